@@ -490,6 +490,8 @@ void NxScene::releaseActor(NxActor& actor)
     --st.releaseDepth;
     it = std::find(st.actors.begin(), st.actors.end(), &actor);
     st.actors.erase(it);
+    // A constraint left on the body would reach freed memory at the next step.
+    KitDetachJoints(*this, actor);
     for (NxShape* s : actor.m_Shapes)
         if (s->m_Trigger)
             st.world->removeCollisionObject(s->m_Trigger);

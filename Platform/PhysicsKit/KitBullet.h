@@ -107,6 +107,14 @@ struct NxSceneState
     KitVector<NxActor*> deferredActors; // released while reports were pending
     KitVector<NxShape*> deferredShapes;
     NxReal stepTime = 0;
+
+    KitVector<NxJoint*> joints;
+    KitVector<NxJoint*> pendingBreaks; // broken in this step, announced by fetchResults
+    KitVector<NxJoint*> deferredJoints; // released while breaks were being delivered
+    btRigidBody* worldBody = nullptr; // the world's side of a joint with one actor
+    // Kinematic bodies of joints, moved back to their pose at the start of the substep while it is
+    // solved, with their end pose (Bullet places them at the end pose before solving).
+    KitVector<std::pair<btRigidBody*, btTransform>> rewoundKinematics;
 };
 
 // The layer's reach into its own objects, for its sources and tests.
@@ -124,7 +132,26 @@ struct NxKitAccess
     static bool& wasSleeping(NxActor& a) { return a.m_WasSleeping; }
     static NxMat34& ccdStart(NxActor& a) { return a.m_CCDStart; }
     static const KitVector<NxReal>& planes(const NxConvexMesh& m) { return m.m_Planes; }
+    static bool released(const NxActor& a) { return a.m_Released; }
+
+    // Joints (KitJoints.cpp).
+    static void detachJoint(NxJoint& joint, NxActor& actor);
+    static void preStepJoint(NxJoint& joint, btScalar dt);
+    static bool breaks(NxJoint& joint);
+    static bool takeBreak(NxJoint& joint);
+    static NxReal breakImpulse(const NxJoint& joint);
+    static bool released(const NxJoint& joint);
+    static btTypedConstraint* constraint(NxJoint& joint);
+    static void destroy(NxJoint* joint) { delete joint; }
 };
+
+// The scene's joint passes (KitJoints.cpp).
+void KitDetachJoints(NxScene& scene, NxActor& actor);
+void KitJointsPreStep(NxSceneState& st, btScalar dt);
+void KitJointsPostStep(NxSceneState& st);
+void KitDeliverJointBreaks(NxScene& scene, NxSceneState& st);
+void KitReleaseAllJoints(NxScene& scene, NxSceneState& st);
+void KitFlushDeferredJoints(NxSceneState& st);
 
 // The shape of a compound child or ghost, from the Bullet shape's user pointer.
 inline NxShape* KitShapeOf(const btCollisionShape* shape) { return static_cast<NxShape*>(shape->getUserPointer()); }

@@ -107,12 +107,14 @@ void InternalTick(btDynamicsWorld* world, btScalar timeStep)
         b->setAngularVelocity(w);
         ClampContinuous(world, *a, b);
     }
+    KitJointsPostStep(st);
 }
 
-void PreTick(btDynamicsWorld* world, btScalar)
+void PreTick(btDynamicsWorld* world, btScalar timeStep)
 {
     // Trigger ghosts follow their actors before each substep's collision detection.
     NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
+    KitJointsPreStep(NxKitAccess::state(*scene), timeStep);
     for (NxActor* a : NxKitAccess::state(*scene).actors)
         if (a->isDynamic())
         {
@@ -288,6 +290,8 @@ NxScene::NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc)
     defaults.dynamicFriction = 0.5f;
     defaults.staticFriction = 0.5f;
     st.materials.push_back(new (NxKitAlloc(sizeof(NxMaterial))) NxMaterial(this, 0, defaults));
+    // The world's side of one-actor joints: a static body of the scene's own, outside the world.
+    st.worldBody = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, nullptr));
 }
 
 NxScene::~NxScene()
@@ -300,6 +304,7 @@ NxScene::~NxScene()
     st.pendingTriggers.clear();
     st.pendingWake.clear();
     st.pendingSleep.clear();
+    KitReleaseAllJoints(*this, st);
     while (!st.actors.empty())
         releaseActor(*st.actors.back());
     for (NxActor* a : st.deferredActors)
@@ -315,6 +320,7 @@ NxScene::~NxScene()
             NxKitFree(m);
         }
     delete st.world;
+    delete st.worldBody;
     delete st.solver;
     delete st.broadphase;
     delete st.dispatcher;
@@ -604,6 +610,7 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
             continue;
         m_TriggerReport->onTrigger(*e.trigger, *e.other, e.status);
     }
+    KitDeliverJointBreaks(*this, st);
     auto alive = [](KitVector<NxActor*>& list) {
         list.erase(std::remove_if(list.begin(), list.end(), [](NxActor* a) { return a->m_Released; }), list.end());
     };
@@ -631,6 +638,7 @@ void NxScene::flushCaches()
     if (st.delivering || !st.pendingContacts.empty() || !st.pendingTriggers.empty() || !st.pendingWake.empty() ||
         !st.pendingSleep.empty())
         return;
+    KitFlushDeferredJoints(st);
     KitVector<NxActor*> actors;
     actors.swap(st.deferredActors);
     KitVector<NxShape*> shapes;

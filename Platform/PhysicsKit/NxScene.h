@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/PhysicsKit/NxActor.h"
+#include "Platform/PhysicsKit/NxJoint.h"
 #include "Platform/PhysicsKit/NxMaterial.h"
 #include "Platform/PhysicsKit/NxUserReports.h"
 
@@ -50,6 +51,13 @@ public:
     NxActor** getActors();
     NxU32 getNbStaticShapes() const;
     NxU32 getNbDynamicShapes() const;
+
+    // A joint of the description's kind; null (with an error) for an invalid description, two
+    // equal actors or an actor of another scene.
+    NxJoint* createJoint(const NxJointDesc& desc);
+    void releaseJoint(NxJoint& joint);
+    NxU32 getNbJoints() const;
+    NxJoint** getJoints();
 
     NxMaterial* createMaterial(const NxMaterialDesc& desc);
     void releaseMaterial(NxMaterial& material);
@@ -126,6 +134,7 @@ private:
     friend class NxActor;
     friend class NxShape;
     friend class NxMaterial;
+    friend class NxJoint;
     friend struct NxKitAccess;
     NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc);
     ~NxScene();

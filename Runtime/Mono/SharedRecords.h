@@ -85,6 +85,48 @@ struct ScriptingRaycastHit
     ScriptingObjectPtr m_Collider;
 };
 
+// The joint records (VorelEngine.JointMotor, JointSpring, JointLimits, SoftJointLimit,
+// JointDrive): the physics module's own records of the same layout are copied from and to these.
+struct ScriptingJointMotor
+{
+    float m_TargetVelocity;
+    float m_Force;
+    int32_t m_FreeSpin;
+};
+
+struct ScriptingJointSpring
+{
+    float spring;
+    float damper;
+    float targetPosition;
+};
+
+struct ScriptingJointLimits
+{
+    float m_Min;
+    float m_MinBounce;
+    float m_MinHardness;
+    float m_Max;
+    float m_MaxBounce;
+    float m_MaxHardness;
+};
+
+struct ScriptingSoftJointLimit
+{
+    float m_Limit;
+    float m_Bounciness;
+    float m_Spring;
+    float m_Damper;
+};
+
+struct ScriptingJointDrive
+{
+    int32_t m_Mode;
+    float m_PositionSpring;
+    float m_PositionDamper;
+    float m_MaximumForce;
+};
+
 struct ScriptingRay
 {
     Vector3f m_Origin;

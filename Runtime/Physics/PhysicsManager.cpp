@@ -268,8 +268,8 @@ void RemovePhysicsReports()
 void ResetPhysicsSceneIfEmpty()
 {
     PhysicsModuleState& state = State();
-    // Joints join this test with their own layer.
-    if (!state.sdk || !state.scene || state.scene->getNbActors() != 0 || state.scene->getNbStaticShapes() != 0)
+    if (!state.sdk || !state.scene || state.scene->getNbActors() != 0 || state.scene->getNbStaticShapes() != 0 ||
+        state.scene->getNbJoints() != 0)
         return;
     std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>> saved;
     SavePhysicMaterials(&saved);

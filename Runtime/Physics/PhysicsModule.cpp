@@ -4,6 +4,8 @@
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/D6Joints.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -28,6 +30,13 @@ void RegisterPhysicsClasses()
     VOREL_REGISTER_PHYSICS_CLASS(Rigidbody)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicsManager)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicMaterial)
+    VOREL_REGISTER_PHYSICS_CLASS(Joint)
+    VOREL_REGISTER_PHYSICS_CLASS(FixedJoint)
+    VOREL_REGISTER_PHYSICS_CLASS(HingeJoint)
+    VOREL_REGISTER_PHYSICS_CLASS(SpringJoint)
+    VOREL_REGISTER_PHYSICS_CLASS(CharacterJoint)
+    VOREL_REGISTER_PHYSICS_CLASS(ConfigurableJoint)
+    VOREL_REGISTER_PHYSICS_CLASS(ConstantForce)
 #undef VOREL_REGISTER_PHYSICS_CLASS
     GetPrimitiveHooks().setCapsuleColliderHeight = &SetCapsuleColliderHeight;
 }

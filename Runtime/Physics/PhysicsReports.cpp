@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysicsReports.h"
 
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/Rigidbody.h"
 
 namespace
@@ -72,6 +73,13 @@ void ContactMessage::onContactNotify(NxContactPair& pair, NxU32 events)
     }
 }
 
-// Joints are built by a later layer: the kit never reports a break, and the joint component's
-// record is queued by that layer (or by tests) into the same queue.
-bool BrokenJointMessage::onJointBreak(NxReal, NxJoint&) { return true; }
+// The kit releases the joint when this answers true: the component only forgets it, and is told
+// (and destroyed) after the step.
+bool BrokenJointMessage::onJointBreak(NxReal breakingImpulse, NxJoint& brokenJoint)
+{
+    Joint* joint = static_cast<Joint*>(brokenJoint.userData);
+    if (joint)
+        joint->ForgetBrokenKitJoint();
+    m_Queue->push_back(BrokenJointRecord{breakingImpulse, joint ? joint->GetInstanceID() : 0});
+    return true;
+}

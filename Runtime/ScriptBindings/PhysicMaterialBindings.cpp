@@ -10,7 +10,7 @@
 
 namespace
 {
-PhysicMaterial& MaterialSelf(MonoObject* self) { return *ScriptingObjectToPhysicMaterialOrThrow(self); }
+PhysicMaterial& PhysicMaterialSelf(MonoObject* self) { return *ScriptingObjectToPhysicMaterialOrThrow(self); }
 }
 
 void ICall_VorelEngine_PhysicMaterial_Internal_CreateDynamicsMaterial(MonoObject* mat, MonoString* name)
@@ -26,27 +26,27 @@ void ICall_VorelEngine_PhysicMaterial_Internal_CreateDynamicsMaterial(MonoObject
     BindManagedWrapper(mat, material);
 }
 
-float ICall_VorelEngine_PhysicMaterial_get_dynamicFriction(MonoObject* self) { return MaterialSelf(self).GetDynamicFriction(); }
-void ICall_VorelEngine_PhysicMaterial_set_dynamicFriction(MonoObject* self, float value) { MaterialSelf(self).SetDynamicFriction(value); }
-float ICall_VorelEngine_PhysicMaterial_get_staticFriction(MonoObject* self) { return MaterialSelf(self).GetStaticFriction(); }
-void ICall_VorelEngine_PhysicMaterial_set_staticFriction(MonoObject* self, float value) { MaterialSelf(self).SetStaticFriction(value); }
-float ICall_VorelEngine_PhysicMaterial_get_bounciness(MonoObject* self) { return MaterialSelf(self).GetBounciness(); }
-void ICall_VorelEngine_PhysicMaterial_set_bounciness(MonoObject* self, float value) { MaterialSelf(self).SetBounciness(value); }
+float ICall_VorelEngine_PhysicMaterial_get_dynamicFriction(MonoObject* self) { return PhysicMaterialSelf(self).GetDynamicFriction(); }
+void ICall_VorelEngine_PhysicMaterial_set_dynamicFriction(MonoObject* self, float value) { PhysicMaterialSelf(self).SetDynamicFriction(value); }
+float ICall_VorelEngine_PhysicMaterial_get_staticFriction(MonoObject* self) { return PhysicMaterialSelf(self).GetStaticFriction(); }
+void ICall_VorelEngine_PhysicMaterial_set_staticFriction(MonoObject* self, float value) { PhysicMaterialSelf(self).SetStaticFriction(value); }
+float ICall_VorelEngine_PhysicMaterial_get_bounciness(MonoObject* self) { return PhysicMaterialSelf(self).GetBounciness(); }
+void ICall_VorelEngine_PhysicMaterial_set_bounciness(MonoObject* self, float value) { PhysicMaterialSelf(self).SetBounciness(value); }
 
 void ICall_VorelEngine_PhysicMaterial_INTERNAL_get_frictionDirection2(MonoObject* self, Vector3f* value)
 {
-    *value = MaterialSelf(self).GetFrictionDirection2();
+    *value = PhysicMaterialSelf(self).GetFrictionDirection2();
 }
 void ICall_VorelEngine_PhysicMaterial_INTERNAL_set_frictionDirection2(MonoObject* self, Vector3f* value)
 {
-    MaterialSelf(self).SetFrictionDirection2(*value);
+    PhysicMaterialSelf(self).SetFrictionDirection2(*value);
 }
 
-float ICall_VorelEngine_PhysicMaterial_get_dynamicFriction2(MonoObject* self) { return MaterialSelf(self).GetDynamicFriction2(); }
-void ICall_VorelEngine_PhysicMaterial_set_dynamicFriction2(MonoObject* self, float value) { MaterialSelf(self).SetDynamicFriction2(value); }
-float ICall_VorelEngine_PhysicMaterial_get_staticFriction2(MonoObject* self) { return MaterialSelf(self).GetStaticFriction2(); }
-void ICall_VorelEngine_PhysicMaterial_set_staticFriction2(MonoObject* self, float value) { MaterialSelf(self).SetStaticFriction2(value); }
-int32_t ICall_VorelEngine_PhysicMaterial_get_frictionCombine(MonoObject* self) { return MaterialSelf(self).GetFrictionCombine(); }
-void ICall_VorelEngine_PhysicMaterial_set_frictionCombine(MonoObject* self, int32_t value) { MaterialSelf(self).SetFrictionCombine(value); }
-int32_t ICall_VorelEngine_PhysicMaterial_get_bounceCombine(MonoObject* self) { return MaterialSelf(self).GetBounceCombine(); }
-void ICall_VorelEngine_PhysicMaterial_set_bounceCombine(MonoObject* self, int32_t value) { MaterialSelf(self).SetBounceCombine(value); }
+float ICall_VorelEngine_PhysicMaterial_get_dynamicFriction2(MonoObject* self) { return PhysicMaterialSelf(self).GetDynamicFriction2(); }
+void ICall_VorelEngine_PhysicMaterial_set_dynamicFriction2(MonoObject* self, float value) { PhysicMaterialSelf(self).SetDynamicFriction2(value); }
+float ICall_VorelEngine_PhysicMaterial_get_staticFriction2(MonoObject* self) { return PhysicMaterialSelf(self).GetStaticFriction2(); }
+void ICall_VorelEngine_PhysicMaterial_set_staticFriction2(MonoObject* self, float value) { PhysicMaterialSelf(self).SetStaticFriction2(value); }
+int32_t ICall_VorelEngine_PhysicMaterial_get_frictionCombine(MonoObject* self) { return PhysicMaterialSelf(self).GetFrictionCombine(); }
+void ICall_VorelEngine_PhysicMaterial_set_frictionCombine(MonoObject* self, int32_t value) { PhysicMaterialSelf(self).SetFrictionCombine(value); }
+int32_t ICall_VorelEngine_PhysicMaterial_get_bounceCombine(MonoObject* self) { return PhysicMaterialSelf(self).GetBounceCombine(); }
+void ICall_VorelEngine_PhysicMaterial_set_bounceCombine(MonoObject* self, int32_t value) { PhysicMaterialSelf(self).SetBounceCombine(value); }

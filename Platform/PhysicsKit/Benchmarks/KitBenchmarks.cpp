@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -391,3 +392,132 @@ void BM_BulletRayTestOnSameMesh(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BulletRayTestOnSameMesh);
+
+namespace
+{
+// A chain of 100 boxes hanging from the world, each tied to the one above by a six-degree-of-
+// freedom joint with the linear motions locked and the angular ones free, swinging sideways.
+const int kChainLinks = 100;
+
+void BuildChain(World& w)
+{
+    w.sdk->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0);
+    NxActor* above = nullptr;
+    for (int i = 0; i < kChainLinks; ++i)
+    {
+        NxActor* link = w.box(NxVec3(0.3f * i, -0.5f * i, 0), NxVec3(0.1f, 0.2f, 0.1f), true);
+        NxD6JointDesc d;
+        d.actor[0] = link;
+        d.actor[1] = above;
+        d.xMotion = d.yMotion = d.zMotion = NX_D6JOINT_MOTION_LOCKED;
+        d.setGlobalAnchor(NxVec3(0.3f * i, -0.5f * i + 0.25f, 0));
+        d.setGlobalAxis(NxVec3(0, 1, 0));
+        w.scene->createJoint(d);
+        above = link;
+    }
+}
+
+void BM_StepChainLayer(benchmark::State& state)
+{
+    World w;
+    BuildChain(w);
+    for (int i = 0; i < 10; ++i)
+        w.scene->simulate(0.02f), w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+    for (auto _ : state)
+    {
+        w.scene->simulate(0.02f);
+        w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+    }
+}
+BENCHMARK(BM_StepChainLayer)->Unit(benchmark::kMicrosecond);
+
+// The same chain built directly from Bullet: box bodies and btGeneric6DofSpring2Constraints in a
+// plain discrete world with the solver iterations the layer uses.
+void BM_StepChainRaw(benchmark::State& state)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.getSolverInfo().m_numIterations = 4;
+    btBoxShape shape(btVector3(0.1f, 0.2f, 0.1f));
+    btVector3 inertia;
+    shape.calculateLocalInertia(0.016f, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> joints;
+    btRigidBody* above = nullptr;
+    for (int i = 0; i < kChainLinks; ++i)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(0.016f, nullptr, &shape, inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(0.3f * i, -0.5f * i, 0));
+        bodies.emplace_back(new btRigidBody(info));
+        btRigidBody* link = bodies.back().get();
+        link->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(link);
+        const btVector3 anchor(0.3f * i, -0.5f * i + 0.25f, 0);
+        btTransform inLink(btMatrix3x3::getIdentity(), anchor - link->getCenterOfMassPosition());
+        btTransform inAbove(btMatrix3x3::getIdentity(), above ? anchor - above->getCenterOfMassPosition() : anchor);
+        joints.emplace_back(new btGeneric6DofSpring2Constraint(*link, above ? *above : btTypedConstraint::getFixedBody(), inLink,
+                                                               inAbove, RO_XYZ));
+        btGeneric6DofSpring2Constraint* c = joints.back().get();
+        for (int k = 0; k < 3; ++k)
+            c->setLimit(k, 0, 0);
+        for (int k = 3; k < 6; ++k)
+            c->setLimit(k, 1, -1);
+        world.addConstraint(c, true);
+        above = link;
+    }
+    for (int i = 0; i < 10; ++i)
+        world.stepSimulation(0.02f, 0);
+    for (auto _ : state)
+        world.stepSimulation(0.02f, 0);
+    for (auto& c : joints)
+        world.removeConstraint(c.get());
+    for (auto& b : bodies)
+        world.removeRigidBody(b.get());
+}
+BENCHMARK(BM_StepChainRaw)->Unit(benchmark::kMicrosecond);
+
+// 1,000 breakable joints, each holding a box to the world: the step, and the break check alone.
+void BuildBreakable(World& w)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        NxActor* box = w.box(NxVec3(float(i % 40) * 2, 0, float(i / 40) * 2), NxVec3(0.25f), true);
+        NxD6JointDesc d;
+        d.actor[0] = box;
+        d.xMotion = d.yMotion = d.zMotion = NX_D6JOINT_MOTION_LOCKED;
+        d.setGlobalAnchor(NxVec3(float(i % 40) * 2, 0.5f, float(i / 40) * 2));
+        d.maxForce = 1e6f;
+        d.maxTorque = 1e6f;
+        w.scene->createJoint(d);
+    }
+    for (int i = 0; i < 5; ++i)
+        w.scene->simulate(0.02f), w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+}
+
+void BM_StepBreakable1000(benchmark::State& state)
+{
+    World w;
+    BuildBreakable(w);
+    for (auto _ : state)
+    {
+        w.scene->simulate(0.02f);
+        w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+    }
+}
+BENCHMARK(BM_StepBreakable1000)->Unit(benchmark::kMicrosecond);
+
+void BM_BreakCheck1000(benchmark::State& state)
+{
+    World w;
+    BuildBreakable(w);
+    NxSceneState& st = NxKitAccess::state(*w.scene);
+    for (auto _ : state)
+        KitJointsPostStep(st);
+    benchmark::DoNotOptimize(st.pendingBreaks.size());
+}
+BENCHMARK(BM_BreakCheck1000)->Unit(benchmark::kMicrosecond);
+} // namespace

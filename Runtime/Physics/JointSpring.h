@@ -1,0 +1,21 @@
+#pragma once
+
+// The spring record of the hinge joint and of the wheel collider's suspension: spring strength,
+// damper and target position (an angle in degrees for a hinge). Same layout as the script value
+// type, passed to the internal calls by reference.
+
+struct JointSpring
+{
+    float spring;
+    float damper;
+    float targetPosition;
+
+    static const char* GetTypeString() { return "JointSpring"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(spring, "spring");
+        transfer.Transfer(damper, "damper");
+        transfer.Transfer(targetPosition, "targetPosition");
+    }
+};
