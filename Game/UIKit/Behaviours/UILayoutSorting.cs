@@ -4,64 +4,59 @@ using VorelEngine;
 
 namespace Tarnholm.UIKit
 {
-    // The layouts' built-in child orders. Every sort is stable (children with equal keys keep their
-    // child order) and reads each child's key once: a name or a position costs an engine call,
-    // which a comparison inside the sort would repeat about log2(n) times per child.
+    // The layouts' built-in child orders: by name (ordinal), by local x, by local y with the
+    // highest first, the orders of UIGridLayout.CompareByName, CompareByX and CompareByY. Each
+    // child's key is read once (a name or a position costs an engine call, which a comparison
+    // inside the sort would repeat about log2(n) times per child), and the positions in the list
+    // are sorted with the child's place as the second key, so the sort is stable.
     public static class UILayoutSorting
     {
-        struct Entry
+        // Scratch storage, grown to the largest list sorted so far (main thread only).
+        static string[] names = new string[0];
+        static float[] keys = new float[0];
+        static int[] order = new int[0];
+        static Transform[] unsorted = new Transform[0];
+
+        sealed class NameOrder : IComparer<int>
         {
-            public Transform item;
-            public string name;
-            public float key;
+            public int Compare(int a, int b)
+            {
+                int c = string.CompareOrdinal(names[a], names[b]);
+                return c != 0 ? c : a - b;
+            }
         }
 
-        // Scratch storage, grown to the largest list sorted so far (main thread only).
-        static Entry[] entries = new Entry[0];
-        static Entry[] entryScratch = new Entry[0];
-        static Transform[] transforms = new Transform[0];
+        sealed class KeyOrder : IComparer<int>
+        {
+            public bool descending;
 
-        static readonly Comparison<Entry> s_ByName = (a, b) => string.CompareOrdinal(a.name, b.name);
-        static readonly Comparison<Entry> s_ByX = (a, b) => a.key.CompareTo(b.key);
-        static readonly Comparison<Entry> s_ByY = (a, b) => b.key.CompareTo(a.key);
+            public int Compare(int a, int b)
+            {
+                int c = descending ? keys[b].CompareTo(keys[a]) : keys[a].CompareTo(keys[b]);
+                return c != 0 ? c : a - b;
+            }
+        }
 
-        // True for the orders sorted here by a key (by name, by x, by y).
+        static readonly NameOrder s_ByName = new NameOrder();
+        static readonly KeyOrder s_ByKey = new KeyOrder();
+
+        // True for the orders sorted here (by name, by x, by y).
         public static bool IsKeyed(UIGridSorting mode)
         {
             return mode == UIGridSorting.ByName || mode == UIGridSorting.ByX || mode == UIGridSorting.ByY;
         }
 
-        // Orders items[0 .. count - 1] in place by name (ordinal), by local x, or by local y with
-        // the highest first: the orders of UIGridLayout.CompareByName, CompareByX and CompareByY.
+        // Orders items[0 .. count - 1] in place.
         public static void SortByKey(Transform[] items, int count, UIGridSorting mode)
         {
             if (count < 2)
                 return;
-            if (entries.Length < count)
-            {
-                entries = new Entry[count];
-                entryScratch = new Entry[count];
-            }
+            Reserve(count);
+            Array.Copy(items, unsorted, count);
+            SortOrder(count, mode);
             for (int i = 0; i < count; ++i)
-            {
-                Transform t = items[i];
-                entries[i].item = t;
-                if (mode == UIGridSorting.ByName)
-                    entries[i].name = t.name;
-                else
-                {
-                    Vector3 p = t.localPosition;
-                    entries[i].key = mode == UIGridSorting.ByX ? p.x : p.y;
-                }
-            }
-            Comparison<Entry> comparison = mode == UIGridSorting.ByName ? s_ByName : mode == UIGridSorting.ByX ? s_ByX : s_ByY;
-            StableSort(entries, entryScratch, count, comparison);
-            for (int i = 0; i < count; ++i)
-            {
-                items[i] = entries[i].item;
-                entries[i].item = null;
-                entries[i].name = null;
-            }
+                items[i] = unsorted[order[i]];
+            Release(count);
         }
 
         public static void SortByKey(List<Transform> list, UIGridSorting mode)
@@ -69,73 +64,54 @@ namespace Tarnholm.UIKit
             int count = list.Count;
             if (count < 2)
                 return;
-            Transform[] items = CopyOut(list);
-            SortByKey(items, count, mode);
-            CopyBack(items, list);
+            Reserve(count);
+            list.CopyTo(unsorted);
+            SortOrder(count, mode);
+            for (int i = 0; i < count; ++i)
+                list[i] = unsorted[order[i]];
+            Release(count);
         }
 
-        static Transform[] CopyOut(List<Transform> list)
+        static void Reserve(int count)
         {
-            int count = list.Count;
-            if (transforms.Length < count)
-                transforms = new Transform[count];
-            list.CopyTo(transforms);
-            return transforms;
+            if (order.Length >= count)
+                return;
+            int capacity = Math.Max(count, order.Length * 2);
+            names = new string[capacity];
+            keys = new float[capacity];
+            order = new int[capacity];
+            unsorted = new Transform[capacity];
         }
 
-        static void CopyBack(Transform[] items, List<Transform> list)
+        // order[0 .. count - 1] = the places of unsorted[] in sorted order.
+        static void SortOrder(int count, UIGridSorting mode)
         {
-            int count = list.Count;
+            bool byName = mode == UIGridSorting.ByName;
             for (int i = 0; i < count; ++i)
             {
-                list[i] = items[i];
-                items[i] = null;
+                order[i] = i;
+                if (byName)
+                    names[i] = unsorted[i].name;
+                else
+                {
+                    Vector3 p = unsorted[i].localPosition;
+                    keys[i] = mode == UIGridSorting.ByX ? p.x : p.y;
+                }
             }
+            IComparer<int> comparer = s_ByName;
+            if (!byName)
+            {
+                s_ByKey.descending = mode == UIGridSorting.ByY;
+                comparer = s_ByKey;
+            }
+            Array.Sort(order, 0, count, comparer);
         }
 
-        // Merge sort of items[0 .. count - 1] over a scratch array at least as long; short runs
-        // are sorted by insertion first. Equal elements keep their order: the left run wins ties
-        // and an insertion moves an element only past strictly greater ones.
-        static void StableSort<T>(T[] items, T[] scratch, int count, Comparison<T> comparison)
+        // The scratch holds no objects between sorts.
+        static void Release(int count)
         {
-            const int kRun = 8;
-            for (int start = 0; start < count; start += kRun)
-            {
-                int end = Math.Min(start + kRun, count);
-                for (int i = start + 1; i < end; ++i)
-                {
-                    T moving = items[i];
-                    int j = i - 1;
-                    while (j >= start && comparison(items[j], moving) > 0)
-                    {
-                        items[j + 1] = items[j];
-                        --j;
-                    }
-                    items[j + 1] = moving;
-                }
-            }
-            T[] from = items, to = scratch;
-            for (int width = kRun; width < count; width <<= 1)
-            {
-                for (int left = 0; left < count; left += width << 1)
-                {
-                    int middle = Math.Min(left + width, count);
-                    int right = Math.Min(left + (width << 1), count);
-                    int a = left, b = middle, k = left;
-                    while (a < middle && b < right)
-                        to[k++] = comparison(from[b], from[a]) < 0 ? from[b++] : from[a++];
-                    while (a < middle)
-                        to[k++] = from[a++];
-                    while (b < right)
-                        to[k++] = from[b++];
-                }
-                T[] swapped = from;
-                from = to;
-                to = swapped;
-            }
-            if (!ReferenceEquals(from, items))
-                Array.Copy(from, items, count);
-            Array.Clear(scratch, 0, count);
+            Array.Clear(unsorted, 0, count);
+            Array.Clear(names, 0, count);
         }
     }
 }

@@ -302,6 +302,7 @@ namespace Tarnholm.UIKit.Tests
             UITextBenchmarks.Run();
             UILabelBenchmarks.Run();
             UICameraBenchmarks.Run();
+            UILayoutBenchmarks.Run();
         }
     }
 }
