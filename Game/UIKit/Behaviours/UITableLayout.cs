@@ -34,10 +34,17 @@ namespace Tarnholm.UIKit
         // The older stored form of sorting: with sortMode None it selects SortCustom.
         public bool legacySorted;
 
-        // Measured bounds: one per placed child, one per column, one per row; reused.
-        [NonSerialized] Bounds[] cellBounds = new Bounds[0];
-        [NonSerialized] Bounds[] columnBounds = new Bounds[0];
-        [NonSerialized] Bounds[] rowBounds = new Bounds[0];
+        // Measured extents in x and y: one per placed child, one per column, one per row; reused.
+        // Plain floats: the bounds type's operations cost a call each under the JIT, and only
+        // two of its three axes matter here.
+        struct Extent
+        {
+            public float xMin, xMax, yMin, yMax;
+        }
+
+        [NonSerialized] Extent[] cells = new Extent[0];
+        [NonSerialized] float[] columnMin = new float[0], columnMax = new float[0];
+        [NonSerialized] float[] rowMin = new float[0], rowMax = new float[0];
 
         protected void Update() { HandleUpdate(); }
 
@@ -134,20 +141,30 @@ namespace Tarnholm.UIKit
                 arrangedAction();
         }
 
+        // Every column and row starts as an empty extent at the origin and grows to include its
+        // cells; a cell is centred in its column and its row.
         void PlaceCells()
         {
             int n = placedChildren.count;
             int c = cellsPerRow;
             int columns = c > 0 ? c : n;
             int rows = c > 0 ? n / c + 1 : 1;
-            if (cellBounds.Length < n)
-                cellBounds = new Bounds[n];
-            if (columnBounds.Length < columns)
-                columnBounds = new Bounds[columns];
-            if (rowBounds.Length < rows)
-                rowBounds = new Bounds[rows];
-            Array.Clear(columnBounds, 0, columns);
-            Array.Clear(rowBounds, 0, rows);
+            if (cells.Length < n)
+                cells = new Extent[n];
+            if (columnMin.Length < columns)
+            {
+                columnMin = new float[columns];
+                columnMax = new float[columns];
+            }
+            if (rowMin.Length < rows)
+            {
+                rowMin = new float[rows];
+                rowMax = new float[rows];
+            }
+            Array.Clear(columnMin, 0, columns);
+            Array.Clear(columnMax, 0, columns);
+            Array.Clear(rowMin, 0, rows);
+            Array.Clear(rowMax, 0, rows);
 
             Transform[] children = placedChildren.items;
             bool considerInactive = !skipInactive;
@@ -156,14 +173,20 @@ namespace Tarnholm.UIKit
             {
                 Transform child = children[k];
                 Bounds b = UIMath.CalculateOwnBounds(child, considerInactive);
-                Vector3 scale = child.localScale;
-                Vector3 min = Vector3.Scale(b.min, scale);
-                Vector3 max = Vector3.Scale(b.max, scale);
-                // A mirrored child (negative scale) swaps its edges.
-                b.SetMinMax(Vector3.Min(min, max), Vector3.Max(min, max));
-                cellBounds[k] = b;
-                columnBounds[col].Encapsulate(b);
-                rowBounds[row].Encapsulate(b);
+                Vector3 centre = b.center, extents = b.extents, scale = child.localScale;
+                // Scaled by the child's scale; a mirrored child (negative scale) swaps its edges.
+                float x0 = (centre.x - extents.x) * scale.x, x1 = (centre.x + extents.x) * scale.x;
+                float y0 = (centre.y - extents.y) * scale.y, y1 = (centre.y + extents.y) * scale.y;
+                Extent cell;
+                cell.xMin = Math.Min(x0, x1);
+                cell.xMax = Math.Max(x0, x1);
+                cell.yMin = Math.Min(y0, y1);
+                cell.yMax = Math.Max(y0, y1);
+                cells[k] = cell;
+                columnMin[col] = Math.Min(columnMin[col], cell.xMin);
+                columnMax[col] = Math.Max(columnMax[col], cell.xMax);
+                rowMin[row] = Math.Min(rowMin[row], cell.yMin);
+                rowMax[row] = Math.Max(rowMax[row], cell.yMax);
                 if (++col >= c && c > 0)
                 {
                     ++row;
@@ -172,30 +195,28 @@ namespace Tarnholm.UIKit
             }
 
             bool up = rowGrowth == UITableRowGrowth.Up;
+            float marginX = cellMargin.x, marginY = cellMargin.y;
             float x = 0f, y = 0f;
             row = 0;
             col = 0;
             for (int k = 0; k < n; ++k)
             {
                 Transform child = children[k];
-                Bounds b = cellBounds[k];
-                Bounds column = columnBounds[col];
-                Bounds line = rowBounds[row];
+                Extent cell = cells[k];
+                float rowHeight = rowMax[row] - rowMin[row];
                 Vector3 p = child.localPosition;
-                Vector3 extents = b.extents;
-                Vector3 center = b.center;
-                p.x = x + extents.x - center.x + (b.min.x - column.min.x + cellMargin.x);
-                float centring = (b.size.y - line.size.y) * 0.5f - cellMargin.y;
-                if (up)
-                    p.y = y + extents.y - center.y - centring;
-                else
-                    p.y = -y - extents.y - center.y + centring;
+                // The column's left edge at x after the margin: the cells of a column share the x
+                // of their origin.
+                p.x = x - columnMin[col] + marginX;
+                // Its middle on the row's middle, below (or above) the margin.
+                float centring = (cell.yMax - cell.yMin - rowHeight) * 0.5f - marginY;
+                p.y = up ? y - cell.yMin - centring : -y - cell.yMax + centring;
                 child.localPosition = p;
-                x += column.size.x + 2f * cellMargin.x;
+                x += columnMax[col] - columnMin[col] + 2f * marginX;
                 if (++col >= c && c > 0)
                 {
                     x = 0f;
-                    y += line.size.y + 2f * cellMargin.y;
+                    y += rowHeight + 2f * marginY;
                     ++row;
                     col = 0;
                 }
