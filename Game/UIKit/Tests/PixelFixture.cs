@@ -132,4 +132,27 @@ namespace Tarnholm.UIKit.Tests
                           what + ": " + actual + ", expected " + expected);
         }
     }
+
+    // Pixel cases with labels: the text engine's settings and the labels' registries are put back
+    // after each case.
+    public abstract class LabelPixelFixture : PixelFixture
+    {
+        readonly TextLayoutState layoutState = new TextLayoutState();
+
+        [SetUp]
+        public void SaveLayout()
+        {
+            layoutState.Save();
+            UILabelWidget.allLabels.Clear();
+            UILabelWidget.fontUsage.Clear();
+        }
+
+        [TearDown]
+        public void RestoreLayout()
+        {
+            layoutState.Restore();
+            UILabelWidget.allLabels.Clear();
+            UILabelWidget.fontUsage.Clear();
+        }
+    }
 }

@@ -7,40 +7,12 @@ namespace Tarnholm.UIKit.Tests
     // table of three labels of different widths beside it, drawn on the real GL ES device.
     [TestFixture]
     [Category("RealDevice")]
-    public class UILayoutPixelTests : PixelFixture
+    public class UILayoutPixelTests : LabelPixelFixture
     {
-        readonly TextLayoutState layoutState = new TextLayoutState();
-
-        [SetUp]
-        public void SaveLayout()
-        {
-            layoutState.Save();
-            UILabelWidget.allLabels.Clear();
-            UILabelWidget.fontUsage.Clear();
-        }
-
-        [TearDown]
-        public void RestoreLayout()
-        {
-            layoutState.Restore();
-            UILabelWidget.allLabels.Clear();
-            UILabelWidget.fontUsage.Clear();
-        }
-
         [Test]
         public void AGridOfSpritesAndATableOfLabelsMatchTheirGolden()
         {
-            var texture = new Texture2D(8, 8);
-            texture.filterMode = FilterMode.Point;
-            var white = new Color[64];
-            for (int i = 0; i < white.Length; ++i)
-                white[i] = Color.white;
-            texture.SetPixels(white);
-            texture.Apply();
-            var atlas = Make("Atlas").AddComponent<UISpriteAtlas>();
-            atlas.material = new Material(Shader.Find(UIDrawBatch.kDefaultShader));
-            atlas.material.mainTexture = texture;
-            AtlasMaker.Record(atlas, "white", 0, 0, 8, 8);
+            UISpriteAtlas atlas = AtlasMaker.White(Make("Atlas"), 8);
 
             GameObject gridObject = MakeChild("Grid", panel.gameObject);
             gridObject.transform.localPosition = new Vector3(-40f, 0f, 0f);
