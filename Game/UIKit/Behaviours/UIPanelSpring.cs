@@ -5,18 +5,20 @@ namespace Tarnholm.UIKit
 {
     // Moves its transform toward a target with a frame-rate independent spring, snaps exactly onto
     // it once close enough, then notifies a delegate and a message target and disables itself.
-    // Panels glide their content back inside the clip area with it.
+    // Panels glide their content back inside the clip area with it; with refreshScrollArea the bars
+    // of the scroll area governing the object follow every step.
     public class UIPanelSpring : MonoBehaviour
     {
         [NonSerialized] public Action finishAction;
         public GameObject finishTarget;
         public string finishMessage;
         [NonSerialized] public Transform ownTransform;
-        // The scroll area kept in step joins with the kit's scroll controls.
+        [NonSerialized] public UIScrollArea scrollArea;
         public Vector3 target;
         public float strength = 10f;
         public bool useWorldSpace;
         public bool useRealTime;
+        public bool refreshScrollArea;
         // Squared distance at or below which the spring snaps; 0 until the first step of a movement.
         [NonSerialized] public float arriveThreshold;
 
@@ -53,7 +55,12 @@ namespace Tarnholm.UIKit
 
         protected void Update() { Tick(); }
 
-        public void HandleStart() { ownTransform = transform; }
+        public void HandleStart()
+        {
+            ownTransform = transform;
+            if (refreshScrollArea)
+                scrollArea = UITools.FindInParents<UIScrollArea>(gameObject);
+        }
 
         public void Tick()
         {
@@ -79,6 +86,8 @@ namespace Tarnholm.UIKit
                 enabled = false;
                 NotifyFinished();
             }
+            if (scrollArea != null)
+                scrollArea.RefreshBars(true);
         }
 
         // The guard is cleared even when the delegate or a message handler throws.

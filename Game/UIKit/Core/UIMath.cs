@@ -153,8 +153,9 @@ namespace Tarnholm.UIKit
         }
 
         // The offset that moves the rectangle minRect..maxRect inside the area minArea..maxArea,
-        // each axis on its own. A rectangle larger than the area is centred on it: the area is
-        // widened on both sides to the rectangle's size first.
+        // each axis on its own. A rectangle larger than the area must cover it instead: the area is
+        // widened on each side by the difference in size first, so scrolled content may rest with
+        // either edge on the area's edge (or anywhere between) and only a gap is closed.
         public static Vector2 OffsetIntoArea(Vector2 minRect, Vector2 maxRect, Vector2 minArea, Vector2 maxArea)
         {
             return new Vector2(OffsetIntoRange(minRect.x, maxRect.x, minArea.x, maxArea.x),
@@ -166,9 +167,9 @@ namespace Tarnholm.UIKit
             float areaSize = maxArea - minArea, rectSize = maxRect - minRect;
             if (areaSize < rectSize)
             {
-                float half = (rectSize - areaSize) * 0.5f;
-                minArea -= half;
-                maxArea += half;
+                float difference = rectSize - areaSize;
+                minArea -= difference;
+                maxArea += difference;
             }
             float offset = 0f;
             if (minRect < minArea)

@@ -51,6 +51,9 @@ namespace Tarnholm.UIKit
             ArmMotionWindow();
             clipRegion = value;
             matrixFrame = -1;
+            UIScrollArea area = GetComponent<UIScrollArea>();
+            if (area != null)
+                area.ResetToScrollBarValues();
             if (clipMovedCallback != null)
                 clipMovedCallback(this);
         }

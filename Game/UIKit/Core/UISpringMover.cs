@@ -5,13 +5,13 @@ namespace Tarnholm.UIKit
 {
     // Springs a clipped panel's transform toward a local position in real time, shifting the clip
     // offset the other way so the clip window stays put on screen and the content scrolls through
-    // it. Runs a callback once on arrival.
+    // it. A scroll area on the same object keeps its bars in step; a callback runs once on arrival.
     public class UISpringMover : MonoBehaviour
     {
         [NonSerialized] public Action onArrived;
         [NonSerialized] public UIPanel springPanel;
         [NonSerialized] public Transform springTransform;
-        // The scroll area whose bars follow the move joins with the kit's scroll controls.
+        [NonSerialized] public UIScrollArea scrollArea;
         public Vector3 springTarget;
         public float springStrength = 10f;
 
@@ -35,6 +35,7 @@ namespace Tarnholm.UIKit
         void CacheParts()
         {
             springPanel = GetComponent<UIPanel>();
+            scrollArea = GetComponent<UIScrollArea>();
             springTransform = transform;
         }
 
@@ -63,6 +64,8 @@ namespace Tarnholm.UIKit
                 c.y -= d.y;
                 springPanel.SetClipOffset(c);
             }
+            if (scrollArea != null)
+                scrollArea.RefreshBars(false);
             if (arrived && onArrived != null)
             {
                 activeMover = this;

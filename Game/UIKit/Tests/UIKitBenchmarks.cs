@@ -24,7 +24,7 @@ namespace Tarnholm.UIKit.Tests
 
         static GameObject root;
 
-        static UIPanel MakeUI(int panels, int widgetsPerPanel)
+        internal static UIPanel MakeUI(int panels, int widgetsPerPanel)
         {
             ObjectCalls.SetWorldPlaying(true);
             LifecycleCalls.SetExecutionOrder("Tarnholm.UIKit", "UIPanel", 1000);
@@ -58,7 +58,7 @@ namespace Tarnholm.UIKit.Tests
             return first;
         }
 
-        static void DropUI()
+        internal static void DropUI()
         {
             Object.DestroyImmediate(root);
             UIPanel.allPanels.Clear();
@@ -302,6 +302,7 @@ namespace Tarnholm.UIKit.Tests
             UITextBenchmarks.Run();
             UILabelBenchmarks.Run();
             UICameraBenchmarks.Run();
+            UIScrollAreaBenchmarks.Run();
             UILayoutBenchmarks.Run();
         }
     }

@@ -143,9 +143,13 @@ namespace Tarnholm.UIKit.Tests
         [TestCase(-160f, -50f, -60f, 50f, -146f, -96f, 146f, 96f, 14f, 0f)]
         [TestCase(100f, 60f, 200f, 120f, -146f, -96f, 146f, 96f, -54f, -24f)]
         [TestCase(-10f, -10f, 10f, 10f, -146f, -96f, 146f, 96f, 0f, 0f)]
-        [TestCase(-250f, 0f, 150f, 10f, -100f, 0f, 100f, 10f, 50f, 0f)]
-        [TestCase(-50f, 0f, 350f, 10f, -100f, 0f, 100f, 10f, -150f, 0f)]
-        public void OffsetIntoAreaMovesInsideOrCentres(float rx0, float ry0, float rx1, float ry1, float ax0, float ay0, float ax1,
+        // A rectangle larger than the area covers it: only a gap at one side is closed.
+        [TestCase(-250f, 0f, 150f, 10f, -100f, 0f, 100f, 10f, 0f, 0f)]
+        [TestCase(-50f, 0f, 350f, 10f, -100f, 0f, 100f, 10f, -50f, 0f)]
+        [TestCase(-350f, 0f, 50f, 10f, -100f, 0f, 100f, 10f, 50f, 0f)]
+        [TestCase(-300f, 0f, 100f, 10f, -100f, 0f, 100f, 10f, 0f, 0f)]
+        [TestCase(0f, -700f, 10f, -300f, 0f, -100f, 10f, 100f, 0f, 400f)]
+        public void OffsetIntoAreaMovesInsideOrCloses(float rx0, float ry0, float rx1, float ry1, float ax0, float ay0, float ax1,
                                                        float ay1, float x, float y)
         {
             Vector2 offset = UIMath.OffsetIntoArea(new Vector2(rx0, ry0), new Vector2(rx1, ry1), new Vector2(ax0, ay0), new Vector2(ax1, ay1));

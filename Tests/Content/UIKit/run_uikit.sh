@@ -3,8 +3,8 @@
 # compares it with its golden picture within 2 per channel (the preview's comparison tool); then
 # taps the tap scene's sprite (build/UIKitTapData) and counts its "clicked" lines, and presses the
 # button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
-# scene's slider (build/UIKitControlsData) and types into the text input scene's field
-# (build/UIKitInputData).
+# scene's slider (build/UIKitControlsData), drags the scroll scene's list (build/UIKitScrollData)
+# and types into the text input scene's field (build/UIKitInputData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -131,35 +131,58 @@ for device in es3 es2; do
     fi
   done
 done
-# The control scene: a touch on the slider's track at 75 % and its release; frame 30 against its
-# golden picture.
-for device in es3 es2; do
-  home="$out/controls-$device-home"
+# Plays one scene run with the arguments given at one device level and compares its picture with
+# its golden one (or writes the golden one with --write-goldens).
+#   play_against_golden <device> <scene label> <picture> <golden> <player arguments...>
+play_against_golden() {
+  local device="$1" label="$2" picture="$3" golden="$4"
+  shift 4
+  local home="$out/$(basename "$picture" .png)-home"
   mkdir -p "$home"
-  picture="$out/controls-$device.png"
-  args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitControlsData" -frames 31 -dump-frame 30 "$picture"
-        -input "$here/Controls.input")
+  local args=(-batchmode -virtual-clock -screen 160x120@1 "$@")
   if [ "$device" = es2 ]; then
     args+=(-device "$here/../VoxelPreview/es2.profile")
   fi
   echo "vorel-player ${args[*]} ($device)"
-  run_status=0
+  local run_status=0 log
   log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
   if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
     printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-    echo "$device: a script of the control scene failed"
+    echo "$device: a script of the $label failed"
     status=1
   fi
   if [ "$run_status" -ne 0 ]; then
     printf '%s\n' "$log" | tail -20
-    echo "$device: the control scene ended with status $run_status"
+    echo "$device: the $label ended with status $run_status"
     status=1
-  elif [ "${2:-}" = "--write-goldens" ]; then
-    cp "$picture" "$here/controls-$device.png"
+  elif [ "$write_goldens" = yes ]; then
+    cp "$picture" "$golden"
     echo "$device: golden picture written"
   else
-    python3 "$compare" "$picture" "$here/controls-$device.png" || status=1
+    python3 "$compare" "$picture" "$golden" || status=1
   fi
+}
+write_goldens=no
+if [ "${2:-}" = "--write-goldens" ]; then
+  write_goldens=yes
+fi
+# The control scene: a touch on the slider's track at 75 % of its width and its release; frame 30
+# against its golden picture.
+for device in es3 es2; do
+  picture="$out/controls-$device.png"
+  play_against_golden "$device" "control scene" "$picture" "$here/controls-$device.png" -bundlePath "$build/UIKitControlsData" \
+    -frames 31 -dump-frame 30 "$picture" -input "$here/Controls.input"
+done
+# The scroll scene: a touch dragging the list 100 pixels down past its top and held (frame 30: the
+# content pulled down by half the over-drag), and the same released in frame 20 (frame 80: the
+# first row back at the window's top, the bar at its end); both against their golden pictures.
+for device in es3 es2; do
+  picture="$out/scroll-held-$device.png"
+  play_against_golden "$device" "scroll scene (held)" "$picture" "$here/scroll-held-$device.png" -bundlePath "$build/UIKitScrollData" \
+    -frames 31 -dump-frame 30 "$picture" -input "$here/Scroll.input"
+  picture="$out/scroll-released-$device.png"
+  play_against_golden "$device" "scroll scene (released)" "$picture" "$here/scroll-released-$device.png" \
+    -bundlePath "$build/UIKitScrollData" -frames 81 -dump-frame 80 "$picture" -input "$here/ScrollRelease.input"
 done
 # The text input scene: a tap on the field, "Tarn" on the on-screen keyboard and its done button
 # give exactly one "submitted Tarn" line on both devices. The field saves its value: each run
