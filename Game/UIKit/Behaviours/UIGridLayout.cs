@@ -99,7 +99,12 @@ namespace Tarnholm.UIKit
                 float depth = child.localPosition.z;
                 Vector3 cell = rows ? new Vector3(pitchX * x, -pitchY * y, depth) : new Vector3(pitchX * y, -pitchY * x, depth);
                 if (glide)
-                    UIPanelSpring.Begin(child.gameObject, cell, kGlideStrength);
+                {
+                    // The scroll area above keeps its bars in step with the gliding content.
+                    UIPanelSpring spring = UIPanelSpring.Begin(child.gameObject, cell, kGlideStrength);
+                    if (spring != null)
+                        spring.refreshScrollArea = true;
+                }
                 else
                     child.localPosition = cell;
                 if (x > maxX)

@@ -136,6 +136,9 @@ namespace Tarnholm.UIKit
             if (constrainToPanel && tablePanel != null)
             {
                 tablePanel.ConstrainTargetWithinClip(transform, true);
+                UIScrollArea area = tablePanel.GetComponent<UIScrollArea>();
+                if (area != null)
+                    area.RefreshBars(true);
             }
             if (arrangedAction != null)
                 arrangedAction();

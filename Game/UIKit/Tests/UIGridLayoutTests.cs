@@ -183,6 +183,7 @@ namespace Tarnholm.UIKit.Tests
                 Assert.IsNotNull(spring, "child " + i);
                 Assert.AreEqual(new Vector3(100f * i, 0f, 0f), spring.target);
                 Assert.AreEqual(15f, spring.strength);
+                Assert.IsTrue(spring.refreshScrollArea, "the bars of a scroll area above follow");
             }
             Assert.AreEqual(400f, At(grid, 2).x, "not there at once");
             Frames(120);

@@ -6,7 +6,8 @@ using Object = VorelEngine.Object;
 namespace Tarnholm.UIKit.Tests
 {
     // The layouts' rows of the kit's benchmarks: one repositioning of a 200-child grid and table
-    // beside plain loops that write the same positions (and measure the same children).
+    // and one recycling of a looped strip, beside plain loops that write the same positions (and
+    // measure the same children).
     public static class UILayoutBenchmarks
     {
         const int kChildren = 200;
@@ -109,12 +110,62 @@ namespace Tarnholm.UIKit.Tests
             UIKitBenchmarks.Row("Table Arrange, 200 children, 10 per row", measured, "200 bounds measured, positions set", reference, 1.3);
         }
 
+        // Recycle of a 50-item strip (stride 100, items culled outside the view) in a 300 x 200
+        // window, the clip moved one stride back and forth between calls so that one item comes
+        // round and the view's edge items change state each time, beside reading and writing the
+        // same 50 local positions.
+        static void LoopRow(Transform root)
+        {
+            const int items = 50;
+            var holder = new GameObject("Bench loop panel");
+            holder.transform.parent = root;
+            var panel = holder.AddComponent<UIPanel>();
+            panel.clipMode = UIClipMode.SoftEdges;
+            panel.clipRegion = new Vector4(0f, 0f, 300f, 200f);
+            holder.AddComponent<UIScrollArea>().axes = UIScrollAxes.HorizontalOnly;
+            var strip = new GameObject("Strip");
+            strip.transform.parent = holder.transform;
+            var children = new Transform[items];
+            for (int i = 0; i < items; ++i)
+            {
+                children[i] = new GameObject("Item " + i).transform;
+                children[i].parent = strip.transform;
+            }
+            var loop = strip.AddComponent<UILoopedItems>();
+            TestCalls.RunPlayerLoopFrames(2);
+
+            bool far = false;
+            double measured = UIKitBenchmarks.Measure(1000, () =>
+            {
+                far = !far;
+                panel.clipOffset = new Vector2(far ? 100f : 0f, 0f);
+                loop.Recycle();
+            });
+            var shift = new Vector3(5000f, 0f, 0f);
+            double reference = UIKitBenchmarks.Measure(1000, () =>
+            {
+                far = !far;
+                for (int i = 0; i < items; ++i)
+                    children[i].localPosition = children[i].localPosition + (far ? shift : -shift);
+            });
+            UIKitBenchmarks.Row("Looped items Recycle, 50 items, clip moved", measured, "50 localPosition reads and writes", reference, 2);
+            loop.hideOutside = false;
+            double unculled = UIKitBenchmarks.Measure(1000, () =>
+            {
+                far = !far;
+                panel.clipOffset = new Vector2(far ? 100f : 0f, 0f);
+                loop.Recycle();
+            });
+            Console.WriteLine("  of it: the same without culling                        {0,12:F0} ns", unculled);
+        }
+
         public static void Run()
         {
             ObjectCalls.SetWorldPlaying(true);
             var root = new GameObject("Bench layouts");
             GridRows(root.transform);
             TableRow(root.transform);
+            LoopRow(root.transform);
             Object.DestroyImmediate(root);
         }
     }

@@ -6,6 +6,19 @@ using Object = VorelEngine.Object;
 
 namespace Tarnholm.UIKit.Tests
 {
+    // Records every bar refresh with where the watched content stood at that moment.
+    public class RecordingArea : UIScrollArea
+    {
+        public Transform watched;
+        public readonly List<string> refreshes = new List<string>();
+
+        public override void RefreshBars(bool recalculate)
+        {
+            refreshes.Add(recalculate + " at " + (watched != null ? watched.localPosition.x.ToString(CultureInfo.InvariantCulture) : "-"));
+            base.RefreshBars(recalculate);
+        }
+    }
+
     [TestFixture]
     public class UITableLayoutTests : PanelFixture
     {
@@ -242,6 +255,26 @@ namespace Tarnholm.UIKit.Tests
             table.transform.localPosition = new Vector3(200f, 0f, 0f);
             Frames(1);
             Assert.AreEqual(106f, table.transform.localPosition.x, 1e-3f);
+        }
+
+        [Test]
+        public void AfterTheConstraintTheScrollAreaRefreshesItsBars()
+        {
+            panel.clipMode = UIClipMode.SoftEdges;
+            panel.clipRegion = new Vector4(0f, 0f, 300f, 200f);
+            panel.clipFeather = new Vector2(4f, 4f);
+            var area = panel.gameObject.AddComponent<RecordingArea>();
+            area.watched = table.transform;
+            table.constrainToPanel = true;
+            Cell(40, 20);
+            table.transform.localPosition = new Vector3(200f, 0f, 0f);
+            Frames(1);
+            Assert.AreEqual(106f, table.transform.localPosition.x, 1e-3f);
+            CollectionAssert.Contains(area.refreshes, "True at 106", "refreshed after the constraint");
+            area.refreshes.Clear();
+            table.constrainToPanel = false;
+            table.Arrange();
+            CollectionAssert.IsEmpty(area.refreshes, "no constraint, no refresh");
         }
 
         [Test]
