@@ -108,19 +108,17 @@ namespace Tarnholm.UIKit
         // view when asked. A stride below 1 moves nothing.
         public void Recycle()
         {
-            if (itemStride < 1 || panel == null)
+            int count = items.count;
+            if (itemStride < 1 || count == 0 || panel == null)
                 return;
             if (ReferenceEquals(ownTransform, null))
                 ownTransform = transform;
-            int count = items.count;
             float stride = itemStride;
             float half = stride * count * 0.5f;
             Vector3[] world = panel.GetWorldCorners();
             for (int i = 0; i < 4; ++i)
                 localCorners[i] = ownTransform.InverseTransformPoint(world[i]);
             Vector3 centre = Vector3.Lerp(localCorners[0], localCorners[2], 0.5f);
-            if (count == 0)
-                return;
             int axis = alongX ? 0 : 1;
             float lo = localCorners[0][axis] - stride, hi = localCorners[2][axis] + stride;
             float viewShift = hideOutside ? (alongX ? panel.GetClipOffset().x - ownTransform.localPosition.x
