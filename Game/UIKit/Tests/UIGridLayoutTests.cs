@@ -321,6 +321,9 @@ namespace Tarnholm.UIKit.Tests
             grid.cellPitchX = pitchX;
             grid.cellPitchY = pitchY;
             grid.cellsPerLine = pitchX == 0f ? 1 : 0;
+            // Away from the cells: a position the engine refused would stay here.
+            for (int i = 0; i < 3; ++i)
+                grid.transform.GetChild(i).localPosition = new Vector3(7f, 7f, 0f);
             Frames(1);
             Assert.AreEqual(expected, Positions(grid));
             grid.gridPivot = UIPivot.BottomRight;
