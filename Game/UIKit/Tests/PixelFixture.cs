@@ -81,14 +81,13 @@ namespace Tarnholm.UIKit.Tests
             return new Color32(pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]);
         }
 
-        // The frame against the golden of the device level (name-ES20.png, name-ES30.png in the
-        // folder VOREL_UIKIT_GOLDENS names): no channel more than 2 off. A missing golden is written
-        // when VOREL_WRITE_GOLDENS is 1, else the case fails.
+        // The frame against the golden picture of this device, "<name>-ES30.png" or "-ES20.png" in
+        // the folder VOREL_UIKIT_GOLDENS names, within 2 per channel; VOREL_WRITE_GOLDENS=1 writes
+        // a missing golden (to be reviewed before it is committed).
         protected static void AssertMatchesGolden(byte[] pixels, string name)
         {
             string folder = Environment.GetEnvironmentVariable("VOREL_UIKIT_GOLDENS");
-            if (string.IsNullOrEmpty(folder))
-                Assert.Ignore("VOREL_UIKIT_GOLDENS names no golden folder");
+            Assert.IsFalse(string.IsNullOrEmpty(folder), "VOREL_UIKIT_GOLDENS names no folder");
             string path = Path.Combine(folder, name + "-ES" + RenderCalls.RealDeviceLevel() + "0.png");
             var frame = new Texture2D(kWidth, kHeight, TextureFormat.RGBA32, false);
             var colours = new Color32[kWidth * kHeight];
@@ -105,17 +104,21 @@ namespace Tarnholm.UIKit.Tests
                     File.WriteAllBytes(path, frame.EncodeToPNG());
                     return;
                 }
-                Assert.IsTrue(frame.LoadImage(File.ReadAllBytes(path)), "golden " + path);
+                Assert.IsTrue(frame.LoadImage(File.ReadAllBytes(path)), "read " + path);
                 Color32[] golden = frame.GetPixels32(0);
-                Assert.AreEqual(colours.Length, golden.Length, "golden size");
-                int differ = 0;
+                Assert.AreEqual(colours.Length, golden.Length, "the golden's size");
+                int differ = 0, first = -1;
                 for (int i = 0; i < colours.Length; ++i)
                 {
                     Color32 a = colours[i], b = golden[i];
                     if (Math.Abs(a.r - b.r) > 2 || Math.Abs(a.g - b.g) > 2 || Math.Abs(a.b - b.b) > 2)
+                    {
+                        if (first < 0)
+                            first = i;
                         ++differ;
+                    }
                 }
-                Assert.AreEqual(0, differ, "pixels off the golden " + path + " by more than 2");
+                Assert.AreEqual(0, differ, "pixels off " + name + " by more than 2; the first at x " + (first % kWidth) + ", y " + (first / kWidth));
             }
             finally
             {
@@ -127,6 +130,29 @@ namespace Tarnholm.UIKit.Tests
         {
             Assert.IsTrue(Math.Abs(expected.r - actual.r) <= 2 && Math.Abs(expected.g - actual.g) <= 2 && Math.Abs(expected.b - actual.b) <= 2,
                           what + ": " + actual + ", expected " + expected);
+        }
+    }
+
+    // Pixel cases with labels: the text engine's settings and the labels' registries are put back
+    // after each case.
+    public abstract class LabelPixelFixture : PixelFixture
+    {
+        readonly TextLayoutState layoutState = new TextLayoutState();
+
+        [SetUp]
+        public void SaveLayout()
+        {
+            layoutState.Save();
+            UILabelWidget.allLabels.Clear();
+            UILabelWidget.fontUsage.Clear();
+        }
+
+        [TearDown]
+        public void RestoreLayout()
+        {
+            layoutState.Restore();
+            UILabelWidget.allLabels.Clear();
+            UILabelWidget.fontUsage.Clear();
         }
     }
 }
