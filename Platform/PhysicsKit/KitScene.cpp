@@ -109,10 +109,18 @@ void InternalTick(btDynamicsWorld* world, btScalar timeStep)
     }
 }
 
-void PreTick(btDynamicsWorld* world, btScalar)
+void PreTick(btDynamicsWorld* world, btScalar timeStep)
 {
-    // Trigger ghosts follow their actors before each substep's collision detection.
     NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
+    // Wheels push their awake bodies before the substep integrates them.
+    if (timeStep > 0)
+        for (NxWheelShape* w : NxKitAccess::state(*scene).wheels)
+        {
+            NxActor& a = w->getActor();
+            if (SimulatedDynamic(a) && NxKitAccess::body(a)->isActive())
+                NxKitAccess::simulateWheel(*w, timeStep);
+        }
+    // Trigger ghosts follow their actors before each substep's collision detection.
     for (NxActor* a : NxKitAccess::state(*scene).actors)
         if (a->isDynamic())
         {
@@ -822,6 +830,13 @@ static void CollectReports(NxScene& scene, NxSceneState& st, NxReal dt)
 void KitReportRelease(NxScene& scene, NxActor* actor, NxShape* shape)
 {
     NxSceneState& st = NxKitAccess::state(scene);
+    // Wheels forget ground that goes away.
+    for (NxWheelShape* w : st.wheels)
+    {
+        NxShape*& ground = NxKitAccess::wheelContact(*w);
+        if (ground && (shape ? ground == shape : &ground->getActor() == actor))
+            ground = nullptr;
+    }
     KitVector<KitContactEvent> ends;
     for (auto it = st.touching.begin(); it != st.touching.end();)
     {
