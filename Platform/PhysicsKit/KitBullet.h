@@ -128,7 +128,9 @@ struct NxKitAccess
     static NxController*& controller(NxActor& a) { return a.m_Controller; }
     static NxController* controller(const NxActor& a) { return a.m_Controller; }
     static NxShape*& wheelContact(NxWheelShape& w) { return w.m_ContactShape; }
-    static void simulateWheel(NxWheelShape& w, NxReal dt) { w.simulate(dt); }
+    static void suspendWheel(NxWheelShape& w, NxReal dt) { w.suspend(dt); }
+    static void liftWheel(NxWheelShape& w) { w.lift(); }
+    static void gripWheel(NxWheelShape& w, NxReal dt) { w.grip(dt); }
 };
 
 // The shape of a compound child or ghost, from the Bullet shape's user pointer.

@@ -94,21 +94,23 @@ struct NxControllerMove
         return KitClosestCapsuleSweep(*c.m_Scene, capsuleAt(ToFloat(position)), motion, groups, c.m_Actor, &Accept, &c, hit);
     }
 
-    // Moves by motion, stopping the skin width short of the first shape; answers whether one
-    // was hit, with the distance moved.
+    // Moves by motion, stopping the skin width short of the first shape; the sweep looks the skin
+    // width further, so a shape within the skin counts as touched. Answers whether one was hit,
+    // with the distance moved.
     bool pass(const NxVec3& motion, NxSweepQueryHit& hit, NxReal& moved)
     {
         const NxReal length = motion.magnitude();
         moved = 0;
         if (!(length > 0))
             return false;
-        if (!sweep(motion, hit))
+        const NxReal reach = length + c.m_SkinWidth;
+        if (!sweep(motion * (reach / length), hit))
         {
             Add(position, motion);
             moved = length;
             return false;
         }
-        moved = std::max(0.0f, hit.t * length - c.m_SkinWidth);
+        moved = std::min(length, std::max(0.0f, hit.t * reach - c.m_SkinWidth));
         Add(position, motion * (moved / length));
         return true;
     }
@@ -172,9 +174,10 @@ struct NxControllerMove
         return hit.normal;
     }
 
-    // The surface under a down contact: a short ray down beside it, away from the capsule's axis
-    // (a step's top rather than its edge).
-    NxVec3 groundNormal(const NxSweepQueryHit& hit) const
+    // The surface under a down contact: a short ray down beside it, away from the capsule's axis,
+    // from high enough to clear a rounded edge (a step's top rather than its edge). The sweep's
+    // contact when the ray finds nothing facing up.
+    void groundUnder(const NxSweepQueryHit& hit, NxVec3& normal, NxVec3& point) const
     {
         const NxVec3 centre = ToFloat(position);
         const NxVec3 off = hit.point - centre;
@@ -182,10 +185,15 @@ struct NxControllerMove
         const NxVec3 outward = Normalized(off - c.m_Up * off.dot(c.m_Up), ok);
         const NxReal d = probeDistance();
         NxRaycastHit probe;
-        if (hit.hitShape->raycast(NxRay(hit.point + outward * d + c.m_Up * d, -c.m_Up), 3 * d, 0, probe, true) &&
+        if (hit.hitShape->raycast(NxRay(hit.point + outward * d + c.m_Up * (4 * d), -c.m_Up), 8 * d, 0, probe, true) &&
             probe.worldNormal.dot(c.m_Up) > 0)
-            return probe.worldNormal;
-        return hit.normal;
+        {
+            normal = probe.worldNormal;
+            point = probe.worldImpact;
+            return;
+        }
+        normal = hit.normal;
+        point = hit.point;
     }
 
     bool walkable(const NxVec3& normal) const { return c.m_SlopeLimit <= 0 || normal.dot(c.m_Up) >= c.m_SlopeLimit; }
@@ -233,8 +241,8 @@ struct NxControllerMove
         }
     }
 
-    // One attempt of the whole move with the given step offset; answers whether it ended on a
-    // surface too steep to stand on after climbing.
+    // One attempt of the whole move with the given step offset; answers whether it climbed onto
+    // ground it may not stand on.
     bool attempt(const NxVec3& displacement, NxReal stepOffset)
     {
         const NxVec3& up = c.m_Up;
@@ -263,7 +271,8 @@ struct NxControllerMove
         if (aborted)
             return false;
 
-        // Down: the downward part of the motion and the step climbed.
+        // Down: the downward part of the motion and the step climbed. Having climbed, the ground
+        // reached must be walkable and no higher above the ground left than the step offset.
         const NxReal fall = std::max(-upward, 0.0f) + stepUsed;
         if (fall > 0 && pass(up * -fall, hit, moved))
         {
@@ -272,8 +281,14 @@ struct NxControllerMove
             if (aborted)
                 return false;
             const NxVec3 climbed(NxReal(position.x - start.x), NxReal(position.y - start.y), NxReal(position.z - start.z));
-            if (stepUsed > 0 && c.m_SlopeLimit > 0 && climbed.dot(up) > 1e-4f && !walkable(groundNormal(hit)))
-                return true;
+            if (stepUsed > 0 && climbed.dot(up) > 1e-4f)
+            {
+                NxVec3 normal, point;
+                groundUnder(hit, normal, point);
+                const NxVec3 startGround = ToFloat(start) - up * (c.m_Height * 0.5f + c.m_Radius + c.m_SkinWidth);
+                if (!walkable(normal) || (point - startGround).dot(up) > c.m_StepOffset + 1e-4f)
+                    return true;
+            }
         }
         return false;
     }
@@ -340,11 +355,12 @@ void NxController::move(const NxVec3& displacement, NxU32 activeGroups, NxF32 mi
     NxControllerMove move(*this, activeGroups, minDistance);
     const NxReal upward = displacement.dot(m_Up);
     const bool sideways = (displacement - m_Up * upward).magnitudeSquared() > 0;
-    // The step offset climbs only while moving sideways and not upwards.
-    const NxReal step = sideways && upward <= 0 ? m_StepOffset : 0.0f;
+    // The step offset climbs only while moving sideways and not upwards; it is measured from the
+    // ground, which the capsule keeps a skin width below it.
+    const NxReal step = sideways && upward <= 0 ? std::max(0.0f, m_StepOffset - m_SkinWidth) : 0.0f;
     if (move.attempt(displacement, step) && !move.aborted)
     {
-        // Climbed onto ground too steep to stand on: the move again without climbing.
+        // Climbed onto ground too steep or too high: the move again without climbing.
         move.position = m_Position;
         move.flags = 0;
         move.attempt(displacement, 0);

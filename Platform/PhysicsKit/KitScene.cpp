@@ -112,14 +112,22 @@ void InternalTick(btDynamicsWorld* world, btScalar timeStep)
 void PreTick(btDynamicsWorld* world, btScalar timeStep)
 {
     NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
-    // Wheels push their awake bodies before the substep integrates them.
-    if (timeStep > 0)
-        for (NxWheelShape* w : NxKitAccess::state(*scene).wheels)
-        {
-            NxActor& a = w->getActor();
-            if (SimulatedDynamic(a) && NxKitAccess::body(a)->isActive())
-                NxKitAccess::simulateWheel(*w, timeStep);
-        }
+    // Wheels push their awake bodies before the substep integrates them: every suspension from
+    // the same velocities, then the tires one after the other.
+    NxSceneState& st = NxKitAccess::state(*scene);
+    if (timeStep > 0 && !st.wheels.empty())
+    {
+        KitVector<NxWheelShape*> awake;
+        for (NxWheelShape* w : st.wheels)
+            if (SimulatedDynamic(w->getActor()) && NxKitAccess::body(w->getActor())->isActive())
+                awake.push_back(w);
+        for (NxWheelShape* w : awake)
+            NxKitAccess::suspendWheel(*w, timeStep);
+        for (NxWheelShape* w : awake)
+            NxKitAccess::liftWheel(*w);
+        for (NxWheelShape* w : awake)
+            NxKitAccess::gripWheel(*w, timeStep);
+    }
     // Trigger ghosts follow their actors before each substep's collision detection.
     for (NxActor* a : NxKitAccess::state(*scene).actors)
         if (a->isDynamic())

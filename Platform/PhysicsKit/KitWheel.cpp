@@ -137,7 +137,7 @@ NxShape* NxWheelShape::getContact(NxWheelContactData& data) const
     return m_ContactShape;
 }
 
-void NxWheelShape::simulate(NxReal dt)
+void NxWheelShape::suspend(NxReal dt)
 {
     NxActor& actor = getActor();
     btRigidBody* body = NxKitAccess::body(actor);
@@ -146,27 +146,25 @@ void NxWheelShape::simulate(NxReal dt)
     const NxVec3 up = pose.M.getColumn(1);
     const NxVec3 origin = pose.t;
     const NxReal inertia = 0.5f * m_Radius * m_Radius / m_InverseMass;
+    m_PendingLift = 0;
+    m_PendingStop = 0;
 
-    // The axle: motor, then the brake towards standstill.
+    // The axle: the motor drives it; the brake acts after the tires (in the air at once).
     m_AxleSpeed += m_Motor * dt / inertia;
-    const NxReal braking = m_Brake * dt / inertia;
-    m_AxleSpeed = std::fabs(m_AxleSpeed) <= braking ? 0.0f : m_AxleSpeed - Sign(m_AxleSpeed) * braking;
 
     NxRaycastHit hit;
     const NxU32 groups = NxKitAccess::state(scene).groupTable[getGroup()];
     if (!KitClosestRayExcluding(scene, NxRay(origin, -up), m_Radius + m_Travel, groups, &actor, hit))
     {
         m_ContactShape = nullptr;
+        brake(dt);
         return;
     }
+    m_ContactShape = hit.shape;
     const btVector3 com = body->getCenterOfMassPosition();
-    auto groundVelocity = [&](const NxVec3& at) {
-        btRigidBody* other = NxKitAccess::body(hit.shape->getActor());
-        return hit.shape->getActor().isDynamic() ? ToNx(other->getVelocityInLocalPoint(ToBt(at) - other->getCenterOfMassPosition()))
-                                                 : NxVec3(0, 0, 0);
-    };
 
-    // Suspension at the shape's origin along its up axis.
+    // Suspension at the shape's origin along its up axis, from the velocities every wheel of the
+    // body sees before any of them pushes.
     const NxReal extension = hit.distance - m_Radius;
     NxReal compression = m_Travel - extension;
     const bool bottomed = compression > m_Travel;
@@ -175,35 +173,75 @@ void NxWheelShape::simulate(NxReal dt)
     const NxReal compressing = -vOrigin.dot(up);
     NxReal force = m_Suspension.spring * (compression - m_Suspension.targetValue * m_Travel) + m_Suspension.damper * compressing;
     force = std::max(force, 0.0f);
-    body->applyImpulse(ToBt(up * (force * dt)), ToBt(origin) - com);
+    m_PendingLift = force * dt;
+    // Beyond its travel the wheel is a hard stop: the approach along the axis ends.
     if (bottomed && compressing > 0)
-    {
-        // Beyond its travel the wheel is a hard stop: the approach along the axis ends.
-        const NxReal stop = compressing / body->computeImpulseDenominator(ToBt(origin), ToBt(up));
-        body->applyImpulse(ToBt(up * stop), ToBt(origin) - com);
-    }
+        m_PendingStop = compressing / body->computeImpulseDenominator(ToBt(origin), ToBt(up));
 
-    // Tires at the contact point.
-    const NxVec3 n = hit.worldNormal;
-    const NxVec3 steered = pose.M * NxVec3(std::sin(m_Steer), 0, std::cos(m_Steer));
-    NxVec3 forward = steered - n * steered.dot(n);
-    const NxReal forwardLength = forward.magnitude();
     m_Contact.contactPoint = hit.worldImpact;
-    m_Contact.contactNormal = n;
+    m_Contact.contactNormal = hit.worldNormal;
     m_Contact.contactForce = force;
     m_Contact.otherShapeMaterialIndex = hit.shape->getMaterial();
     m_Contact.contactPosition = hit.distance;
     m_Contact.longitudalSlip = m_Contact.lateralSlip = 0;
     m_Contact.longitudalImpulse = m_Contact.lateralImpulse = 0;
-    m_ContactShape = hit.shape;
-    if (forwardLength < 1e-6f)
+}
+
+void NxWheelShape::brake(NxReal dt)
+{
+    // Towards standstill, never past it.
+    const NxReal braking = m_Brake * dt * 2 * m_InverseMass / (m_Radius * m_Radius);
+    m_AxleSpeed = std::fabs(m_AxleSpeed) <= braking ? 0.0f : m_AxleSpeed - Sign(m_AxleSpeed) * braking;
+}
+
+void NxWheelShape::lift()
+{
+    if (!m_ContactShape || (m_PendingLift <= 0 && m_PendingStop <= 0))
         return;
+    btRigidBody* body = NxKitAccess::body(getActor());
+    const NxMat34 pose = getGlobalPose();
+    const btVector3 rel = ToBt(pose.t) - body->getCenterOfMassPosition();
+    body->applyImpulse(ToBt(pose.M.getColumn(1) * (m_PendingLift + m_PendingStop)), rel);
+}
+
+NxVec3 NxWheelShape::groundVelocity(const NxVec3& at) const
+{
+    NxActor& ground = m_ContactShape->getActor();
+    if (!ground.isDynamic())
+        return NxVec3(0, 0, 0);
+    btRigidBody* other = NxKitAccess::body(ground);
+    return ToNx(other->getVelocityInLocalPoint(ToBt(at) - other->getCenterOfMassPosition()));
+}
+
+void NxWheelShape::grip(NxReal dt)
+{
+    if (!m_ContactShape)
+        return;
+    btRigidBody* body = NxKitAccess::body(getActor());
+    const NxMat34 pose = getGlobalPose();
+    const NxVec3 up = pose.M.getColumn(1);
+    const NxVec3 n = m_Contact.contactNormal;
+    const NxReal inertia = 0.5f * m_Radius * m_Radius / m_InverseMass;
+    const NxVec3 steered = pose.M * NxVec3(std::sin(m_Steer), 0, std::cos(m_Steer));
+    NxVec3 forward = steered - n * steered.dot(n);
+    const NxReal forwardLength = forward.magnitude();
+    if (forwardLength < 1e-6f)
+    {
+        brake(dt);
+        return;
+    }
     forward = forward * (1.0f / forwardLength);
     const NxVec3 lateral = n.cross(forward);
     m_Contact.longitudalDirection = forward;
     m_Contact.lateralDirection = lateral;
-    const btVector3 at = ToBt(hit.worldImpact), rel = at - com;
-    const NxVec3 v = ToNx(body->getVelocityInLocalPoint(rel)) - groundVelocity(hit.worldImpact);
+    // The tires work at the contact raised along the suspension to the height of the centre of
+    // mass (slip measured and forces applied there), so they drive and steer without rolling or
+    // pitching the body, and pitching never reads as slip.
+    const btVector3 com = body->getCenterOfMassPosition();
+    const NxVec3 contact = m_Contact.contactPoint;
+    const NxVec3 lever = contact + up * (ToNx(com) - contact).dot(up);
+    const btVector3 at = ToBt(lever), rel = at - com;
+    const NxVec3 v = ToNx(body->getVelocityInLocalPoint(rel)) - groundVelocity(contact);
 
     // Longitudinal: the rim against the ground; the impulse never overshoots the slip.
     const NxReal slip = m_AxleSpeed * m_Radius - v.dot(forward);
@@ -212,15 +250,16 @@ void NxWheelShape::simulate(NxReal dt)
     const NxReal drive = Sign(slip) * std::min(m_Longitudinal.hermiteEval(slip) * m_Longitudinal.stiffnessFactor * dt, cancel);
     body->applyImpulse(ToBt(forward * drive), rel);
     m_AxleSpeed -= drive * m_Radius / inertia;
+    brake(dt);
 
     // Lateral: against the sideways speed.
     const NxReal side = v.dot(lateral);
     const NxReal sideCancel = std::fabs(side) / body->computeImpulseDenominator(at, ToBt(lateral));
-    const NxReal grip = -Sign(side) * std::min(m_Lateral.hermiteEval(side) * m_Lateral.stiffnessFactor * dt, sideCancel);
-    body->applyImpulse(ToBt(lateral * grip), rel);
+    const NxReal hold = -Sign(side) * std::min(m_Lateral.hermiteEval(side) * m_Lateral.stiffnessFactor * dt, sideCancel);
+    body->applyImpulse(ToBt(lateral * hold), rel);
 
     m_Contact.longitudalSlip = slip;
     m_Contact.lateralSlip = side;
     m_Contact.longitudalImpulse = drive;
-    m_Contact.lateralImpulse = grip;
+    m_Contact.lateralImpulse = hold;
 }

@@ -4,15 +4,16 @@
 // controller owns a kinematic capsule actor in its scene (other bodies collide with it and the
 // scene's queries see it; its user data is null, the controller's user data is the caller's).
 // move() is the layer's own collide-and-slide over the scene's capsule sweeps:
-// - an up pass by the upward part of the displacement, plus the step offset while the controller
-//   moves sideways and not upwards;
+// - an up pass by the upward part of the displacement, plus the step offset (less the skin width
+//   the capsule keeps above the ground) while the controller moves sideways and not upwards;
 // - at most 10 side passes: each sweeps the remaining sideways motion, stops the skin width short
 //   of the first shape touched and slides the rest along it: a walkable surface is followed, one
 //   steeper than the slope limit acts as a vertical wall (a short ray at the contact tells the
 //   surface's own slope from the capsule's rounded contact with an edge, so a step's edge is a
 //   wall and only the step offset climbs it);
-// - a down pass by the downward part plus the step used; landing higher than the start on a
-//   surface steeper than the slope limit undoes the move and repeats it without the step offset.
+// - a down pass by the downward part plus the step used; having climbed onto ground steeper than
+//   the slope limit, or whose top is higher above the ground left than the step offset, the move
+//   is undone and repeated without the step offset.
 // Trigger shapes and the controller's own actor never stop it. Hit reports (one per shape touched
 // per move) run on the calling thread inside move(); a report may release the controller, which
 // ends the move at once. Positions are kept in double precision.

@@ -13,11 +13,13 @@
 // - slips are velocities (the only mode: wheel flags 2 and 4): longitudinal slip = axle speed *
 //   radius - ground speed along the longitudinal direction, lateral slip = ground speed along the
 //   lateral direction; each tire force is its curve at |slip| times the stiffness factor, against
-//   the slip, and never larger than the impulse that cancels the slip within the substep;
+//   the slip, and never larger than the impulse that cancels the slip within the substep; slips are
+//   measured and forces applied at the contact raised along the suspension axis to the height of
+//   the centre of mass (the tires neither roll nor pitch the body);
 // - the curve is a cubic Hermite from (0, 0) (slope 2 * extremumValue / extremumSlip) to the
 //   extremum (slope 0), a second from the extremum to the asymptote (slopes 0), then flat;
-// - motor torque drives the axle (inertia 0.5 * radius^2 / inverseWheelMass), brake torque slows it
-//   towards 0, the longitudinal tire force acts back on it.
+// - motor torque drives the axle (inertia 0.5 * radius^2 / inverseWheelMass), the longitudinal tire
+//   force acts back on it, then brake torque slows it towards 0.
 // A wheel in the air spins freely under motor and brake. Contact data is that of the last substep.
 //
 // Cannot match the kit: its exact suspension and tire numbers (load-dependent friction, the
@@ -118,9 +120,14 @@ public:
     NxShape* getContact(NxWheelContactData& data) const;
 
 private:
-    friend class NxScene;
-    // One substep of dt: the ray, the suspension, the tires and the axle.
-    void simulate(NxReal dt);
+    // One substep of dt, in three rounds over the scene's wheels: every wheel casts its ray, turns
+    // its axle and measures its suspension; then every wheel pushes; then the tires grip one
+    // after the other.
+    void suspend(NxReal dt);
+    void lift();
+    void brake(NxReal dt);
+    void grip(NxReal dt);
+    NxVec3 groundVelocity(const NxVec3& at) const;
 
     NxReal m_Radius, m_Travel;
     NxSpringDesc m_Suspension;
@@ -130,7 +137,7 @@ private:
     NxReal m_Motor, m_Brake, m_Steer;
     NxReal m_AxleSpeed = 0;
     NxShape* m_ContactShape = nullptr;
-    NxU32 m_ContactSerial = 0; // the contact shape's serial, to notice its release
+    NxReal m_PendingLift = 0, m_PendingStop = 0; // this substep's suspension impulses
     NxWheelContactData m_Contact;
 };
 
