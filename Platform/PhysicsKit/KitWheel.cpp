@@ -243,14 +243,27 @@ void NxWheelShape::grip(NxReal dt)
     const btVector3 at = ToBt(lever), rel = at - com;
     const NxVec3 v = ToNx(body->getVelocityInLocalPoint(rel)) - groundVelocity(contact);
 
-    // Longitudinal: the rim against the ground; the impulse never overshoots the slip.
+    // Longitudinal: the rim against the ground; the impulse never overshoots the slip. A brake
+    // that can stop the axle and hold it against the tire locks the wheel (the body alone takes
+    // the impulse); otherwise the axle turns with it and the brake acts after.
     const NxReal slip = m_AxleSpeed * m_Radius - v.dot(forward);
-    const NxReal axleTerm = m_Radius * m_Radius / inertia;
-    const NxReal cancel = std::fabs(slip) / (axleTerm + body->computeImpulseDenominator(at, ToBt(forward)));
-    const NxReal drive = Sign(slip) * std::min(m_Longitudinal.hermiteEval(slip) * m_Longitudinal.stiffnessFactor * dt, cancel);
+    const NxReal limit = m_Longitudinal.hermiteEval(slip) * m_Longitudinal.stiffnessFactor * dt;
+    const NxReal bodyTerm = body->computeImpulseDenominator(at, ToBt(forward));
+    const NxReal locked = Sign(slip) * std::min(limit, std::fabs(slip) / bodyTerm);
+    NxReal drive;
+    if (m_Brake * dt >= std::fabs(locked) * m_Radius + std::fabs(m_AxleSpeed) * inertia)
+    {
+        drive = locked;
+        m_AxleSpeed = 0;
+    }
+    else
+    {
+        const NxReal axleTerm = m_Radius * m_Radius / inertia;
+        drive = Sign(slip) * std::min(limit, std::fabs(slip) / (axleTerm + bodyTerm));
+        m_AxleSpeed -= drive * m_Radius / inertia;
+        brake(dt);
+    }
     body->applyImpulse(ToBt(forward * drive), rel);
-    m_AxleSpeed -= drive * m_Radius / inertia;
-    brake(dt);
 
     // Lateral: against the sideways speed.
     const NxReal side = v.dot(lateral);

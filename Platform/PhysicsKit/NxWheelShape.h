@@ -19,7 +19,8 @@
 // - the curve is a cubic Hermite from (0, 0) (slope 2 * extremumValue / extremumSlip) to the
 //   extremum (slope 0), a second from the extremum to the asymptote (slopes 0), then flat;
 // - motor torque drives the axle (inertia 0.5 * radius^2 / inverseWheelMass), the longitudinal tire
-//   force acts back on it, then brake torque slows it towards 0.
+//   force acts back on it, then brake torque slows it towards 0; a brake strong enough to stop the
+//   axle and hold it against the tire locks the wheel.
 // A wheel in the air spins freely under motor and brake. Contact data is that of the last substep.
 //
 // Cannot match the kit: its exact suspension and tire numbers (load-dependent friction, the
