@@ -117,16 +117,18 @@ void PreTick(btDynamicsWorld* world, btScalar timeStep)
     NxSceneState& st = NxKitAccess::state(*scene);
     if (timeStep > 0 && !st.wheels.empty())
     {
-        KitVector<NxWheelShape*> awake;
+        auto awake = [](NxWheelShape* w) {
+            return SimulatedDynamic(w->getActor()) && NxKitAccess::body(w->getActor())->isActive();
+        };
         for (NxWheelShape* w : st.wheels)
-            if (SimulatedDynamic(w->getActor()) && NxKitAccess::body(w->getActor())->isActive())
-                awake.push_back(w);
-        for (NxWheelShape* w : awake)
-            NxKitAccess::suspendWheel(*w, timeStep);
-        for (NxWheelShape* w : awake)
-            NxKitAccess::liftWheel(*w);
-        for (NxWheelShape* w : awake)
-            NxKitAccess::gripWheel(*w, timeStep);
+            if (awake(w))
+                NxKitAccess::suspendWheel(*w, timeStep);
+        for (NxWheelShape* w : st.wheels)
+            if (awake(w))
+                NxKitAccess::liftWheel(*w);
+        for (NxWheelShape* w : st.wheels)
+            if (awake(w))
+                NxKitAccess::gripWheel(*w, timeStep);
     }
     // Trigger ghosts follow their actors before each substep's collision detection.
     for (NxActor* a : NxKitAccess::state(*scene).actors)

@@ -142,7 +142,8 @@ void NxWheelShape::suspend(NxReal dt)
     NxActor& actor = getActor();
     btRigidBody* body = NxKitAccess::body(actor);
     NxScene& scene = actor.getScene();
-    const NxMat34 pose = getGlobalPose();
+    m_StepPose = getGlobalPose();
+    const NxMat34& pose = m_StepPose;
     const NxVec3 up = pose.M.getColumn(1);
     const NxVec3 origin = pose.t;
     const NxReal inertia = 0.5f * m_Radius * m_Radius / m_InverseMass;
@@ -199,7 +200,7 @@ void NxWheelShape::lift()
     if (!m_ContactShape || (m_PendingLift <= 0 && m_PendingStop <= 0))
         return;
     btRigidBody* body = NxKitAccess::body(getActor());
-    const NxMat34 pose = getGlobalPose();
+    const NxMat34& pose = m_StepPose;
     const btVector3 rel = ToBt(pose.t) - body->getCenterOfMassPosition();
     body->applyImpulse(ToBt(pose.M.getColumn(1) * (m_PendingLift + m_PendingStop)), rel);
 }
@@ -218,7 +219,8 @@ void NxWheelShape::grip(NxReal dt)
     if (!m_ContactShape)
         return;
     btRigidBody* body = NxKitAccess::body(getActor());
-    const NxMat34 pose = getGlobalPose();
+    // The pose the suspension saw: pushing does not move the body within the substep.
+    const NxMat34& pose = m_StepPose;
     const NxVec3 up = pose.M.getColumn(1);
     const NxVec3 n = m_Contact.contactNormal;
     const NxReal inertia = 0.5f * m_Radius * m_Radius / m_InverseMass;

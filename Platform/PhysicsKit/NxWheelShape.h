@@ -139,6 +139,7 @@ private:
     NxReal m_AxleSpeed = 0;
     NxShape* m_ContactShape = nullptr;
     NxReal m_PendingLift = 0, m_PendingStop = 0; // this substep's suspension impulses
+    NxMat34 m_StepPose; // the shape's world pose at this substep's start
     NxWheelContactData m_Contact;
 };
 
