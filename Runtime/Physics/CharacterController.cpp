@@ -294,8 +294,10 @@ int CharacterController::Move(const Vector3f& motion)
     const NxExtendedVec3 before = m_Controller->getPosition();
     m_Controller->reportSceneChanged();
     const PhysicsManager* manager = GetPhysicsManagerPtr();
-    const int layer = GetGameObject().GetLayer();
-    const NxU32 groups = manager ? manager->GetLayerCollisionMatrix()[layer] : 0xFFFFFFFFu;
+    // A layer outside the matrix (damaged data) collides with everything.
+    const uint32_t layer = GetGameObject().GetLayer();
+    const std::vector<uint32_t>* matrix = manager ? &manager->GetLayerCollisionMatrix() : nullptr;
+    const NxU32 groups = matrix && layer < matrix->size() ? (*matrix)[layer] : 0xFFFFFFFFu;
 
     ControllerHitReport& report = ControllerModuleState().report;
     report.hits.clear();
