@@ -86,7 +86,8 @@ struct ScriptingRaycastHit
 };
 
 // The joint records (VorelEngine.JointMotor, JointSpring, JointLimits, SoftJointLimit,
-// JointDrive): the physics module's own records of the same layout are copied from and to these.
+// JointDrive) and VorelEngine.WheelFrictionCurve: the physics module's own records of the same
+// layout are copied from and to these.
 struct ScriptingJointMotor
 {
     float m_TargetVelocity;
@@ -125,6 +126,30 @@ struct ScriptingJointDrive
     float m_PositionSpring;
     float m_PositionDamper;
     float m_MaximumForce;
+};
+
+struct ScriptingWheelFrictionCurve
+{
+    float m_ExtremumSlip;
+    float m_ExtremumValue;
+    float m_AsymptoteSlip;
+    float m_AsymptoteValue;
+    float m_StiffnessFactor;
+};
+
+// VorelEngine.WheelHit: point, normal, forward and sideways directions, force, the two slips and
+// the collider's handle (a managed reference: 72 bytes on 64-bit with the handle at 64; stored
+// with the write barrier).
+struct ScriptingWheelHit
+{
+    Vector3f m_Point;
+    Vector3f m_Normal;
+    Vector3f m_ForwardDir;
+    Vector3f m_SidewaysDir;
+    float m_Force;
+    float m_ForwardSlip;
+    float m_SidewaysSlip;
+    ScriptingObjectPtr m_Collider;
 };
 
 struct ScriptingRay

@@ -6,9 +6,9 @@
 
 struct JointSpring
 {
-    float spring;
-    float damper;
-    float targetPosition;
+    float spring = 0;
+    float damper = 0;
+    float targetPosition = 0;
 
     static const char* GetTypeString() { return "JointSpring"; }
     template<class TransferFunction>

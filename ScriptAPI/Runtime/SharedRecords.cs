@@ -34,6 +34,8 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointLimits), "ScriptingJointLimits")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.SoftJointLimit), "ScriptingSoftJointLimit")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointDrive), "ScriptingJointDrive")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.WheelFrictionCurve), "ScriptingWheelFrictionCurve")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.WheelHit), "ScriptingWheelHit")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Plane), "ScriptingPlane")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RenderBuffer), "ScriptingRenderBuffer")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.BoneWeight), "ScriptingBoneWeight")]
