@@ -125,11 +125,5 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("Exception", -1), "exceptions logged");
             Assert.AreEqual(0, Errors(""), "errors logged");
         }
-
-        protected static void AssertFinite(Vector3 v, string what)
-        {
-            Assert.IsFalse(float.IsNaN(v.x) || float.IsNaN(v.y) || float.IsNaN(v.z) ||
-                           float.IsInfinity(v.x) || float.IsInfinity(v.y) || float.IsInfinity(v.z), what + ": " + v);
-        }
     }
 }

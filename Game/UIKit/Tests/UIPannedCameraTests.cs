@@ -210,11 +210,5 @@ namespace Tarnholm.UIKit.Tests
             AssertFinite(new Vector3(momentum.x, momentum.y, panner.scrollAmount), "momentum and scroll");
             Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("Exception", -1), "exceptions logged");
         }
-
-        static void AssertFinite(Vector3 v, string what)
-        {
-            Assert.IsFalse(float.IsNaN(v.x) || float.IsNaN(v.y) || float.IsNaN(v.z) ||
-                           float.IsInfinity(v.x) || float.IsInfinity(v.y) || float.IsInfinity(v.z), what + ": " + v);
-        }
     }
 }
