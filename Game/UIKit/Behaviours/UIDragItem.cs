@@ -42,6 +42,76 @@ namespace Tarnholm.UIKit
         // Real time of the last press.
         [NonSerialized] public float pressedAt;
 
+        // ---- the four virtual steps, in slot order
+
+        // Under the drop target found at or above the surface, else back home; either layout lines
+        // the item up. A surface that is the item or lies below it counts as none: the item cannot
+        // be parented under itself.
+        public virtual void ReleaseItem(GameObject surface)
+        {
+            if (dragCopy)
+            {
+                UITools.DestroyObject(gameObject);
+                return;
+            }
+            pointerId = kNoPointer;
+            if (itemCollider != null)
+                itemCollider.enabled = true;
+            Transform landing = null;
+            if (surface != null && !UITools.IsChild(itemTransform, surface.transform))
+            {
+                UIDropTarget target = UITools.FindInParents<UIDropTarget>(surface);
+                if (target != null)
+                    landing = target.dropParent != null ? target.dropParent : target.transform;
+                if (UITools.IsChild(itemTransform, landing))
+                    landing = null;
+            }
+            if (landing != null)
+            {
+                itemTransform.parent = landing;
+                Vector3 p = itemTransform.localPosition;
+                itemTransform.localPosition = new Vector3(p.x, p.y, 0f);
+            }
+            else if (homeParent != null)
+                itemTransform.parent = homeParent;
+            homeParent = itemTransform.parent;
+            FindLayouts();
+            if (dragRelay != null)
+                dragRelay.enabled = true;
+            UITools.BroadcastToRegistered(gameObject);
+            RequestArrange();
+        }
+
+        public virtual void MoveItem(Vector3 delta) { itemTransform.localPosition += delta; }
+
+        // Out of the layout and under the drag layer; the old layout closes the hole.
+        public virtual void LiftItem()
+        {
+            if (itemTransform == null)
+                Start();
+            if (dragRelay != null)
+                dragRelay.enabled = false;
+            if (itemCollider != null)
+                itemCollider.enabled = false;
+            pointerId = UICamera.activePointerId;
+            homeParent = itemTransform.parent;
+            screenScaler = UITools.FindInParents<UIScreenScaler>(homeParent);
+            FindLayouts();
+            if (UIDragLayer.dragLayer != null)
+                itemTransform.parent = UIDragLayer.dragLayer;
+            Vector3 p = itemTransform.localPosition;
+            itemTransform.localPosition = new Vector3(p.x, p.y, 0f);
+            // Nothing but the pointer moves the item now.
+            UIPositionTween tween = GetComponent<UIPositionTween>();
+            if (tween != null)
+                tween.enabled = false;
+            UIPanelSpring spring = GetComponent<UIPanelSpring>();
+            if (spring != null)
+                spring.enabled = false;
+            UITools.BroadcastToRegistered(gameObject);
+            RequestArrange();
+        }
+
         // Caches the item's parts; a copy made by a drag runs it before the engine does.
         public virtual void Start()
         {
@@ -49,6 +119,8 @@ namespace Tarnholm.UIKit
             itemCollider = GetComponent<Collider>();
             dragRelay = GetComponent<UIScrollAreaRelay>();
         }
+
+        // ---- event handlers
 
         bool IsDragging { get { return pointerId != kNoPointer; } }
 
@@ -130,74 +202,6 @@ namespace Tarnholm.UIKit
             if (!enabled || !IsDragging || pointerId != UICamera.activePointerId)
                 return;
             ReleaseItem(UICamera.rayTarget);
-        }
-
-        // Out of the layout and under the drag layer; the old layout closes the hole.
-        public virtual void LiftItem()
-        {
-            if (itemTransform == null)
-                Start();
-            if (dragRelay != null)
-                dragRelay.enabled = false;
-            if (itemCollider != null)
-                itemCollider.enabled = false;
-            pointerId = UICamera.activePointerId;
-            homeParent = itemTransform.parent;
-            screenScaler = UITools.FindInParents<UIScreenScaler>(homeParent);
-            FindLayouts();
-            if (UIDragLayer.dragLayer != null)
-                itemTransform.parent = UIDragLayer.dragLayer;
-            Vector3 p = itemTransform.localPosition;
-            itemTransform.localPosition = new Vector3(p.x, p.y, 0f);
-            // Nothing but the pointer moves the item now.
-            UIPositionTween tween = GetComponent<UIPositionTween>();
-            if (tween != null)
-                tween.enabled = false;
-            UIPanelSpring spring = GetComponent<UIPanelSpring>();
-            if (spring != null)
-                spring.enabled = false;
-            UITools.BroadcastToRegistered(gameObject);
-            RequestArrange();
-        }
-
-        public virtual void MoveItem(Vector3 delta) { itemTransform.localPosition += delta; }
-
-        // Under the drop target found at or above the surface, else back home; either layout lines
-        // the item up. A surface that is the item or lies below it counts as none: the item cannot
-        // be parented under itself.
-        public virtual void ReleaseItem(GameObject surface)
-        {
-            if (dragCopy)
-            {
-                UITools.DestroyObject(gameObject);
-                return;
-            }
-            pointerId = kNoPointer;
-            if (itemCollider != null)
-                itemCollider.enabled = true;
-            Transform landing = null;
-            if (surface != null && !UITools.IsChild(itemTransform, surface.transform))
-            {
-                UIDropTarget target = UITools.FindInParents<UIDropTarget>(surface);
-                if (target != null)
-                    landing = target.dropParent != null ? target.dropParent : target.transform;
-                if (UITools.IsChild(itemTransform, landing))
-                    landing = null;
-            }
-            if (landing != null)
-            {
-                itemTransform.parent = landing;
-                Vector3 p = itemTransform.localPosition;
-                itemTransform.localPosition = new Vector3(p.x, p.y, 0f);
-            }
-            else if (homeParent != null)
-                itemTransform.parent = homeParent;
-            homeParent = itemTransform.parent;
-            FindLayouts();
-            if (dragRelay != null)
-                dragRelay.enabled = true;
-            UITools.BroadcastToRegistered(gameObject);
-            RequestArrange();
         }
 
         void FindLayouts()

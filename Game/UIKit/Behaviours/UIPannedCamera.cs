@@ -9,8 +9,6 @@ namespace Tarnholm.UIKit
     // bounds of the widgets under the bounds root.
     public class UIPannedCamera : MonoBehaviour
     {
-        // After the event camera has delivered the frame's events, before the panels draw.
-        public const int kExecutionOrder = 0;
         public const float kSpringStrength = 13f;
 
         // Required: the camera disables itself at "Start" without it.
@@ -156,6 +154,8 @@ namespace Tarnholm.UIKit
                 scrollAmount += added;
         }
 
+        // At execution order 0: after the event camera (-100) has delivered the frame's events,
+        // before the panels (1000) draw.
         protected void LateUpdate() { Coast(); }
 
         // Coasting on the momentum and the scroll wheel, keeping the view over the bounds.
