@@ -5,7 +5,8 @@
 # button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
 # scene's slider (build/UIKitControlsData), types into the text input scene's field
 # (build/UIKitInputData), drags the scroll scene's list (build/UIKitScrollData) and taps the menu
-# scene's choice list and its second item (build/UIKitMenuData).
+# scene's choice list and its second item (build/UIKitMenuData), and drags an item of the drag and
+# drop scene (build/UIKitDragDropData) onto its frame and away.
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -249,6 +250,24 @@ for device in es3 es2; do
       python3 "$compare" "$picture" "$here/menu-$name-$device.png" || status=1
     fi
   done
+done
+# The drag and drop scene: at rest (frame 30, the start golden); the first item dragged onto the
+# frame and released there (frame 30: in the frame, the three others closed up in the grid); and
+# released over empty space (frame 30: back in its cell, equal to the start golden).
+for device in es3 es2; do
+  picture="$out/dragdrop-start-$device.png"
+  play_against_golden "$device" "drag and drop scene (start)" "$picture" "$here/dragdrop-start-$device.png" \
+    -bundlePath "$build/UIKitDragDropData" -frames 31 -dump-frame 30 "$picture"
+  picture="$out/dragdrop-dropped-$device.png"
+  play_against_golden "$device" "drag and drop scene (dropped)" "$picture" "$here/dragdrop-dropped-$device.png" \
+    -bundlePath "$build/UIKitDragDropData" -frames 31 -dump-frame 30 "$picture" -input "$here/DragDrop.input"
+  picture="$out/dragdrop-away-$device.png"
+  # Always compared: the start golden is never written from this run.
+  write_goldens_before="$write_goldens"
+  write_goldens=no
+  play_against_golden "$device" "drag and drop scene (released away)" "$picture" "$here/dragdrop-start-$device.png" \
+    -bundlePath "$build/UIKitDragDropData" -frames 31 -dump-frame 30 "$picture" -input "$here/DragDropAway.input"
+  write_goldens="$write_goldens_before"
 done
 if [ "$status" -ne 0 ]; then
   echo "A UI kit scene differs from its golden picture (see the difference pictures above)."
