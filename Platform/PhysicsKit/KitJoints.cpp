@@ -180,8 +180,6 @@ bool NxJointDriveDesc::isValid() const
 
 bool NxMotorDesc::isValid() const { return !std::isnan(velTarget) && Finite(maxForce) && maxForce >= 0; }
 
-bool NxSpringDesc::isValid() const { return Finite(spring) && spring >= 0 && Finite(damper) && damper >= 0 && Finite(targetValue); }
-
 bool NxJointDesc::isCommonValid() const
 {
     if (!actor[0] && !actor[1])

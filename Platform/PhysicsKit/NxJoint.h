@@ -35,6 +35,7 @@
 //   constraint's error terms.
 
 #include "Platform/PhysicsKit/NxFoundation.h"
+#include "Platform/PhysicsKit/NxSpringDesc.h"
 
 class NxActor;
 class NxScene;
@@ -142,12 +143,6 @@ struct NxMotorDesc
 {
     NxReal velTarget = NX_MAX_REAL, maxForce = 0;
     bool freeSpin = false;
-    bool isValid() const;
-};
-
-struct NxSpringDesc
-{
-    NxReal spring = 0, damper = 0, targetValue = 0;
     bool isValid() const;
 };
 
