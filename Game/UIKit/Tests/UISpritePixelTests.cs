@@ -89,6 +89,23 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void TheOlderRepeatedSpriteSetToStretchedDrawsTheSameTiles()
+        {
+            byte[] tiled = Draw();
+            Sprite("tile", UISpriteKind.Repeated, 40, 16);
+            tiled = Draw();
+            Object.DestroyImmediate(panel.transform.Find("tile").gameObject);
+            var legacy = MakeChild("tile", panel.gameObject).AddComponent<UIRepeatedSprite>();
+            legacy.width = 40;
+            legacy.height = 16;
+            legacy.SetDrawKind(UISpriteKind.Stretched);
+            legacy.SetAtlas(atlas);
+            legacy.SetSpriteName("tile");
+            CollectionAssert.AreEqual(tiled, Draw());
+            AssertColour(kRed, At(tiled, -20, 0), "the tiles drawn at all");
+        }
+
+        [Test]
         public void AFullSweepAtSixTenthsLightsTheLeftQuartersAndPartOfTheBottomRight()
         {
             UISpriteWidget widget = Sprite("solid", UISpriteKind.Partial, 60, 60);
