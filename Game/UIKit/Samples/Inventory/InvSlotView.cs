@@ -27,6 +27,13 @@ namespace Tarnholm.UIKit
 
         public abstract InvItemInstance GetObservedItem();
 
+        // The label's text before any item is shown is what an empty slot shows, unless set.
+        void Start()
+        {
+            if (string.IsNullOrEmpty(emptyText) && nameLabel != null)
+                emptyText = nameLabel.text;
+        }
+
         void Update() { Refresh(); }
 
         // Shows the observed item when it is another than the one on display.
