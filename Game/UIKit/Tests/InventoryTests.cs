@@ -21,7 +21,12 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [TearDown]
-        public void DropInventory() { ForgetInventory(); }
+        public void DropInventory()
+        {
+            ForgetInventory();
+            // The pointer rests off the widgets, as later cases expect to find it.
+            Tap(9, new Vector2(1f, 1f));
+        }
 
         static void ForgetInventory()
         {

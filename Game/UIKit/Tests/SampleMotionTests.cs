@@ -268,16 +268,29 @@ namespace Tarnholm.UIKit.Tests
         [Test]
         public void TheSceneSwitchLoadsANamedLevelAndNothingWithoutAName()
         {
-            var button = Add<SampleSceneSwitch>("Button");
-            GameObject marker = Make("Marker");
-            button.Clicked();
-            Frames(1);
-            Assert.IsTrue(marker != null, "no name: nothing loads");
-            button.levelName = "Empty";
-            button.Clicked();
-            Frames(2);
-            Assert.IsTrue(marker == null, "the level was loaded");
-            Assert.AreEqual(1, Application.loadedLevel);
+            // The load sweeps unused assets: the kit tests' fonts, which later cases find among the
+            // loaded objects, stay referenced from an object that survives it.
+            var keeper = new GameObject("Font keeper");
+            Object.DontDestroyOnLoad(keeper);
+            keeper.AddComponent<UIBitmapFont>().engineFont = FontMaker.TestSans();
+            keeper.AddComponent<UIBitmapFont>().engineFont = FontMaker.BuiltinArial();
+            try
+            {
+                var button = Add<SampleSceneSwitch>("Button");
+                GameObject marker = Make("Marker");
+                button.Clicked();
+                Frames(1);
+                Assert.IsTrue(marker != null, "no name: nothing loads");
+                button.levelName = "Empty";
+                button.Clicked();
+                Frames(2);
+                Assert.IsTrue(marker == null, "the level was loaded");
+                Assert.AreEqual(1, Application.loadedLevel);
+            }
+            finally
+            {
+                Object.DestroyImmediate(keeper);
+            }
         }
 
         [Test]

@@ -8,6 +8,10 @@ namespace Tarnholm.UIKit.Tests
     [TestFixture]
     public class SamplePointerTests : EventCameraFixture
     {
+        // The pointer rests off the widgets, as later cases expect to find it.
+        [TearDown]
+        public void MovePointerAway() { Tap(9, new Vector2(1f, 1f)); }
+
         [Test]
         public void ThePointerTiltReachesItsFullPanAQuarterScreenFromTheCentreAtRangeAHalf()
         {

@@ -10,6 +10,14 @@ namespace Tarnholm.UIKit.Tests
     [TestFixture]
     public class SampleTextTests : TextInputFixture
     {
+        // The pointer rests off the widgets, as later cases expect to find it.
+        [TearDown]
+        public void MovePointerAway()
+        {
+            Step("touch began 9 1 479");
+            Step("touch ended 9 1 479");
+        }
+
         // The real time of each frame in which the label's text changed, and the text.
         List<KeyValuePair<float, string>> Reveal(UILabelWidget target, int frames)
         {
