@@ -91,18 +91,16 @@ namespace Tarnholm.UIKit.Tests
         [Test]
         public void TheOlderRepeatedSpriteSetToStretchedDrawsTheSameTiles()
         {
-            byte[] tiled = Draw();
-            Sprite("tile", UISpriteKind.Repeated, 40, 16);
-            tiled = Draw();
-            Object.DestroyImmediate(panel.transform.Find("tile").gameObject);
             var legacy = MakeChild("tile", panel.gameObject).AddComponent<UIRepeatedSprite>();
             legacy.width = 40;
             legacy.height = 16;
             legacy.SetDrawKind(UISpriteKind.Stretched);
             legacy.SetAtlas(atlas);
             legacy.SetSpriteName("tile");
-            CollectionAssert.AreEqual(tiled, Draw());
-            AssertColour(kRed, At(tiled, -20, 0), "the tiles drawn at all");
+            byte[] pixels = Draw();
+            for (int k = 0; k < 40; ++k)
+                AssertColour(k % 16 < 8 ? kRed : kWhite, At(pixels, -20 + k, 0), "column " + k);
+            AssertColour(kBlack, At(pixels, 20, 0), "after the cut tile");
         }
 
         [Test]
