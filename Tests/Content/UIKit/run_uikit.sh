@@ -5,7 +5,8 @@
 # button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
 # scene's slider (build/UIKitControlsData), types into the text input scene's field
 # (build/UIKitInputData), drags the scroll scene's list (build/UIKitScrollData) and taps the menu
-# scene's choice list and its second item (build/UIKitMenuData).
+# scene's choice list and its second item (build/UIKitMenuData), and shows the samples scene's
+# downloaded picture and typed label (build/UIKitSamplesData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -250,6 +251,63 @@ for device in es3 es2; do
     fi
   done
 done
+# The samples scene (build/UIKitSamplesData): the loopback test server serves a 32 x 32 PNG whose
+# address the scene takes from VOREL_SAMPLES_TEXTURE_URL; frame 60 (one second) shows it beside the
+# typed-out label. The server stops when its standard input (a pipe held open here) closes.
+python3 - "$out/remote.png" <<'PNG'
+import struct, sys, zlib
+rows = b"".join(b"\0" + bytes(v for x in range(32) for v in (x * 8, y * 8, 255 - x * 4)) for y in range(32))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 32, 32, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PNG
+mkfifo "$out/server-in"
+python3 "$here/../../../Classes/Tests/Services/test_server.py" --lifetime 300 < "$out/server-in" > "$out/server-out.txt" &
+server_pid=$!
+exec 9> "$out/server-in"
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$out/server-out.txt")
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+if [ -z "$port" ]; then
+  echo "the loopback test server did not start"
+  status=1
+else
+  texture_url="http://127.0.0.1:$port/file?path=$out/remote.png"
+  for device in es3 es2; do
+    home="$out/samples-$device-home"
+    mkdir -p "$home"
+    picture="$out/samples-$device.png"
+    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitSamplesData" -frames 61 -dump-frame 60 "$picture")
+    if [ "$device" = es2 ]; then
+      args+=(-device "$here/../VoxelPreview/es2.profile")
+    fi
+    echo "vorel-player ${args[*]} ($device)"
+    run_status=0
+    log=$(XDG_DATA_HOME="$home" VOREL_SAMPLES_TEXTURE_URL="$texture_url" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+      echo "$device: a script of the samples scene failed"
+      status=1
+    fi
+    if [ "$run_status" -ne 0 ]; then
+      printf '%s\n' "$log" | tail -20
+      echo "$device: the samples scene ended with status $run_status"
+      status=1
+    elif [ "${2:-}" = "--write-goldens" ]; then
+      cp "$picture" "$here/samples-$device.png"
+      echo "$device: golden picture written"
+    else
+      python3 "$compare" "$picture" "$here/samples-$device.png" || status=1
+    fi
+  done
+fi
+exec 9>&-
+wait "$server_pid" 2>/dev/null || true
 if [ "$status" -ne 0 ]; then
   echo "A UI kit scene differs from its golden picture (see the difference pictures above)."
 fi
