@@ -2,13 +2,15 @@ using VorelEngine;
 
 namespace Tarnholm.UIKit
 {
-    // Tweens its transform's local scale.
-    // The table layout's refresh after each write joins with the kit's layouts.
+    // Tweens its transform's local scale. With refreshLayout, the table layout above the object
+    // repositions after each write (and without one the refresh is switched off for good).
     public class UIScaleTween : UIPropertyTween
     {
         public Transform ownTransform;
+        public UITableLayout cachedLayout;
         public Vector3 startValue = Vector3.one;
         public Vector3 endValue = Vector3.one;
+        public bool refreshLayout;
 
         // A transform lives as long as its object, and so does this tween: a reference test is
         // enough (and spares the engine's equality call in every update).
@@ -36,6 +38,8 @@ namespace Tarnholm.UIKit
         public override void ApplyValue(float value, bool finished)
         {
             SetValue(startValue * (1f - value) + endValue * value);
+            if (refreshLayout && !UITableLayout.RequestArrangeAbove(gameObject, ref cachedLayout))
+                refreshLayout = false;
         }
 
         public static UIScaleTween Begin(GameObject gameObject, float duration, Vector3 scale)

@@ -3,13 +3,15 @@ using VorelEngine;
 namespace Tarnholm.UIKit
 {
     // The common part of the height and width tweens: one size of the widget on the object, in
-    // whole pixels, interpolated without clamping. The table layout's refresh after each write
-    // joins with the kit's layouts.
+    // whole pixels, interpolated without clamping. With refreshLayout, the table layout above the
+    // object repositions after each write (and without one the refresh is switched off for good).
     public abstract class UIWidgetSizeTween : UIPropertyTween
     {
         public UIWidget cachedWidget;
+        public UITableLayout cachedLayout;
         public int startValue = 100;
         public int endValue = 100;
+        public bool refreshLayout;
 
         protected abstract int ReadSize(UIWidget widget);
 
@@ -49,6 +51,8 @@ namespace Tarnholm.UIKit
         public override void ApplyValue(float value, bool finished)
         {
             SetValue(Mathf.RoundToInt(startValue * (1f - value) + endValue * value));
+            if (refreshLayout && !UITableLayout.RequestArrangeAbove(gameObject, ref cachedLayout))
+                refreshLayout = false;
         }
 
         protected static T BeginSize<T>(UIWidget widget, float duration, int size) where T : UIWidgetSizeTween

@@ -372,17 +372,21 @@ namespace Tarnholm.UIKit
 
         // ---- queries made during event handling
 
+        // Once value is known to be alive, a reference test answers as the engine's equality does
+        // (one wrapper per object) without an engine call per pointer: looped strips ask this for
+        // every item whenever the clip moves.
         public static bool IsPressed(GameObject value)
         {
             if (value == null)
                 return false;
             for (int i = 0; i < 3; ++i)
-                if (mousePointers[i].pressTarget == value)
+                if (ReferenceEquals(mousePointers[i].pressTarget, value))
                     return true;
-            foreach (KeyValuePair<int, UIPointerState> entry in touchPointers)
-                if (entry.Value.pressTarget == value)
-                    return true;
-            return keyPointer.pressTarget == value;
+            if (touchPointers.Count > 0)
+                foreach (KeyValuePair<int, UIPointerState> entry in touchPointers)
+                    if (ReferenceEquals(entry.Value.pressTarget, value))
+                        return true;
+            return ReferenceEquals(keyPointer.pressTarget, value);
         }
 
         public static int CountPressedPointers()

@@ -88,6 +88,12 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(expected.w, actual.w, tolerance, what + " w");
         }
 
+        protected static void AssertFinite(Vector3 v, string what)
+        {
+            Assert.IsFalse(float.IsNaN(v.x) || float.IsNaN(v.y) || float.IsNaN(v.z) ||
+                           float.IsInfinity(v.x) || float.IsInfinity(v.y) || float.IsInfinity(v.z), what + ": " + v);
+        }
+
         protected static void AssertNear(Vector3 expected, Vector3 actual, float tolerance, string what)
         {
             Assert.AreEqual(expected.x, actual.x, tolerance, what + " x");

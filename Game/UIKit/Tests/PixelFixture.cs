@@ -105,17 +105,21 @@ namespace Tarnholm.UIKit.Tests
                     File.WriteAllBytes(path, frame.EncodeToPNG());
                     return;
                 }
-                Assert.IsTrue(frame.LoadImage(File.ReadAllBytes(path)), "golden " + path);
+                Assert.IsTrue(frame.LoadImage(File.ReadAllBytes(path)), "read " + path);
                 Color32[] golden = frame.GetPixels32(0);
-                Assert.AreEqual(colours.Length, golden.Length, "golden size");
-                int differ = 0;
+                Assert.AreEqual(colours.Length, golden.Length, "the golden's size");
+                int differ = 0, first = -1;
                 for (int i = 0; i < colours.Length; ++i)
                 {
                     Color32 a = colours[i], b = golden[i];
                     if (Math.Abs(a.r - b.r) > 2 || Math.Abs(a.g - b.g) > 2 || Math.Abs(a.b - b.b) > 2)
+                    {
+                        if (first < 0)
+                            first = i;
                         ++differ;
+                    }
                 }
-                Assert.AreEqual(0, differ, "pixels off the golden " + path + " by more than 2");
+                Assert.AreEqual(0, differ, "pixels off " + name + " by more than 2; the first at x " + (first % kWidth) + ", y " + (first / kWidth));
             }
             finally
             {
@@ -127,6 +131,29 @@ namespace Tarnholm.UIKit.Tests
         {
             Assert.IsTrue(Math.Abs(expected.r - actual.r) <= 2 && Math.Abs(expected.g - actual.g) <= 2 && Math.Abs(expected.b - actual.b) <= 2,
                           what + ": " + actual + ", expected " + expected);
+        }
+    }
+
+    // Pixel cases with labels: the text engine's settings and the labels' registries are put back
+    // after each case.
+    public abstract class LabelPixelFixture : PixelFixture
+    {
+        readonly TextLayoutState layoutState = new TextLayoutState();
+
+        [SetUp]
+        public void SaveLayout()
+        {
+            layoutState.Save();
+            UILabelWidget.allLabels.Clear();
+            UILabelWidget.fontUsage.Clear();
+        }
+
+        [TearDown]
+        public void RestoreLayout()
+        {
+            layoutState.Restore();
+            UILabelWidget.allLabels.Clear();
+            UILabelWidget.fontUsage.Clear();
         }
     }
 }

@@ -132,11 +132,5 @@ namespace Tarnholm.UIKit.Tests
         {
             Assert.AreEqual(expected, actual, Math.Max(Math.Abs(expected), 1e-6) * 1e-4, what);
         }
-
-        protected static void AssertFinite(Vector3 v, string what)
-        {
-            Assert.IsFalse(float.IsNaN(v.x) || float.IsNaN(v.y) || float.IsNaN(v.z) ||
-                           float.IsInfinity(v.x) || float.IsInfinity(v.y) || float.IsInfinity(v.z), what + ": " + v);
-        }
     }
 }

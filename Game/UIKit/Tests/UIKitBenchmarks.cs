@@ -304,6 +304,7 @@ namespace Tarnholm.UIKit.Tests
             UICameraBenchmarks.Run();
             UIScrollAreaBenchmarks.Run();
             UIChoiceListBenchmarks.Run();
+            UILayoutBenchmarks.Run();
         }
     }
 }

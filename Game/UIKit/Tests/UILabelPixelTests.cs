@@ -6,26 +6,8 @@ namespace Tarnholm.UIKit.Tests
     // Labels in the dynamic test font on the real device.
     [TestFixture]
     [Category("RealDevice")]
-    public class UILabelPixelTests : PixelFixture
+    public class UILabelPixelTests : LabelPixelFixture
     {
-        readonly TextLayoutState layoutState = new TextLayoutState();
-
-        [SetUp]
-        public void SaveLayout()
-        {
-            layoutState.Save();
-            UILabelWidget.allLabels.Clear();
-            UILabelWidget.fontUsage.Clear();
-        }
-
-        [TearDown]
-        public void RestoreLayout()
-        {
-            layoutState.Restore();
-            UILabelWidget.allLabels.Clear();
-            UILabelWidget.fontUsage.Clear();
-        }
-
         UILabelWidget Label(string text, UILabelEffect effect = UILabelEffect.None)
         {
             Font font = FontMaker.TestSans();

@@ -23,17 +23,7 @@ namespace Tarnholm.UIKit.Tests
             EventCameraFixture.ResetCameraStatics();
             UIPushButton.currentButton = null;
 
-            var texture = new Texture2D(16, 16);
-            texture.filterMode = FilterMode.Point;
-            var pixels = new Color[16 * 16];
-            for (int i = 0; i < pixels.Length; ++i)
-                pixels[i] = Color.white;
-            texture.SetPixels(pixels);
-            texture.Apply();
-            var atlas = Make("Atlas").AddComponent<UISpriteAtlas>();
-            atlas.material = new Material(Shader.Find(UIDrawBatch.kDefaultShader));
-            atlas.material.mainTexture = texture;
-            AtlasMaker.Record(atlas, "white", 0, 0, 16, 16, 4);
+            UISpriteAtlas atlas = AtlasMaker.White(Make("Atlas"), 16, 4);
 
             button = MakeChild("Button", panel.gameObject).AddComponent<UISpriteWidget>();
             button.drawKind = UISpriteKind.NineSlice;

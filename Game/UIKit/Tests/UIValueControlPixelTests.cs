@@ -17,17 +17,7 @@ namespace Tarnholm.UIKit.Tests
             UIProgressControl.notifyingControl = null;
             UIToggleControl.notifyingToggle = null;
             UIToggleControl.allToggles.Clear();
-            var texture = new Texture2D(8, 8);
-            texture.filterMode = FilterMode.Point;
-            var pixels = new Color[64];
-            for (int i = 0; i < pixels.Length; ++i)
-                pixels[i] = Color.white;
-            texture.SetPixels(pixels);
-            texture.Apply();
-            atlas = Make("Atlas").AddComponent<UISpriteAtlas>();
-            atlas.material = new Material(Shader.Find(UIDrawBatch.kDefaultShader));
-            atlas.material.mainTexture = texture;
-            AtlasMaker.Record(atlas, "white", 0, 0, 8, 8);
+            atlas = AtlasMaker.White(Make("Atlas"), 8);
         }
 
         UISpriteWidget Sprite(string name, GameObject parent, int width, int height, int depth, Color colour)

@@ -5,7 +5,8 @@
 # button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
 # scene's slider (build/UIKitControlsData), types into the text input scene's field
 # (build/UIKitInputData), drags the scroll scene's list (build/UIKitScrollData) and taps the menu
-# scene's choice list and its second item (build/UIKitMenuData), and shows the samples scene's
+# scene's choice list and its second item (build/UIKitMenuData), drags an item of the drag and
+# drop scene (build/UIKitDragDropData) onto its frame and away, and shows the samples scene's
 # downloaded picture and typed label (build/UIKitSamplesData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
@@ -277,37 +278,34 @@ if [ -z "$port" ]; then
   echo "the loopback test server did not start"
   status=1
 else
-  texture_url="http://127.0.0.1:$port/file?path=$out/remote.png"
+  export VOREL_SAMPLES_TEXTURE_URL="http://127.0.0.1:$port/file?path=$out/remote.png"
   for device in es3 es2; do
-    home="$out/samples-$device-home"
-    mkdir -p "$home"
     picture="$out/samples-$device.png"
-    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitSamplesData" -frames 61 -dump-frame 60 "$picture")
-    if [ "$device" = es2 ]; then
-      args+=(-device "$here/../VoxelPreview/es2.profile")
-    fi
-    echo "vorel-player ${args[*]} ($device)"
-    run_status=0
-    log=$(XDG_DATA_HOME="$home" VOREL_SAMPLES_TEXTURE_URL="$texture_url" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
-    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
-      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-      echo "$device: a script of the samples scene failed"
-      status=1
-    fi
-    if [ "$run_status" -ne 0 ]; then
-      printf '%s\n' "$log" | tail -20
-      echo "$device: the samples scene ended with status $run_status"
-      status=1
-    elif [ "${2:-}" = "--write-goldens" ]; then
-      cp "$picture" "$here/samples-$device.png"
-      echo "$device: golden picture written"
-    else
-      python3 "$compare" "$picture" "$here/samples-$device.png" || status=1
-    fi
+    play_against_golden "$device" "samples scene" "$picture" "$here/samples-$device.png" \
+      -bundlePath "$build/UIKitSamplesData" -frames 61 -dump-frame 60 "$picture"
   done
+  unset VOREL_SAMPLES_TEXTURE_URL
 fi
 exec 9>&-
 wait "$server_pid" 2>/dev/null || true
+# The drag and drop scene: at rest (frame 30, the start golden); the first item dragged onto the
+# frame and released there (frame 30: in the frame, the three others closed up in the grid); and
+# released over empty space (frame 30: back in its cell, equal to the start golden).
+for device in es3 es2; do
+  picture="$out/dragdrop-start-$device.png"
+  play_against_golden "$device" "drag and drop scene (start)" "$picture" "$here/dragdrop-start-$device.png" \
+    -bundlePath "$build/UIKitDragDropData" -frames 31 -dump-frame 30 "$picture"
+  picture="$out/dragdrop-dropped-$device.png"
+  play_against_golden "$device" "drag and drop scene (dropped)" "$picture" "$here/dragdrop-dropped-$device.png" \
+    -bundlePath "$build/UIKitDragDropData" -frames 31 -dump-frame 30 "$picture" -input "$here/DragDrop.input"
+  picture="$out/dragdrop-away-$device.png"
+  # Always compared: the start golden is never written from this run.
+  write_goldens_before="$write_goldens"
+  write_goldens=no
+  play_against_golden "$device" "drag and drop scene (released away)" "$picture" "$here/dragdrop-start-$device.png" \
+    -bundlePath "$build/UIKitDragDropData" -frames 31 -dump-frame 30 "$picture" -input "$here/DragDropAway.input"
+  write_goldens="$write_goldens_before"
+done
 if [ "$status" -ne 0 ]; then
   echo "A UI kit scene differs from its golden picture (see the difference pictures above)."
 fi
