@@ -277,12 +277,13 @@ namespace Tarnholm.UIKit
             float x0 = -offset.x * width, y0 = -offset.y * height;
             float x1 = x0 + width, y1 = y0 + height;
             UISpriteData sprite = ResolveSprite();
-            if (sprite != null && drawKind != UISpriteKind.Repeated)
+            UISpriteKind kind = GetDrawKind();
+            if (sprite != null && kind != UISpriteKind.Repeated)
             {
                 int left = sprite.trimLeft, bottom = sprite.trimBottom, right = sprite.trimRight, top = sprite.trimTop;
                 int fullWidth = left + sprite.pixelWidth + right, fullHeight = bottom + sprite.pixelHeight + top;
                 float sx = 1f, sy = 1f;
-                if (fullWidth > 0 && fullHeight > 0 && (drawKind == UISpriteKind.Stretched || drawKind == UISpriteKind.Partial))
+                if (fullWidth > 0 && fullHeight > 0 && (kind == UISpriteKind.Stretched || kind == UISpriteKind.Partial))
                 {
                     if ((fullWidth & 1) != 0)
                         ++right;

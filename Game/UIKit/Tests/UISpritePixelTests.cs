@@ -89,6 +89,21 @@ namespace Tarnholm.UIKit.Tests
         }
 
         [Test]
+        public void TheOlderRepeatedSpriteSetToStretchedDrawsTheSameTiles()
+        {
+            var legacy = MakeChild("tile", panel.gameObject).AddComponent<UIRepeatedSprite>();
+            legacy.width = 40;
+            legacy.height = 16;
+            legacy.SetDrawKind(UISpriteKind.Stretched);
+            legacy.SetAtlas(atlas);
+            legacy.SetSpriteName("tile");
+            byte[] pixels = Draw();
+            for (int k = 0; k < 40; ++k)
+                AssertColour(k % 16 < 8 ? kRed : kWhite, At(pixels, -20 + k, 0), "column " + k);
+            AssertColour(kBlack, At(pixels, 20, 0), "after the cut tile");
+        }
+
+        [Test]
         public void AFullSweepAtSixTenthsLightsTheLeftQuartersAndPartOfTheBottomRight()
         {
             UISpriteWidget widget = Sprite("solid", UISpriteKind.Partial, 60, 60);

@@ -5,8 +5,9 @@
 # button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
 # scene's slider (build/UIKitControlsData), types into the text input scene's field
 # (build/UIKitInputData), drags the scroll scene's list (build/UIKitScrollData) and taps the menu
-# scene's choice list and its second item (build/UIKitMenuData), and drags an item of the drag and
-# drop scene (build/UIKitDragDropData) onto its frame and away.
+# scene's choice list and its second item (build/UIKitMenuData), drags an item of the drag and
+# drop scene (build/UIKitDragDropData) onto its frame and away, and shows the samples scene's
+# downloaded picture and typed label (build/UIKitSamplesData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -251,6 +252,42 @@ for device in es3 es2; do
     fi
   done
 done
+# The samples scene (build/UIKitSamplesData): the loopback test server serves a 32 x 32 PNG whose
+# address the scene takes from VOREL_SAMPLES_TEXTURE_URL; frame 60 (one second) shows it beside the
+# typed-out label. The server stops when its standard input (a pipe held open here) closes.
+python3 - "$out/remote.png" <<'PNG'
+import struct, sys, zlib
+rows = b"".join(b"\0" + bytes(v for x in range(32) for v in (x * 8, y * 8, 255 - x * 4)) for y in range(32))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 32, 32, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+PNG
+mkfifo "$out/server-in"
+python3 "$here/../../../Classes/Tests/Services/test_server.py" --lifetime 300 < "$out/server-in" > "$out/server-out.txt" &
+server_pid=$!
+exec 9> "$out/server-in"
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$out/server-out.txt")
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+if [ -z "$port" ]; then
+  echo "the loopback test server did not start"
+  status=1
+else
+  export VOREL_SAMPLES_TEXTURE_URL="http://127.0.0.1:$port/file?path=$out/remote.png"
+  for device in es3 es2; do
+    picture="$out/samples-$device.png"
+    play_against_golden "$device" "samples scene" "$picture" "$here/samples-$device.png" \
+      -bundlePath "$build/UIKitSamplesData" -frames 61 -dump-frame 60 "$picture"
+  done
+  unset VOREL_SAMPLES_TEXTURE_URL
+fi
+exec 9>&-
+wait "$server_pid" 2>/dev/null || true
 # The drag and drop scene: at rest (frame 30, the start golden); the first item dragged onto the
 # frame and released there (frame 30: in the frame, the three others closed up in the grid); and
 # released over empty space (frame 30: back in its cell, equal to the start golden).
