@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
 #include <unordered_map>
@@ -32,6 +33,7 @@ enum KitObjectKind
 {
     kKitActorBody = 1, // user pointer: the NxActor
     kKitTriggerGhost = 2, // user pointer: the trigger NxShape
+    kKitClothBody = 3, // user pointer: the NxCloth
 };
 
 inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
@@ -107,7 +109,24 @@ struct NxSceneState
     KitVector<NxActor*> deferredActors; // released while reports were pending
     KitVector<NxShape*> deferredShapes;
     NxReal stepTime = 0;
+    KitVector<NxCloth*> cloths;
+    KitMap<const btRigidBody*, btRigidBody*> clothProxies; // one-way cloth contacts: a massless copy per body
 };
+
+// The scene's cloth passes (KitCloth.cpp): forces and attachments before each substep, limits,
+// self-collision and tearing after each solver pass, one-way contacts between the rigid and the
+// soft solve, and the receive buffers written by fetchResults.
+void KitClothsBeforeSubstep(NxScene& scene, btScalar dt);
+void KitClothsAfterRigidSolve(NxScene& scene);
+void KitClothsAfterStep(NxScene& scene);
+void KitClothsWriteBuffers(NxScene& scene);
+// Whether a cloth pairs with a rigid object (its collision flag, the group table).
+bool KitClothPairs(const NxCloth& cloth, const NxActor* actor);
+// Drops every cloth anchor and cached distance field on the shape (actor: every shape of it)
+// before it is released.
+void KitClothsForgetShape(NxScene& scene, const NxShape& shape);
+void KitClothsForgetActor(NxScene& scene, const NxActor& actor);
+void KitReleaseClothProxies(NxSceneState& st);
 
 // The layer's reach into its own objects, for its sources and tests.
 struct NxKitAccess
@@ -124,6 +143,7 @@ struct NxKitAccess
     static bool& wasSleeping(NxActor& a) { return a.m_WasSleeping; }
     static NxMat34& ccdStart(NxActor& a) { return a.m_CCDStart; }
     static const KitVector<NxReal>& planes(const NxConvexMesh& m) { return m.m_Planes; }
+    static btSoftBody* softBody(const NxCloth& c);
 };
 
 // The shape of a compound child or ghost, from the Bullet shape's user pointer.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/PhysicsKit/NxActor.h"
+#include "Platform/PhysicsKit/NxCloth.h"
 #include "Platform/PhysicsKit/NxMaterial.h"
 #include "Platform/PhysicsKit/NxUserReports.h"
 
@@ -50,6 +51,12 @@ public:
     NxActor** getActors();
     NxU32 getNbStaticShapes() const;
     NxU32 getNbDynamicShapes() const;
+
+    // Null (with an error) for an invalid description; the cloth holds a reference to its mesh.
+    NxCloth* createCloth(const NxClothDesc& desc);
+    void releaseCloth(NxCloth& cloth);
+    NxU32 getNbCloths() const;
+    NxCloth** getCloths();
 
     NxMaterial* createMaterial(const NxMaterialDesc& desc);
     void releaseMaterial(NxMaterial& material);
@@ -126,6 +133,7 @@ private:
     friend class NxActor;
     friend class NxShape;
     friend class NxMaterial;
+    friend class NxCloth;
     friend struct NxKitAccess;
     NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc);
     ~NxScene();
