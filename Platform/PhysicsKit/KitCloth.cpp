@@ -61,6 +61,20 @@ void ClothWriteIndex(void* buffer, NxI32 stride, bool sixteen, NxU32 i, NxU32 va
         std::memcpy(at, &value, 4);
 }
 
+// Each kit solver iteration is this many of Bullet's position passes (the kit's hierarchical
+// iterations converge faster than Bullet's single-level ones: 5 kit iterations hold a hanging
+// sheet within 2% of its rest lengths only at 40 passes).
+const int kClothPassesPerIteration = 8;
+
+// A link stiffness s per kit iteration as the per-pass stiffness that leaves the same remainder
+// after the passes: (1 - k)^passes = 1 - s.
+btScalar ClothPassStiffness(NxReal s)
+{
+    if (s >= 1)
+        return 1;
+    return btScalar(1 - std::pow(double(1 - s), 1.0 / kClothPassesPerIteration));
+}
+
 bool ClothUnit(NxReal v) { return KitFinite(v) && v >= 0 && v <= 1; }
 
 uint64_t ClothEdgeKey(int a, int b) { return a < b ? (uint64_t(uint32_t(a)) << 32 | uint32_t(b)) : (uint64_t(uint32_t(b)) << 32 | uint32_t(a)); }
@@ -146,6 +160,7 @@ struct NxClothState
         {
             btSoftBody::Link& l = sb.m_links[i];
             l.m_rl = (rest[size_t(nodeIndex(l.m_n[0]))] - rest[size_t(nodeIndex(l.m_n[1]))]).length();
+            l.m_c1 = l.m_rl * l.m_rl;
         }
         sb.updateLinkConstants();
         sb.updateArea();
@@ -172,7 +187,10 @@ struct NxClothState
             // The particle is free again unless another pin holds it.
             bool held = std::any_of(anchors.begin(), anchors.end(), [&](const KitClothAnchor& o) { return !o.anchor && o.node == a.node; });
             if (!held)
+            {
                 body->m_nodes[a.node].m_im = a.savedMass;
+                body->updateLinkConstants();
+            }
         }
     }
 };
@@ -385,15 +403,15 @@ void NxCloth::applyFlags(NxU32 old)
     NxClothState& cs = *m_State;
     btSoftBody& sb = *cs.body;
     const NxU32 f = m_Desc.flags;
-    sb.m_cfg.piterations = int(m_Desc.solverIterations);
+    sb.m_cfg.piterations = int(m_Desc.solverIterations * kClothPassesPerIteration);
     sb.m_cfg.kDP = (f & NX_CLF_DAMPING) ? m_Desc.dampingCoefficient : 0;
     sb.m_cfg.kDF = m_Desc.friction;
     sb.m_cfg.kPR = (f & NX_CLF_PRESSURE) ? m_Desc.pressure : 0;
     sb.m_cfg.collisions = (f & NX_CLF_DISABLE_COLLISION) ? 0 : int(btSoftBody::fCollision::SDF_RS);
     sb.getCollisionShape()->setMargin(m_Desc.thickness);
-    cs.stretch->m_kLST = m_Desc.stretchingStiffness;
+    cs.stretch->m_kLST = ClothPassStiffness(m_Desc.stretchingStiffness);
     // A slack bending link: Bullet divides by the stiffness, so off is a stiffness near zero.
-    cs.bend->m_kLST = (f & NX_CLF_BENDING) ? std::max(m_Desc.bendingStiffness, NxReal(1e-4f)) : 1e-4f;
+    cs.bend->m_kLST = ClothPassStiffness((f & NX_CLF_BENDING) ? std::max(m_Desc.bendingStiffness, NxReal(1e-4f)) : 1e-4f);
     if (sb.m_links.size())
         sb.updateLinkConstants();
     const bool resting = (f & NX_CLF_STATIC) || m_Sleeping;
@@ -664,6 +682,7 @@ void NxCloth::attachToShape(const NxShape* shape, NxU32 attachmentFlags)
         }
         cs.anchors.push_back(a);
     }
+    sb.updateLinkConstants(); // the links' constants depend on their particles' masses
     cs.rebuildAnchors();
 }
 
@@ -1011,6 +1030,21 @@ void KitClothsAfterRigidSolve(NxScene& scene)
             none.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
             c.m_c0 = ImpulseMatrix(sb.m_sst.sdt, c.m_node->m_im, 0, none, c.m_c1);
         }
+        // Tearing sees the stretch the substep's motion asks for, before the links pull it back.
+        NxClothState& cs = NxClothPasses::state(*cloth);
+        const NxClothDesc& d = NxClothPasses::desc(*cloth);
+        bool torn = false;
+        if ((d.flags & NX_CLF_TEARABLE) && cs.tearableMesh)
+        {
+            NxU32 capacity = 65535;
+            if (d.meshData.verticesPosBegin)
+                capacity = std::min(capacity, d.meshData.maxVertices);
+            for (int tears = 0; tears < 64 && TearOnce(cs, d.tearFactor, capacity); ++tears)
+                torn = true;
+        }
+        if (torn)
+            sb.m_rcontacts.resize(0); // they point at particles that appending may have moved
+        TearAttachments(cs, d.attachmentTearFactor);
     }
 }
 
@@ -1024,16 +1058,6 @@ void KitClothsAfterStep(NxScene& scene)
         NxClothState& cs = NxClothPasses::state(*cloth);
         const NxClothDesc& d = NxClothPasses::desc(*cloth);
         AfterSolve(*cloth);
-        if ((d.flags & NX_CLF_TEARABLE) && cs.tearableMesh)
-        {
-            NxU32 capacity = 65535;
-            if (d.meshData.verticesPosBegin)
-                capacity = std::min(capacity, d.meshData.maxVertices);
-            for (int tears = 0; tears < 64 && TearOnce(cs, d.tearFactor, capacity); ++tears)
-            {
-            }
-        }
-        TearAttachments(cs, d.attachmentTearFactor);
         cs.body->updateNormals();
         cs.body->updateBounds();
     }

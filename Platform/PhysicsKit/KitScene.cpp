@@ -292,6 +292,10 @@ NxScene::NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc)
     st.world->getPairCache()->setOverlapFilterCallback(&st.filter);
     st.world->setGravity(ToBt(m_Gravity));
     st.world->getWorldInfo().m_gravity = ToBt(m_Gravity);
+    // Cloth meets rigid shapes through Bullet's sampled distance fields: 5 cm samples keep a
+    // particle within a few millimetres of a 30 cm sphere (the default 25 cm does not).
+    st.world->getWorldInfo().m_sparsesdf.setDefaultVoxelsz(0.05f);
+    st.world->getWorldInfo().m_sparsesdf.Reset();
     st.world->setWorldUserInfo(this);
     st.world->setInternalTickCallback(PreTick, this, true);
     st.world->setInternalTickCallback(InternalTick, this, false);
