@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -28,6 +29,8 @@ void RegisterPhysicsClasses()
     VOREL_REGISTER_PHYSICS_CLASS(Rigidbody)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicsManager)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicMaterial)
+    VOREL_REGISTER_PHYSICS_CLASS(Cloth)
+    VOREL_REGISTER_PHYSICS_CLASS(InteractiveCloth)
 #undef VOREL_REGISTER_PHYSICS_CLASS
     GetPrimitiveHooks().setCapsuleColliderHeight = &SetCapsuleColliderHeight;
 }
