@@ -406,7 +406,7 @@ void NxCloth::applyFlags(NxU32 old)
     sb.m_cfg.piterations = int(m_Desc.solverIterations * kClothPassesPerIteration);
     sb.m_cfg.kDP = (f & NX_CLF_DAMPING) ? m_Desc.dampingCoefficient : 0;
     sb.m_cfg.kDF = m_Desc.friction;
-    sb.m_cfg.kPR = (f & NX_CLF_PRESSURE) ? m_Desc.pressure : 0;
+    sb.m_cfg.kPR = 0; // pressure is the layer's own (KitClothsBeforeSubstep): Bullet's divides by a zero volume
     sb.m_cfg.collisions = (f & NX_CLF_DISABLE_COLLISION) ? 0 : int(btSoftBody::fCollision::SDF_RS);
     sb.getCollisionShape()->setMargin(m_Desc.thickness);
     cs.stretch->m_kLST = ClothPassStiffness(m_Desc.stretchingStiffness);
@@ -974,6 +974,19 @@ void KitClothsBeforeSubstep(NxScene& scene, btScalar dt)
         if (dt <= 0)
             continue;
         const NxClothDesc& d = NxClothPasses::desc(*cloth);
+        if ((d.flags & NX_CLF_PRESSURE) && d.pressure > 0)
+        {
+            // Bullet's volume pressure, p x area / volume along each node's normal, skipped for
+            // a mesh that encloses no volume (an open sheet).
+            const btScalar volume = std::fabs(sb.getVolume());
+            if (volume > 1e-6f)
+                for (int i = 0; i < sb.m_nodes.size(); ++i)
+                {
+                    btSoftBody::Node& n = sb.m_nodes[i];
+                    if (n.m_im > 0)
+                        n.m_f += n.m_n * (n.m_area * d.pressure / volume);
+                }
+        }
         const btVector3 ext = ToBt(d.externalAcceleration) - ((d.flags & NX_CLF_GRAVITY) ? btVector3(0, 0, 0) : gravity);
         const btVector3 wind = ToBt(d.windAcceleration);
         const bool windy = !wind.isZero();

@@ -439,6 +439,16 @@ TEST_F(KitClothTest, PressureInflatesAClosedMesh)
             v += p[tris[t]].dot(p[tris[t + 1]].cross(p[tris[t + 2]])) / 6;
         return v;
     };
+    // An open sheet encloses no volume: pressure leaves it finite (Bullet's own divides by 0).
+    {
+        Sheet sheet(5, 1, true);
+        NxClothDesc d = clothDesc(cook(sheet.desc()));
+        d.flags |= NX_CLF_PRESSURE;
+        NxCloth* cloth = scene->createCloth(d);
+        step(10, 1.0f / 60);
+        for (const NxVec3& x : positions(*cloth))
+            ASSERT_TRUE(x.isFinite());
+    }
     const float inflated = volume(2), plain = volume(0);
     EXPECT_NEAR(plain, 1, 1e-4f);
     EXPECT_GT(inflated, plain * 1.005f); // Bullet's pressure against stiff links: about 1%
