@@ -694,6 +694,8 @@ void Cloth::UpdateRenderMesh()
 
 void Cloth::CleanupKitCloth()
 {
+    if (m_Cloth && !GetPhysicsSDK())
+        m_Cloth = nullptr, m_Scene = nullptr; // the module is gone, and the scenes with it
     if (m_Cloth)
     {
         NxClothMesh* mesh = m_Cloth->getClothMesh();

@@ -11,6 +11,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 
 #include <cstring>
@@ -31,6 +32,7 @@ void RegisterPhysicsClasses()
     VOREL_REGISTER_PHYSICS_CLASS(PhysicMaterial)
     VOREL_REGISTER_PHYSICS_CLASS(Cloth)
     VOREL_REGISTER_PHYSICS_CLASS(InteractiveCloth)
+    VOREL_REGISTER_PHYSICS_CLASS(SkinnedCloth)
 #undef VOREL_REGISTER_PHYSICS_CLASS
     GetPrimitiveHooks().setCapsuleColliderHeight = &SetCapsuleColliderHeight;
 }
@@ -159,4 +161,10 @@ void PhysicsModule::ReleaseNxHeightField(void* heightField)
     if (NxPhysicsSDK* sdk = GetPhysicsSDK())
         if (heightField)
             sdk->releaseHeightField(*static_cast<NxHeightField*>(heightField));
+}
+
+void PhysicsModule::SetSkinnedClothVertices(void* cloth, const void* vertices, const void* normals, const void* tangents, int stride)
+{
+    if (cloth)
+        static_cast<SkinnedCloth*>(cloth)->SetSkinnedVertices(vertices, normals, tangents, stride);
 }
