@@ -4,6 +4,8 @@
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/CallbackSlots.h"
 #include "Runtime/Physics/InteractiveCloth.h"
+#include "Runtime/Physics/SkinnedCloth.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 #include <cmath>
 #include <cstring>
@@ -438,4 +440,183 @@ TEST_F(ClothTest, ATearableClothOfTooManyWeldedVerticesIsRefused)
     cloth->SetTearFactor(0); // not tearable: the same mesh is fine
     cloth->Create();
     EXPECT_NE(cloth->GetKitCloth(), nullptr);
+}
+
+// ---- Skinned cloth ---------------------------------------------------------------------------
+
+class SkinnedClothTest : public ClothTest
+{
+protected:
+    // A game object with a skinned mesh renderer of the mesh and a skinned cloth.
+    SkinnedCloth* SkinnedOn(Mesh* mesh, SkinnedMeshRenderer** rendererOut = nullptr)
+    {
+        GameObject* go = Make(nullptr, Vector3f(0, 0, 0), "Skinned");
+        std::string error;
+        SkinnedMeshRenderer* renderer =
+            static_cast<SkinnedMeshRenderer*>(AddComponentToGameObjectByName(*go, "SkinnedMeshRenderer", error));
+        EXPECT_NE(renderer, nullptr) << error;
+        renderer->SetMesh(mesh);
+        SkinnedCloth* cloth = static_cast<SkinnedCloth*>(AddComponentToGameObjectByName(*go, "SkinnedCloth", error));
+        EXPECT_NE(cloth, nullptr) << error;
+        if (rendererOut)
+            *rendererOut = renderer;
+        return cloth;
+    }
+    // The renderer's skinned buffer holding the points (12-byte stride, positions only).
+    static void HandOver(SkinnedCloth& cloth, SkinnedMeshRenderer& renderer, const std::vector<Vector3f>& points)
+    {
+        DynamicArray<uint8_t>& buffer = renderer.GetSkinnedVerticesForCloth();
+        buffer.resize_uninitialized(points.size() * 12);
+        std::memcpy(buffer.data(), points.data(), points.size() * 12);
+        cloth.SetSkinnedVertices(buffer.data(), nullptr, nullptr, 12);
+    }
+    static void StepScene(SkinnedCloth& cloth, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            cloth.GetKitScene()->simulate(1.0f / 60);
+            cloth.GetKitScene()->fetchResults(NX_RIGID_BODY_FINISHED, true);
+            cloth.CopySimulatedVertices();
+        }
+    }
+};
+
+TEST_F(SkinnedClothTest, NewCoefficientsTakeTheirDefaultsAndFadingMovesByTheFrame)
+{
+    SkinnedCloth* cloth = SkinnedOn(Sheet());
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    ASSERT_EQ(cloth->GetCoefficients().size(), 25u);
+    const ClothConstrainCoefficients& c = cloth->GetCoefficients()[7];
+    EXPECT_FLOAT_EQ(c.maxDistance, 0.05f);
+    EXPECT_EQ(c.maxDistanceBias, 0);
+    EXPECT_FLOAT_EQ(c.collisionSphereRadius, 0.5f);
+    EXPECT_EQ(c.collisionSphereDistance, 0);
+
+    struct Case
+    {
+        const char* what;
+        bool startEnabled;
+        bool fadeEnabled;
+        float fadeTime;
+        float fadeAfterOneFrame; // frames of 0.02 s
+        bool enabledAfter;
+    } cases[] = {
+        {"enabling fades in over 0.1 s", false, true, 0.1f, 0.2f, true},
+        {"(false, 0) drops to 0 and disables", true, false, 0, 0, false},
+        {"(true, 2) on a disabled cloth", false, true, 2, 0.01f, true},
+    };
+    for (const Case& k : cases)
+    {
+        cloth->SetEnabled(k.startEnabled);
+        if (k.startEnabled)
+            cloth->SetEnabledFading(true, 0), Frame(0.02), cloth->LateUpdate(); // fully in
+        cloth->SetEnabledFading(k.fadeEnabled, k.fadeTime);
+        if (k.fadeEnabled && !k.startEnabled)
+            EXPECT_EQ(cloth->GetFadeValue(), 0) << k.what;
+        Frame(0.02);
+        cloth->LateUpdate();
+        EXPECT_NEAR(cloth->GetFadeValue(), k.fadeAfterOneFrame, 1e-5f) << k.what;
+        EXPECT_EQ(cloth->GetEnabled(), k.enabledAfter) << k.what;
+    }
+}
+
+TEST_F(SkinnedClothTest, ZeroMaxDistancePutsEveryVertexOnItsSkinnedPosition)
+{
+    SkinnedMeshRenderer* renderer = nullptr;
+    Mesh* mesh = Sheet();
+    SkinnedCloth* cloth = SkinnedOn(mesh, &renderer);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    std::vector<ClothConstrainCoefficients> pinned(cloth->GetCoefficients().size());
+    for (ClothConstrainCoefficients& c : pinned)
+        c.maxDistance = 0;
+    cloth->SetEnabledFading(true, 0);
+    Frame(0.02);
+    cloth->LateUpdate(); // fade value 1: the coefficients as given
+    cloth->SetCoefficients(pinned.data());
+    std::vector<Vector3f> skinned(mesh->GetVertexCount());
+    mesh->CopyVertexPositions(skinned.data());
+    for (Vector3f& p : skinned)
+        p += Vector3f(0.1f, -0.3f, 0.2f);
+    HandOver(*cloth, *renderer, skinned);
+    StepScene(*cloth, 10);
+    const Vector3f* out = reinterpret_cast<const Vector3f*>(renderer->GetSkinnedVertices().data());
+    for (size_t i = 0; i < skinned.size(); ++i)
+        ASSERT_LE(Magnitude(out[i] - skinned[i]), 1e-6f) << i;
+    // With room to move, gravity takes the vertices off their positions, never further than allowed.
+    for (ClothConstrainCoefficients& c : pinned)
+        c.maxDistance = 0.05f;
+    cloth->SetCoefficients(pinned.data());
+    HandOver(*cloth, *renderer, skinned);
+    StepScene(*cloth, 30);
+    float largest = 0;
+    for (size_t i = 0; i < skinned.size(); ++i)
+        largest = std::max(largest, Magnitude(out[i] - skinned[i]));
+    EXPECT_GT(largest, 0.01f);
+    EXPECT_LE(largest, 0.05f + 1e-5f);
+}
+
+TEST_F(SkinnedClothTest, AnUnmovedRootAndAZeroLengthFrameGiveNoVelocityTerm)
+{
+    SkinnedCloth* cloth = SkinnedOn(Sheet());
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    cloth->SetExternalAcceleration(Vector3f(0, 1, 0));
+    Frame(0.02);
+    cloth->LateUpdate();
+    Frame(0.02);
+    cloth->LateUpdate();
+    EXPECT_EQ(Magnitude(cloth->GetRelativeVelocity()), 0);
+    EXPECT_EQ(cloth->GetKitCloth()->getExternalAcceleration().y, 1.0f);
+    // A zero-length frame: nothing infinite reaches the kit.
+    TransformOf(&cloth->GetGameObject()).SetPosition(Vector3f(1, 0, 0));
+    Frame(0);
+    cloth->LateUpdate();
+    EXPECT_TRUE(cloth->GetKitCloth()->getExternalAcceleration().isFinite());
+}
+
+TEST_F(SkinnedClothTest, CoefficientsOfTheWrongCountAndAChangedMesh)
+{
+    SkinnedMeshRenderer* renderer = nullptr;
+    SkinnedCloth* cloth = SkinnedOn(Sheet(), &renderer);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    // A mesh of another vertex count re-creates the cloth at the next skinning.
+    SheetOptions bigger;
+    bigger.n = 6;
+    Mesh* mesh = Sheet(bigger);
+    renderer->SetMesh(mesh);
+    std::vector<Vector3f> skinned(mesh->GetVertexCount());
+    mesh->CopyVertexPositions(skinned.data());
+    HandOver(*cloth, *renderer, skinned);
+    EXPECT_EQ(cloth->GetVertexCount(), 36u);
+    EXPECT_EQ(cloth->GetCoefficients().size(), 36u);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth->GetKitCloth()->getNumberOfParticles(), 36u);
+}
+
+TEST_F(SkinnedClothTest, PickingFillsEmptyScenesFirstThenTheSmallestAndEmptyScenesGo)
+{
+    const std::vector<NxScene*>& pool = GetClothScenePool();
+    ASSERT_FALSE(pool.empty());
+    SheetOptions small, large;
+    small.n = 3;
+    large.n = 6;
+    SkinnedCloth* a = SkinnedOn(Sheet(large));
+    ASSERT_NE(a->GetKitCloth(), nullptr);
+    EXPECT_EQ(a->GetKitScene(), pool[0]);
+    if (pool.size() >= 2)
+    {
+        SkinnedCloth* b = SkinnedOn(Sheet(small));
+        EXPECT_EQ(b->GetKitScene(), pool[1]); // the empty one before the fuller
+        if (pool.size() == 2)
+            EXPECT_EQ(PhysicsManager::PickClothScene(), pool[1]); // 9 particles beside 36
+    }
+    else
+        EXPECT_EQ(PhysicsManager::PickClothScene(), pool[0]);
+    // The first rendered frame that finds a scene empty releases it.
+    NxScene* scene = a->GetKitScene();
+    a->Cleanup();
+    ASSERT_EQ(scene->getNbCloths(), 0u);
+    Frame(0.02);
+    m_Manager->BeginClothUpdate();
+    m_Manager->EndClothUpdate();
+    EXPECT_EQ(GetClothScenePool()[0], nullptr);
 }
