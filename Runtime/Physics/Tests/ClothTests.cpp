@@ -447,6 +447,17 @@ TEST_F(ClothTest, ATearableClothOfTooManyWeldedVerticesIsRefused)
 class SkinnedClothTest : public ClothTest
 {
 protected:
+    void TearDown() override
+    {
+        ClothTest::TearDown();
+        // The cloths are gone; their scenes would outlive the test.
+        for (NxScene*& scene : const_cast<std::vector<NxScene*>&>(GetClothScenePool()))
+            if (scene)
+            {
+                GetPhysicsSDK()->releaseScene(*scene);
+                scene = nullptr;
+            }
+    }
     // A game object with a skinned mesh renderer of the mesh and a skinned cloth.
     SkinnedCloth* SkinnedOn(Mesh* mesh, SkinnedMeshRenderer** rendererOut = nullptr)
     {
