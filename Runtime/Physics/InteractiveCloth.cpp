@@ -15,7 +15,7 @@ static float AtMostOne(float v, int instanceID) { return ClothChecks::Unit(AtLea
 
 InteractiveCloth::InteractiveCloth(MemoryLabel label, ObjectCreationMode mode) : Cloth(label, mode) { Reset(); }
 
-InteractiveCloth::~InteractiveCloth() { Cleanup(); }
+InteractiveCloth::~InteractiveCloth() {}
 
 void InteractiveCloth::Reset()
 {

@@ -20,11 +20,9 @@ SkinnedCloth::SkinnedCloth(MemoryLabel label, ObjectCreationMode mode) : Cloth(l
     Reset();
 }
 
-SkinnedCloth::~SkinnedCloth()
-{
-    m_LateNode.Unlink();
-    Cleanup();
-}
+// Deactivation, which precedes destruction, cleared the renderer's link; by now the renderer may be
+// gone: the kit cloth goes with the base.
+SkinnedCloth::~SkinnedCloth() { m_LateNode.Unlink(); }
 
 void SkinnedCloth::Reset()
 {

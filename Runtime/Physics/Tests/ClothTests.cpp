@@ -601,6 +601,10 @@ TEST_F(SkinnedClothTest, CoefficientsOfTheWrongCountAndAChangedMesh)
     EXPECT_EQ(cloth->GetCoefficients().size(), 36u);
     ASSERT_NE(cloth->GetKitCloth(), nullptr);
     EXPECT_EQ(cloth->GetKitCloth()->getNumberOfParticles(), 36u);
+    // Destroyed alone, the cloth leaves the renderer unlinked.
+    EXPECT_EQ(renderer->GetCloth(), cloth);
+    DestroyObjectImmediateWithRules(cloth, true);
+    EXPECT_EQ(renderer->GetCloth(), nullptr);
 }
 
 TEST_F(SkinnedClothTest, PickingFillsEmptyScenesFirstThenTheSmallestAndEmptyScenesGo)
