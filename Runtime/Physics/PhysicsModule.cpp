@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
@@ -33,6 +34,7 @@ void RegisterPhysicsClasses()
     VOREL_REGISTER_PHYSICS_CLASS(Cloth)
     VOREL_REGISTER_PHYSICS_CLASS(InteractiveCloth)
     VOREL_REGISTER_PHYSICS_CLASS(SkinnedCloth)
+    VOREL_REGISTER_PHYSICS_CLASS(ClothRenderer)
 #undef VOREL_REGISTER_PHYSICS_CLASS
     GetPrimitiveHooks().setCapsuleColliderHeight = &SetCapsuleColliderHeight;
 }

@@ -3,6 +3,9 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/CallbackSlots.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
@@ -634,4 +637,87 @@ TEST_F(SkinnedClothTest, PickingFillsEmptyScenesFirstThenTheSmallestAndEmptyScen
     m_Manager->BeginClothUpdate();
     m_Manager->EndClothUpdate();
     EXPECT_EQ(GetClothScenePool()[0], nullptr);
+}
+
+// ---- Cloth renderer --------------------------------------------------------------------------
+
+class ClothRendererTest : public ClothTest
+{
+protected:
+    void SetUp() override
+    {
+        SetGfxDevice(&m_Device);
+        ClothTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ClothTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    GfxDeviceRecording m_Device;
+};
+
+TEST_F(ClothRendererTest, FillsItsBufferWithTheChannelsTheClothHasAndDrawsTheRenderIndices)
+{
+    SheetOptions o;
+    o.uv = false; // no first UV set, no colours
+    InteractiveCloth* cloth = ClothOn(Sheet(o));
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    std::string error;
+    ClothRenderer* renderer = static_cast<ClothRenderer*>(AddComponentToGameObjectByName(cloth->GetGameObject(), "ClothRenderer", error));
+    ASSERT_NE(renderer, nullptr) << error;
+    ASSERT_NE(renderer->GetVBO(), nullptr);
+    Steps(2);
+    ASSERT_NE(cloth->GetKitVertexCount(), 0u); // new output waits
+    ChannelAssigns channels;
+    channels.Bind(kVertexChannelVertex, 0);
+    channels.Bind(kVertexChannelNormal, 1);
+    channels.Bind(kVertexChannelTexCoord0, 3);
+    renderer->Render(0, channels);
+    EXPECT_EQ(cloth->GetKitVertexCount(), 0u); // taken over
+    EXPECT_EQ(renderer->GetMissingChannels(), 1u << kVertexChannelTexCoord0);
+    EXPECT_EQ(renderer->GetBufferChannels(), (1u << kVertexChannelVertex) | (1u << kVertexChannelNormal));
+    for (uint32_t c : cloth->GetColors())
+        ASSERT_EQ(c, 0xFFFFFFFFu); // drawn opaque white
+    // The bounds hold every render position.
+    const AABB& bounds = renderer->GetClothBounds();
+    for (uint32_t i = 0; i < cloth->GetVertexCount(); ++i)
+    {
+        const Vector3f d = cloth->GetRenderPositions()[i] - bounds.GetCenter();
+        ASSERT_TRUE(std::fabs(d.x) <= bounds.GetExtent().x + 1e-5f && std::fabs(d.y) <= bounds.GetExtent().y + 1e-5f) << i;
+    }
+    // The buffer holds the cloth's positions and its render indices, which the draw uses.
+    RecordingVBO* vbo = dynamic_cast<RecordingVBO*>(renderer->GetVBO());
+    ASSERT_NE(vbo, nullptr);
+    uint32_t stride = 0;
+    const uint8_t* positions = vbo->GetChannelDataAndStride(kVertexChannelVertex, stride);
+    ASSERT_NE(positions, nullptr);
+    EXPECT_EQ(stride, 24u);
+    for (uint32_t i = 0; i < cloth->GetRenderVertexCount(); ++i)
+        ASSERT_EQ(std::memcmp(positions + i * stride, &cloth->GetRenderPositions()[i], 12), 0) << i;
+    ASSERT_EQ(vbo->indices.size(), cloth->GetRenderIndexCount());
+    EXPECT_EQ(std::memcmp(vbo->indices.data(), cloth->GetRenderIndices().data(), vbo->indices.size() * 2), 0);
+}
+
+TEST_F(ClothRendererTest, AnInvisibleClothPausesOnlyWhenItsRendererSaysSo)
+{
+    for (bool pause : {true, false})
+    {
+        InteractiveCloth* cloth = ClothOn(Sheet());
+        ASSERT_NE(cloth->GetKitCloth(), nullptr);
+        std::string error;
+        ClothRenderer* renderer =
+            static_cast<ClothRenderer*>(AddComponentToGameObjectByName(cloth->GetGameObject(), "ClothRenderer", error));
+        renderer->SetPauseWhenNotVisible(pause);
+        renderer->BecameInvisible();
+        EXPECT_EQ(cloth->GetPauseCount(), pause ? 1 : 0);
+        EXPECT_EQ(cloth->GetKitCloth()->isSleeping(), pause);
+        // Disabled as well: two reasons, and enabling leaves the invisibility's.
+        cloth->SetEnabled(false);
+        cloth->SetEnabled(true);
+        EXPECT_EQ(cloth->GetPauseCount(), pause ? 1 : 0);
+        renderer->BecameVisible();
+        EXPECT_EQ(cloth->GetPauseCount(), 0);
+        EXPECT_FALSE(cloth->GetKitCloth()->isSleeping());
+    }
 }
