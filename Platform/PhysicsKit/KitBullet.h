@@ -13,6 +13,7 @@
 #include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -154,6 +155,25 @@ NxShape* KitShapeOfObject(const btCollisionObject* object, int childIndex);
 bool KitShapesCollide(const NxShape* a, const NxShape* b);
 // Bit mask of the groups of the actor's colliding shapes.
 NxU32 KitActorGroupMask(const NxActor& actor);
+// Point i of a strided array of three floats; index k of triangle t of a strided array of 16- or
+// 32-bit indices (read unaligned).
+inline const NxReal* KitPointAt(const void* points, NxU32 stride, NxU32 i)
+{
+    return reinterpret_cast<const NxReal*>(static_cast<const char*>(points) + size_t(i) * stride);
+}
+inline NxU32 KitIndexAt(const void* triangles, NxU32 stride, bool sixteen, NxU32 t, int k)
+{
+    const char* row = static_cast<const char*>(triangles) + size_t(t) * stride;
+    if (sixteen)
+    {
+        NxU16 v;
+        std::memcpy(&v, row + k * 2, 2);
+        return v;
+    }
+    NxU32 v;
+    std::memcpy(&v, row + k * 4, 4);
+    return v;
+}
 // Reports through the SDK's output stream.
 void KitError(const NxPhysicsSDK& sdk, const char* message);
 bool KitFinite(NxReal v);

@@ -17,25 +17,6 @@ namespace
 {
 const NxU32 kClothMeshFlags = NX_CLOTH_MESH_16_BIT_INDICES | NX_CLOTH_MESH_TEARABLE;
 
-const NxReal* ClothPointAt(const void* points, NxU32 stride, NxU32 i)
-{
-    return reinterpret_cast<const NxReal*>(static_cast<const char*>(points) + size_t(i) * stride);
-}
-
-NxU32 ClothIndexAt(const void* triangles, NxU32 stride, bool sixteen, NxU32 t, int k)
-{
-    const char* row = static_cast<const char*>(triangles) + size_t(t) * stride;
-    if (sixteen)
-    {
-        NxU16 v;
-        std::memcpy(&v, row + k * 2, 2);
-        return v;
-    }
-    NxU32 v;
-    std::memcpy(&v, row + k * 4, 4);
-    return v;
-}
-
 NxVec3 ClothReadVec(const void* buffer, NxU32 stride, NxU32 i)
 {
     NxVec3 v;
@@ -208,13 +189,13 @@ bool NxClothMeshDesc::isValid() const
         return false;
     for (NxU32 i = 0; i < numVertices; ++i)
     {
-        const NxReal* p = ClothPointAt(points, pointStrideBytes, i);
+        const NxReal* p = KitPointAt(points, pointStrideBytes, i);
         if (!KitFinite(p[0]) || !KitFinite(p[1]) || !KitFinite(p[2]))
             return false;
     }
     for (NxU32 t = 0; t < numTriangles; ++t)
         for (int k = 0; k < 3; ++k)
-            if (ClothIndexAt(triangles, triangleStrideBytes, sixteen, t, k) >= numVertices)
+            if (KitIndexAt(triangles, triangleStrideBytes, sixteen, t, k) >= numVertices)
                 return false;
     return true;
 }
@@ -227,12 +208,12 @@ bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& out)
     out.storeDword(NX_COOKED_CLOTH_MAGIC).storeDword(NX_COOKED_VERSION).storeDword(desc.flags | NX_CLOTH_MESH_16_BIT_INDICES);
     out.storeDword(desc.numVertices).storeDword(desc.numTriangles);
     for (NxU32 i = 0; i < desc.numVertices; ++i)
-        out.storeBuffer(ClothPointAt(desc.points, desc.pointStrideBytes, i), 12);
+        out.storeBuffer(KitPointAt(desc.points, desc.pointStrideBytes, i), 12);
     for (NxU32 t = 0; t < desc.numTriangles; ++t)
     {
         NxU16 tri[3];
         for (int k = 0; k < 3; ++k)
-            tri[k] = NxU16(ClothIndexAt(desc.triangles, desc.triangleStrideBytes, sixteen, t, k));
+            tri[k] = NxU16(KitIndexAt(desc.triangles, desc.triangleStrideBytes, sixteen, t, k));
         out.storeBuffer(tri, sizeof tri);
     }
     return true;
