@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -720,4 +721,98 @@ TEST_F(ClothRendererTest, AnInvisibleClothPausesOnlyWhenItsRendererSaysSo)
         EXPECT_EQ(cloth->GetPauseCount(), 0);
         EXPECT_FALSE(cloth->GetKitCloth()->isSleeping());
     }
+}
+
+// ---- Stored form -----------------------------------------------------------------------------
+
+namespace
+{
+StoredBytes ClothPart()
+{
+    StoredBytes b;
+    b.Ref(0).U8(1).Align();                        // the component: no game object, enabled
+    b.F32(0.5f).F32(0.75f).F32(0.125f).F32(0.05f);  // bending, stretching, damping, thickness
+    b.U8(1).U8(0).Align();                          // gravity, no self-collision
+    b.F32(1).F32(2).F32(3).F32(0).F32(0.5f).F32(0); // external, random acceleration
+    return b;
+}
+
+template<class T>
+T* ProduceLoose(int classID)
+{
+    T* object = static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
+    return object;
+}
+} // namespace
+
+TEST_F(ClothTest, GoldenBytesOfTheClothClassesReadAndWriteBackByteEqual)
+{
+    {
+        StoredBytes golden = ClothPart();
+        golden.Ref(0);                                                            // no mesh
+        golden.F32(0.25f).F32(2).F32(0).F32(0.5f).F32(0.75f).F32(0.125f).F32(0.5f); // friction .. tear factor
+        golden.U32(1).Ref(0).U8(1).U8(0);                                         // one attachment, two-way
+        InteractiveCloth* cloth = ProduceLoose<InteractiveCloth>(ClassID::InteractiveCloth);
+        ASSERT_TRUE(ReadObjectBytes(*cloth, golden.data));
+        EXPECT_FLOAT_EQ(cloth->GetStretchingStiffness(), 0.75f);
+        EXPECT_FLOAT_EQ(cloth->GetDensity(), 2);
+        EXPECT_FLOAT_EQ(cloth->GetTearFactor(), 0.5f);
+        EXPECT_FLOAT_EQ(cloth->GetAttachmentTearFactor(), 0.75f);
+        ASSERT_EQ(cloth->GetAttachedColliders().size(), 1u);
+        EXPECT_TRUE(cloth->GetAttachedColliders()[0].m_TwoWayInteraction);
+        EXPECT_EQ(cloth->GetExternalAcceleration(), Vector3f(1, 2, 3));
+        EXPECT_EQ(WriteObjectBytes(*cloth), golden.data);
+        DestroyObjectImmediateWithRules(cloth, true);
+    }
+    {
+        StoredBytes golden = ClothPart();
+        golden.F32(0.25f).F32(2);                          // world velocity and acceleration scales
+        golden.U32(2).F32(0.1f).F32(0).F32(0.5f).F32(0).F32(0).F32(0.2f).F32(0.3f).F32(0.4f);
+        SkinnedCloth* cloth = ProduceLoose<SkinnedCloth>(ClassID::SkinnedCloth);
+        ASSERT_TRUE(ReadObjectBytes(*cloth, golden.data));
+        EXPECT_FLOAT_EQ(cloth->GetWorldVelocityScale(), 0.25f);
+        ASSERT_EQ(cloth->GetCoefficients().size(), 2u);
+        EXPECT_FLOAT_EQ(cloth->GetCoefficients()[1].collisionSphereDistance, 0.4f);
+        EXPECT_EQ(WriteObjectBytes(*cloth), golden.data);
+        DestroyObjectImmediateWithRules(cloth, true);
+    }
+    {
+        // The renderer part is the renderer's; the cloth renderer adds one byte.
+        ClothRenderer* renderer = ProduceLoose<ClothRenderer>(ClassID::ClothRenderer);
+        renderer->SetPauseWhenNotVisible(false);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(*renderer);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.back(), 0);
+        ClothRenderer* copy = ProduceLoose<ClothRenderer>(ClassID::ClothRenderer);
+        ASSERT_TRUE(ReadObjectBytes(*copy, bytes));
+        EXPECT_FALSE(copy->GetPauseWhenNotVisible());
+        EXPECT_EQ(WriteObjectBytes(*copy), bytes);
+        DestroyObjectImmediateWithRules(renderer, true);
+        DestroyObjectImmediateWithRules(copy, true);
+    }
+}
+
+TEST_F(ClothTest, DamagedStoredValuesAreCorrectedAsTheSettersCorrectThem)
+{
+    StoredBytes golden;
+    golden.Ref(0).U8(1).Align();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    golden.F32(nan).F32(-1).F32(2).F32(0).U8(1).U8(0).Align();
+    golden.F32(nan).F32(0).F32(0).F32(0).F32(0).F32(0);
+    golden.Ref(0).F32(0.5f).F32(nan).F32(-1).F32(0).F32(0.5f).F32(0.2f).F32(0).U32(0);
+    GameObject* go = Make(nullptr, Vector3f(0, 0, 0), "Damaged");
+    std::string error;
+    InteractiveCloth* cloth = static_cast<InteractiveCloth*>(AddComponentToGameObjectByName(*go, "InteractiveCloth", error));
+    ASSERT_TRUE(ReadObjectBytes(*cloth, golden.data));
+    LogRecorder log;
+    cloth->AfterLoad(kAwakeDidLoadFromDisk);
+    EXPECT_EQ(cloth->GetBendingStiffness(), 0);
+    EXPECT_FLOAT_EQ(cloth->GetStretchingStiffness(), 1e-5f);
+    EXPECT_EQ(cloth->GetDamping(), 1);
+    EXPECT_FLOAT_EQ(cloth->GetThickness(), 1e-5f);
+    EXPECT_EQ(cloth->GetExternalAcceleration(), Vector3f(0, 0, 0));
+    EXPECT_FLOAT_EQ(cloth->GetDensity(), 1e-5f);
+    EXPECT_EQ(cloth->GetPressure(), 0);
+    EXPECT_TRUE(ClothLogged(log, "value must be greater than 0"));
 }
