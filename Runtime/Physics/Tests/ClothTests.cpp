@@ -1,5 +1,6 @@
 #include "Runtime/Physics/Tests/RigidbodyTestSupport.h"
 
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/BehaviourManager.h"
 #include "Runtime/Objects/CallbackSlots.h"
@@ -815,4 +816,72 @@ TEST_F(ClothTest, DamagedStoredValuesAreCorrectedAsTheSettersCorrectThem)
     EXPECT_FLOAT_EQ(cloth->GetDensity(), 1e-5f);
     EXPECT_EQ(cloth->GetPressure(), 0);
     EXPECT_TRUE(ClothLogged(log, "value must be greater than 0"));
+}
+
+TEST_F(SkinnedClothTest, SixteenPooledClothsAgreeBitForBitWithOneAndWithFourWorkers)
+{
+    const bool hadScheduler = GetJobScheduler() != nullptr;
+    std::vector<std::vector<uint8_t>> results[2];
+    const int workers[2] = {0, 4};
+    for (int run = 0; run < 2; ++run)
+    {
+        if (GetJobScheduler())
+            DestroyJobScheduler();
+        CreateJobScheduler(workers[run]);
+        struct Pooled
+        {
+            SkinnedCloth* cloth;
+            SkinnedMeshRenderer* renderer;
+            std::vector<Vector3f> skinned;
+        };
+        std::vector<Pooled> pooled;
+        for (int i = 0; i < 16; ++i)
+        {
+            SheetOptions o;
+            o.n = 6;
+            Pooled p;
+            Mesh* mesh = Sheet(o);
+            p.cloth = SkinnedOn(mesh, &p.renderer);
+            ASSERT_NE(p.cloth->GetKitCloth(), nullptr);
+            p.cloth->SetEnabledFading(true, 0);
+            p.cloth->SetRandomAcceleration(Vector3f(1, 0, 1));
+            p.skinned.resize(mesh->GetVertexCount());
+            mesh->CopyVertexPositions(p.skinned.data());
+            pooled.push_back(p);
+        }
+        ClothRandom::Reset();
+        for (int frame = 0; frame < 200; ++frame)
+        {
+            Frame(0.02);
+            for (Pooled& p : pooled)
+            {
+                p.cloth->LateUpdate();
+                HandOver(*p.cloth, *p.renderer, p.skinned);
+            }
+            m_Manager->BeginClothUpdate();
+            m_Manager->EndClothUpdate();
+        }
+        for (Pooled& p : pooled)
+        {
+            const DynamicArray<uint8_t>& out = p.renderer->GetSkinnedVertices();
+            results[run].emplace_back(out.begin(), out.end());
+            p.cloth->Cleanup();
+        }
+        for (const Pooled& p : pooled)
+            DestroyGameObjectHierarchy(p.cloth->GetGameObject());
+        m_Objects.clear();
+    }
+    DestroyJobScheduler();
+    if (hadScheduler)
+        CreateJobScheduler();
+    ASSERT_EQ(results[0].size(), 16u);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(results[0][i], results[1][i]) << i;
+    // They moved: the random wind and gravity act.
+    SheetOptions o;
+    o.n = 6;
+    Mesh* mesh = Sheet(o);
+    std::vector<Vector3f> rest(mesh->GetVertexCount());
+    mesh->CopyVertexPositions(rest.data());
+    EXPECT_NE(std::memcmp(results[0][0].data(), rest.data(), rest.size() * 12), 0);
 }
