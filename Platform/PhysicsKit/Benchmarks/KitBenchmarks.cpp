@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Platform/PhysicsKit/KitBullet.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -406,7 +408,8 @@ struct ClothSheet
     NxClothMesh* mesh = nullptr;
     NxCloth* cloth = nullptr;
 
-    explicit ClothSheet(World& w, int n = 32)
+    explicit ClothSheet(World& w, int n = 32) : ClothSheet(*w.sdk, *w.scene, n) {}
+    ClothSheet(NxPhysicsSDK& sdk, NxScene& scene, int n = 32)
     {
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
@@ -445,7 +448,7 @@ struct ClothSheet
             size_t bytesLeft() const override { return b.size() - at; }
         } stream;
         NxCookClothMesh(md, stream);
-        mesh = w.sdk->createClothMesh(stream);
+        mesh = sdk.createClothMesh(stream);
         positions.resize(points.size());
         normals.resize(points.size());
         indices.resize(triangles.size());
@@ -462,7 +465,7 @@ struct ClothSheet
         d.meshData.maxIndices = NxU32(indices.size());
         d.meshData.numIndicesPtr = &indexCount;
         d.meshData.flags = NX_MDF_16_BIT_INDICES;
-        cloth = w.scene->createCloth(d);
+        cloth = scene.createCloth(d);
     }
 };
 } // namespace
@@ -498,3 +501,41 @@ void BM_ClothStepRaw(benchmark::State& state)
     w.sdk->releaseClothMesh(*sheet.mesh);
 }
 BENCHMARK(BM_ClothStepRaw)->Unit(benchmark::kMicrosecond);
+
+// 16 scenes of one 32 x 32 cloth each, one frame: a job per scene as the cloth pool runs them, on
+// no worker (the main thread alone) or on 4.
+void BM_ClothPoolFrame(benchmark::State& state)
+{
+    World w;
+    std::vector<NxScene*> scenes{w.scene};
+    for (int i = 1; i < 16; ++i)
+    {
+        NxSceneDesc d;
+        d.gravity = NxVec3(0, -9.81f, 0);
+        d.timeStepMethod = NX_TIMESTEP_VARIABLE;
+        scenes.push_back(w.sdk->createScene(d));
+    }
+    std::vector<std::unique_ptr<ClothSheet>> sheets;
+    for (NxScene* s : scenes)
+        sheets.emplace_back(new ClothSheet(*w.sdk, *s));
+    JobScheduler scheduler(int(state.range(0)), 4, -1);
+    auto step = [](void* scene) -> void* {
+        NxScene* s = static_cast<NxScene*>(scene);
+        s->simulate(1.0f / 60);
+        s->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        return nullptr;
+    };
+    for (auto _ : state)
+    {
+        JobGroupID group = scheduler.BeginGroup(int(scenes.size()));
+        for (NxScene* s : scenes)
+            scheduler.SubmitJob(group, step, s, nullptr);
+        scheduler.WaitForGroup(group);
+    }
+    for (size_t i = 0; i < scenes.size(); ++i)
+    {
+        scenes[i]->releaseCloth(*sheets[i]->cloth);
+        w.sdk->releaseClothMesh(*sheets[i]->mesh);
+    }
+}
+BENCHMARK(BM_ClothPoolFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
