@@ -54,6 +54,7 @@ void ClothRenderer::CreateVBO()
         m_VBO->SetIndicesDynamic(true);
     }
     m_BufferChannels = m_MissingChannels = 0;
+    m_LayoutVertexCount = m_UploadedIndexCount = m_UploadedClothVertices = 0;
 }
 
 void ClothRenderer::UpdateClothData()
@@ -87,19 +88,67 @@ void ClothRenderer::UpdateAABB()
     m_ClothBoundsDirty = false;
 }
 
+namespace
+{
+template<size_t Bytes>
+void CopyStrided(uint8_t* out, size_t stride, const uint8_t* in, uint32_t count)
+{
+    struct Element
+    {
+        uint8_t b[Bytes];
+    };
+    for (uint32_t i = 0; i < count; ++i)
+        *reinterpret_cast<Element*>(out + i * stride) = reinterpret_cast<const Element*>(in)[i];
+}
+} // namespace
+
 void ClothRenderer::WriteVertices(uint8_t* out, uint32_t channels, uint32_t count)
 {
     InteractiveCloth& cloth = *Cloth();
     const void* sources[kVertexChannelCount] = {cloth.GetRenderPositions().data(), cloth.GetRenderNormals().data(),
                                                 cloth.GetColors().data(), cloth.GetUV0().data(), cloth.GetUV1().data(),
                                                 cloth.GetTangents().data()};
-    for (uint32_t i = 0; i < count; ++i)
-        for (int c = 0; c < kVertexChannelCount; ++c)
-            if (channels & (1u << c))
-            {
-                std::memcpy(out, static_cast<const uint8_t*>(sources[c]) + size_t(i) * kChannelBytes[c], kChannelBytes[c]);
-                out += kChannelBytes[c];
-            }
+    size_t stride = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+        if (channels & (1u << c))
+            stride += kChannelBytes[c];
+    // The usual set (position, normal, colour, first UV) in one pass of whole vertices.
+    const uint32_t usual = (1u << kVertexChannelVertex) | (1u << kVertexChannelNormal) | (1u << kVertexChannelColor) |
+                           (1u << kVertexChannelTexCoord0);
+    if (channels == usual)
+    {
+        struct Vertex
+        {
+            Vector3f position, normal;
+            uint32_t colour;
+            Vector2f uv;
+        };
+        static_assert(sizeof(Vertex) == 36, "the buffer's vertex");
+        const Vector3f* p = cloth.GetRenderPositions().data();
+        const Vector3f* nrm = cloth.GetRenderNormals().data();
+        const uint32_t* col = cloth.GetColors().data();
+        const Vector2f* uv = cloth.GetUV0().data();
+        Vertex* v = reinterpret_cast<Vertex*>(out);
+        for (uint32_t i = 0; i < count; ++i)
+            v[i] = Vertex{p[i], nrm[i], col[i], uv[i]};
+        return;
+    }
+    // Otherwise channel by channel into the interleaved vertices, each copy of a fixed size.
+    size_t offset = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        if (!(channels & (1u << c)))
+            continue;
+        const uint8_t* in = static_cast<const uint8_t*>(sources[c]);
+        switch (kChannelBytes[c])
+        {
+        case 4: CopyStrided<4>(out + offset, stride, in, count); break;
+        case 8: CopyStrided<8>(out + offset, stride, in, count); break;
+        case 12: CopyStrided<12>(out + offset, stride, in, count); break;
+        default: CopyStrided<16>(out + offset, stride, in, count); break;
+        }
+        offset += kChannelBytes[c];
+    }
 }
 
 void ClothRenderer::UpdateVBO(uint32_t requested)
@@ -120,36 +169,48 @@ void ClothRenderer::UpdateVBO(uint32_t requested)
     const uint32_t channels = requested & available;
     const uint32_t count = std::min<uint32_t>(cloth.GetRenderVertexCount(), uint32_t(n));
 
-    VertexBufferData layout;
-    std::memset(&layout, 0, sizeof layout);
-    uint32_t stride = 0;
-    for (int c = 0; c < kVertexChannelCount; ++c)
-        if (channels & (1u << c))
-        {
-            layout.channels[c].stream = 0;
-            layout.channels[c].offset = uint8_t(stride);
-            layout.channels[c].format = kChannelFormat[c];
-            layout.channels[c].dimension = kChannelDimension[c];
-            stride += kChannelBytes[c];
-        }
-    layout.streams[0].channelMask = channels;
-    layout.streams[0].stride = uint8_t(stride);
-    layout.vertexCount = int(count);
-    layout.bufferSize = int(count * stride);
-    layout.buffer = nullptr; // storage only: the mapped stream is filled below
-    m_VBO->SetVertexStreamMode(0, kStreamModeMappable);
-    m_VBO->UpdateVertexData(layout);
+    // The layout and the indices change only with the channels, the counts or a tear (which adds
+    // vertices and rewrites triangles); a lost buffer is laid out again.
+    const bool relayout = channels != m_BufferChannels || count != m_LayoutVertexCount || m_VBO->IsVertexBufferLost();
+    const bool newIndices = relayout || cloth.GetRenderIndexCount() != m_UploadedIndexCount || cloth.GetVertexCount() != m_UploadedClothVertices;
+    if (relayout)
+    {
+        VertexBufferData layout;
+        std::memset(&layout, 0, sizeof layout);
+        uint32_t stride = 0;
+        for (int c = 0; c < kVertexChannelCount; ++c)
+            if (channels & (1u << c))
+            {
+                layout.channels[c].stream = 0;
+                layout.channels[c].offset = uint8_t(stride);
+                layout.channels[c].format = kChannelFormat[c];
+                layout.channels[c].dimension = kChannelDimension[c];
+                stride += kChannelBytes[c];
+            }
+        layout.streams[0].channelMask = channels;
+        layout.streams[0].stride = uint8_t(stride);
+        layout.vertexCount = int(count);
+        layout.bufferSize = int(count * stride);
+        layout.buffer = nullptr; // storage only: the mapped stream is filled below
+        m_VBO->SetVertexStreamMode(0, kStreamModeMappable);
+        m_VBO->UpdateVertexData(layout);
+        m_LayoutVertexCount = count;
+    }
     VertexStreamData mapped;
     if (!m_VBO->MapVertexStream(mapped, 0))
         return;
     WriteVertices(mapped.buffer, channels, count);
     m_VBO->UnmapVertexStream(0);
     m_BufferChannels = channels;
+    if (!newIndices)
+        return;
     IndexBufferData indices;
     indices.indices = cloth.GetRenderIndices().data();
     indices.count = int(cloth.GetRenderIndexCount());
     indices.topologyMask = 1;
     m_VBO->UpdateIndexData(indices);
+    m_UploadedIndexCount = cloth.GetRenderIndexCount();
+    m_UploadedClothVertices = cloth.GetVertexCount();
 }
 
 void ClothRenderer::Render(int, const ChannelAssigns& channels)

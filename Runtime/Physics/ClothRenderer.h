@@ -49,6 +49,8 @@ private:
     uint32_t m_BufferChannels = 0;
     uint32_t m_MissingChannels = 0;
     AABB m_ClothBounds{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    uint32_t m_LayoutVertexCount = 0; // the buffer's layout as last handed over
+    uint32_t m_UploadedIndexCount = 0, m_UploadedClothVertices = 0;
     bool m_PauseWhenNotVisible = true;
     bool m_PausedByInvisibility = false;
     bool m_ClothBoundsDirty = true;
