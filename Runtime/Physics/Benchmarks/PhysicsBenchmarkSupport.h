@@ -8,7 +8,9 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/ParticlesRegistration.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/PlayerManagers.h"
 
@@ -20,6 +22,8 @@ inline PhysicsManager& StartPhysics()
     RegisterObjectModelStartupCallbacks();
     RegisterPlayerManagerClasses();
     RegisterParticleSystemClasses();
+    RegisterMeshClass();       // the cloth rows' meshes and renderers
+    RegisterRendererClasses();
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();
