@@ -109,6 +109,41 @@ namespace VorelTests
             Assert.AreSame(childBox, c.other);
         }
 
+        // Managed bytes allocated on this thread by delivering the stay records of one step.
+        private static long DeliveryAllocation()
+        {
+            RigidbodyCalls.DeliverSnapshotNanoseconds(2);
+            long before = Bench.BenchmarkTiming.AllocatedBytes();
+            RigidbodyCalls.DeliverSnapshotNanoseconds(5);
+            return Bench.BenchmarkTiming.AllocatedBytes() - before;
+        }
+
+        [Test]
+        public void AReceiverWithoutAParameterIsCalledWithoutARecordBuilt()
+        {
+            Make("RestFloor", new Vector3(5020, -0.5f, 0)).AddComponent<BoxCollider>().size = new Vector3(4, 1, 4);
+            GameObject box = Make("Resting", new Vector3(5020, 0.5f, 0));
+            box.AddComponent<BoxCollider>();
+            box.AddComponent<Rigidbody>();
+            RestingPlainReceiver plain = box.AddComponent<RestingPlainReceiver>();
+            Assert.IsTrue(RigidbodyCalls.FixedSteps(3));
+            try
+            {
+                Assert.AreEqual(1, RigidbodyCalls.SnapshotContacts());
+                int before = plain.received;
+                Assert.AreEqual(0, DeliveryAllocation());
+                Assert.AreEqual(before + 7, plain.received);
+                Object.DestroyImmediate(plain);
+                RestingCollisionReceiver taking = box.AddComponent<RestingCollisionReceiver>();
+                Assert.Greater(DeliveryAllocation(), 0);
+                Assert.AreEqual(7, taking.received);
+            }
+            finally
+            {
+                RigidbodyCalls.ClearContactSnapshot();
+            }
+        }
+
         [Test]
         public void EnumeratingARecordWithoutContactsRaisesNullReference()
         {

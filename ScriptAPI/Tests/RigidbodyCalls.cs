@@ -24,5 +24,18 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern double SendNullCollisionsNanoseconds(GameObject[] objects, int rounds);
+
+        // Simulates one fixed step and keeps its contact records undelivered; answers their count
+        // (-1 without a physics scene). The records name the colliders as they are now: keep
+        // them alive until the snapshot is cleared.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SnapshotContacts();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearContactSnapshot();
+
+        // Nanoseconds per delivery of the kept records (each round delivers a fresh copy).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double DeliverSnapshotNanoseconds(int rounds);
     }
 }
