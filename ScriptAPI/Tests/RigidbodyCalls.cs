@@ -10,6 +10,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool FixedSteps(int count);
 
+        // Moves the frame clock on by the seconds: the frame's delta time becomes them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AdvanceFrame(float seconds);
+
         // Queues a joint-break record for the component, as the kit's break report would.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueJointBreak(Object joint, float impulse);

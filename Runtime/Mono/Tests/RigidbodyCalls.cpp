@@ -45,6 +45,12 @@ MonoBoolean ICall_VorelTests_RigidbodyCalls_FixedSteps(int32_t count)
     return true;
 }
 
+void ICall_VorelTests_RigidbodyCalls_AdvanceFrame(float seconds)
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->AdvanceFrameClockTo(time->GetCurTime() + double(seconds));
+}
+
 void ICall_VorelTests_RigidbodyCalls_QueueJointBreak(MonoObject* joint, float impulse)
 {
     const Object* object = ScriptingObjectToObject(joint);
