@@ -171,6 +171,7 @@ NxShape* NxShape::create(NxActor* actor, const NxShapeDesc& desc)
     case NX_SHAPE_MESH: return new NxTriangleMeshShape(actor, desc);
     case NX_SHAPE_CONVEX: return new NxConvexShape(actor, desc);
     case NX_SHAPE_HEIGHTFIELD: return new NxHeightFieldShape(actor, desc);
+    case NX_SHAPE_WHEEL: return new NxWheelShape(actor, desc);
     default: return new NxCapsuleShape(actor, desc);
     }
 }
@@ -337,6 +338,15 @@ void NxShape::setSkinWidth(NxReal width)
 
 NxBounds3 NxShape::getWorldBounds() const
 {
+    if (m_Type == NX_SHAPE_WHEEL)
+    {
+        const NxReal r = static_cast<const NxWheelShape*>(this)->getRadius();
+        const NxVec3 c = getGlobalPose().t;
+        NxBounds3 b;
+        b.min = c - NxVec3(r);
+        b.max = c + NxVec3(r);
+        return b;
+    }
     btVector3 lo, hi;
     m_Geometry->getAabb(ToBt(getGlobalPose()), lo, hi);
     NxBounds3 b;
@@ -415,7 +425,7 @@ NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
     {
         NxShape* s = NxShape::create(this, *sd);
         m_Shapes.push_back(s);
-        if (!s->isTrigger())
+        if (!s->isTrigger() && s->m_Type != NX_SHAPE_WHEEL)
         {
             m_Compound->addChildShape(ToBt(s->m_LocalPose), s->m_Geometry);
             s->m_ChildIndex = m_Compound->getNumChildShapes() - 1;
@@ -450,7 +460,7 @@ NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
     }
     st.world->addRigidBody(m_Body);
     for (NxShape* s : m_Shapes)
-        if (s->isTrigger())
+        if (s->isTrigger() || s->m_Type == NX_SHAPE_WHEEL)
             attachShape(s);
     if (m_Dynamic)
     {
@@ -491,8 +501,12 @@ void NxScene::releaseActor(NxActor& actor)
     it = std::find(st.actors.begin(), st.actors.end(), &actor);
     st.actors.erase(it);
     for (NxShape* s : actor.m_Shapes)
+    {
         if (s->m_Trigger)
             st.world->removeCollisionObject(s->m_Trigger);
+        if (NxWheelShape* w = s->isWheel())
+            st.wheels.erase(std::remove(st.wheels.begin(), st.wheels.end(), w), st.wheels.end());
+    }
     st.world->removeRigidBody(actor.m_Body);
     // Events collected for the actor may still wait for delivery: its memory goes afterwards.
     if (st.delivering || st.releaseDepth || !st.pendingContacts.empty() || !st.pendingTriggers.empty() ||
@@ -520,6 +534,12 @@ bool NxActor::notKinematic(const char* what) const
 void NxActor::attachShape(NxShape* s)
 {
     NxSceneState& st = NxKitAccess::state(*m_Scene);
+    // A wheel is no collision object: the scene simulates it before each substep.
+    if (NxWheelShape* w = s->isWheel())
+    {
+        st.wheels.push_back(w);
+        return;
+    }
     if (s->isTrigger())
     {
         btCollisionObject* g = new btCollisionObject();
@@ -545,7 +565,9 @@ void NxActor::attachShape(NxShape* s)
 void NxActor::detachShape(NxShape* s)
 {
     NxSceneState& st = NxKitAccess::state(*m_Scene);
-    if (s->m_Trigger)
+    if (NxWheelShape* w = s->isWheel())
+        st.wheels.erase(std::remove(st.wheels.begin(), st.wheels.end(), w), st.wheels.end());
+    else if (s->m_Trigger)
     {
         st.world->removeCollisionObject(s->m_Trigger);
         delete s->m_Trigger;
@@ -581,6 +603,11 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
     if (!KitShapeDescValid(desc) || !m_Scene->getMaterialFromIndex(desc.materialIndex))
     {
         KitError(m_Scene->getPhysicsSDK(), "NxActor::createShape: invalid shape description");
+        return nullptr;
+    }
+    if (desc.type == NX_SHAPE_WHEEL && !m_Dynamic)
+    {
+        KitError(m_Scene->getPhysicsSDK(), "NxActor::createShape: a wheel goes on a dynamic actor only");
         return nullptr;
     }
     if ((desc.type == NX_SHAPE_MESH || desc.type == NX_SHAPE_HEIGHTFIELD) && m_Dynamic && !(m_BodyFlags & NX_BF_KINEMATIC))
@@ -850,7 +877,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
     btScalar sum = 0;
     for (NxShape* s : m_Shapes)
     {
-        if (s->isTrigger())
+        if (s->isTrigger() || !s->m_Geometry)
             continue;
         btScalar m = s->m_ShapeMass > 0 ? s->m_ShapeMass : (density > 0 ? density : s->m_Density) * Volume(*s);
         frame.addChildShape(ToBt(s->m_LocalPose), s->m_Geometry);
@@ -948,6 +975,8 @@ void NxActor::applyBodyFlags()
     NxReal smallest = 1e30f;
     for (NxShape* s : m_Shapes)
     {
+        if (!s->m_Geometry)
+            continue;
         ccdShape |= s->getFlag(NX_SF_DYNAMIC_DYNAMIC_CCD);
         btVector3 lo, hi;
         s->m_Geometry->getAabb(btTransform::getIdentity(), lo, hi);

@@ -91,6 +91,7 @@ struct NxSceneState
     KitMap<uint32_t, NxU32> actorGroupFlags; // key: smaller group << 16 | larger group
     KitSet<uint64_t> ignoredShapePairs; // key: the two shapes' serial numbers, smaller first
     KitVector<NxActor*> actors;
+    KitVector<NxWheelShape*> wheels; // simulated before each substep
     KitVector<NxMaterial*> materials; // by index; null for a free index
     uint32_t nextSerial = 1;
 
@@ -124,6 +125,12 @@ struct NxKitAccess
     static bool& wasSleeping(NxActor& a) { return a.m_WasSleeping; }
     static NxMat34& ccdStart(NxActor& a) { return a.m_CCDStart; }
     static const KitVector<NxReal>& planes(const NxConvexMesh& m) { return m.m_Planes; }
+    static NxController*& controller(NxActor& a) { return a.m_Controller; }
+    static NxController* controller(const NxActor& a) { return a.m_Controller; }
+    static NxShape*& wheelContact(NxWheelShape& w) { return w.m_ContactShape; }
+    static void suspendWheel(NxWheelShape& w, NxReal dt) { w.suspend(dt); }
+    static void liftWheel(NxWheelShape& w) { w.lift(); }
+    static void gripWheel(NxWheelShape& w, NxReal dt) { w.grip(dt); }
 };
 
 // The shape of a compound child or ghost, from the Bullet shape's user pointer.
@@ -137,3 +144,13 @@ NxU32 KitActorGroupMask(const NxActor& actor);
 // Reports through the SDK's output stream.
 void KitError(const NxPhysicsSDK& sdk, const char* message);
 bool KitFinite(NxReal v);
+
+// The nearest hit of a ray among the static and dynamic shapes of the groups (no triggers),
+// leaving out one actor's shapes; false without one.
+bool KitClosestRayExcluding(const NxScene& scene, const NxRay& ray, NxReal maxDist, NxU32 groups,
+                            const NxActor* exclude, NxRaycastHit& hit);
+// The nearest hit of a capsule moved by motion among the static and dynamic shapes of the groups
+// (no triggers), leaving out one actor's shapes and those accept refuses; false without one.
+typedef bool (*KitSweepAccept)(const NxShape& shape, const void* context);
+bool KitClosestCapsuleSweep(const NxScene& scene, const NxCapsule& capsule, const NxVec3& motion, NxU32 groups,
+                            const NxActor* exclude, KitSweepAccept accept, const void* context, NxSweepQueryHit& hit);

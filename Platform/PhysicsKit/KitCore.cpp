@@ -440,6 +440,7 @@ static bool ShapeDescValid(const NxShapeDesc& d)
     case NX_SHAPE_MESH: return static_cast<const NxTriangleMeshShapeDesc&>(d).isValid();
     case NX_SHAPE_CONVEX: return static_cast<const NxConvexShapeDesc&>(d).isValid();
     case NX_SHAPE_HEIGHTFIELD: return static_cast<const NxHeightFieldShapeDesc&>(d).isValid();
+    case NX_SHAPE_WHEEL: return static_cast<const NxWheelShapeDesc&>(d).isValid();
     default: return false;
     }
 }
@@ -453,7 +454,7 @@ bool NxActorDesc::isValid() const
     if (body && !body->isValid())
         return false;
     for (const NxShapeDesc* s : shapes)
-        if (!s || !ShapeDescValid(*s))
+        if (!s || !ShapeDescValid(*s) || (s->type == NX_SHAPE_WHEEL && !body))
             return false;
     // A dynamic actor needs a mass from somewhere.
     if (body && body->mass == 0 && density == 0)

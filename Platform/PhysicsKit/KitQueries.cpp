@@ -492,6 +492,65 @@ NxU32 FinishSweep(KitVector<NxSweepQueryHit>& hits, NxU32 flags, NxU32 nbShapes,
 }
 } // namespace
 
+bool KitClosestRayExcluding(const NxScene& scene, const NxRay& ray, NxReal maxDist, NxU32 groups, const NxActor* exclude,
+                            NxRaycastHit& hit)
+{
+    const NxSceneState& st = NxKitAccess::state(scene);
+    btVector3 from, to;
+    NxReal length;
+    if (!ClipRay(st, ray, maxDist, from, to, length))
+        return false;
+    QueryFilter filter{NX_ALL_SHAPES, groups, false, exclude};
+    NxReal limit = 1;
+    bool any = false;
+    ForRayObjects(st, from, to, [&](btCollisionObject* o) {
+        ForEachShape(o, filter, [&](const Candidate& c) {
+            NxRaycastHit h;
+            if (!CastAt(c, from, to, length, limit, h))
+                return;
+            limit = h.distance / length;
+            hit = h;
+            any = true;
+        });
+    });
+    return any;
+}
+
+bool KitClosestCapsuleSweep(const NxScene& scene, const NxCapsule& capsule, const NxVec3& motion, NxU32 groups,
+                            const NxActor* exclude, KitSweepAccept accept, const void* context, NxSweepQueryHit& hit)
+{
+    const NxSceneState& st = NxKitAccess::state(scene);
+    QueryShape q;
+    MakeCapsule(q, capsule);
+    btTransform from = q.transform, to = q.transform;
+    to.setOrigin(from.getOrigin() + ToBt(motion));
+    btVector3 lo0, hi0, lo1, hi1;
+    q.shape->getAabb(from, lo0, hi0);
+    q.shape->getAabb(to, lo1, hi1);
+    lo0.setMin(lo1);
+    hi0.setMax(hi1);
+    QueryFilter filter{NX_ALL_SHAPES, groups, false, exclude};
+    bool any = false;
+    ForBoxObjects(st, lo0, hi0, [&](btCollisionObject* o) {
+        ForEachShape(o, filter, [&](const Candidate& c) {
+            if (accept && !accept(*c.shape, context))
+                return;
+            ClosestConvex result;
+            btCollisionWorld::objectQuerySingle(q.shape, from, to, c.object, c.geometry, c.world, result, 0);
+            if (!result.hasHit() || (any && result.m_closestHitFraction >= hit.t))
+                return;
+            any = true;
+            hit.t = result.m_closestHitFraction;
+            hit.hitShape = c.shape;
+            hit.sweepShape = nullptr;
+            hit.userData = nullptr;
+            hit.point = ToNx(result.point);
+            hit.normal = ToNx(result.normal);
+        });
+    });
+    return any;
+}
+
 bool NxScene::raycastAnyShape(const NxRay& ray, NxShapesType shapeType, NxU32 groups, NxReal maxDist) const
 {
     bool any = false;
@@ -643,7 +702,7 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
     NxMat34 pose = getGlobalPose();
     for (NxShape* s : m_Shapes)
     {
-        if (s->isTrigger() || !s->m_Geometry->isConvex())
+        if (s->isTrigger() || !s->m_Geometry || !s->m_Geometry->isConvex())
             continue;
         QueryShape q;
         q.shape = static_cast<const btConvexShape*>(s->m_Geometry);
@@ -657,7 +716,7 @@ NxU32 NxActor::linearSweep(const NxVec3& motion, NxU32 flags, void* userData, Nx
 
 bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32, NxRaycastHit& hit, bool) const
 {
-    if (!ray.orig.isFinite() || !ray.dir.isFinite() || std::isnan(maxDist) || maxDist <= 0)
+    if (!ray.orig.isFinite() || !ray.dir.isFinite() || std::isnan(maxDist) || maxDist <= 0 || !m_Geometry)
         return false;
     // As the scene casts clip theirs: a ray of ordinary length is cast as given (the scene's cast
     // of the same segment answers the same hit); a longer one is cut where it leaves the shape's
@@ -695,6 +754,8 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32, NxRaycastHit& hit
 
 static bool ShapeOverlap(const NxShape& s, const QueryShape& q)
 {
+    if (!NxKitAccess::geometry(const_cast<NxShape&>(s)))
+        return false;
     Candidate c{const_cast<NxShape*>(&s), nullptr, NxKitAccess::geometry(const_cast<NxShape&>(s)), ToBt(s.getGlobalPose())};
     return ConvexOverlap(q.shape, q.transform, c);
 }

@@ -109,10 +109,28 @@ void InternalTick(btDynamicsWorld* world, btScalar timeStep)
     }
 }
 
-void PreTick(btDynamicsWorld* world, btScalar)
+void PreTick(btDynamicsWorld* world, btScalar timeStep)
 {
-    // Trigger ghosts follow their actors before each substep's collision detection.
     NxScene* scene = static_cast<NxScene*>(world->getWorldUserInfo());
+    // Wheels push their awake bodies before the substep integrates them: every suspension from
+    // the same velocities, then the tires one after the other.
+    NxSceneState& st = NxKitAccess::state(*scene);
+    if (timeStep > 0 && !st.wheels.empty())
+    {
+        auto awake = [](NxWheelShape* w) {
+            return SimulatedDynamic(w->getActor()) && NxKitAccess::body(w->getActor())->isActive();
+        };
+        for (NxWheelShape* w : st.wheels)
+            if (awake(w))
+                NxKitAccess::suspendWheel(*w, timeStep);
+        for (NxWheelShape* w : st.wheels)
+            if (awake(w))
+                NxKitAccess::liftWheel(*w);
+        for (NxWheelShape* w : st.wheels)
+            if (awake(w))
+                NxKitAccess::gripWheel(*w, timeStep);
+    }
+    // Trigger ghosts follow their actors before each substep's collision detection.
     for (NxActor* a : NxKitAccess::state(*scene).actors)
         if (a->isDynamic())
         {
@@ -822,6 +840,13 @@ static void CollectReports(NxScene& scene, NxSceneState& st, NxReal dt)
 void KitReportRelease(NxScene& scene, NxActor* actor, NxShape* shape)
 {
     NxSceneState& st = NxKitAccess::state(scene);
+    // Wheels forget ground that goes away.
+    for (NxWheelShape* w : st.wheels)
+    {
+        NxShape*& ground = NxKitAccess::wheelContact(*w);
+        if (ground && (shape ? ground == shape : &ground->getActor() == actor))
+            ground = nullptr;
+    }
     KitVector<KitContactEvent> ends;
     for (auto it = st.touching.begin(); it != st.touching.end();)
     {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class NxScene;
+class NxController;
 class btRigidBody;
 class btCompoundShape;
 
@@ -228,4 +229,5 @@ private:
     bool m_WasSleeping = false; // as last told to the user notify
     NxMat34 m_CCDStart; // the body's transform at the start of the substep, for continuous collision
     uint32_t m_Serial = 0;
+    NxController* m_Controller = nullptr; // the controller owning this actor, if any
 };

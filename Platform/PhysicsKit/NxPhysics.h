@@ -1,4 +1,7 @@
 #pragma once
 
-// The whole physics kit: SDK, scenes, actors, shapes, materials and the user callbacks.
+// The whole physics kit: SDK, scenes, actors, shapes (wheels too), materials, character
+// controllers and the user callbacks.
+#include "Platform/PhysicsKit/NxController.h"
 #include "Platform/PhysicsKit/NxPhysicsSDK.h"
+#include "Platform/PhysicsKit/NxWheelShape.h"

@@ -16,6 +16,7 @@ class NxHeightField;
 class NxHeightFieldShape;
 class NxTriangleMeshShape;
 class NxConvexShape;
+class NxWheelShape;
 
 enum NxShapeType
 {
@@ -145,6 +146,7 @@ public:
     NxTriangleMeshShape* isTriangleMesh();
     NxConvexShape* isConvexMesh();
     NxHeightFieldShape* isHeightField();
+    NxWheelShape* isWheel(); // defined in NxWheelShape.h
 
     void setLocalPose(const NxMat34& pose);
     void setLocalPosition(const NxVec3& pos);
@@ -169,6 +171,8 @@ public:
     void setCCDSkeleton(NxCCDSkeleton* skeleton) { m_CCDSkeleton = skeleton; }
     NxCCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
 
+    // Single-shape tests (a wheel, having no geometry, answers no hit and no overlap; its bounds
+    // are the sphere of its radius around its origin).
     // Single-shape ray test: the hit nearest the origin within maxDist (up to the largest float;
     // the segment is clipped to the shape's bounds, so the distance keeps its precision).
     bool raycast(const NxRay& worldRay, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const;

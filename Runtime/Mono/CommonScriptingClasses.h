@@ -84,6 +84,7 @@ enum CommonScriptingEntry
     kCommonFloatSingle = 34,
     kCommonCollision = 45,
     kCommonContactPoint = 46,
+    kCommonControllerColliderHit = 47,
     kCommonStackTraceUtilityExtractStackTrace = 71,
     kCommonStackTraceUtilityExtractStringFromExceptionInternal = 72,
     kCommonStackTraceUtilityPostprocessStacktrace = 73,

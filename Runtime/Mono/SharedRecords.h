@@ -85,6 +85,39 @@ struct ScriptingRaycastHit
     ScriptingObjectPtr m_Collider;
 };
 
+// VorelEngine.JointSpring (public fields) and VorelEngine.WheelFrictionCurve: plain floats, the
+// layouts of the physics records JointSpring and WheelFrictionCurve.
+struct ScriptingJointSpring
+{
+    float spring;
+    float damper;
+    float targetPosition;
+};
+
+struct ScriptingWheelFrictionCurve
+{
+    float m_ExtremumSlip;
+    float m_ExtremumValue;
+    float m_AsymptoteSlip;
+    float m_AsymptoteValue;
+    float m_StiffnessFactor;
+};
+
+// VorelEngine.WheelHit: point, normal, forward and sideways directions, force, the two slips and
+// the collider's handle (a managed reference: 72 bytes on 64-bit with the handle at 64; stored
+// with the write barrier).
+struct ScriptingWheelHit
+{
+    Vector3f m_Point;
+    Vector3f m_Normal;
+    Vector3f m_ForwardDir;
+    Vector3f m_SidewaysDir;
+    float m_Force;
+    float m_ForwardSlip;
+    float m_SidewaysSlip;
+    ScriptingObjectPtr m_Collider;
+};
+
 struct ScriptingRay
 {
     Vector3f m_Origin;

@@ -1,4 +1,5 @@
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/MeshCooking.h"
 
 #include "Runtime/Core/Files/PlatformFolders.h"
@@ -124,6 +125,7 @@ void InitializePhysics()
     {
         state.sdk->setParameter(kParameterUnused98, 0);
         CreatePhysicsScene();
+        CreateCharacterControllerManager();
         // Cooking: without it the module runs and every cook answers null.
         const bool cooking = !state.cookingInitFails && NxInitCooking();
         SetPhysicsCookingAvailable(cooking);
@@ -157,6 +159,7 @@ void CleanupPhysics()
     SetPhysicsCookingAvailable(true);
     if (!state.sdk)
         return;
+    DestroyCharacterControllerManager();
     SavePhysicMaterials(nullptr);
     RemovePhysicsReports();
     if (state.scene)

@@ -4,12 +4,15 @@
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
+#include "Runtime/Physics/RaycastCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 
 #include <cstring>
@@ -25,6 +28,9 @@ void RegisterPhysicsClasses()
     VOREL_REGISTER_PHYSICS_CLASS(SphereCollider)
     VOREL_REGISTER_PHYSICS_CLASS(CapsuleCollider)
     VOREL_REGISTER_PHYSICS_CLASS(MeshCollider)
+    VOREL_REGISTER_PHYSICS_CLASS(RaycastCollider)
+    VOREL_REGISTER_PHYSICS_CLASS(CharacterController)
+    VOREL_REGISTER_PHYSICS_CLASS(WheelCollider)
     VOREL_REGISTER_PHYSICS_CLASS(Rigidbody)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicsManager)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicMaterial)

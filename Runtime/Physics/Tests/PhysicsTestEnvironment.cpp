@@ -31,6 +31,7 @@ void Record(Object* receiver, int messageIndex, MessageData& data)
     RecordedPhysicsMessage m;
     m.message = GetMessageHandlerRegistry().GetMessageName(messageIndex);
     m.receiver = static_cast<Component*>(receiver)->GetGameObject().GetInstanceID();
+    m.immediateDestructionRefused = GetDisableImmediateDestruction();
     switch (int(data.type))
     {
     case kMessageParamCollision:
@@ -45,6 +46,7 @@ void Record(Object* receiver, int messageIndex, MessageData& data)
         break;
     }
     case kMessageParamVelocityChange: m.velocity = *reinterpret_cast<const Vector3f*>(data.data); break;
+    case kMessageParamControllerHit: m.controllerHit = *reinterpret_cast<const ControllerHitRecord*>(data.data); break;
     default: m.collider = reinterpret_cast<Collider*>(data.data); break;
     }
     All().push_back(m);
@@ -57,7 +59,8 @@ void Register()
 {
     const MessageIdentifier* recorded[] = {&Messages::OnCollisionEnter, &Messages::OnCollisionStay, &Messages::OnCollisionExit,
                                            &Messages::OnTriggerEnter,   &Messages::OnTriggerStay,   &Messages::OnTriggerExit,
-                                           &Messages::OnJointBreak,     &Messages::OnDidVelocityChange};
+                                           &Messages::OnJointBreak,     &Messages::OnDidVelocityChange,
+                                           &Messages::OnControllerColliderHit};
     for (const MessageIdentifier* message : recorded)
         RegisterMessageHandler(ClassID::Transform, *message, &Record, message->parameterCode);
 }

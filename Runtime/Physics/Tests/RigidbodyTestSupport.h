@@ -8,6 +8,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/ColliderTestSupport.h"
@@ -25,6 +26,8 @@ struct RecordedPhysicsMessage
     std::vector<ContactPointRecord> points; // the contact's points, copied
     float impulse = 0;                // joint breaks
     Vector3f velocity;                // velocity changes
+    ControllerHitRecord controllerHit{}; // controller hits
+    bool immediateDestructionRefused = false; // as it stood during the message
 };
 
 namespace PhysicsMessageRecorder

@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Runs vorel-player headless over the character-controller bundle and checks the walk.
+
+usage: physics_controller_run.py <vorel-player> <controller bundle> [<device profile>]
+The run is "-batchmode -virtual-clock -frames 600" and must end with status 0. The controller must
+touch MeshFloor, Step1, Step2 and Step3 first in that order ("controller hit <name>"), never log
+"inside" (a down ray from its centre shorter than half its height), and log at frame 600 a final
+position equal to the reviewed run's within 1e-3. Prints "controller run checked" when all holds.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+# The final position of the reviewed run (30 frames a second): 9 m along +x up the three steps less
+# what the step contacts cost, 3.8 m along +z off their side down onto the floor, 6 m back along -x,
+# standing a skin width over the floor.
+REVIEWED_FINAL = (-1.05999, 1.07982, 3.80000)
+EXPECTED_HITS = ["MeshFloor", "Step1", "Step2", "Step3"]
+
+
+def logged_text(line):
+    if "] " in line:
+        line = line.split("] ", 1)[1]
+    return line.split(" (Filename:", 1)[0].strip()
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__)
+        return 2
+    player, bundle = sys.argv[1:3]
+    with tempfile.TemporaryDirectory() as work:
+        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "600",
+                   "-defaults", os.path.join(work, "defaults")]
+        if len(sys.argv) == 4:
+            command += ["-device", sys.argv[3]]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
+    lines = result.stdout.splitlines()
+    texts = [logged_text(line) for line in lines]
+    failures = []
+    if result.returncode != 0:
+        failures.append("exit status %d" % result.returncode)
+    hits = [t.split(" ", 2)[2] for t in texts if t.startswith("controller hit ")]
+    print("hits: %s" % hits)
+    if hits != EXPECTED_HITS:
+        failures.append("controller hits %s, expected %s" % (hits, EXPECTED_HITS))
+    inside = [t for t in texts if t.startswith("inside ")]
+    if inside:
+        failures.append("inside the floor: %s" % inside[:5])
+    finals = [t.split()[1:] for t in texts if t.startswith("final ")]
+    if len(finals) != 1 or len(finals[0]) != 3:
+        failures.append("no final position logged (%s)" % finals)
+    else:
+        final = tuple(float(v) for v in finals[0])
+        print("final: %.6f %.6f %.6f" % final)
+        if any(abs(a - b) > 1e-3 for a, b in zip(final, REVIEWED_FINAL)):
+            failures.append("final position %s, reviewed %s" % (final, REVIEWED_FINAL))
+    if failures:
+        print("\n".join(lines[-30:]))
+        for failure in failures:
+            print("failed: " + failure)
+        return 1
+    print("controller run checked")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
