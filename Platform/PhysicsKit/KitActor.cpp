@@ -770,6 +770,14 @@ void NxActor::moveGlobalPosition(const NxVec3& pos)
     moveGlobalPose(p);
 }
 
+void NxActor::moveGlobalOrientationQuat(const NxQuat& q)
+{
+    NxMat34 p = m_MotionState ? ToNx(static_cast<KinematicState*>(m_MotionState)->target) * m_MassLocalPose.inverseRT()
+                              : getGlobalPose();
+    p.M.fromQuat(q);
+    moveGlobalPose(p);
+}
+
 void NxActor::setGroup(NxActorGroup group) { m_Group = group; }
 
 void NxActor::raiseActorFlag(NxActorFlag flag)

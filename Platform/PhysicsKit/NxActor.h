@@ -97,6 +97,8 @@ public:
     // Kinematic actors: the pose is reached over the next step, carrying what rests on it.
     void moveGlobalPose(const NxMat34& pose);
     void moveGlobalPosition(const NxVec3& pos);
+    // Keeps the position of a move still pending this step, as moveGlobalPosition keeps its turn.
+    void moveGlobalOrientationQuat(const NxQuat& q);
 
     NxShape* createShape(const NxShapeDesc& desc);
     void releaseShape(NxShape& shape);

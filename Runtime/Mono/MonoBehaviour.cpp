@@ -413,7 +413,8 @@ void MonoBehaviour::HandleScriptMessage(Object* receiver, int messageIndex, Mess
         return;
     MonoDomain* domain = mono_domain_get();
     MonoObject* argument = nullptr;
-    switch (int(data.type))
+    // A receiver without a parameter gets no argument built (a collision costs two allocations).
+    switch (method->parameterCount == 0 ? int(kMessageParamNone) : int(data.type))
     {
     case kMessageParamNone: break;
     case kMessageParamInt:

@@ -728,15 +728,16 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
     VOREL_REFUSE_NON_FINITE(FiniteRotation(rotation));
     if (!m_Actor)
         return;
-    const NxMat33 orientation(KitMath::ToNx(NormalizeRotation(rotation)));
+    const NxQuat q = KitMath::ToNx(NormalizeRotation(rotation));
     PhysicsSceneMutation lock;
     if (Kinematic())
     {
-        m_Actor->moveGlobalPose(NxMat34(orientation, m_Actor->getGlobalPosition()));
+        // The position of a move earlier in this step stays the target.
+        m_Actor->moveGlobalOrientationQuat(q);
         m_KinematicMoved = false;
     }
     else
-        m_Actor->setGlobalPose(NxMat34(orientation, m_Actor->getGlobalPosition()));
+        m_Actor->setGlobalOrientationQuat(q);
 }
 
 // Forces --------------------------------------------------------------------------------------------

@@ -11,8 +11,6 @@
 
 #include "ICallPrototypes.gen.h"
 
-#include <cstring>
-
 namespace
 {
 CharacterController& ControllerSelf(MonoObject* self) { return *ScriptingObjectToCharacterControllerOrThrow(self); }
@@ -124,13 +122,9 @@ MonoBoolean ICall_VorelEngine_WheelCollider_get_isGrounded(MonoObject* self) { r
 MonoBoolean ICall_VorelEngine_WheelCollider_GetGroundHit(MonoObject* self, ScriptingWheelHit* hit)
 {
     WheelHit ground;
-    const bool found = WheelSelf(self).GetGroundHit(ground);
-    if (!found)
-    {
-        std::memset(static_cast<void*>(hit), 0, offsetof(ScriptingWheelHit, m_Collider));
-        StoreScriptingReference(&hit->m_Collider, nullptr);
+    // Without ground contact the caller's record stays as it was.
+    if (!WheelSelf(self).GetGroundHit(ground))
         return false;
-    }
     hit->m_Point = ground.point;
     hit->m_Normal = ground.normal;
     hit->m_ForwardDir = ground.forwardDir;

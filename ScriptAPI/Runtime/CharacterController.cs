@@ -16,6 +16,12 @@ namespace VorelEngine
     // object's scripts of every collider it touched ("OnControllerColliderHit").
     public sealed class CharacterController : Collider
     {
+        // Moves by the speed under gravity; true when the move ended grounded.
+        public bool SimpleMove(Vector3 speed)
+        {
+            return INTERNAL_CALL_SimpleMove(this, ref speed);
+        }
+
         public CollisionFlags Move(Vector3 motion)
         {
             return INTERNAL_CALL_Move(this, ref motion);
@@ -28,12 +34,24 @@ namespace VorelEngine
 
         public extern bool isGrounded { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        // The change of position of the last move over the frame time.
+        public Vector3 velocity
+        {
+            get { Vector3 value; INTERNAL_get_velocity(out value); return value; }
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_velocity(out Vector3 value);
 
         public extern CollisionFlags collisionFlags { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float radius { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float height { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public Vector3 center
+        {
+            get { Vector3 value; INTERNAL_get_center(out value); return value; }
+            set { INTERNAL_set_center(ref value); }
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_get_center(out Vector3 value);
@@ -58,5 +76,23 @@ namespace VorelEngine
         internal float m_MoveLength;
         internal int m_Push;
 #pragma warning restore 169, 649
+
+        public CharacterController controller { get { return m_Controller; } }
+        public Collider collider { get { return m_Collider; } }
+        public Vector3 point { get { return m_Point; } }
+        public Vector3 normal { get { return m_Normal; } }
+        public Vector3 moveDirection { get { return m_MoveDirection; } }
+        public float moveLength { get { return m_MoveLength; } }
+
+        // Of the hit collider, unchecked: a record without one raises NullReferenceException.
+        public Rigidbody rigidbody { get { return m_Collider.attachedRigidbody; } }
+        public GameObject gameObject { get { return m_Collider.gameObject; } }
+        public Transform transform { get { return m_Collider.transform; } }
+
+        public bool push
+        {
+            get { return m_Push != 0; }
+            set { m_Push = value ? 1 : 0; }
+        }
     }
 }

@@ -126,6 +126,14 @@ namespace VorelEngine
     public sealed class MeshCollider : Collider
     {
         public extern Mesh sharedMesh { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        // A second name of the shared mesh.
+        public Mesh mesh
+        {
+            get { return sharedMesh; }
+            set { sharedMesh = value; }
+        }
+
         public extern bool convex { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool smoothSphereCollisions { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }

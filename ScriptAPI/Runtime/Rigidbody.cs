@@ -41,6 +41,8 @@ namespace VorelEngine
 
     // The component that puts a game object's colliders under the simulation. Everything physical
     // is native; vectors and rotations travel by reference. Distances of +infinity mean no limit.
+    // The three-float force overloads build their vector and make the internal call themselves:
+    // Mono's JIT does not inline these overloads, so each link of a chain costs a call (measured).
     public sealed class Rigidbody : Component
     {
         public Vector3 velocity
@@ -82,32 +84,32 @@ namespace VorelEngine
 
         public void AddForce(Vector3 force, ForceMode mode) { INTERNAL_CALL_AddForce(this, ref force, mode); }
         public void AddForce(Vector3 force) { INTERNAL_CALL_AddForce(this, ref force, ForceMode.Force); }
-        public void AddForce(float x, float y, float z) { AddForce(x, y, z, ForceMode.Force); }
-        public void AddForce(float x, float y, float z, ForceMode mode) { AddForce(new Vector3(x, y, z), mode); }
+        public void AddForce(float x, float y, float z) { Vector3 force = new Vector3(x, y, z); INTERNAL_CALL_AddForce(this, ref force, ForceMode.Force); }
+        public void AddForce(float x, float y, float z, ForceMode mode) { Vector3 force = new Vector3(x, y, z); INTERNAL_CALL_AddForce(this, ref force, mode); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddForce(Rigidbody self, ref Vector3 force, ForceMode mode);
 
         public void AddRelativeForce(Vector3 force, ForceMode mode) { INTERNAL_CALL_AddRelativeForce(this, ref force, mode); }
         public void AddRelativeForce(Vector3 force) { INTERNAL_CALL_AddRelativeForce(this, ref force, ForceMode.Force); }
-        public void AddRelativeForce(float x, float y, float z) { AddRelativeForce(x, y, z, ForceMode.Force); }
-        public void AddRelativeForce(float x, float y, float z, ForceMode mode) { AddRelativeForce(new Vector3(x, y, z), mode); }
+        public void AddRelativeForce(float x, float y, float z) { Vector3 force = new Vector3(x, y, z); INTERNAL_CALL_AddRelativeForce(this, ref force, ForceMode.Force); }
+        public void AddRelativeForce(float x, float y, float z, ForceMode mode) { Vector3 force = new Vector3(x, y, z); INTERNAL_CALL_AddRelativeForce(this, ref force, mode); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddRelativeForce(Rigidbody self, ref Vector3 force, ForceMode mode);
 
         public void AddTorque(Vector3 torque, ForceMode mode) { INTERNAL_CALL_AddTorque(this, ref torque, mode); }
         public void AddTorque(Vector3 torque) { INTERNAL_CALL_AddTorque(this, ref torque, ForceMode.Force); }
-        public void AddTorque(float x, float y, float z) { AddTorque(x, y, z, ForceMode.Force); }
-        public void AddTorque(float x, float y, float z, ForceMode mode) { AddTorque(new Vector3(x, y, z), mode); }
+        public void AddTorque(float x, float y, float z) { Vector3 torque = new Vector3(x, y, z); INTERNAL_CALL_AddTorque(this, ref torque, ForceMode.Force); }
+        public void AddTorque(float x, float y, float z, ForceMode mode) { Vector3 torque = new Vector3(x, y, z); INTERNAL_CALL_AddTorque(this, ref torque, mode); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddTorque(Rigidbody self, ref Vector3 torque, ForceMode mode);
 
         public void AddRelativeTorque(Vector3 torque, ForceMode mode) { INTERNAL_CALL_AddRelativeTorque(this, ref torque, mode); }
         public void AddRelativeTorque(Vector3 torque) { INTERNAL_CALL_AddRelativeTorque(this, ref torque, ForceMode.Force); }
-        public void AddRelativeTorque(float x, float y, float z) { AddRelativeTorque(x, y, z, ForceMode.Force); }
-        public void AddRelativeTorque(float x, float y, float z, ForceMode mode) { AddRelativeTorque(new Vector3(x, y, z), mode); }
+        public void AddRelativeTorque(float x, float y, float z) { Vector3 torque = new Vector3(x, y, z); INTERNAL_CALL_AddRelativeTorque(this, ref torque, ForceMode.Force); }
+        public void AddRelativeTorque(float x, float y, float z, ForceMode mode) { Vector3 torque = new Vector3(x, y, z); INTERNAL_CALL_AddRelativeTorque(this, ref torque, mode); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddRelativeTorque(Rigidbody self, ref Vector3 torque, ForceMode mode);

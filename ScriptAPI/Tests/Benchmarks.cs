@@ -126,6 +126,7 @@ namespace VorelTests
             {
                 PhysicsBenchmarks.Run();
                 CollisionBenchmarks.Run();
+                RigidbodyBenchmarks.Run();
                 return 0;
             }
             // VOREL_BENCH_ONLY=particles: the particle system's with-children playback.
@@ -174,6 +175,7 @@ namespace VorelTests
             AnimationCurveBenchmarks.Run();
             PhysicsBenchmarks.Run();
             CollisionBenchmarks.Run();
+            RigidbodyBenchmarks.Run();
             AudioBenchmarks.Run();
             MouseEventBenchmarks.Run();
             ModuleBenchmarks.Run();

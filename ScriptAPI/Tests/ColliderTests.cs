@@ -246,5 +246,28 @@ namespace VorelTests
             Assert.IsFalse(Physics.Raycast(new Vector3(0.5f, 5, 20.5f), new Vector3(0, -1, 0), out hit, 10, -1));
             Object.DestroyImmediate(mesh);
         }
+
+        [Test]
+        public void MeshColliderMeshAndSharedMeshAnswerOneMesh()
+        {
+            Mesh a = new Mesh(), b = new Mesh();
+            MeshCollider collider = Make<MeshCollider>("MeshNames", new Vector3(0, 0, 40));
+            try
+            {
+                Assert.IsNull(collider.mesh);
+                collider.mesh = a;
+                Assert.AreSame(a, collider.sharedMesh);
+                Assert.AreSame(a, collider.mesh);
+                collider.sharedMesh = b;
+                Assert.AreSame(b, collider.mesh);
+                collider.mesh = null;
+                Assert.IsNull(collider.sharedMesh);
+            }
+            finally
+            {
+                Object.DestroyImmediate(a);
+                Object.DestroyImmediate(b);
+            }
+        }
     }
 }

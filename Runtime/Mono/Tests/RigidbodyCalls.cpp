@@ -1,10 +1,11 @@
-// Bodies of VorelTests.RigidbodyCalls: fixed steps of the physics manager and the queued
-// joint-break records a test joint stands for.
+// Bodies of VorelTests.RigidbodyCalls: fixed steps of the physics manager, the queued
+// joint-break records a test joint stands for, and the timed deliveries of the benchmarks.
 
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/TimeManager.h"
@@ -25,6 +26,9 @@ std::vector<GameObject*> GameObjectsOf(MonoArray* array)
     return objects;
 }
 
+// The contact records of one simulated step, kept for replaying their delivery.
+ContactQueue s_ContactSnapshot;
+
 double NowNanoseconds()
 {
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
@@ -39,6 +43,12 @@ MonoBoolean ICall_VorelTests_RigidbodyCalls_FixedSteps(int32_t count)
     for (int32_t i = 0; i < count; ++i)
         manager->FixedUpdate();
     return true;
+}
+
+void ICall_VorelTests_RigidbodyCalls_AdvanceFrame(float seconds)
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->AdvanceFrameClockTo(time->GetCurTime() + double(seconds));
 }
 
 void ICall_VorelTests_RigidbodyCalls_QueueJointBreak(MonoObject* joint, float impulse)
@@ -91,4 +101,43 @@ double ICall_VorelTests_RigidbodyCalls_SendNullCollisionsNanoseconds(MonoArray* 
             go->SendMessage(Messages::OnCollisionEnter, data);
         }
     return (NowNanoseconds() - start) / rounds;
+}
+
+int32_t ICall_VorelTests_RigidbodyCalls_SnapshotContacts()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    NxScene* scene = GetPhysicsScene();
+    if (!manager || !scene || !GetTimeManagerPtr())
+        return -1;
+    // One step as the manager simulates it, its records kept instead of delivered.
+    {
+        PhysicsSceneMutation lock;
+        SetPhysicsReportsRecording(true);
+        scene->simulate(GetTimeManager().GetFixedDeltaTime());
+        scene->flushStream();
+        scene->fetchResults(NX_RIGID_BODY_FINISHED, true, nullptr);
+        SetPhysicsReportsRecording(false);
+    }
+    s_ContactSnapshot = manager->GetContactQueue();
+    manager->GetContactQueue().clear();
+    manager->GetTriggerQueue().clear();
+    return int32_t(s_ContactSnapshot.records.size());
+}
+
+void ICall_VorelTests_RigidbodyCalls_ClearContactSnapshot() { s_ContactSnapshot = ContactQueue(); }
+
+double ICall_VorelTests_RigidbodyCalls_DeliverSnapshotNanoseconds(int32_t rounds)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (!manager || rounds <= 0)
+        return 0;
+    double total = 0;
+    for (int32_t r = 0; r < rounds; ++r)
+    {
+        manager->GetContactQueue() = s_ContactSnapshot;
+        const double start = NowNanoseconds();
+        manager->SendQueuedMessages();
+        total += NowNanoseconds() - start;
+    }
+    return total / rounds;
 }
