@@ -1,5 +1,6 @@
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 
+#include "Platform/Host/HostClock.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 
 #include <ctime>
@@ -11,7 +12,14 @@ ScriptRandomState s_ScriptRandom = {0, 1, 1812433254u, 1812433254u * 1812433253u
 constexpr float kUnitFloatScale = 1.0f / 8388607.0f;
 }
 
-void SeedScriptRandomFromClock() { SeedScriptRandom(s_ScriptRandom, uint32_t(uint64_t(std::time(nullptr)))); }
+// Under the host's virtual clock the seed is its whole seconds, so a headless run draws the same
+// numbers every time.
+void SeedScriptRandomFromClock()
+{
+    const uint64_t seconds =
+        IsHostVirtualClockEnabled() ? HostAbsoluteTime() / 1000000000ull : uint64_t(std::time(nullptr));
+    SeedScriptRandom(s_ScriptRandom, uint32_t(seconds));
+}
 
 ScriptRandomState& GetScriptRandomState() { return s_ScriptRandom; }
 

@@ -23,7 +23,8 @@ float ScriptRandomRange(ScriptRandomState& state, float min, float max);
 // [min, max) for min < max, (max, min] for min > max, min without a step for min == max.
 int32_t ScriptRandomRangeInt(ScriptRandomState& state, int32_t min, int32_t max);
 
-// Seeds the process-wide generator with the wall clock's whole seconds since 1970 (low 32 bits).
+// Seeds the process-wide generator with the wall clock's whole seconds since 1970 (low 32 bits), or
+// with the virtual clock's whole seconds while the host runs on it.
 void SeedScriptRandomFromClock();
 // Adds the start-up callback that seeds the generator; called with the player's hook registration.
 void RegisterScriptRandomStartupCallback();

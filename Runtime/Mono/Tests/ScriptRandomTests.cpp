@@ -2,6 +2,8 @@
 
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 
+#include "Platform/Host/HostClock.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -35,6 +37,19 @@ TEST(ScriptRandom, TheClockSeedIsTheStartSecond)
     GetScriptRandomState() = saved;
     EXPECT_GE(seed, before);
     EXPECT_LE(seed, after);
+}
+
+// A headless run on the virtual clock draws the same numbers each time: the seed is the virtual
+// clock's second, not the wall clock's.
+TEST(ScriptRandom, TheVirtualClockSeedsEveryRunAlike)
+{
+    ScriptRandomState saved = GetScriptRandomState();
+    SetHostVirtualClockEnabled(true);
+    SeedScriptRandomFromClock();
+    const uint32_t seed = GetScriptRandomState().x;
+    SetHostVirtualClockEnabled(false);
+    GetScriptRandomState() = saved;
+    EXPECT_EQ(seed, 1u);
 }
 
 struct IntRangeCase
