@@ -9,6 +9,8 @@ namespace
 {
 ScriptRandomState s_ScriptRandom = {0, 1, 1812433254u, 1812433254u * 1812433253u + 1u};
 
+bool s_ClockSeedPending = false;
+
 constexpr float kUnitFloatScale = 1.0f / 8388607.0f;
 }
 
@@ -18,10 +20,18 @@ void SeedScriptRandomFromClock()
 {
     const uint64_t seconds =
         IsHostVirtualClockEnabled() ? HostAbsoluteTime() / 1000000000ull : uint64_t(std::time(nullptr));
+    s_ClockSeedPending = false;
     SeedScriptRandom(s_ScriptRandom, uint32_t(seconds));
 }
 
-ScriptRandomState& GetScriptRandomState() { return s_ScriptRandom; }
+void SeedScriptRandomAtFirstDraw() { s_ClockSeedPending = true; }
+
+ScriptRandomState& GetScriptRandomState()
+{
+    if (s_ClockSeedPending)
+        SeedScriptRandomFromClock();
+    return s_ScriptRandom;
+}
 
 void SeedScriptRandom(ScriptRandomState& state, uint32_t seed)
 {
@@ -71,5 +81,5 @@ void RegisterScriptRandomStartupCallback()
     if (registered)
         return;
     registered = true;
-    AddStaticInitCleanupCallbacks(&SeedScriptRandomFromClock, nullptr, 0);
+    AddStaticInitCleanupCallbacks(&SeedScriptRandomAtFirstDraw, nullptr, 0);
 }

@@ -52,6 +52,19 @@ TEST(ScriptRandom, TheVirtualClockSeedsEveryRunAlike)
     EXPECT_EQ(seed, 1u);
 }
 
+// The engine starts before the host reads its options: the start-up seed waits for the first draw,
+// when the virtual clock is on.
+TEST(ScriptRandom, TheStartUpSeedWaitsForTheFirstDraw)
+{
+    ScriptRandomState saved = GetScriptRandomState();
+    SeedScriptRandomAtFirstDraw();
+    SetHostVirtualClockEnabled(true);
+    const uint32_t seed = GetScriptRandomState().x;
+    SetHostVirtualClockEnabled(false);
+    GetScriptRandomState() = saved;
+    EXPECT_EQ(seed, 1u);
+}
+
 struct IntRangeCase
 {
     int32_t min, max;
