@@ -1,0 +1,443 @@
+#!/usr/bin/env python3
+"""Plays the game headless end to end and checks what it showed, saved and sounded.
+
+usage: check_game.py <source folder> <build folder>
+Plays newgame.input (a new flat world, a tile picked, placed and dug, the world saved, the options
+left so the settings are stored, quit) and restart.input (the save loaded) over build/GameRun at
+OpenGL ES 3.0 and at ES 2.0, with saves, preferences and the sound file under build/out/game/.
+Every frame dump is compared with its golden in Goldens/ (within 2 per channel; a difference image
+is written beside the frame); the checks that need no golden, the slot file (read with the voxel
+library through GameRunSlotCheck.exe), the preferences and the sound file follow. Then the shipped
+configuration over build/ (random generation) and the bad inputs. VOREL_WRITE_GOLDENS=1 writes a
+golden that is missing. Ends with status 1 at the first failed check, naming it.
+"""
+import array
+import gzip
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Tools", "DataBuilder", "Tests"))
+from compare_png import largest_difference  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
+
+SCREEN = (854, 480)
+BLOCK = 1024                       # frames the audio kit's file writer mixes per player frame
+RATE = 48000
+TICKS_PER_SECOND = 30              # the headless virtual clock
+MENU_BACKGROUND = (48, 76, 120)    # the menu sprite's and the menu camera's colour
+MENU_BOX = (227, 40, 400, 400)
+MENU_BUTTONS = [(237, 80 + 60 * k, 380, 30) for k in range(4)] + [(237, 370, 380, 30)]
+# The progress screen: the bar, the status box and the hint's two lines (left, top, width, height).
+PROGRESS_PARTS = [(40, 220, 774, 40), (227, 270, 400, 30), (327, 180, 400, 50)]
+ICON_BUTTONS = [(762, 60), (762, 140), (762, 220), (762, 300)]  # menu, lift, fly, tiles
+ICON_SIZE, ICON_GAP = 76, 4        # the UI atlas's icons side by side from its top left
+STICK = (202, 345)
+# The tile in the player's hand (bottom right): the selection belongs to the view, not to the save,
+# so a loaded world shows an empty hand.
+HAND_AREA = (500, 320, 854, 480)
+EYE_HEIGHT = 1.25
+FIELD_OF_VIEW = 60.0
+HOLD_TICK = 480                    # the dig hold's press in newgame.input
+FIRST_ACTION = 0.5                 # seconds a touch is held before its first tile action
+ROLL_OFF_GAIN_DB = 20 * math.log10(0.8)  # the sound at the feet, the listener 1.25 above
+
+NEWGAME_DUMPS = [("menu", 90), ("progress", 140), ("progress2", 141), ("game", 300), ("before", 420),
+                 ("placed", 470), ("dug", 540)]
+RESTART_DUMPS = [("menu2", 90), ("slots", 120), ("loaded", 300)]
+GOLDEN_NAMES = ("menu", "progress", "game", "placed", "dug", "slots", "loaded")
+LEVELS = [("es3", None), ("es2", os.path.join("Tools", "DataBuilder", "Tests", "Profiles", "refuse-gles3.profile"))]
+SLOT_TIME = 1577880000             # 2020-01-01 12:00:00 UTC
+ERROR_LINE = re.compile(r"Exception|\(Error: \d+|^Error\b|^ERROR\b|is missing!|^Failed\b")
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def require(condition, message):
+    if not condition:
+        raise CheckFailed(message)
+
+
+class Game:
+    def __init__(self, source, build):
+        self.source, self.build = os.path.abspath(source), os.path.abspath(build)
+        self.player = os.path.join(self.build, "bin", "vorel-player")
+        self.out = os.path.join(self.build, "out", "game")
+        self.mono = shutil.which("mono") or "mono"
+        self.slot_check = os.path.join(self.build, "Managed", "GameRunSlotCheck.exe")
+        self.timings = []
+
+    def path(self, *parts):
+        return os.path.join(self.out, *parts)
+
+    def run(self, name, bundle, script, frames, dumps, home, profile, wav=None, expect_status=0):
+        """One player run: prints its command, device, status, wall time and mean frame time; returns
+        (log lines, frames run)."""
+        env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_STATE_HOME=os.path.join(home, "state"),
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), TZ="UTC", LIBGL_ALWAYS_SOFTWARE="1")
+        wav = wav or self.path(name + ".wav")
+        env["VOREL_AUDIO_OUTPUT_FILE"] = wav
+        args = [self.player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "854x480@1",
+                "-input", script, "-frames", str(frames)]
+        for dump, tick in dumps:
+            args += ["-dump-frame", str(tick), self.path(dump + ".png")]
+        if profile:
+            args += ["-device", os.path.join(self.source, profile)]
+        print("%s: %s" % (name, " ".join(os.path.relpath(a, self.source) if os.path.isabs(a) else a for a in args)))
+        started = time.monotonic()
+        done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+        wall = time.monotonic() - started
+        text = done.stdout.decode("utf-8", "replace")
+        with open(self.path(name + ".log"), "w") as log:
+            log.write(text)
+        lines = text.splitlines()
+        device = [line for line in lines if re.search(r"Creating OpenGL ?ES ?[23]\.0 graphics device", line)]
+        ran = wav_frames(wav) // BLOCK if os.path.exists(wav) else 0
+        print("  device: %s; status %d; %d frames in %.2f s, %.2f ms a frame" %
+              (device[0].split("] ")[-1] if device else "none started", done.returncode, ran, wall, 1000 * wall / max(ran, 1)))
+        self.timings.append((name, wall, ran))
+        if done.returncode != expect_status:
+            print("\n".join(lines[-30:]))
+            raise CheckFailed("%s ended with status %d (log: %s)" % (name, done.returncode, self.path(name + ".log")))
+        errors = [line for line in lines if ERROR_LINE.search(line)]
+        require(not errors, "%s logged errors:\n  %s" % (name, "\n  ".join(errors[:10])))
+        return lines, ran
+
+    # --- frames -----------------------------------------------------------------------------------
+    def golden(self, name, level):
+        frame = self.path("%s-%s.png" % (name, level))
+        golden = os.path.join(HERE, "Goldens", "%s-%s.png" % (name, level))
+        if not os.path.exists(golden):
+            require(os.environ.get("VOREL_WRITE_GOLDENS") == "1",
+                    "no golden %s (VOREL_WRITE_GOLDENS=1 writes it from %s)" % (golden, frame))
+            os.makedirs(os.path.dirname(golden), exist_ok=True)
+            shutil.copy(frame, golden)
+            print("  wrote the golden %s" % golden)
+        picture, reference = load(frame), load(golden)
+        require(picture.size == reference.size, "%s is %s, its golden %s" % (frame, picture.size, reference.size))
+        difference = largest_difference(reference, picture)
+        print("  %s: largest channel difference %d from %s" % (os.path.basename(frame), difference,
+                                                                 os.path.relpath(golden, self.source)))
+        if difference > 2:
+            diff = frame[:-4] + "-diff.png"
+            ImageChops.difference(reference, picture).point(lambda v: min(255, v * 8)).save(diff)
+            raise CheckFailed("%s differs from its golden by %d (the difference: %s)" % (frame, difference, diff))
+
+    # --- slots ------------------------------------------------------------------------------------
+    def read_slot(self, config, slot):
+        done = subprocess.run([self.mono, "--debug", self.slot_check, config, slot], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT)
+        text = done.stdout.decode("utf-8", "replace")
+        require(done.returncode == 0, "the library does not read %s: %s" % (slot, text.strip()))
+        facts = {}
+        for line in text.splitlines():
+            word, _, rest = line.partition(" ")
+            facts[word] = rest.split()
+        return facts
+
+
+def load(path):
+    return Image.open(path).convert("RGB")
+
+
+def wav_frames(path):
+    with wave.open(path, "rb") as sound:
+        return sound.getnframes()
+
+
+def box_pixels(image, rect):
+    left, top, width, height = rect
+    return list(image.crop((left, top, left + width, top + height)).getdata())
+
+
+def close(a, b, tolerance):
+    return all(abs(a[c] - b[c]) <= tolerance for c in range(3))
+
+
+def differs(a, b, tolerance):
+    return any(abs(a[c] - b[c]) > tolerance for c in range(3))
+
+
+def is_sky(p):
+    # The day sky is a light blue-grey: blue well above red, not dark. Ground, sea, HUD are not.
+    return p[2] - p[0] >= 20 and sum(p) > 270
+
+
+# --- the checks that need no golden ----------------------------------------------------------------
+def check_menu(menu):
+    inside = box_pixels(menu, MENU_BOX)
+    drawn = sum(1 for p in inside if differs(p, MENU_BACKGROUND, 8)) / len(inside)
+    require(drawn >= 0.2, "the main menu's box differs from the background in only %.0f %% of its pixels" % (100 * drawn))
+    for rect in MENU_BUTTONS:
+        text = sum(1 for p in box_pixels(menu, rect) if min(p) > 180)
+        require(text >= 20, "the menu button at %s holds no text (%d light pixels)" % (rect, text))
+    print("  menu: %.0f %% of the box drawn, text on every button" % (100 * drawn))
+
+
+def check_progress(first, second, game_background):
+    for picture in (first, second):
+        # Only the bar, the status box and the hint are drawn over the menu background.
+        stray = 0
+        for y in range(SCREEN[1]):
+            for x in range(0, SCREEN[0], 2):
+                if any(l <= x < l + w and t <= y < t + h for l, t, w, h in PROGRESS_PARTS):
+                    continue
+                if differs(picture.getpixel((x, y)), game_background, 2):
+                    stray += 1
+        require(stray == 0 or picture is second, "the progress screen shows %d pixels beside its bar, status and hint" % stray)
+    bar = PROGRESS_PARTS[0]
+    def filled(picture):
+        # The bar's thumb is lighter than its trough: count its columns along the bar's middle row.
+        row = [picture.getpixel((x, bar[1] + 5)) for x in range(bar[0], bar[0] + bar[2])]
+        return sum(1 for p in row if sum(p) > 3 * 70)
+    a, b = filled(first), filled(second)
+    left_progress = sum(1 for p in box_pixels(second, PROGRESS_PARTS[0]) if not close(p, game_background, 2)) == 0
+    require(b > a or left_progress, "the progress bar does not grow: %d then %d columns" % (a, b))
+    print("  progress: the bar's thumb %d then %d of %d columns" % (a, b, bar[2]))
+
+
+def check_game_frame(game, atlas):
+    pixels = list(game.getdata())
+    not_sky = sum(1 for p in pixels if not is_sky(p)) / len(pixels)
+    require(not_sky > 0.3, "the game frame is %.0f %% not sky" % (100 * not_sky))
+    for i, centre in enumerate(ICON_BUTTONS):
+        want = atlas.getpixel((i * (ICON_SIZE + ICON_GAP) + ICON_SIZE // 2, ICON_SIZE // 2))
+        got = game.getpixel(centre)
+        require(close(got, want, 2), "the icon button at %s shows %s, its sprite's centre %s" % (centre, got, want))
+    knob = [(x, y) for y in range(STICK[1] - 50, STICK[1] + 51) for x in range(STICK[0] - 50, STICK[0] + 51)
+            if min(game.getpixel((x, y))) >= 250]
+    require(knob, "no stick knob near %s" % (STICK,))
+    cx, cy = sum(x for x, _ in knob) / len(knob), sum(y for _, y in knob) / len(knob)
+    require(abs(cx - STICK[0]) <= 2 and abs(cy - STICK[1]) <= 2, "the stick's knob is at (%.1f, %.1f)" % (cx, cy))
+    print("  game: %.0f %% not sky, the four icon buttons, the knob at (%.1f, %.1f)" % (100 * not_sky, cx, cy))
+
+
+def block_rectangle(pose, tile):
+    """The screen rectangle (left, top, right, bottom) of the tile's eight corners from the camera, grown
+    by 2 pixels. The views draw tile (x, y, z) as the unit cube centred on that point."""
+    px, py, pz, pitch, yaw = pose
+    p, s = math.radians(pitch), math.radians(yaw)
+    forward = (math.cos(p) * math.sin(s), math.sin(p), math.cos(p) * math.cos(s))
+    right = (math.cos(s), 0.0, -math.sin(s))
+    up = (-math.sin(p) * math.sin(s), math.cos(p), -math.sin(p) * math.cos(s))
+    eye = (px, py + EYE_HEIGHT, pz)
+    half = math.tan(math.radians(FIELD_OF_VIEW) / 2)
+    aspect = SCREEN[0] / SCREEN[1]
+    xs, ys = [], []
+    for dx in (0, 1):
+        for dy in (0, 1):
+            for dz in (0, 1):
+                d = [tile[0] + dx - 0.5 - eye[0], tile[1] + dy - 0.5 - eye[1], tile[2] + dz - 0.5 - eye[2]]
+                cx, cy, cz = (sum(d[i] * axis[i] for i in range(3)) for axis in (right, up, forward))
+                xs.append((cx / cz / (half * aspect) + 1) / 2 * SCREEN[0])
+                ys.append((1 - cy / cz / half) / 2 * SCREEN[1])
+    return (min(xs) - 2, min(ys) - 2, max(xs) + 2, max(ys) + 2)
+
+
+def changed_pixels(a, b, tolerance):
+    diff = ImageChops.difference(a, b)
+    return [(i % SCREEN[0], i // SCREEN[0]) for i, p in enumerate(diff.getdata()) if max(p) > tolerance]
+
+
+def check_edit(before, placed, dug, rect):
+    left, top, right, bottom = rect
+    inside = lambda xy: left <= xy[0] <= right and top <= xy[1] <= bottom  # noqa: E731
+    area = (right - left) * (bottom - top)
+    changed = changed_pixels(before, placed, 8)
+    outside = [xy for xy in changed if not inside(xy)]
+    require(not outside, "placing changed %d pixels outside the block's rectangle %s, e.g. %s" %
+            (len(outside), fmt(rect), outside[:3]))
+    require(len(changed) >= 0.5 * area, "placing changed %d pixels of the block's %d" % (len(changed), area))
+    dug_changed = changed_pixels(placed, dug, 8)
+    outside = [xy for xy in dug_changed if not inside(xy)]
+    require(dug_changed and not outside, "digging changed %d pixels, %d outside the block's rectangle" %
+            (len(dug_changed), len(outside)))
+    # The top face: the changed pixels' upper part, where the crack cell multiplies the grass.
+    top_face = [xy for xy in dug_changed if xy[1] < (top + bottom) / 2]
+    mean = lambda image: sum(sum(image.getpixel(xy)) for xy in top_face) / (3 * max(len(top_face), 1))  # noqa: E731
+    require(top_face and mean(placed) - mean(dug) >= 10,
+            "the dug block's cracked face is not darker: %.1f then %.1f" % (mean(placed), mean(dug)))
+    print("  the block's rectangle %s: %d pixels changed by placing (%.0f %%), %d by digging, none outside" %
+          (fmt(rect), len(changed), 100 * len(changed) / area, len(dug_changed)))
+
+
+def fmt(rect):
+    return "(%.0f, %.0f)-(%.0f, %.0f)" % rect
+
+
+def equal_within(a, b, tolerance, share, masked=None):
+    diff = ImageChops.difference(a, b)
+    if masked:
+        diff.paste((0, 0, 0), masked)
+    near = sum(1 for p in diff.getdata() if max(p) <= tolerance) / (SCREEN[0] * SCREEN[1])
+    return near >= share, near
+
+
+# --- sound -----------------------------------------------------------------------------------------
+def read_wav(path):
+    with wave.open(path, "rb") as sound:
+        require((sound.getframerate(), sound.getnchannels(), sound.getsampwidth()) == (RATE, 2, 2),
+                "%s is %d Hz, %d channels, %d bytes a sample" % (path, sound.getframerate(), sound.getnchannels(),
+                                                                 sound.getsampwidth()))
+        samples = array.array("h", sound.readframes(sound.getnframes()))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    return samples
+
+
+def rms_db(samples):
+    if not samples:
+        return -math.inf
+    power = sum(s * s for s in samples) / len(samples)
+    return 10 * math.log10(power / 32768.0 ** 2) if power > 0 else -math.inf
+
+
+def clip_db(path):
+    with wave.open(path, "rb") as clip:
+        samples = array.array("h", clip.readframes(clip.getnframes()))
+        return rms_db(samples), clip.getnframes() / clip.getframerate()
+
+
+def check_sound(path, frames, clips):
+    samples = read_wav(path)
+    require(len(samples) == frames * BLOCK * 2, "%s holds %d frames, not %d blocks of %d" %
+            (path, len(samples) // 2, frames, BLOCK))
+    blocks = [samples[i * 2 * BLOCK:(i + 1) * 2 * BLOCK] for i in range(frames)]
+    first = next((i for i, b in enumerate(blocks) if any(b)), None)
+    require(first is not None, "%s is silent" % path)
+    press = HOLD_TICK + FIRST_ACTION * TICKS_PER_SECOND
+    require(press <= first <= press + 10, "%s first sounds at frame %d, not from the hold's first action at %d" %
+            (path, first, press))
+    # The "dig" clip's length from there on; after it nothing sounds (no other sound was made).
+    length = max(seconds for _, seconds in clips)
+    count = int(math.ceil(length * RATE / BLOCK))
+    for i in range(first, first + count - 1):
+        require(rms_db(blocks[i]) > -40, "%s: block %d of the dig sound is at %.1f dBFS" % (path, i, rms_db(blocks[i])))
+    rest = [i for i in range(first + count + 1, frames) if any(blocks[i])]
+    require(not rest, "%s sounds again at blocks %s" % (path, rest[:5]))
+    played = [s for b in blocks[first:first + count + 1] for s in b]
+    # The clip's RMS over its length (a mono clip on two channels), against the mixed sound's.
+    heard = rms_db(played) + 10 * math.log10(len(played) / 2 / (length * RATE))
+    want = [db + ROLL_OFF_GAIN_DB for db, _ in clips]
+    nearest = min(want, key=lambda w: abs(w - heard))
+    require(abs(heard - nearest) <= 1, "%s: the dig sound at %.1f dBFS, the clip attenuated %.1f" % (path, heard, nearest))
+    print("  %s: %d blocks, the first sound in block %d at %.1f dBFS (the block), the dig at %.1f dBFS, the clip "
+          "rolled off %.1f" % (os.path.basename(path), frames, first, rms_db(blocks[first]), heard, nearest))
+
+
+# --- the runs --------------------------------------------------------------------------------------
+def played_runs(game):
+    bundle = os.path.join(game.build, "GameRun")
+    config = os.path.join(bundle, "Config")
+    newgame, restart = os.path.join(HERE, "newgame.input"), os.path.join(HERE, "restart.input")
+    atlas = load(os.path.join(game.build, "GameContent", "UI", "atlas.png"))
+    clips = [clip_db(os.path.join(game.build, "GameContent", "Sounds", "dig%d.wav" % i)) for i in (0, 1)]
+    slots = {}
+    for level, profile in LEVELS:
+        home = game.path(level)
+        os.makedirs(home)
+        dumps = [("%s-%s" % (name, level), tick) for name, tick in NEWGAME_DUMPS]
+        wav = game.path("newgame-%s.wav" % level)
+        lines, frames = game.run("newgame-" + level, bundle, newgame, 700, dumps, home, profile, wav)
+        require(any(re.match(r"Tarnholm: saved slot 1 \(\d+ bytes\)$", line) for line in lines), "run 1 saved no slot")
+        pictures = {name: load(game.path("%s-%s.png" % (name, level))) for name, _ in NEWGAME_DUMPS}
+        for name, _ in NEWGAME_DUMPS:
+            if name in GOLDEN_NAMES:
+                game.golden(name, level)
+        check_menu(pictures["menu"])
+        check_progress(pictures["progress"], pictures["progress2"], MENU_BACKGROUND)
+        check_game_frame(pictures["game"], atlas)
+
+        slot = os.path.join(home, "data", "vorel", "Slot0.world")
+        facts = check_slot(game, config, slot)
+        pose = [float(v) for v in facts["pose"]]
+        tile = [int(v) for v in facts["hit"][:3]]
+        check_edit(pictures["before"], pictures["placed"], pictures["dug"], block_rectangle(pose, tile))
+        check_preferences(home)
+        check_sound(wav, frames, clips)
+        with open(slot, "rb") as f:
+            slots[level] = f.read()
+
+        os.utime(slot, (SLOT_TIME, SLOT_TIME))
+        dumps = [("%s-%s" % (name, level), tick) for name, tick in RESTART_DUMPS]
+        lines, _ = game.run("restart-" + level, bundle, restart, 500, dumps, home, profile)
+        require(any(line.startswith("Tarnholm: loaded slot 1: ") for line in lines), "run 2 loaded no slot")
+        for name in ("slots", "loaded"):
+            game.golden(name, level)
+        menu2 = load(game.path("menu2-%s.png" % level))
+        require(largest_difference(pictures["menu"], menu2) == 0, "the restart's menu differs from run 1's")
+        loaded = load(game.path("loaded-%s.png" % level))
+        whole = equal_within(pictures["dug"], loaded, 2, 0.99)[1]
+        same, share = equal_within(pictures["dug"], loaded, 2, 0.99, HAND_AREA)
+        require(same, "the loaded world matches the dug one in only %.1f %% of its pixels beside the hand" % (100 * share))
+        print("  menu2 equals menu; loaded against dug: %.1f %% of the pixels within 2 beside the hand (%.1f %% with it)" %
+              (100 * share, 100 * whole))
+
+    require(slots["es3"] == slots["es2"], "the two runs' slot files differ: the run is not repeatable")
+    print("the slot files of both runs are equal (%d bytes)" % len(slots["es3"]))
+    a, b = game.path("newgame-es3.wav"), game.path("newgame-es2.wav")
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        require(fa.read() == fb.read(), "the sound files of the two devices differ")
+    print("the sound files of both devices are equal")
+    for name in GOLDEN_NAMES:
+        same, share = equal_within(load(game.path(name + "-es3.png")), load(game.path(name + "-es2.png")), 2, 0.99)
+        require(same, "%s at ES 2.0 and 3.0 agree in only %.1f %% of the pixels" % (name, 100 * share))
+    print("ES 2.0 and 3.0 agree within 2 in at least 99 % of every picture's pixels")
+
+
+def check_slot(game, config, slot):
+    with open(slot, "rb") as f:
+        data = f.read()
+    ident = b"TarnholmWorldSave v1"
+    require(data[:1 + len(ident)] == bytes([len(ident)]) + ident, "%s does not start with %r" % (slot, ident))
+    start = data.find(b"\x1f\x8b", 1 + len(ident))
+    require(start > 0, "%s holds no gzip payload" % slot)
+    tested = subprocess.run(["gzip", "-t"], input=data[start:], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    require(tested.returncode == 0, "the payload of %s fails gzip -t: %s" % (slot, tested.stdout.decode().strip()))
+    facts = game.read_slot(config, slot)
+    hit = facts.get("hit", ["none"])
+    require(len(hit) == 5 and hit[3] == "Grass" and hit[4] == "1",
+            "%s: the tile at the player's ray is %s, not grass with energy 1" % (slot, " ".join(hit)))
+    pitch = float(facts["pose"][3])
+    require(abs(pitch + 45) < 1e-3, "%s: the stored pitch is %s, not -45" % (slot, pitch))
+    print("  %s: %d bytes, gzip payload from byte %d, the tile (%s) grass with energy 1, pitch %.1f" %
+          (os.path.relpath(slot, game.out), len(data), start, ", ".join(hit[:3]), pitch))
+    return facts
+
+
+def check_preferences(home):
+    prefs = os.path.join(home, "state", "vorel", "Preferences", "UserDefaults")
+    require(os.path.exists(prefs), "no preferences file %s" % prefs)
+    with open(prefs, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    require(re.search(r'"viewDistance \d+', text), "the preferences hold no view distance:\n" + text)
+    print("  preferences: %s holds the view distance" % os.path.relpath(prefs, home))
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    game = Game(sys.argv[1], sys.argv[2])
+    shutil.rmtree(game.out, ignore_errors=True)
+    os.makedirs(game.out)
+    started = time.monotonic()
+    try:
+        played_runs(game)
+    except CheckFailed as failure:
+        print("game run failed: %s" % failure)
+        return 1
+    print("game runs checked in %.1f s" % (time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
