@@ -166,9 +166,9 @@ def differs(a, b, tolerance):
     return any(abs(a[c] - b[c]) > tolerance for c in range(3))
 
 
-def is_sky(p):
-    # The day sky is a light blue-grey: blue well above red, not dark. Ground, sea, HUD are not.
-    return p[2] - p[0] >= 20 and sum(p) > 270
+def is_sky(p, sky):
+    # The sky's gradient down to the horizon stays within 30 % of its top's brightest channel.
+    return close(p, sky, max(8, 0.3 * max(sky)))
 
 
 # --- the checks that need no golden ----------------------------------------------------------------
@@ -204,20 +204,43 @@ def check_progress(first, second, game_background):
     print("  progress: the bar's thumb %d then %d of %d columns" % (a, b, bar[2]))
 
 
-def check_game_frame(game, atlas):
+def without_liquid_overlay(game, liquid):
+    """The frame with the HUD's liquid overlay taken off when the camera starts in a liquid (the
+    stick's white knob then shows the overlay's colour over white), else the frame itself."""
+    alpha = liquid[3] / 255.0
+    over_white = tuple(round(255 * (1 - alpha) + liquid[c] * alpha) for c in range(3))
+    if not close(game.getpixel(STICK), over_white, 2):
+        return game, False
+    lut = []
+    for c in range(3):
+        lut += [max(0, min(255, round((v - liquid[c] * alpha) / (1 - alpha)))) for v in range(256)]
+    return game.point(lut), True
+
+
+def check_game_frame(game, atlas, liquid):
+    game, in_liquid = without_liquid_overlay(game, liquid)
+    if in_liquid:
+        print("  game: the camera starts in a liquid; the overlay is taken off the frame")
     pixels = list(game.getdata())
-    not_sky = sum(1 for p in pixels if not is_sky(p)) / len(pixels)
-    require(not_sky > 0.3, "the game frame is %.0f %% not sky" % (100 * not_sky))
+    # The view is level at the start: the sky, day or night, is the brightest of the top row left
+    # of the icon buttons; a top row that dark is terrain, and then no sky is seen at all.
+    sky = max((game.getpixel((x, 0)) for x in range(0, 700)), key=sum)
+    seen = sum(sky) >= 3 * 20
+    not_sky = sum(1 for p in pixels if not is_sky(p, sky)) / len(pixels) if seen else 1.0
+    require(not_sky > 0.3, "the game frame is %.0f %% not sky (the sky %s)" % (100 * not_sky, sky))
     for i, centre in enumerate(ICON_BUTTONS):
         want = atlas.getpixel((i * (ICON_SIZE + ICON_GAP) + ICON_SIZE // 2, ICON_SIZE // 2))
         got = game.getpixel(centre)
-        require(close(got, want, 2), "the icon button at %s shows %s, its sprite's centre %s" % (centre, got, want))
+        # A translucent centre lets the scene through by at most its missing alpha.
+        require(close(got, want, 2 + 255 - want[3]), "the icon button at %s shows %s, its sprite's centre %s" %
+                (centre, got, want))
     knob = [(x, y) for y in range(STICK[1] - 50, STICK[1] + 51) for x in range(STICK[0] - 50, STICK[0] + 51)
             if min(game.getpixel((x, y))) >= 250]
     require(knob, "no stick knob near %s" % (STICK,))
     cx, cy = sum(x for x, _ in knob) / len(knob), sum(y for _, y in knob) / len(knob)
     require(abs(cx - STICK[0]) <= 2 and abs(cy - STICK[1]) <= 2, "the stick's knob is at (%.1f, %.1f)" % (cx, cy))
-    print("  game: %.0f %% not sky, the four icon buttons, the knob at (%.1f, %.1f)" % (100 * not_sky, cx, cy))
+    print("  game: %.0f %% not sky (the sky %s), the four icon buttons, the knob at (%.1f, %.1f)" %
+          (100 * not_sky, sky, cx, cy))
 
 
 def block_rectangle(pose, tile):
@@ -338,7 +361,8 @@ def played_runs(game):
     bundle = os.path.join(game.build, "GameRun")
     config = os.path.join(bundle, "Config")
     newgame, restart = os.path.join(HERE, "newgame.input"), os.path.join(HERE, "restart.input")
-    atlas = load(os.path.join(game.build, "GameContent", "UI", "atlas.png"))
+    atlas = Image.open(os.path.join(game.build, "GameContent", "UI", "atlas.png")).convert("RGBA")
+    liquid = Image.open(os.path.join(game.build, "GameContent", "UI", "liquid.png")).convert("RGBA").getpixel((0, 0))
     clips = [clip_db(os.path.join(game.build, "GameContent", "Sounds", "dig%d.wav" % i)) for i in (0, 1)]
     slots = {}
     for level, profile in LEVELS:
@@ -354,7 +378,7 @@ def played_runs(game):
                 game.golden(name, level)
         check_menu(pictures["menu"])
         check_progress(pictures["progress"], pictures["progress2"], MENU_BACKGROUND)
-        check_game_frame(pictures["game"], atlas)
+        check_game_frame(pictures["game"], atlas, liquid)
 
         slot = os.path.join(home, "data", "vorel", "Slot0.world")
         facts = check_slot(game, config, slot)
@@ -393,7 +417,7 @@ def played_runs(game):
     print("ES 2.0 and 3.0 agree within 2 in at least 99 % of every picture's pixels")
 
 
-def check_slot(game, config, slot):
+def check_slot(game, config, slot, placed_grass=True):
     with open(slot, "rb") as f:
         data = f.read()
     ident = b"TarnholmWorldSave v1"
@@ -404,12 +428,12 @@ def check_slot(game, config, slot):
     require(tested.returncode == 0, "the payload of %s fails gzip -t: %s" % (slot, tested.stdout.decode().strip()))
     facts = game.read_slot(config, slot)
     hit = facts.get("hit", ["none"])
-    require(len(hit) == 5 and hit[3] == "Grass" and hit[4] == "1",
+    require(not placed_grass or (len(hit) == 5 and hit[3] == "Grass" and hit[4] == "1"),
             "%s: the tile at the player's ray is %s, not grass with energy 1" % (slot, " ".join(hit)))
     pitch = float(facts["pose"][3])
     require(abs(pitch + 45) < 1e-3, "%s: the stored pitch is %s, not -45" % (slot, pitch))
-    print("  %s: %d bytes, gzip payload from byte %d, the tile (%s) grass with energy 1, pitch %.1f" %
-          (os.path.relpath(slot, game.out), len(data), start, ", ".join(hit[:3]), pitch))
+    print("  %s: %d bytes, gzip payload from byte %d, the tile at the ray %s, pitch %.1f" %
+          (os.path.relpath(slot, game.out), len(data), start, " ".join(hit), pitch))
     return facts
 
 
@@ -422,6 +446,24 @@ def check_preferences(home):
     print("  preferences: %s holds the view distance" % os.path.relpath(prefs, home))
 
 
+def shipped_run(game):
+    """The game's own configuration over build/ (random generation): the new game through its save,
+    the game frame, and the save loaded in a restart."""
+    newgame, restart = os.path.join(HERE, "newgame.input"), os.path.join(HERE, "restart.input")
+    atlas = Image.open(os.path.join(game.build, "GameContent", "UI", "atlas.png")).convert("RGBA")
+    liquid = Image.open(os.path.join(game.build, "GameContent", "UI", "liquid.png")).convert("RGBA").getpixel((0, 0))
+    home = game.path("shipped")
+    os.makedirs(home)
+    lines, _ = game.run("shipped-newgame-es3", game.build, newgame, 700, [("shipped-game-es3", 300)], home, None)
+    require(any(line.startswith("Tarnholm: saved slot 1 ") for line in lines), "the shipped run saved no slot")
+    check_game_frame(load(game.path("shipped-game-es3.png")), atlas, liquid)
+    # The terrain is random: the tile the ray meets is reported, not required.
+    check_slot(game, os.path.join(game.build, "Config"), os.path.join(home, "data", "vorel", "Slot0.world"), False)
+    lines, _ = game.run("shipped-restart-es3", game.build, restart, 500, [], home, None)
+    require(any(line.startswith("Tarnholm: loaded slot 1: ") for line in lines), "the shipped restart loaded no slot")
+    print("  the shipped restart loaded slot 1")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -432,6 +474,7 @@ def main():
     started = time.monotonic()
     try:
         played_runs(game)
+        shipped_run(game)
     except CheckFailed as failure:
         print("game run failed: %s" % failure)
         return 1
