@@ -29,6 +29,7 @@ from PIL import Image, ImageChops  # noqa: E402
 
 SCREEN = (854, 480)
 BLOCK = 1024                       # frames the audio kit's file writer mixes per player frame
+LAUNCH_FRAMES = 2                  # player frames at launch before the display link's first tick
 RATE = 48000
 TICKS_PER_SECOND = 30              # the headless virtual clock
 MENU_BACKGROUND = (48, 76, 120)    # the menu sprite's and the menu camera's colour
@@ -42,9 +43,12 @@ STICK = (202, 345)
 # The tile in the player's hand (bottom right): the selection belongs to the view, not to the save,
 # so a loaded world shows an empty hand.
 HAND_AREA = (500, 320, 854, 480)
+# The on-screen log's first two lines (left, top, right, bottom).
+LOG_AREA = (0, 0, 854, 44)
 EYE_HEIGHT = 1.25
 FIELD_OF_VIEW = 60.0
 HOLD_TICK = 480                    # the dig hold's press in newgame.input
+QUIT_TICK = 686                    # the release of its "quit"
 FIRST_ACTION = 0.5                 # seconds a touch is held before its first tile action
 ROLL_OFF_GAIN_DB = 20 * math.log10(0.8)  # the sound at the feet, the listener 1.25 above
 
@@ -100,10 +104,13 @@ class Game:
             log.write(text)
         lines = text.splitlines()
         device = [line for line in lines if re.search(r"Creating OpenGL ?ES ?[23]\.0 graphics device", line)]
-        ran = wav_frames(wav) // BLOCK if os.path.exists(wav) else 0
-        print("  device: %s; status %d; %d frames in %.2f s, %.2f ms a frame" %
-              (device[0].split("] ")[-1] if device else "none started", done.returncode, ran, wall, 1000 * wall / max(ran, 1)))
-        self.timings.append((name, wall, ran))
+        # The player's own last line: "-> frames: <n>, mean frame time: <t> ms".
+        counted = [re.search(r"-> frames: (\d+), mean frame time: ([\d.]+) ms", line) for line in lines]
+        counted = [m for m in counted if m]
+        ran, mean = (int(counted[-1].group(1)), float(counted[-1].group(2))) if counted else (0, 0.0)
+        print("  device: %s; status %d; %d frames, wall time %.2f s, mean frame time %.2f ms" %
+              (device[0].split("] ")[-1] if device else "none started", done.returncode, ran, wall, mean))
+        self.timings.append((name, wall, ran, mean))
         if done.returncode != expect_status:
             print("\n".join(lines[-30:]))
             raise CheckFailed("%s ended with status %d (log: %s)" % (name, done.returncode, self.path(name + ".log")))
@@ -329,16 +336,25 @@ def clip_db(path):
         return rms_db(samples), clip.getnframes() / clip.getframerate()
 
 
-def check_sound(path, frames, clips):
+def check_sound(path, ticks, quit_tick, clips):
+    """ticks: the frames the player counted (None when it quit through the game: then between the quit
+    tick and the run's limit)."""
     samples = read_wav(path)
-    require(len(samples) == frames * BLOCK * 2, "%s holds %d frames, not %d blocks of %d" %
-            (path, len(samples) // 2, frames, BLOCK))
+    require(len(samples) % (2 * BLOCK) == 0, "%s holds %d frames, not whole blocks of %d" % (path, len(samples) // 2, BLOCK))
+    frames = len(samples) // (2 * BLOCK)
+    # One block per player frame: the launch frames, then one a tick.
+    if ticks is not None:
+        require(frames == ticks + LAUNCH_FRAMES, "%s holds %d blocks for %d ticks" % (path, frames, ticks))
+    else:
+        require(quit_tick[0] <= frames - LAUNCH_FRAMES <= quit_tick[1], "%s holds %d blocks, not a run that quit "
+                "between ticks %d and %d" % (path, frames, quit_tick[0], quit_tick[1]))
     blocks = [samples[i * 2 * BLOCK:(i + 1) * 2 * BLOCK] for i in range(frames)]
     first = next((i for i, b in enumerate(blocks) if any(b)), None)
     require(first is not None, "%s is silent" % path)
     press = HOLD_TICK + FIRST_ACTION * TICKS_PER_SECOND
-    require(press <= first <= press + 10, "%s first sounds at frame %d, not from the hold's first action at %d" %
-            (path, first, press))
+    tick = first - LAUNCH_FRAMES
+    require(press <= tick <= press + 5, "%s first sounds at tick %d, not from the hold's first action at %d" %
+            (path, tick, press))
     # The "dig" clip's length from there on; after it nothing sounds (no other sound was made).
     length = max(seconds for _, seconds in clips)
     count = int(math.ceil(length * RATE / BLOCK))
@@ -352,8 +368,8 @@ def check_sound(path, frames, clips):
     want = [db + ROLL_OFF_GAIN_DB for db, _ in clips]
     nearest = min(want, key=lambda w: abs(w - heard))
     require(abs(heard - nearest) <= 1, "%s: the dig sound at %.1f dBFS, the clip attenuated %.1f" % (path, heard, nearest))
-    print("  %s: %d blocks, the first sound in block %d at %.1f dBFS (the block), the dig at %.1f dBFS, the clip "
-          "rolled off %.1f" % (os.path.basename(path), frames, first, rms_db(blocks[first]), heard, nearest))
+    print("  %s: %d blocks, the first sound in block %d (tick %d) at %.1f dBFS, the dig at %.1f dBFS over its %d blocks, "
+          "the clip rolled off %.1f" % (os.path.basename(path), frames, first, tick, rms_db(blocks[first]), heard, count, nearest))
 
 
 # --- the runs --------------------------------------------------------------------------------------
@@ -386,7 +402,7 @@ def played_runs(game):
         tile = [int(v) for v in facts["hit"][:3]]
         check_edit(pictures["before"], pictures["placed"], pictures["dug"], block_rectangle(pose, tile))
         check_preferences(home)
-        check_sound(wav, frames, clips)
+        check_sound(wav, frames or None, (QUIT_TICK, 700), clips)
         with open(slot, "rb") as f:
             slots[level] = f.read()
 
@@ -464,6 +480,71 @@ def shipped_run(game):
     print("  the shipped restart loaded slot 1")
 
 
+def bad_input_runs(game):
+    """A truncated slot, a texture pack that is text, and input beyond the run and outside the window."""
+    bundle = os.path.join(game.build, "GameRun")
+    restart = os.path.join(HERE, "restart.input")
+    # Run 2 over the first run's folders with the slot cut to half its length.
+    home = game.path("truncated")
+    shutil.copytree(game.path("es3"), home, symlinks=True)
+    slot = os.path.join(home, "data", "vorel", "Slot0.world")
+    with open(slot, "rb") as f:
+        data = f.read()
+    with open(slot, "wb") as f:
+        f.write(data[:len(data) // 2])
+    os.utime(slot, (SLOT_TIME, SLOT_TIME))
+    lines, _ = game.run("truncated-restart-es3", bundle, restart, 500, [("truncated-slots-es3", 120)], home, None)
+    log = [line for line in lines if line.startswith("Tarnholm: ") or "Slot 1 " in line]
+    require(not any(line.startswith("Tarnholm: loaded slot") or line.startswith("Tarnholm: entered the game")
+                    for line in log), "the truncated slot was loaded: %s" % log)
+    refused = [line for line in lines if re.search(r"Slot 1 (could not be (read|loaded)|holds no world save)", line)]
+    slots = load(game.path("truncated-slots-es3.png"))
+    shown_empty = largest_difference(load(game.path("slots-es3.png")), slots) > 2
+    require(refused or shown_empty, "the truncated slot was neither refused with a message nor shown empty")
+    print("  the truncated slot: %s; the game stayed in the menu" %
+          (refused[0].split("] ")[-1].strip() if refused else "shown empty"))
+
+    # A texture pack of text beside the Data folder: logged, the built-in atlas kept.
+    pack_bundle = game.path("textpack-bundle")
+    os.makedirs(pack_bundle)
+    for name in ("Data", "Info", "Config"):
+        os.symlink(os.path.realpath(os.path.join(bundle, name)), os.path.join(pack_bundle, name))
+    with open(os.path.join(pack_bundle, "TexturePack.png"), "w") as f:
+        f.write("This is not a picture.\n")
+    home = game.path("textpack")
+    lines, _ = game.run("textpack-newgame-es3", pack_bundle, os.path.join(HERE, "newgame.input"), 310,
+                        [("textpack-game-es3", 300)], home, None)
+    logged = [line for line in lines if "TexturePack.png is not an image" in line]
+    require(logged, "the texture pack of text was not logged")
+    # The on-screen log shows the line in its first two rows; the rest is the golden.
+    golden, frame = load(os.path.join(HERE, "Goldens", "game-es3.png")), load(game.path("textpack-game-es3.png"))
+    shown = largest_difference(golden.crop(LOG_AREA), frame.crop(LOG_AREA))
+    for image in (golden, frame):
+        image.paste((0, 0, 0), LOG_AREA)
+    difference = largest_difference(golden, frame)
+    require(difference <= 2, "with a texture pack of text the game frame differs from its golden by %d" % difference)
+    require(shown > 2, "the texture pack's line is not on the screen's log")
+    print("  the texture pack of text: logged and shown, the game frame beside the log %d from its golden" % difference)
+
+    # Touches outside the window and input past the last frame change nothing.
+    noisy = game.path("noisy.input")
+    with open(os.path.join(HERE, "newgame.input")) as f:
+        script = f.read()
+    extra = ["@50 touch began 7 -40 -30", "@56 touch ended 7 -40 -30", "@60 touch began 8 900 600",
+             "@61 touch moved 8 2000 900", "@66 touch ended 8 2000 900", "@720 touch began 1 427 95",
+             "@726 touch ended 1 427 95", "@5000 touch began 2 100 100"]
+    with open(noisy, "w") as f:
+        f.write(script + "\n".join(extra) + "\n")
+    home = game.path("noisy")
+    dumps = [("noisy-game-es3", 300), ("noisy-dug-es3", 540)]
+    game.run("noisy-newgame-es3", bundle, noisy, 700, dumps, home, None)
+    for name in ("game", "dug"):
+        difference = largest_difference(load(os.path.join(HERE, "Goldens", name + "-es3.png")),
+                                        load(game.path("noisy-%s-es3.png" % name)))
+        require(difference <= 2, "with touches outside the window the %s frame differs by %d" % (name, difference))
+    print("  touches outside the window and past the last frame: the game and dug frames as their goldens")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -475,6 +556,7 @@ def main():
     try:
         played_runs(game)
         shipped_run(game)
+        bad_input_runs(game)
     except CheckFailed as failure:
         print("game run failed: %s" % failure)
         return 1
