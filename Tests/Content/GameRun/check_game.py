@@ -82,15 +82,19 @@ class Game:
     def path(self, *parts):
         return os.path.join(self.out, *parts)
 
-    def run(self, name, bundle, script, frames, dumps, home, profile, wav=None, expect_status=0):
+    def run(self, name, bundle, script, frames, dumps, home, profile, wav=None, expect_status=0, times=None):
         """One player run: prints its command, device, status, wall time and mean frame time; returns
         (log lines, frames run)."""
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_STATE_HOME=os.path.join(home, "state"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), TZ="UTC", LIBGL_ALWAYS_SOFTWARE="1")
         wav = wav or self.path(name + ".wav")
         env["VOREL_AUDIO_OUTPUT_FILE"] = wav
+        if times:
+            env["VOREL_FRAME_TIMES_FILE"] = times
         args = [self.player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "854x480@1",
-                "-input", script, "-frames", str(frames)]
+                "-frames", str(frames)]
+        if script:
+            args += ["-input", script]
         for dump, tick in dumps:
             args += ["-dump-frame", str(tick), self.path(dump + ".png")]
         if profile:
@@ -386,7 +390,8 @@ def played_runs(game):
         os.makedirs(home)
         dumps = [("%s-%s" % (name, level), tick) for name, tick in NEWGAME_DUMPS]
         wav = game.path("newgame-%s.wav" % level)
-        lines, frames = game.run("newgame-" + level, bundle, newgame, 700, dumps, home, profile, wav)
+        lines, frames = game.run("newgame-" + level, bundle, newgame, 700, dumps, home, profile, wav,
+                                 times=game.path("newgame-%s-frames.txt" % level))
         require(any(re.match(r"Tarnholm: saved slot 1 \(\d+ bytes\)$", line) for line in lines), "run 1 saved no slot")
         pictures = {name: load(game.path("%s-%s.png" % (name, level))) for name, _ in NEWGAME_DUMPS}
         for name, _ in NEWGAME_DUMPS:
@@ -545,6 +550,33 @@ def bad_input_runs(game):
     print("  touches outside the window and past the last frame: the game and dug frames as their goldens")
 
 
+def read_times(path):
+    with open(path) as f:
+        return sorted(int(line) / 1e6 for line in f if line.strip())
+
+
+def frame_time_report(game):
+    """Run 1's frame times per device beside the empty frame's (a scene with only a camera) on the
+    same device in this session: the mean and the 95th percentile, and their ratios."""
+    empty = os.path.join(game.build, "GameRunEmpty")
+    print("frame times (ms): run 1 against the empty frame on the same device")
+    for level, profile in LEVELS:
+        home = game.path("empty-" + level)
+        os.makedirs(home)
+        times = game.path("empty-%s-frames.txt" % level)
+        game.run("empty-" + level, empty, None, 300, [], home, profile, times=times)
+        reference = read_times(times)
+        require(len(reference) == 300, "the empty run wrote %d frame times for 300 frames" % len(reference))
+        played = read_times(game.path("newgame-%s-frames.txt" % level))
+        require(len(played) > QUIT_TICK - 10, "run 1 wrote only %d frame times" % len(played))
+        wall = next(wall for name, wall, _, _ in game.timings if name == "newgame-" + level)
+        p95 = lambda values: values[int(0.95 * (len(values) - 1))]  # noqa: E731
+        mean = lambda values: sum(values) / len(values)  # noqa: E731
+        print("  %s: mean %.2f against %.3f (x%.1f), 95th percentile %.2f against %.3f (x%.1f); %d frames, wall "
+              "time %.2f s" % (level, mean(played), mean(reference), mean(played) / mean(reference), p95(played),
+                               p95(reference), p95(played) / p95(reference), len(played), wall))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -557,6 +589,7 @@ def main():
         played_runs(game)
         shipped_run(game)
         bad_input_runs(game)
+        frame_time_report(game)
     except CheckFailed as failure:
         print("game run failed: %s" % failure)
         return 1
