@@ -577,6 +577,26 @@ def frame_time_report(game):
                                p95(reference), p95(played) / p95(reference), len(played), wall))
 
 
+def check_string_keys(game):
+    """Every key of the scripts' string-table section (and every hint up to the hint count) is in the
+    shipped Strings.xml and in the run bundle's copy, so no key is shown as itself."""
+    import xml.etree.ElementTree as ElementTree
+    with open(os.path.join(game.source, "Game", "Client", "Scripts", "GameLiterals.cs"), encoding="utf-8") as f:
+        literals = f.read()
+    section = literals.split("// ---- string-table keys ----", 1)[1].split("// ----", 1)[0]
+    keys = re.findall(r'public const string \w+Key = "([^"]+)";', section)
+    hint_prefix = re.search(r'public const string HintPrefix = "([^"]+)";', section).group(1)
+    require(len(keys) > 20, "the string-table section of GameLiterals.cs names only %d keys" % len(keys))
+    for table in (os.path.join(game.source, "Game", "Client", "Config", "Strings.xml"),
+                  os.path.join(game.build, "GameRun", "Config", "Strings.xml")):
+        entries = {e.get("key"): e.get("text") for e in ElementTree.parse(table).getroot()}
+        hints = int(entries.get("hintCount", "0"))
+        wanted = keys + ["%s%d" % (hint_prefix, i) for i in range(1, hints + 1)]
+        missing = [key for key in wanted if key not in entries]
+        require(not missing, "%s lacks the keys %s" % (table, missing))
+    print("string table: the %d keys of the scripts and %d hints are in both tables" % (len(keys), hints))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -586,6 +606,7 @@ def main():
     os.makedirs(game.out)
     started = time.monotonic()
     try:
+        check_string_keys(game)
         played_runs(game)
         shipped_run(game)
         bad_input_runs(game)

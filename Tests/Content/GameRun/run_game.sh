@@ -8,9 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../../.." && pwd)
 build=$(cd "${1:-$source_dir/build}" && pwd)
 
-for needed in "$build/bin/vorel-player" "$build/GameRun/Config/Generators.xml" "$build/Managed/GameRunSlotCheck.exe"; do
+for needed in "$build/bin/vorel-player" "$build/GameRun/Config/Generators.xml" "$build/Managed/GameRunSlotCheck.exe" \
+              "$build/GameRunEmpty/Data/mainData"; do
   if [ ! -e "$needed" ]; then
-    echo "run_game.sh: $needed is missing (build the vorel-player, GameRunBundle and GameRunSlotCheck targets)"
+    echo "run_game.sh: $needed is missing (build the vorel-player, GameRunBundle, GameRunSlotCheck and GameRunEmptyBundle targets)"
     exit 1
   fi
 done
