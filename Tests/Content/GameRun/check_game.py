@@ -89,8 +89,8 @@ class Game:
                    XDG_CONFIG_HOME=os.path.join(home, "config"), TZ="UTC", LIBGL_ALWAYS_SOFTWARE="1")
         wav = wav or self.path(name + ".wav")
         env["VOREL_AUDIO_OUTPUT_FILE"] = wav
-        if times:
-            env["VOREL_FRAME_TIMES_FILE"] = times
+        times = times or self.path(name + "-frames.txt")
+        env["VOREL_FRAME_TIMES_FILE"] = times
         args = [self.player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "854x480@1",
                 "-frames", str(frames)]
         if script:
@@ -112,6 +112,10 @@ class Game:
         counted = [re.search(r"-> frames: (\d+), mean frame time: ([\d.]+) ms", line) for line in lines]
         counted = [m for m in counted if m]
         ran, mean = (int(counted[-1].group(1)), float(counted[-1].group(2))) if counted else (0, 0.0)
+        if not counted and os.path.exists(times):
+            # A run the game quit prints no count: its frame times tell the same.
+            spent = read_times(times)
+            ran, mean = len(spent), sum(spent) / max(len(spent), 1)
         print("  device: %s; status %d; %d frames, wall time %.2f s, mean frame time %.2f ms" %
               (device[0].split("] ")[-1] if device else "none started", done.returncode, ran, wall, mean))
         self.timings.append((name, wall, ran, mean))
@@ -407,7 +411,7 @@ def played_runs(game):
         tile = [int(v) for v in facts["hit"][:3]]
         check_edit(pictures["before"], pictures["placed"], pictures["dug"], block_rectangle(pose, tile))
         check_preferences(home)
-        check_sound(wav, frames or None, (QUIT_TICK, 700), clips)
+        check_sound(wav, None, (QUIT_TICK, 700), clips)
         with open(slot, "rb") as f:
             slots[level] = f.read()
 
