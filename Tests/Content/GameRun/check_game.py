@@ -197,26 +197,37 @@ def check_menu(menu):
     print("  menu: %.0f %% of the box drawn, text on every button" % (100 * drawn))
 
 
-def check_progress(first, second, game_background):
-    for picture in (first, second):
-        # Only the bar, the status box and the hint are drawn over the menu background.
-        stray = 0
-        for y in range(SCREEN[1]):
-            for x in range(0, SCREEN[0], 2):
-                if any(l <= x < l + w and t <= y < t + h for l, t, w, h in PROGRESS_PARTS):
-                    continue
-                if differs(picture.getpixel((x, y)), game_background, 2):
-                    stray += 1
-        require(stray == 0 or picture is second, "the progress screen shows %d pixels beside its bar, status and hint" % stray)
+def stray_share(picture, background):
+    """The share of the pixels beside the progress screen's bar, status and hint that are not the
+    menu background (every second column)."""
+    stray = total = 0
+    for y in range(SCREEN[1]):
+        for x in range(0, SCREEN[0], 2):
+            if any(l <= x < l + w and t <= y < t + h for l, t, w, h in PROGRESS_PARTS):
+                continue
+            total += 1
+            stray += differs(picture.getpixel((x, y)), background, 2)
+    return stray / total
+
+
+def check_progress(first, second, background):
+    # Only the bar, the status box and the hint are drawn over the menu background.
+    stray = stray_share(first, background)
+    require(stray == 0, "the progress screen shows %.1f %% of its pixels beside its bar, status and hint" %
+            (100 * stray))
     bar = PROGRESS_PARTS[0]
+
     def filled(picture):
-        # The bar's thumb is lighter than its trough: count its columns along the bar's middle row.
-        row = [picture.getpixel((x, bar[1] + 5)) for x in range(bar[0], bar[0] + bar[2])]
-        return sum(1 for p in row if sum(p) > 3 * 70)
+        # The bar's thumb is lighter than its trough: its columns along the bar's middle row.
+        return sum(1 for x in range(bar[0], bar[0] + bar[2]) if sum(picture.getpixel((x, bar[1] + 5))) > 3 * 70)
+
     a, b = filled(first), filled(second)
-    left_progress = sum(1 for p in box_pixels(second, PROGRESS_PARTS[0]) if not close(p, game_background, 2)) == 0
-    require(b > a or left_progress, "the progress bar does not grow: %d then %d columns" % (a, b))
-    print("  progress: the bar's thumb %d then %d of %d columns" % (a, b, bar[2]))
+    # The second frame either shows the bar grown or the game (the generation ended): then most of
+    # the screen is no longer the menu background.
+    entered = stray_share(second, background) > 0.5
+    require(b > a or entered, "the progress bar does not grow: %d then %d columns" % (a, b))
+    require(entered or stray_share(second, background) == 0, "the second progress frame shows stray pixels")
+    print("  progress: the bar's thumb %d then %d of %d columns%s" % (a, b, bar[2], ", then the game" if entered else ""))
 
 
 def without_liquid_overlay(game, liquid):
