@@ -546,7 +546,7 @@ def bad_input_runs(game):
     require(shown > 2, "the texture pack's line is not on the screen's log")
     print("  the texture pack of text: logged and shown, the game frame beside the log %d from its golden" % difference)
 
-    # Touches outside the window and input past the last frame change nothing.
+    # Touches outside the window and input past the last frame (the run stops at 560) change nothing.
     noisy = game.path("noisy.input")
     with open(os.path.join(HERE, "newgame.input")) as f:
         script = f.read()
@@ -557,7 +557,7 @@ def bad_input_runs(game):
         f.write(script + "\n".join(extra) + "\n")
     home = game.path("noisy")
     dumps = [("noisy-game-es3", 300), ("noisy-dug-es3", 540)]
-    game.run("noisy-newgame-es3", bundle, noisy, 700, dumps, home, None)
+    game.run("noisy-newgame-es3", bundle, noisy, 560, dumps, home, None)
     for name in ("game", "dug"):
         difference = largest_difference(load(os.path.join(HERE, "Goldens", name + "-es3.png")),
                                         load(game.path("noisy-%s-es3.png" % name)))
