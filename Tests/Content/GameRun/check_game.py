@@ -243,7 +243,7 @@ def without_liquid_overlay(game, liquid):
     return game.point(lut), True
 
 
-def check_game_frame(game, atlas, liquid):
+def check_game_frame(game, atlas, liquid, least_ground=0.3):
     game, in_liquid = without_liquid_overlay(game, liquid)
     if in_liquid:
         print("  game: the camera starts in a liquid; the overlay is taken off the frame")
@@ -253,7 +253,7 @@ def check_game_frame(game, atlas, liquid):
     sky = max((game.getpixel((x, 0)) for x in range(0, 700)), key=sum)
     seen = sum(sky) >= 3 * 20
     not_sky = sum(1 for p in pixels if not is_sky(p, sky)) / len(pixels) if seen else 1.0
-    require(not_sky > 0.3, "the game frame is %.0f %% not sky (the sky %s)" % (100 * not_sky, sky))
+    require(not_sky > least_ground, "the game frame is %.0f %% not sky (the sky %s)" % (100 * not_sky, sky))
     for i, centre in enumerate(ICON_BUTTONS):
         want = atlas.getpixel((i * (ICON_SIZE + ICON_GAP) + ICON_SIZE // 2, ICON_SIZE // 2))
         got = game.getpixel(centre)
@@ -492,7 +492,8 @@ def shipped_run(game):
     os.makedirs(home)
     lines, _ = game.run("shipped-newgame-es3", game.build, newgame, 700, [("shipped-game-es3", 300)], home, None)
     require(any(line.startswith("Tarnholm: saved slot 1 ") for line in lines), "the shipped run saved no slot")
-    check_game_frame(load(game.path("shipped-game-es3.png")), atlas, liquid)
+    # A random world may spawn the player on a peak that sees mostly sky: the world need only show.
+    check_game_frame(load(game.path("shipped-game-es3.png")), atlas, liquid, 0.05)
     # The terrain is random: the tile the ray meets is reported, not required.
     check_slot(game, os.path.join(game.build, "Config"), os.path.join(home, "data", "vorel", "Slot0.world"), False)
     lines, _ = game.run("shipped-restart-es3", game.build, restart, 500, [], home, None)
