@@ -57,53 +57,14 @@ else
   echo "No $render_bundle/Data/mainData: the render runs are skipped."
 fi
 
-# Plays the game headless over a bundle with scripted touches at 854 x 480 until its save: the
-# bundle, the input script, the frame count, the frame dumped and its file. Saves and preferences
-# go to a temporary folder; the game controller's own lines are printed.
-play_game() {
-  local bundle=$1 script=$2 frames=$3 dump=$4 frame=$5
-  mkdir -p "$build/out"
-  local game_home args status=0 player_out
-  game_home=$(mktemp -d)
-  args=(-batchmode -virtual-clock -bundlePath "$bundle" -screen 854x480@1 -input "$script" -frames "$frames"
-        -dump-frame "$dump" "$frame")
-  echo "vorel-player ${args[*]}"
-  player_out=$(XDG_DATA_HOME="$game_home/data" XDG_STATE_HOME="$game_home/state" \
-               "$build/bin/vorel-player" "${args[@]}" 2>&1) || status=$?
-  rm -rf "$game_home"
-  # The game controller's own lines: its states, the world entered, the edits' sounds, the save.
-  printf '%s\n' "$player_out" | grep -E -- '-> |   [a-z]|Initialize engine|^Tarnholm: ' || true
-  print_device "$player_out"
-  if [ "$status" -ne 0 ]; then
-    echo "vorel-player ended with status $status"
-    exit "$status"
-  fi
-  if ! grep -q '^Tarnholm: saved slot 1' <<<"$player_out"; then
-    echo "the game did not reach its save"
-    exit 1
-  fi
-}
-
-# The game from the Data folder the content builder makes in the build folder, through its menus
-# (Game/Client/Tests/menu.input): "New world", "Create", the generation, the game entered, the
-# in-game menu button, "Save" and slot 1. Frame 390 goes to build/out/game-frame.png.
-if [ -f "$build/Data/mainData" ]; then
-  play_game "$build" Game/Client/Tests/menu.input 400 390 "$build/out/game-frame.png"
-  echo "The game's frame 390: $build/out/game-frame.png"
-else
-  echo "No $build/Data/mainData yet: the player run is skipped."
-fi
-
-# The game played through its controls over the flat test world of build/GameRun (the GameRunBundle
-# target), Game/Client/Tests/play.input: a walk with the stick, the tile picker opened from the HUD,
-# grass picked, a drag on the touch catcher looking down, the grass placed with a tap, dug with a
-# hold, and the save. Frame 380 (the tile in hand, looking down) goes to build/out/game-play.png;
-# ClientGameRun checks the saved tile.
+# The game played headless end to end (Tests/Content/GameRun/run_game.sh): a new flat world over
+# build/GameRun at OpenGL ES 3.0 and 2.0, a tile picked, placed and dug, the world saved, the game
+# started again and the save loaded; each run's device, status and timing, the frames against their
+# goldens, the sound file, the slot and the preferences checked. It stops at the first failed check.
 if [ -f "$build/GameRun/Data/mainData" ] && [ -f "$build/GameRun/Config/Generators.xml" ]; then
-  play_game "$build/GameRun" Game/Client/Tests/play.input 560 380 "$build/out/game-play.png"
-  echo "The played game's frame 380: $build/out/game-play.png"
+  Tests/Content/GameRun/run_game.sh "$build"
 else
-  echo "No $build/GameRun bundle yet: the played run is skipped."
+  echo "No $build/GameRun bundle yet: the game run is skipped."
 fi
 
 # The scripted preview: a behaviour builds the voxel library's world as meshes and captures it, at

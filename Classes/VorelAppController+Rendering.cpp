@@ -10,6 +10,23 @@
 #include "Runtime/Core/Utilities/TimeTicks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+// VOREL_FRAME_TIMES_FILE=<path>: each display-link frame's time in nanoseconds, one a line, for the
+// frame-time reports (opened at the first frame; the C library flushes it at exit).
+FILE* FrameTimesFile()
+{
+    static FILE* file = [] {
+        const char* path = std::getenv("VOREL_FRAME_TIMES_FILE");
+        return path && *path ? std::fopen(path, "w") : nullptr;
+    }();
+    return file;
+}
+}
+
 int DisplayLinkIntervalAtCreation(int targetFrameRate)
 {
     const int target = targetFrameRate < 1 ? 30 : (targetFrameRate > 60 ? 60 : targetFrameRate);
@@ -56,7 +73,10 @@ void VorelAppController::RepaintDisplayLink()
     if (DisplayManager::Instance().PresentAllButMain())
         BindSurfaceAsBackBuffer(m_MainDisplay->GetSurface());
     ++m_TickFrames;
-    m_TickTicks += GetTimeTicks() - start;
+    const uint64_t elapsed = GetTimeTicks() - start;
+    m_TickTicks += elapsed;
+    if (FILE* times = FrameTimesFile())
+        std::fprintf(times, "%llu\n", (unsigned long long)TimeTicksToNanoseconds(elapsed));
 }
 
 uint64_t VorelAppController::GetTickFrameNanoseconds() const

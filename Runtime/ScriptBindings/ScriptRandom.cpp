@@ -1,5 +1,6 @@
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 
+#include "Platform/Host/HostClock.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 
 #include <ctime>
@@ -8,12 +9,29 @@ namespace
 {
 ScriptRandomState s_ScriptRandom = {0, 1, 1812433254u, 1812433254u * 1812433253u + 1u};
 
+bool s_ClockSeedPending = false;
+
 constexpr float kUnitFloatScale = 1.0f / 8388607.0f;
 }
 
-void SeedScriptRandomFromClock() { SeedScriptRandom(s_ScriptRandom, uint32_t(uint64_t(std::time(nullptr)))); }
+// Under the host's virtual clock the seed is its whole seconds, so a headless run draws the same
+// numbers every time.
+void SeedScriptRandomFromClock()
+{
+    const uint64_t seconds =
+        IsHostVirtualClockEnabled() ? HostAbsoluteTime() / 1000000000ull : uint64_t(std::time(nullptr));
+    s_ClockSeedPending = false;
+    SeedScriptRandom(s_ScriptRandom, uint32_t(seconds));
+}
 
-ScriptRandomState& GetScriptRandomState() { return s_ScriptRandom; }
+void SeedScriptRandomAtFirstDraw() { s_ClockSeedPending = true; }
+
+ScriptRandomState& GetScriptRandomState()
+{
+    if (s_ClockSeedPending)
+        SeedScriptRandomFromClock();
+    return s_ScriptRandom;
+}
 
 void SeedScriptRandom(ScriptRandomState& state, uint32_t seed)
 {
@@ -63,5 +81,5 @@ void RegisterScriptRandomStartupCallback()
     if (registered)
         return;
     registered = true;
-    AddStaticInitCleanupCallbacks(&SeedScriptRandomFromClock, nullptr, 0);
+    AddStaticInitCleanupCallbacks(&SeedScriptRandomAtFirstDraw, nullptr, 0);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The script API's one random-number generator: xorshift128 over four process-wide words, seeded
-// from the wall clock's seconds by a start-up callback before the first script runs. Main thread;
-// the state is not locked.
+// from the clock's seconds at the first draw after start-up (the engine starts before the host reads
+// its options, so a virtual clock is in force by then). Main thread; the state is not locked.
 
 #include <cstdint>
 
@@ -11,6 +11,7 @@ struct ScriptRandomState
     uint32_t x, y, z, w;
 };
 
+// The process-wide state, seeded first when a clock seed is pending.
 ScriptRandomState& GetScriptRandomState();
 // x = seed, then each word the previous one times 1812433253 plus 1.
 void SeedScriptRandom(ScriptRandomState& state, uint32_t seed);
@@ -23,7 +24,10 @@ float ScriptRandomRange(ScriptRandomState& state, float min, float max);
 // [min, max) for min < max, (max, min] for min > max, min without a step for min == max.
 int32_t ScriptRandomRangeInt(ScriptRandomState& state, int32_t min, int32_t max);
 
-// Seeds the process-wide generator with the wall clock's whole seconds since 1970 (low 32 bits).
+// Seeds the process-wide generator with the wall clock's whole seconds since 1970 (low 32 bits), or
+// with the virtual clock's whole seconds while the host runs on it.
 void SeedScriptRandomFromClock();
+// Leaves the clock seed to the next GetScriptRandomState (the start-up callback).
+void SeedScriptRandomAtFirstDraw();
 // Adds the start-up callback that seeds the generator; called with the player's hook registration.
 void RegisterScriptRandomStartupCallback();

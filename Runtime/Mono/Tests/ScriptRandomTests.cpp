@@ -2,6 +2,8 @@
 
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 
+#include "Platform/Host/HostClock.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -35,6 +37,32 @@ TEST(ScriptRandom, TheClockSeedIsTheStartSecond)
     GetScriptRandomState() = saved;
     EXPECT_GE(seed, before);
     EXPECT_LE(seed, after);
+}
+
+// A headless run on the virtual clock draws the same numbers each time: the seed is the virtual
+// clock's second, not the wall clock's.
+TEST(ScriptRandom, TheVirtualClockSeedsEveryRunAlike)
+{
+    ScriptRandomState saved = GetScriptRandomState();
+    SetHostVirtualClockEnabled(true);
+    SeedScriptRandomFromClock();
+    const uint32_t seed = GetScriptRandomState().x;
+    SetHostVirtualClockEnabled(false);
+    GetScriptRandomState() = saved;
+    EXPECT_EQ(seed, 1u);
+}
+
+// The engine starts before the host reads its options: the start-up seed waits for the first draw,
+// when the virtual clock is on.
+TEST(ScriptRandom, TheStartUpSeedWaitsForTheFirstDraw)
+{
+    ScriptRandomState saved = GetScriptRandomState();
+    SeedScriptRandomAtFirstDraw();
+    SetHostVirtualClockEnabled(true);
+    const uint32_t seed = GetScriptRandomState().x;
+    SetHostVirtualClockEnabled(false);
+    GetScriptRandomState() = saved;
+    EXPECT_EQ(seed, 1u);
 }
 
 struct IntRangeCase
