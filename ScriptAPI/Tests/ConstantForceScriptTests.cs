@@ -1,30 +1,16 @@
-using System.Collections.Generic;
 using NUnit.Framework;
 using VorelEngine;
-using Object = VorelEngine.Object;
 
 namespace VorelTests
 {
     // The constant-force component from scripts, stepped with the fixed behaviours as the player
     // loop steps it.
     [TestFixture]
-    public class ConstantForceScriptTests
+    public class ConstantForceScriptTests : MadeObjectsFixture
     {
-        private readonly List<GameObject> m_Made = new List<GameObject>();
-
-        [TearDown]
-        public void DestroyMade()
-        {
-            foreach (GameObject go in m_Made)
-                if (go != null)
-                    Object.DestroyImmediate(go);
-            m_Made.Clear();
-        }
-
         private ConstantForce Pushed(string name, Quaternion rotation)
         {
-            GameObject go = new GameObject(name);
-            m_Made.Add(go);
+            GameObject go = Make(name);
             go.transform.rotation = rotation;
             Rigidbody body = go.AddComponent<Rigidbody>();
             body.mass = 1;

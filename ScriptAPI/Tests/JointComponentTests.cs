@@ -11,26 +11,8 @@ namespace VorelTests
     // The joint and constant-force components' record properties over the real kit: each one on
     // its own native value, the words the native side keeps, and dead handles.
     [TestFixture]
-    public class JointComponentTests
+    public class JointComponentTests : MadeObjectsFixture
     {
-        private readonly List<GameObject> m_Made = new List<GameObject>();
-
-        [TearDown]
-        public void DestroyMade()
-        {
-            foreach (GameObject go in m_Made)
-                if (go != null)
-                    Object.DestroyImmediate(go);
-            m_Made.Clear();
-        }
-
-        private GameObject Make(string name)
-        {
-            GameObject go = new GameObject(name);
-            m_Made.Add(go);
-            return go;
-        }
-
         private static readonly Type[] s_RecordTypes =
         {
             typeof(Vector3), typeof(Quaternion), typeof(JointMotor), typeof(JointLimits), typeof(JointSpring),
