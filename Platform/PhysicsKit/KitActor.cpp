@@ -488,6 +488,7 @@ void NxScene::releaseActor(NxActor& actor)
     ++st.releaseDepth;
     KitReportRelease(*this, &actor, nullptr);
     --st.releaseDepth;
+    KitClothsForgetActor(*this, actor);
     it = std::find(st.actors.begin(), st.actors.end(), &actor);
     st.actors.erase(it);
     // A constraint left on the body would reach freed memory at the next step.
@@ -612,6 +613,7 @@ void NxActor::releaseShape(NxShape& shape)
     ++st.releaseDepth;
     KitReportRelease(*m_Scene, this, &shape);
     --st.releaseDepth;
+    KitClothsForgetShape(*m_Scene, shape);
     detachShape(&shape);
     m_Shapes.erase(std::find(m_Shapes.begin(), m_Shapes.end(), &shape));
     if (st.delivering || st.releaseDepth || !st.pendingContacts.empty() || !st.pendingTriggers.empty())

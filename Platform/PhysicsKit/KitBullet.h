@@ -10,8 +10,10 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <BulletSoftBody/btSoftBody.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -32,6 +34,7 @@ enum KitObjectKind
 {
     kKitActorBody = 1, // user pointer: the NxActor
     kKitTriggerGhost = 2, // user pointer: the trigger NxShape
+    kKitClothBody = 3, // user pointer: the NxCloth
 };
 
 inline btVector3 ToBt(const NxVec3& v) { return btVector3(v.x, v.y, v.z); }
@@ -115,7 +118,24 @@ struct NxSceneState
     // Kinematic bodies of joints, moved back to their pose at the start of the substep while it is
     // solved, with their end pose (Bullet places them at the end pose before solving).
     KitVector<std::pair<btRigidBody*, btTransform>> rewoundKinematics;
+    KitVector<NxCloth*> cloths;
+    KitMap<const btRigidBody*, btRigidBody*> clothProxies; // one-way cloth contacts: a massless copy per body
 };
+
+// The scene's cloth passes (KitCloth.cpp): forces and attachments before each substep, limits,
+// self-collision and tearing after each solver pass, one-way contacts between the rigid and the
+// soft solve, and the receive buffers written by fetchResults.
+void KitClothsBeforeSubstep(NxScene& scene, btScalar dt);
+void KitClothsAfterRigidSolve(NxScene& scene);
+void KitClothsAfterStep(NxScene& scene);
+void KitClothsWriteBuffers(NxScene& scene);
+// Whether a cloth pairs with a rigid object (its collision flag, the group table).
+bool KitClothPairs(const NxCloth& cloth, const NxActor* actor);
+// Drops every cloth anchor and cached distance field on the shape (actor: every shape of it)
+// before it is released.
+void KitClothsForgetShape(NxScene& scene, const NxShape& shape);
+void KitClothsForgetActor(NxScene& scene, const NxActor& actor);
+void KitReleaseClothProxies(NxSceneState& st);
 
 // The layer's reach into its own objects, for its sources and tests.
 struct NxKitAccess
@@ -143,6 +163,7 @@ struct NxKitAccess
     static bool released(const NxJoint& joint);
     static btTypedConstraint* constraint(NxJoint& joint);
     static void destroy(NxJoint* joint) { delete joint; }
+    static btSoftBody* softBody(const NxCloth& c);
 };
 
 // The scene's joint passes (KitJoints.cpp).
@@ -161,6 +182,25 @@ NxShape* KitShapeOfObject(const btCollisionObject* object, int childIndex);
 bool KitShapesCollide(const NxShape* a, const NxShape* b);
 // Bit mask of the groups of the actor's colliding shapes.
 NxU32 KitActorGroupMask(const NxActor& actor);
+// Point i of a strided array of three floats; index k of triangle t of a strided array of 16- or
+// 32-bit indices (read unaligned).
+inline const NxReal* KitPointAt(const void* points, NxU32 stride, NxU32 i)
+{
+    return reinterpret_cast<const NxReal*>(static_cast<const char*>(points) + size_t(i) * stride);
+}
+inline NxU32 KitIndexAt(const void* triangles, NxU32 stride, bool sixteen, NxU32 t, int k)
+{
+    const char* row = static_cast<const char*>(triangles) + size_t(t) * stride;
+    if (sixteen)
+    {
+        NxU16 v;
+        std::memcpy(&v, row + k * 2, 2);
+        return v;
+    }
+    NxU32 v;
+    std::memcpy(&v, row + k * 4, 4);
+    return v;
+}
 // Reports through the SDK's output stream.
 void KitError(const NxPhysicsSDK& sdk, const char* message);
 bool KitFinite(NxReal v);

@@ -13,34 +13,15 @@
 
 namespace
 {
-const NxReal* PointAt(const void* points, NxU32 stride, NxU32 i)
-{
-    return reinterpret_cast<const NxReal*>(static_cast<const char*>(points) + size_t(i) * stride);
-}
-
 bool PointsFinite(const void* points, NxU32 stride, NxU32 count)
 {
     for (NxU32 i = 0; i < count; ++i)
     {
-        const NxReal* p = PointAt(points, stride, i);
+        const NxReal* p = KitPointAt(points, stride, i);
         if (!KitFinite(p[0]) || !KitFinite(p[1]) || !KitFinite(p[2]))
             return false;
     }
     return true;
-}
-
-NxU32 IndexAt(const void* triangles, NxU32 stride, bool sixteen, NxU32 t, int k)
-{
-    const char* row = static_cast<const char*>(triangles) + size_t(t) * stride;
-    if (sixteen)
-    {
-        NxU16 v;
-        std::memcpy(&v, row + k * 2, 2);
-        return v;
-    }
-    NxU32 v;
-    std::memcpy(&v, row + k * 4, 4);
-    return v;
 }
 
 // Volume, centroid and inertia diagonal (density 1, about the centroid) of a closed hull, from a
@@ -199,7 +180,7 @@ bool NxTriangleMeshDesc::isValid() const
         return false;
     for (NxU32 t = 0; t < numTriangles; ++t)
         for (int k = 0; k < 3; ++k)
-            if (IndexAt(triangles, triangleStrideBytes, sixteen, t, k) >= numVertices)
+            if (KitIndexAt(triangles, triangleStrideBytes, sixteen, t, k) >= numVertices)
                 return false;
     return true;
 }
@@ -241,12 +222,12 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& out)
     CookHeader<void>(out, NX_COOKED_TRIANGLE_MAGIC, (flip ? NX_MF_FLIPNORMALS : 0) | (sixteenOut ? NX_MF_16_BIT_INDICES : 0),
                      desc.numVertices, desc.numTriangles);
     for (NxU32 i = 0; i < desc.numVertices; ++i)
-        out.storeBuffer(PointAt(desc.points, desc.pointStrideBytes, i), 12);
+        out.storeBuffer(KitPointAt(desc.points, desc.pointStrideBytes, i), 12);
     for (NxU32 t = 0; t < desc.numTriangles; ++t)
     {
         NxU32 tri[3];
         for (int k = 0; k < 3; ++k)
-            tri[k] = IndexAt(desc.triangles, desc.triangleStrideBytes, sixteenIn, t, k);
+            tri[k] = KitIndexAt(desc.triangles, desc.triangleStrideBytes, sixteenIn, t, k);
         if (flip)
             std::swap(tri[1], tri[2]);
         if (sixteenOut)

@@ -108,6 +108,10 @@ void InternalTick(btDynamicsWorld* world, btScalar timeStep)
         ClampContinuous(world, *a, b);
     }
     KitJointsPostStep(st);
+    // The rigid solve is done and the soft solve follows: one-way cloth contacts let go of their
+    // bodies here.
+    if (!st.cloths.empty())
+        KitClothsAfterRigidSolve(*scene);
 }
 
 void PreTick(btDynamicsWorld* world, btScalar timeStep)
@@ -131,6 +135,7 @@ void PreTick(btDynamicsWorld* world, btScalar timeStep)
                 }
             }
         }
+    KitClothsBeforeSubstep(*scene, timeStep);
 }
 } // namespace
 
@@ -182,9 +187,20 @@ bool KitOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadpha
 {
     const btCollisionObject* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
     const btCollisionObject* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    const bool cloth0 = o0->getUserIndex() == kKitClothBody, cloth1 = o1->getUserIndex() == kKitClothBody;
+    if (cloth0 || cloth1)
+    {
+        if (cloth0 && cloth1)
+            return false; // cloths do not collide with each other
+        const NxCloth* c = static_cast<const NxCloth*>((cloth0 ? o0 : o1)->getUserPointer());
+        const btCollisionObject* other = cloth0 ? o1 : o0;
+        if (other->getUserIndex() != kKitActorBody)
+            return false; // triggers and objects that are not the layer's
+        return KitClothPairs(*c, static_cast<const NxActor*>(other->getUserPointer()));
+    }
     ObjectRef r0 = RefOf(o0), r1 = RefOf(o1);
     if (!r0.actor || !r1.actor)
-        return true; // not the layer's (soft bodies of a later layer)
+        return true; // not the layer's
     if (r0.actor == r1.actor || (r0.trigger && r1.trigger))
         return false;
     if (r0.trigger || r1.trigger)
@@ -277,6 +293,11 @@ NxScene::NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc)
     st.world = new btSoftRigidDynamicsWorld(st.dispatcher, st.broadphase, st.solver, st.configuration);
     st.world->getPairCache()->setOverlapFilterCallback(&st.filter);
     st.world->setGravity(ToBt(m_Gravity));
+    st.world->getWorldInfo().m_gravity = ToBt(m_Gravity);
+    // Cloth meets rigid shapes through Bullet's sampled distance fields: 5 cm samples keep a
+    // particle within a few millimetres of a 30 cm sphere (the default 25 cm does not).
+    st.world->getWorldInfo().m_sparsesdf.setDefaultVoxelsz(0.05f);
+    st.world->getWorldInfo().m_sparsesdf.Reset();
     st.world->setWorldUserInfo(this);
     st.world->setInternalTickCallback(PreTick, this, true);
     st.world->setInternalTickCallback(InternalTick, this, false);
@@ -305,6 +326,9 @@ NxScene::~NxScene()
     st.pendingWake.clear();
     st.pendingSleep.clear();
     KitReleaseAllJoints(*this, st);
+    while (!st.cloths.empty())
+        releaseCloth(*st.cloths.back());
+    KitReleaseClothProxies(st);
     while (!st.actors.empty())
         releaseActor(*st.actors.back());
     for (NxActor* a : st.deferredActors)
@@ -338,6 +362,7 @@ void NxScene::setGravity(const NxVec3& gravity)
     }
     m_Gravity = gravity;
     m_State->world->setGravity(ToBt(gravity));
+    m_State->world->getWorldInfo().m_gravity = ToBt(gravity); // the cloths' gravity
     for (NxActor* a : m_State->actors)
         if (a->isDynamic() && !a->readBodyFlag(NX_BF_DISABLE_GRAVITY))
             NxKitAccess::body(*a)->setGravity(ToBt(gravity));
@@ -460,6 +485,8 @@ static void RefreshAllPairs(NxSceneState& st)
         for (NxU32 i = 0; i < a->getNbShapes(); ++i)
             RefreshPairs(st, NxKitAccess::trigger(*a->getShapes()[i]));
     }
+    for (NxCloth* c : st.cloths)
+        RefreshPairs(st, NxKitAccess::softBody(*c));
 }
 
 void NxScene::setShapePairFlags(NxShape& a, NxShape& b, NxU32 flags)
@@ -566,6 +593,7 @@ void NxScene::simulate(NxReal elapsedTime)
         st.world->stepSimulation(elapsedTime, 0);
     else
         st.world->stepSimulation(elapsedTime, int(m_MaxIter), m_MaxTimestep);
+    KitClothsAfterStep(*this);
     CollectReports(*this, st, elapsedTime);
 }
 
@@ -577,6 +605,7 @@ bool NxScene::fetchResults(NxSimulationStatus, bool, NxU32* errorState)
     if (st.delivering)
         return true;
     st.delivering = true;
+    KitClothsWriteBuffers(*this);
     KitVector<NxContactPatch> patches;
     // Callbacks may create and release actors: iterate by index over lists that only grow, and
     // skip entries whose objects were released meanwhile (their memory waits in the deferred list).

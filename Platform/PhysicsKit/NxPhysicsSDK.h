@@ -202,6 +202,11 @@ public:
     // Refused with an error (false) while a shape uses the mesh.
     bool releaseTriangleMesh(NxTriangleMesh& mesh);
     bool releaseConvexMesh(NxConvexMesh& mesh);
+    // Cloth meshes from cooked cloth streams, checked as the other meshes; refused with an error
+    // (false) while a cloth uses the mesh.
+    NxClothMesh* createClothMesh(const NxStream& stream);
+    bool releaseClothMesh(NxClothMesh& mesh);
+    NxU32 getNbClothMeshes() const { return m_ClothMeshCount.load(); }
     NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
     bool releaseHeightField(NxHeightField& heightField);
     NxU32 getNbHeightFields() const { return m_HeightFieldCount.load(); }
@@ -229,6 +234,7 @@ private:
     std::atomic<NxU32> m_TriangleMeshCount{0};
     std::atomic<NxU32> m_ConvexMeshCount{0};
     std::atomic<NxU32> m_HeightFieldCount{0};
+    std::atomic<NxU32> m_ClothMeshCount{0};
 };
 
 // The SDK for version code 0x02080300 (NX_PHYSICS_SDK_VERSION); null for any other, or when no

@@ -2,6 +2,7 @@
 
 #include "Platform/PhysicsKit/NxActor.h"
 #include "Platform/PhysicsKit/NxJoint.h"
+#include "Platform/PhysicsKit/NxCloth.h"
 #include "Platform/PhysicsKit/NxMaterial.h"
 #include "Platform/PhysicsKit/NxUserReports.h"
 
@@ -58,6 +59,11 @@ public:
     void releaseJoint(NxJoint& joint);
     NxU32 getNbJoints() const;
     NxJoint** getJoints();
+    // Null (with an error) for an invalid description; the cloth holds a reference to its mesh.
+    NxCloth* createCloth(const NxClothDesc& desc);
+    void releaseCloth(NxCloth& cloth);
+    NxU32 getNbCloths() const;
+    NxCloth** getCloths();
 
     NxMaterial* createMaterial(const NxMaterialDesc& desc);
     void releaseMaterial(NxMaterial& material);
@@ -135,6 +141,7 @@ private:
     friend class NxShape;
     friend class NxMaterial;
     friend class NxJoint;
+    friend class NxCloth;
     friend struct NxKitAccess;
     NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc);
     ~NxScene();

@@ -91,6 +91,40 @@ NxPhysicsSDK* GetPhysicsSDK() { return State().sdk; }
 NxScene* GetPhysicsScene() { return State().scene; }
 NxScene* GetInactivePhysicsScene() { return State().inactiveScene; }
 const std::vector<NxScene*>& GetClothScenePool() { return State().clothScenes; }
+
+NxScene* PhysicsManager::PickClothScene()
+{
+    PhysicsModuleState& state = State();
+    if (!state.sdk)
+        return nullptr;
+    NxScene* best = nullptr;
+    NxU32 bestTotal = 0;
+    for (NxScene*& scene : state.clothScenes)
+    {
+        if (!scene)
+        {
+            // As the active scene, stepped by whatever time the job gives it.
+            NxSceneDesc desc;
+            desc.setToDefault();
+            desc.maxTimestep = 1.0f / 60.0f;
+            desc.maxIter = 8;
+            desc.flags = 64;
+            scene = state.sdk->createScene(desc);
+            if (!scene)
+                continue;
+            scene->setGravity(kDefaultGravity);
+            scene->setTiming(1.0f, 8, NX_TIMESTEP_VARIABLE);
+        }
+        NxU32 total = 0;
+        for (NxU32 i = 0; i < scene->getNbCloths(); ++i)
+            total += scene->getCloths()[i]->getNumberOfParticles();
+        if (total == 0)
+            return scene;
+        if (!best || total < bestTotal)
+            best = scene, bestTotal = total;
+    }
+    return best;
+}
 void SetPhysicsSDKCreationFailsForTests(bool fails) { State().sdkCreationFails = fails; }
 void SetPhysicsCookingInitFailsForTests(bool fails) { State().cookingInitFails = fails; }
 
@@ -270,6 +304,10 @@ void ResetPhysicsSceneIfEmpty()
     PhysicsModuleState& state = State();
     if (!state.sdk || !state.scene || state.scene->getNbActors() != 0 || state.scene->getNbStaticShapes() != 0 ||
         state.scene->getNbJoints() != 0)
+        return;
+    // Live cloth components hold their kit cloths: their scenes stay.
+    if (state.scene->getNbCloths() != 0 ||
+        std::any_of(state.clothScenes.begin(), state.clothScenes.end(), [](NxScene* s) { return s && s->getNbCloths() != 0; }))
         return;
     std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>> saved;
     SavePhysicMaterials(&saved);

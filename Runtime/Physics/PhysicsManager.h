@@ -28,6 +28,8 @@ void InitializePhysics();
 void CleanupPhysics();
 
 // The manager of slot 9, or null.
+class SkinnedMeshRenderer;
+
 class PhysicsManager;
 PhysicsManager* GetPhysicsManagerPtr();
 PhysicsManager& GetPhysicsManager();
@@ -177,6 +179,9 @@ public:
     void BeginClothUpdate();
     void EndClothUpdate();
     float GetSmoothedClothDeltaTime() const { return m_SmoothedClothDeltaTime; }
+    // A cloth scene of the pool for a new cloth: the first empty one (made when missing), else
+    // the one of the fewest particles, the earlier on ties; null without an SDK.
+    static NxScene* PickClothScene();
 
     // Delivers the trigger, contact and joint-break queues (in that order) with immediate
     // destruction refused, and leaves all three empty.
@@ -221,6 +226,8 @@ private:
     std::vector<Rigidbody*> m_DepthLists[kDepthListCount];
     std::vector<Rigidbody*> m_Interpolated;
     float m_SmoothedClothDeltaTime = 0;
+    std::vector<SkinnedMeshRenderer*> m_ClothRenderers; // skinned into memory for the cloth jobs
+    int m_ClothJobGroup = -1;
     TriggerQueue m_TriggerQueue;
     ContactQueue m_ContactQueue;
     BrokenJointQueue m_BrokenJointQueue;

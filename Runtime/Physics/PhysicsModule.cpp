@@ -6,12 +6,15 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/D6Joints.h"
+#include "Runtime/Physics/ClothRenderer.h"
+#include "Runtime/Physics/InteractiveCloth.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/MeshCooking.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 
 #include <cstring>
@@ -37,6 +40,10 @@ void RegisterPhysicsClasses()
     VOREL_REGISTER_PHYSICS_CLASS(CharacterJoint)
     VOREL_REGISTER_PHYSICS_CLASS(ConfigurableJoint)
     VOREL_REGISTER_PHYSICS_CLASS(ConstantForce)
+    VOREL_REGISTER_PHYSICS_CLASS(Cloth)
+    VOREL_REGISTER_PHYSICS_CLASS(InteractiveCloth)
+    VOREL_REGISTER_PHYSICS_CLASS(SkinnedCloth)
+    VOREL_REGISTER_PHYSICS_CLASS(ClothRenderer)
 #undef VOREL_REGISTER_PHYSICS_CLASS
     GetPrimitiveHooks().setCapsuleColliderHeight = &SetCapsuleColliderHeight;
 }
@@ -165,4 +172,10 @@ void PhysicsModule::ReleaseNxHeightField(void* heightField)
     if (NxPhysicsSDK* sdk = GetPhysicsSDK())
         if (heightField)
             sdk->releaseHeightField(*static_cast<NxHeightField*>(heightField));
+}
+
+void PhysicsModule::SetSkinnedClothVertices(void* cloth, const void* vertices, const void* normals, const void* tangents, int stride)
+{
+    if (cloth)
+        static_cast<SkinnedCloth*>(cloth)->SetSkinnedVertices(vertices, normals, tangents, stride);
 }

@@ -36,4 +36,7 @@ public:
     void DeleteStream(void* stream) override;
     void ReleaseNxTriangleMesh(void* mesh) override;
     void ReleaseNxConvexMesh(void* mesh) override;
+    // cloth is the renderer's SkinnedCloth.
+    void SetSkinnedClothVertices(void* cloth, const void* vertices, const void* normals, const void* tangents,
+                                 int stride) override;
 };

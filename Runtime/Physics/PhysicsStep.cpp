@@ -12,8 +12,11 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsKitMath.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,24 +316,91 @@ void PhysicsManager::Interpolate()
     }
 }
 
+namespace
+{
+// One cloth scene's frame on a worker: gravity and the cloths' accelerations scaled to the ratio
+// of the fixed step to the frame, one step of the smoothed frame time, then each skinned cloth
+// writes its vertices into its renderer's skinned buffer.
+struct ClothSceneJob
+{
+    NxScene* scene;
+    Vector3f gravity;
+    float fixedDelta;
+    float smoothed;
+};
+
+void* SimulateClothSceneJob(void* userData)
+{
+    const ClothSceneJob& job = *static_cast<const ClothSceneJob*>(userData);
+    NxScene& scene = *job.scene;
+    const float k = job.fixedDelta / job.smoothed;
+    scene.setGravity(KitMath::ToNx(job.gravity * k));
+    for (NxU32 i = 0; i < scene.getNbCloths(); ++i)
+    {
+        NxCloth* cloth = scene.getCloths()[i];
+        cloth->setExternalAcceleration(cloth->getExternalAcceleration() * k);
+    }
+    scene.simulate(job.smoothed);
+    scene.flushStream();
+    scene.fetchResults(NX_RIGID_BODY_FINISHED, true);
+    for (NxU32 i = 0; i < scene.getNbCloths(); ++i)
+        if (SkinnedCloth* cloth = static_cast<SkinnedCloth*>(scene.getCloths()[i]->userData))
+            cloth->CopySimulatedVertices();
+    return nullptr;
+}
+
+std::vector<ClothSceneJob>& ClothJobs()
+{
+    static std::vector<ClothSceneJob> jobs;
+    return jobs;
+}
+} // namespace
+
 void PhysicsManager::BeginClothUpdate()
 {
     const float delta = GetTimeManager().GetDeltaTime();
     m_SmoothedClothDeltaTime = m_SmoothedClothDeltaTime == 0 ? delta : 0.01f * delta + 0.99f * m_SmoothedClothDeltaTime;
-    // No cloth is made yet: a scene in the pool holds none and is released.
     NxPhysicsSDK* sdk = GetPhysicsSDK();
     std::vector<NxScene*>& pool = const_cast<std::vector<NxScene*>&>(GetClothScenePool());
+    if (!sdk || std::none_of(pool.begin(), pool.end(), [](NxScene* s) { return s != nullptr; }))
+        return;
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(0, &m_ClothRenderers);
+    std::vector<ClothSceneJob>& jobs = ClothJobs();
+    jobs.clear();
+    jobs.reserve(pool.size()); // the jobs hold pointers into it
     for (NxScene*& scene : pool)
-        if (scene && sdk)
+    {
+        if (!scene)
+            continue;
+        if (scene->getNbCloths() == 0)
         {
             sdk->releaseScene(*scene);
             scene = nullptr;
+            continue;
         }
+        // Until a frame has taken time there is no ratio to scale by: the cloth waits.
+        if (m_SmoothedClothDeltaTime > 0)
+            jobs.push_back(ClothSceneJob{scene, m_Gravity, GetTimeManager().GetFixedDeltaTime(), m_SmoothedClothDeltaTime});
+    }
+    if (jobs.empty())
+        return;
+    JobScheduler* scheduler = GetJobScheduler();
+    m_ClothJobGroup = scheduler ? scheduler->BeginGroup(int(jobs.size())) : -1;
+    for (ClothSceneJob& job : jobs)
+        if (m_ClothJobGroup < 0 || !scheduler->SubmitJob(m_ClothJobGroup, &SimulateClothSceneJob, &job, nullptr))
+            SimulateClothSceneJob(&job);
 }
 
 void PhysicsManager::EndClothUpdate()
 {
-    // Nothing was submitted: no cloth job runs, and no skinned vertices wait for upload.
+    if (m_ClothJobGroup >= 0)
+    {
+        GetJobScheduler()->WaitForGroup(m_ClothJobGroup);
+        m_ClothJobGroup = -1;
+    }
+    if (!m_ClothRenderers.empty())
+        SkinnedMeshRenderer::UploadSkinnedVertices(m_ClothRenderers);
+    m_ClothRenderers.clear();
 }
 
 // Delivery ------------------------------------------------------------------------------------------

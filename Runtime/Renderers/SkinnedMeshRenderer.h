@@ -98,6 +98,9 @@ public:
     void SetCloth(void* cloth) { m_Cloth = cloth; }
     void* GetCloth() const { return m_Cloth; }
     const DynamicArray<uint8_t>& GetSkinnedVertices() const { return m_SkinnedVertices; }
+    // The skinned cloth writes its simulated vertices back into the buffer it was handed, before
+    // UploadSkinnedVertices (a cloth job while the main thread waits for it).
+    DynamicArray<uint8_t>& GetSkinnedVerticesForCloth() { return m_SkinnedVertices; }
     VBO* GetVertexBuffer() const { return m_VBO; }
     GPUSkinningInfo* GetGPUSkinning() const { return m_GPUSkinning; }
     uint32_t GetChannelMask() const { return m_ChannelMask; }

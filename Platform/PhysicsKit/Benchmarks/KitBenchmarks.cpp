@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Platform/PhysicsKit/KitBullet.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -521,3 +522,148 @@ void BM_BreakCheck1000(benchmark::State& state)
 }
 BENCHMARK(BM_BreakCheck1000)->Unit(benchmark::kMicrosecond);
 } // namespace
+// ---- Cloth: a 32 x 32 sheet over a floor, stepped by 1/60 s -------------------------------------
+
+namespace
+{
+struct ClothSheet
+{
+    std::vector<NxVec3> points;
+    std::vector<NxU16> triangles;
+    std::vector<NxVec3> positions, normals;
+    std::vector<NxU16> indices;
+    NxU32 vertices = 0, indexCount = 0;
+    NxClothMesh* mesh = nullptr;
+    NxCloth* cloth = nullptr;
+
+    explicit ClothSheet(World& w, int n = 32) : ClothSheet(*w.sdk, *w.scene, n) {}
+    ClothSheet(NxPhysicsSDK& sdk, NxScene& scene, int n = 32)
+    {
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                points.push_back(NxVec3(float(c) / (n - 1), 0.5f, float(r) / (n - 1)));
+        for (int r = 0; r + 1 < n; ++r)
+            for (int c = 0; c + 1 < n; ++c)
+            {
+                NxU16 a = NxU16(r * n + c), b = NxU16(a + 1), d = NxU16(a + n), e = NxU16(d + 1);
+                triangles.insert(triangles.end(), {a, b, d, b, e, d});
+            }
+        NxClothMeshDesc md;
+        md.numVertices = NxU32(points.size());
+        md.numTriangles = NxU32(triangles.size() / 3);
+        md.pointStrideBytes = 12;
+        md.triangleStrideBytes = 6;
+        md.points = points.data();
+        md.triangles = triangles.data();
+        md.flags = NX_CLOTH_MESH_16_BIT_INDICES;
+        struct Bytes : NxStream
+        {
+            std::vector<uint8_t> b;
+            mutable size_t at = 0;
+            NxU8 readByte() const override { return b[at++]; }
+            NxU16 readWord() const override { NxU16 v; readBuffer(&v, 2); return v; }
+            NxU32 readDword() const override { NxU32 v; readBuffer(&v, 4); return v; }
+            NxF32 readFloat() const override { NxF32 v; readBuffer(&v, 4); return v; }
+            NxF64 readDouble() const override { NxF64 v; readBuffer(&v, 8); return v; }
+            void readBuffer(void* out, NxU32 size) const override { std::memcpy(out, b.data() + at, size); at += size; }
+            NxStream& put(const void* p, size_t n) { b.insert(b.end(), (const uint8_t*)p, (const uint8_t*)p + n); return *this; }
+            NxStream& storeByte(NxU8 v) override { return put(&v, 1); }
+            NxStream& storeWord(NxU16 v) override { return put(&v, 2); }
+            NxStream& storeDword(NxU32 v) override { return put(&v, 4); }
+            NxStream& storeFloat(NxF32 v) override { return put(&v, 4); }
+            NxStream& storeDouble(NxF64 v) override { return put(&v, 8); }
+            NxStream& storeBuffer(const void* p, NxU32 n) override { return put(p, n); }
+            size_t bytesLeft() const override { return b.size() - at; }
+        } stream;
+        NxCookClothMesh(md, stream);
+        mesh = sdk.createClothMesh(stream);
+        positions.resize(points.size());
+        normals.resize(points.size());
+        indices.resize(triangles.size());
+        NxClothDesc d;
+        d.clothMesh = mesh;
+        d.flags |= NX_CLF_BENDING;
+        d.meshData.verticesPosBegin = positions.data();
+        d.meshData.verticesNormalBegin = normals.data();
+        d.meshData.verticesPosByteStride = d.meshData.verticesNormalByteStride = 12;
+        d.meshData.maxVertices = NxU32(points.size());
+        d.meshData.numVerticesPtr = &vertices;
+        d.meshData.indicesBegin = indices.data();
+        d.meshData.indicesByteStride = 2;
+        d.meshData.maxIndices = NxU32(indices.size());
+        d.meshData.numIndicesPtr = &indexCount;
+        d.meshData.flags = NX_MDF_16_BIT_INDICES;
+        cloth = scene.createCloth(d);
+    }
+};
+} // namespace
+
+void BM_ClothStepLayer(benchmark::State& state)
+{
+    World w;
+    w.box(NxVec3(0.5f, 0, 0.5f), NxVec3(2, 0.1f, 2), false);
+    ClothSheet sheet(w);
+    for (auto _ : state)
+    {
+        w.scene->simulate(1.0f / 60);
+        w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+    }
+    benchmark::DoNotOptimize(sheet.positions.data());
+    w.scene->releaseCloth(*sheet.cloth);
+    w.sdk->releaseClothMesh(*sheet.mesh);
+}
+BENCHMARK(BM_ClothStepLayer)->Unit(benchmark::kMicrosecond);
+
+void BM_ClothStepRaw(benchmark::State& state)
+{
+    World w;
+    w.box(NxVec3(0.5f, 0, 0.5f), NxVec3(2, 0.1f, 2), false);
+    ClothSheet sheet(w);
+    // The same soft body (links, masses, iterations) stepped by Bullet alone: no layer pass, no
+    // receive buffers.
+    w.raw()->setInternalTickCallback(nullptr, nullptr, true);
+    w.raw()->setInternalTickCallback(nullptr, nullptr, false);
+    for (auto _ : state)
+        w.raw()->stepSimulation(1.0f / 60, 0);
+    w.scene->releaseCloth(*sheet.cloth);
+    w.sdk->releaseClothMesh(*sheet.mesh);
+}
+BENCHMARK(BM_ClothStepRaw)->Unit(benchmark::kMicrosecond);
+
+// 16 scenes of one 32 x 32 cloth each, one frame: a job per scene as the cloth pool runs them, on
+// no worker (the main thread alone) or on 4.
+void BM_ClothPoolFrame(benchmark::State& state)
+{
+    World w;
+    std::vector<NxScene*> scenes{w.scene};
+    for (int i = 1; i < 16; ++i)
+    {
+        NxSceneDesc d;
+        d.gravity = NxVec3(0, -9.81f, 0);
+        d.timeStepMethod = NX_TIMESTEP_VARIABLE;
+        scenes.push_back(w.sdk->createScene(d));
+    }
+    std::vector<std::unique_ptr<ClothSheet>> sheets;
+    for (NxScene* s : scenes)
+        sheets.emplace_back(new ClothSheet(*w.sdk, *s));
+    JobScheduler scheduler(int(state.range(0)), 4, -1);
+    auto step = [](void* scene) -> void* {
+        NxScene* s = static_cast<NxScene*>(scene);
+        s->simulate(1.0f / 60);
+        s->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        return nullptr;
+    };
+    for (auto _ : state)
+    {
+        JobGroupID group = scheduler.BeginGroup(int(scenes.size()));
+        for (NxScene* s : scenes)
+            scheduler.SubmitJob(group, step, s, nullptr);
+        scheduler.WaitForGroup(group);
+    }
+    for (size_t i = 0; i < scenes.size(); ++i)
+    {
+        scenes[i]->releaseCloth(*sheets[i]->cloth);
+        w.sdk->releaseClothMesh(*sheets[i]->mesh);
+    }
+}
+BENCHMARK(BM_ClothPoolFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

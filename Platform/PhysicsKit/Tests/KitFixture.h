@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 struct CountingAllocator : NxUserAllocator
 {
@@ -40,6 +42,45 @@ struct CountingOutput : NxUserOutputStream
     void reportError(NxErrorCode, const char*, const char*, int) override { ++errors; }
     NxAssertResponse reportAssertViolation(const char*, const char*, int) override { return NX_AR_CONTINUE; }
     void print(const char*) override {}
+};
+
+// A stream over a byte vector, bounded by the bytes written.
+struct ByteStream : NxStream
+{
+    std::vector<uint8_t> bytes;
+    mutable size_t at = 0;
+    mutable bool failed = false;
+    void read(void* out, size_t n) const
+    {
+        if (at + n > bytes.size())
+        {
+            std::memset(out, 0, n);
+            failed = true;
+            return;
+        }
+        std::memcpy(out, bytes.data() + at, n);
+        at += n;
+    }
+    template<typename T> T get() const { T v; read(&v, sizeof v); return v; }
+    NxU8 readByte() const override { return get<NxU8>(); }
+    NxU16 readWord() const override { return get<NxU16>(); }
+    NxU32 readDword() const override { return get<NxU32>(); }
+    NxF32 readFloat() const override { return get<NxF32>(); }
+    NxF64 readDouble() const override { return get<NxF64>(); }
+    void readBuffer(void* b, NxU32 n) const override { read(b, n); }
+    NxStream& put(const void* p, size_t n)
+    {
+        bytes.insert(bytes.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+        return *this;
+    }
+    NxStream& storeByte(NxU8 v) override { return put(&v, sizeof v); }
+    NxStream& storeWord(NxU16 v) override { return put(&v, sizeof v); }
+    NxStream& storeDword(NxU32 v) override { return put(&v, sizeof v); }
+    NxStream& storeFloat(NxF32 v) override { return put(&v, sizeof v); }
+    NxStream& storeDouble(NxF64 v) override { return put(&v, sizeof v); }
+    NxStream& storeBuffer(const void* b, NxU32 n) override { return put(b, n); }
+    size_t bytesLeft() const override { return bytes.size() - at; }
+    bool readFailed() const override { return failed; }
 };
 
 inline NxMat34 At(NxReal x, NxReal y, NxReal z)
