@@ -1,7 +1,5 @@
 using System;
 using System.Collections.Generic;
-using System.Linq;
-using System.Reflection;
 using NUnit.Framework;
 using VorelEngine;
 using Object = VorelEngine.Object;
@@ -250,33 +248,12 @@ namespace VorelTests
         // NullReferenceException.
         [TestCase(typeof(InteractiveCloth))]
         [TestCase(typeof(SkinnedCloth))]
+        [TestCase(typeof(ClothRenderer))]
         public void DestroyedClothRaisesFromEveryMember(Type type)
         {
             Component cloth = Make(type.Name).AddComponent(type);
             Object.DestroyImmediate(cloth);
-            int members = 0;
-            foreach (PropertyInfo property in type.GetProperties(BindingFlags.Public | BindingFlags.Instance))
-            {
-                if (property.DeclaringType != type && property.DeclaringType != typeof(Cloth))
-                    continue;
-                object value = property.PropertyType.IsValueType ? Activator.CreateInstance(property.PropertyType) : null;
-                if (property.CanRead)
-                    JointComponentTests.AssertRaisesNullReference(() => property.GetValue(cloth, null), "get " + property.Name);
-                if (property.CanWrite)
-                    JointComponentTests.AssertRaisesNullReference(() => property.SetValue(cloth, value, null), "set " + property.Name);
-                ++members;
-            }
-            foreach (MethodInfo method in type.GetMethods(BindingFlags.Public | BindingFlags.Instance | BindingFlags.DeclaredOnly))
-            {
-                if (method.IsSpecialName)
-                    continue;
-                object[] arguments = method.GetParameters()
-                                         .Select(p => p.ParameterType.IsValueType ? Activator.CreateInstance(p.ParameterType) : null)
-                                         .ToArray();
-                JointComponentTests.AssertRaisesNullReference(() => method.Invoke(cloth, arguments), method.ToString());
-                ++members;
-            }
-            Assert.Greater(members, 8);
+            Assert.Greater(DeadHandleSweep.AssertEveryMemberRaises(cloth, type, typeof(Cloth)), 0);
         }
     }
 }

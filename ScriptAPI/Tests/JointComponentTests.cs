@@ -145,36 +145,9 @@ namespace VorelTests
         [TestCase(typeof(ConstantForce))]
         public void DestroyedComponentRaisesFromEveryMember(Type type)
         {
-            GameObject go = Make(type.Name);
-            Component component = go.AddComponent(type);
+            Component component = Make(type.Name).AddComponent(type);
             Object.DestroyImmediate(component);
-            int checkedMembers = 0;
-            foreach (PropertyInfo property in type.GetProperties(BindingFlags.Public | BindingFlags.Instance))
-            {
-                if (property.DeclaringType != type && property.DeclaringType != typeof(Joint))
-                    continue;
-                object value = property.PropertyType.IsValueType ? Activator.CreateInstance(property.PropertyType) : null;
-                if (property.CanRead)
-                    AssertRaisesNullReference(() => property.GetValue(component, null), "get " + property.Name);
-                if (property.CanWrite)
-                    AssertRaisesNullReference(() => property.SetValue(component, value, null), "set " + property.Name);
-                ++checkedMembers;
-            }
-            Assert.Greater(checkedMembers, 3);
-        }
-
-        internal static void AssertRaisesNullReference(Action action, string what)
-        {
-            try
-            {
-                action();
-            }
-            catch (TargetInvocationException e)
-            {
-                Assert.IsInstanceOf<NullReferenceException>(e.InnerException, what);
-                return;
-            }
-            Assert.Fail(what + " raised nothing");
+            Assert.Greater(DeadHandleSweep.AssertEveryMemberRaises(component, type, typeof(Joint)), 3);
         }
     }
 }
