@@ -187,6 +187,7 @@ namespace VorelTests
             var viaCall = FadedOut(cloth => cloth.SetEnabledFading(false, 0.5f));
             var faster = FadedOut(cloth => cloth.SetEnabledFading(false, 0.1f));
             Assert.AreEqual(30, viaDefault.Key.Length);
+            Assert.AreEqual(64 * 3, viaDefault.Value.Length, "the simulated vertices");
             CollectionAssert.AreEqual(viaCall.Key, viaDefault.Key);
             CollectionAssert.AreEqual(viaCall.Value, viaDefault.Value);
             Assert.AreEqual(1 - Time.deltaTime / 0.5f, viaDefault.Key[0], 1e-5f);
