@@ -8,7 +8,7 @@ namespace VorelEngine
     {
         public Vector3 force
         {
-            get { Vector3 value; INTERNAL_get_force(out value); return value; }
+            get { Vector3 value = default(Vector3); INTERNAL_get_force(out value); return value; }
             set { INTERNAL_set_force(ref value); }
         }
 
@@ -19,7 +19,7 @@ namespace VorelEngine
 
         public Vector3 relativeForce
         {
-            get { Vector3 value; INTERNAL_get_relativeForce(out value); return value; }
+            get { Vector3 value = default(Vector3); INTERNAL_get_relativeForce(out value); return value; }
             set { INTERNAL_set_relativeForce(ref value); }
         }
 
@@ -30,7 +30,7 @@ namespace VorelEngine
 
         public Vector3 torque
         {
-            get { Vector3 value; INTERNAL_get_torque(out value); return value; }
+            get { Vector3 value = default(Vector3); INTERNAL_get_torque(out value); return value; }
             set { INTERNAL_set_torque(ref value); }
         }
 
@@ -41,7 +41,7 @@ namespace VorelEngine
 
         public Vector3 relativeTorque
         {
-            get { Vector3 value; INTERNAL_get_relativeTorque(out value); return value; }
+            get { Vector3 value = default(Vector3); INTERNAL_get_relativeTorque(out value); return value; }
             set { INTERNAL_set_relativeTorque(ref value); }
         }
 
