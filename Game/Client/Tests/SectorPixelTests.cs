@@ -163,37 +163,11 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual(0, NotClear(Draw()));
         }
 
+        // The frame against the golden of that name in VOREL_CLIENT_GOLDENS (GoldenFrames: within 2
+        // per channel).
         internal static void CompareWithGolden(byte[] pixels, string name)
         {
-            string path = Path.Combine(Environment.GetEnvironmentVariable("VOREL_CLIENT_GOLDENS"), name);
-            var frame = new Texture2D(kWidth, kHeight, TextureFormat.RGBA32, false);
-            var colours = new Color32[kWidth * kHeight];
-            for (int i = 0; i < colours.Length; ++i)
-                colours[i] = new Color32(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2], 255);
-            try
-            {
-                if (!File.Exists(path))
-                {
-                    if (Environment.GetEnvironmentVariable("VOREL_WRITE_GOLDENS") != "1")
-                        Assert.Fail("no golden " + path + " (VOREL_WRITE_GOLDENS=1 writes it)");
-                    frame.SetPixels32(colours);
-                    frame.Apply();
-                    File.WriteAllBytes(path, frame.EncodeToPNG());
-                    return;
-                }
-                Assert.IsTrue(frame.LoadImage(File.ReadAllBytes(path)));
-                Color32[] golden = frame.GetPixels32(0);
-                Assert.AreEqual(colours.Length, golden.Length);
-                int differ = 0;
-                for (int i = 0; i < colours.Length; ++i)
-                    if (!Near(colours[i], golden[i]))
-                        ++differ;
-                Assert.AreEqual(0, differ, "pixels off the golden " + name + " by more than 2");
-            }
-            finally
-            {
-                Object.DestroyImmediate(frame);
-            }
+            GoldenFrames.AssertMatches(pixels, kWidth, kHeight, Path.Combine(Environment.GetEnvironmentVariable("VOREL_CLIENT_GOLDENS"), name));
         }
     }
 }

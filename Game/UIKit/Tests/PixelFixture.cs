@@ -82,48 +82,13 @@ namespace Tarnholm.UIKit.Tests
         }
 
         // The frame against the golden picture of this device, "<name>-ES30.png" or "-ES20.png" in
-        // the folder VOREL_UIKIT_GOLDENS names, within 2 per channel; VOREL_WRITE_GOLDENS=1 writes
-        // a missing golden (to be reviewed before it is committed).
+        // the folder VOREL_UIKIT_GOLDENS names (GoldenFrames: within 2 per channel).
         protected static void AssertMatchesGolden(byte[] pixels, string name)
         {
             string folder = Environment.GetEnvironmentVariable("VOREL_UIKIT_GOLDENS");
             Assert.IsFalse(string.IsNullOrEmpty(folder), "VOREL_UIKIT_GOLDENS names no folder");
-            string path = Path.Combine(folder, name + "-ES" + RenderCalls.RealDeviceLevel() + "0.png");
-            var frame = new Texture2D(kWidth, kHeight, TextureFormat.RGBA32, false);
-            var colours = new Color32[kWidth * kHeight];
-            for (int i = 0; i < colours.Length; ++i)
-                colours[i] = new Color32(pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2], 255);
-            try
-            {
-                if (!File.Exists(path))
-                {
-                    if (Environment.GetEnvironmentVariable("VOREL_WRITE_GOLDENS") != "1")
-                        Assert.Fail("no golden " + path + " (VOREL_WRITE_GOLDENS=1 writes it)");
-                    frame.SetPixels32(colours);
-                    frame.Apply();
-                    File.WriteAllBytes(path, frame.EncodeToPNG());
-                    return;
-                }
-                Assert.IsTrue(frame.LoadImage(File.ReadAllBytes(path)), "read " + path);
-                Color32[] golden = frame.GetPixels32(0);
-                Assert.AreEqual(colours.Length, golden.Length, "the golden's size");
-                int differ = 0, first = -1;
-                for (int i = 0; i < colours.Length; ++i)
-                {
-                    Color32 a = colours[i], b = golden[i];
-                    if (Math.Abs(a.r - b.r) > 2 || Math.Abs(a.g - b.g) > 2 || Math.Abs(a.b - b.b) > 2)
-                    {
-                        if (first < 0)
-                            first = i;
-                        ++differ;
-                    }
-                }
-                Assert.AreEqual(0, differ, "pixels off " + name + " by more than 2; the first at x " + (first % kWidth) + ", y " + (first / kWidth));
-            }
-            finally
-            {
-                Object.DestroyImmediate(frame);
-            }
+            GoldenFrames.AssertMatches(pixels, kWidth, kHeight,
+                                       Path.Combine(folder, name + "-ES" + RenderCalls.RealDeviceLevel() + "0.png"));
         }
 
         internal static void AssertColour(Color32 expected, Color32 actual, string what)
