@@ -85,8 +85,11 @@ class Game:
     def run(self, name, bundle, script, frames, dumps, home, profile, wav=None, expect_status=0, times=None):
         """One player run: prints its command, device, status, wall time and mean frame time; returns
         (log lines, frames run)."""
+        # The shader binary cache too: a cache written by another build can be refused by the
+        # driver, and the game's log overlay would show the lines in the frames.
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(home, "data"), XDG_STATE_HOME=os.path.join(home, "state"),
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), TZ="UTC", LIBGL_ALWAYS_SOFTWARE="1")
+                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"), TZ="UTC",
+                   LIBGL_ALWAYS_SOFTWARE="1")
         wav = wav or self.path(name + ".wav")
         env["VOREL_AUDIO_OUTPUT_FILE"] = wav
         times = times or self.path(name + "-frames.txt")
