@@ -214,6 +214,21 @@ inline NxU32 KitIndexAt(const void* triangles, NxU32 stride, bool sixteen, NxU32
 void KitError(const NxPhysicsSDK& sdk, const char* message);
 bool KitFinite(NxReal v);
 
+// Destroys, frees and uncounts a mesh or height field that nothing references any more.
+template<class T>
+bool NxPhysicsSDK::releaseUnreferenced(T& object, std::atomic<NxU32>& count, const char* stillUsed)
+{
+    if (object.m_References)
+    {
+        KitError(*this, stillUsed);
+        return false;
+    }
+    object.~T();
+    NxKitFree(&object);
+    count.fetch_sub(1);
+    return true;
+}
+
 // The nearest hit of a ray among the static and dynamic shapes of the groups (no triggers),
 // leaving out one actor's shapes; false without one.
 bool KitClosestRayExcluding(const NxScene& scene, const NxRay& ray, NxReal maxDist, NxU32 groups,

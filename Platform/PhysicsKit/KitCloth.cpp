@@ -273,15 +273,7 @@ NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
 
 bool NxPhysicsSDK::releaseClothMesh(NxClothMesh& mesh)
 {
-    if (mesh.m_References)
-    {
-        KitError(*this, "NxPhysicsSDK::releaseClothMesh: a cloth still uses the mesh");
-        return false;
-    }
-    mesh.~NxClothMesh();
-    NxKitFree(&mesh);
-    m_ClothMeshCount.fetch_sub(1);
-    return true;
+    return releaseUnreferenced(mesh, m_ClothMeshCount, "NxPhysicsSDK::releaseClothMesh: a cloth still uses the mesh");
 }
 
 // ---- Descriptions --------------------------------------------------------------------------

@@ -382,28 +382,12 @@ NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
 
 bool NxPhysicsSDK::releaseTriangleMesh(NxTriangleMesh& mesh)
 {
-    if (mesh.m_References)
-    {
-        KitError(*this, "NxPhysicsSDK::releaseTriangleMesh: a shape still uses the mesh");
-        return false;
-    }
-    mesh.~NxTriangleMesh();
-    NxKitFree(&mesh);
-    m_TriangleMeshCount.fetch_sub(1);
-    return true;
+    return releaseUnreferenced(mesh, m_TriangleMeshCount, "NxPhysicsSDK::releaseTriangleMesh: a shape still uses the mesh");
 }
 
 bool NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
 {
-    if (mesh.m_References)
-    {
-        KitError(*this, "NxPhysicsSDK::releaseConvexMesh: a shape still uses the mesh");
-        return false;
-    }
-    mesh.~NxConvexMesh();
-    NxKitFree(&mesh);
-    m_ConvexMeshCount.fetch_sub(1);
-    return true;
+    return releaseUnreferenced(mesh, m_ConvexMeshCount, "NxPhysicsSDK::releaseConvexMesh: a shape still uses the mesh");
 }
 
 // ---- Height fields -------------------------------------------------------------------------
@@ -442,15 +426,7 @@ NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
 
 bool NxPhysicsSDK::releaseHeightField(NxHeightField& field)
 {
-    if (field.m_References)
-    {
-        KitError(*this, "NxPhysicsSDK::releaseHeightField: a shape still uses the height field");
-        return false;
-    }
-    field.~NxHeightField();
-    NxKitFree(&field);
-    m_HeightFieldCount.fetch_sub(1);
-    return true;
+    return releaseUnreferenced(field, m_HeightFieldCount, "NxPhysicsSDK::releaseHeightField: a shape still uses the height field");
 }
 
 bool NxHeightField::modifySamples(NxU32 startColumn, NxU32 startRow, const NxHeightFieldDesc& desc)

@@ -225,6 +225,9 @@ private:
     NxPhysicsSDK(NxUserAllocator* allocator, NxUserOutputStream* output);
     ~NxPhysicsSDK();
     void applyParametersToScenes();
+    // The release of a mesh or height field: refused (with the error) while it is referenced.
+    template<class T>
+    bool releaseUnreferenced(T& object, std::atomic<NxU32>& count, const char* stillUsed);
 
     NxUserAllocator* m_Allocator;
     NxUserOutputStream* m_Output;
