@@ -15,6 +15,7 @@ vorel_packages=(
   python3-pil                 # Pillow: the image tests' independent PNG and JPEG oracle
   libglu1-mesa-dev            # GLU's tessellator under the libtess2-shaped layer (Platform/Tess2)
   libbullet-dev               # Bullet under the physics kit (Platform/PhysicsKit)
+  libbox2d-dev                # Box2D 2.4 under the 2D physics module (Runtime/Physics2D)
   liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
   libsdl2-dev                 # game controllers: SDL's game-controller subsystem and its virtual joysticks
   libvorbis-dev libogg-dev    # the audio kit: Ogg Vorbis decoding (libvorbisfile); the tests' encoder (libvorbisenc)

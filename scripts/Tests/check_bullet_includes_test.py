@@ -68,6 +68,29 @@ class BulletIncludeCheckTest(unittest.TestCase):
             self.assertEqual(code, 1, path)
             self.assertIn(path + ":2:", err)
 
+    def test_the_2d_modules_sources_may_include_box2d(self):
+        code, _ = run({
+            "Runtime/Physics2D/Physics2DManager.cpp": "#include <box2d/box2d.h>\n",
+            "Runtime/Physics2D/Rigidbody2D.cpp": '#include "box2d/b2_body.h"\n',
+            "Runtime/Physics2D/Tests/Rigidbody2DTests.cpp": "#include <box2d/b2_world.h>\n",
+            "Runtime/Physics2D/Benchmarks/StepBenchmarks.cpp": "#include <b2_world.h>\n",
+            "Runtime/Physics2D/Physics2DManager.h": "class b2World;\n",
+        })
+        self.assertEqual(code, 0)
+
+    def test_box2d_elsewhere_or_in_a_module_header_fails(self):
+        cases = {
+            "Runtime/Physics2D/Physics2DManager.h": "#include <box2d/b2_world.h>\n",
+            "Runtime/Physics2D/Tests/Physics2DTestSupport.h": '#include "box2d/box2d.h"\n',
+            "Runtime/Physics/Rigidbody.cpp": "#include <box2d/b2_body.h>\n",
+            "Runtime/ScriptBindings/Physics2DBindings.cpp": " # include <b2_math.h>\n",
+        }
+        for path, text in cases.items():
+            code, err = run({path: "// a file\n" + text})
+            self.assertEqual(code, 1, path)
+            self.assertIn(path + ":2:", err)
+            self.assertIn("Box2D", err)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -182,10 +182,14 @@ public:
     // Applies the audio manager's stored settings again (its after-load step with the mode).
     virtual void ApplyAudioSettings(int mode) { (void)mode; }
 };
+// The 2D physics manager: one fixed step of the 2D world with the pose write-back and the
+// contact reports; once per frame after the fixed steps, the interpolation of rigidbodies.
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() {}
+    virtual void FixedUpdate() = 0;
+    virtual void InterpolateTransforms() = 0;
 };
 // The palette a skinned renderer asks the animation module to fill in its own jobs: palette[i] =
 // rootMatrix x world matrix of pose[skeletonIndices[i]] x bindPoses[i] for i < boneCount.

@@ -1,0 +1,123 @@
+#pragma once
+
+// The 2D physics manager: the IPhysics2D object the module publishes. Each fixed step it steps
+// the one world, writes the poses of awake rigidbodies back to their transforms parents first
+// (64 depth lists, filled as bodies are made) and has the contact listener report; once per frame
+// after the fixed steps it smooths interpolated and extrapolated rigidbodies. It keeps the set of
+// collider pairs scripts told to ignore each other. Main thread only, inside the player loop.
+
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Physics2D/Physics2DLists.h"
+
+#include <cstdint>
+#include <vector>
+
+class Object;
+class Rigidbody2D;
+
+// An ordered pair of colliders, the one of smaller instance ID first (signed). The colliders are
+// held as objects until the collider classes exist; a fixture's user data is its collider.
+struct ColliderPair
+{
+    Object* first = nullptr;
+    Object* second = nullptr;
+
+    ColliderPair() = default;
+    ColliderPair(Object* a, Object* b);
+    bool operator==(const ColliderPair& o) const { return first == o.first && second == o.second; }
+};
+// The hash of the two instance IDs a (first) and b (second), in 32-bit unsigned arithmetic.
+uint32_t HashColliderInstanceIDs(int32_t a, int32_t b);
+uint32_t HashColliderPair(const ColliderPair& pair);
+
+// An open-addressing set of pairs over a power-of-two bucket count (at least 32); the all-zero
+// pair marks an empty bucket, the pair of two all-ones pointers a deleted one.
+class ColliderPairSet
+{
+public:
+    ColliderPairSet();
+    // False when the pair was there already.
+    bool Insert(const ColliderPair& pair);
+    bool Contains(const ColliderPair& pair) const;
+    bool Erase(const ColliderPair& pair);
+    // Erases every pair that holds the object; answers how many.
+    int EraseAllOf(const Object* object);
+    size_t Size() const { return m_Size; }
+    size_t BucketCount() const { return m_Buckets.size(); }
+    void Clear();
+
+private:
+    size_t Find(const ColliderPair& pair) const; // the bucket holding it, or the bucket count
+    void Rehash(size_t bucketCount);
+    std::vector<ColliderPair> m_Buckets;
+    size_t m_Size = 0;
+    size_t m_Used = 0; // live and deleted buckets
+};
+
+class Physics2DManager : public IPhysics2D
+{
+public:
+    enum { kDepthListCount = 64 };
+
+    Physics2DManager();
+    ~Physics2DManager() override;
+
+    void FixedUpdate() override;
+    void InterpolateTransforms() override;
+
+    // The rigidbody's depth-list link goes to list min(ancestors, 63); the lists changed.
+    void AddRigidbody(Rigidbody2D& body);
+    // Unlinks both links; the lists changed.
+    void RemoveRigidbody(Rigidbody2D& body);
+
+    // Null or identical colliders change nothing. Ignore true inserts the pair; false erases it
+    // (nothing more when it was absent). Then both colliders refilter, smaller instance ID first.
+    void IgnoreCollision(Object* a, Object* b, bool ignore);
+    bool GetIgnoreCollision(Object* a, Object* b) const;
+    void RemoveIgnoredPairsOf(Object* collider);
+    const ColliderPairSet& GetIgnoredPairs() const { return m_IgnoredPairs; }
+
+    // Every fixture of the world whose user data is the collider is refiltered, so that the world
+    // asks the contact filter again at its next step. Counted for tests.
+    void RefilterCollider(Object& collider);
+    int GetRefilterCountForTests() const { return m_RefilterCount; }
+
+    // Sets or clears the "OnTransformChanged" handler bit of every concrete 2D collider class.
+    void SetColliderTransformMessagesEnabled(bool enabled);
+    bool GetColliderTransformMessagesEnabled() const { return m_ColliderTransformMessagesEnabled != 0; }
+    const std::vector<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
+
+    bool GetBodyListsChanged() const { return m_BodyListsChanged != 0; }
+    size_t GetDepthListSize(int depth) const { return m_DepthLists[depth].Size(); }
+    size_t GetInterpolatedCount() const { return m_InterpolatedBodies.Size(); }
+    // The sub-steps of the last fixed step (1 unless bodies were faster than Box2D's caps).
+    int GetLastSubStepCount() const { return m_LastSubSteps; }
+
+    // Called with the immediate destruction refused at the end of every fixed step; the contact
+    // listener reports there. Tests install an observer to see the bracket.
+    typedef void (*ReportContactsObserver)();
+    void SetReportContactsObserverForTests(ReportContactsObserver observer) { m_ReportObserver = observer; }
+
+private:
+    void StepWorld(float dt, int velocityIterations, int positionIterations);
+    void SleepIslands(float h);
+    void WriteBodyPoses();
+    void ReportContacts();
+
+    ColliderPairSet m_IgnoredPairs;
+    Physics2DList<Rigidbody2D> m_DepthLists[kDepthListCount];
+    Physics2DList<Rigidbody2D> m_InterpolatedBodies;
+    std::vector<int> m_ColliderClassIDs;
+    uint8_t m_ColliderTransformMessagesEnabled = 1;
+    uint8_t m_BodyListsChanged = 1;
+    int m_RefilterCount = 0;
+    int m_LastSubSteps = 1;
+    ReportContactsObserver m_ReportObserver = nullptr;
+};
+
+namespace Physics2DDetail
+{
+// The interpolation factor of a frame: the time since the last fixed step (elapsed, seconds,
+// subtracted in double) over the fixed delta, limited to 0 .. 1.
+float InterpolationFactor(double time, double fixedTime, float fixedDelta, float& elapsed);
+}
