@@ -81,6 +81,8 @@ protected:
         TransformChangeRecorder2D::All().clear();
     }
 
+public:
+    // Helpers, also for the operation tables' functions.
     Physics2DManager& Manager() { return *GetPhysics2DManager(); }
 
     // One frame of dt seconds in the player loop's order for 2D physics: every fixed step, then
