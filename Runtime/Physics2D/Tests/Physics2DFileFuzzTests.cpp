@@ -1,0 +1,172 @@
+// Damaged copies of one serialized file holding a 2D settings object and a game object with a
+// Rigidbody2D: truncated at every byte of the object data, and every word replaced by a boundary
+// value (NaN, infinities, 1e30 and -1 among them). The settings are loaded (their after-load pushes
+// gravity and the solver values into the world); each loaded game object is cloned into play.
+// Whatever reaches Box2D must be finite (it aborts on what is not), the matrix always holds 32
+// words, and a frame runs over it.
+
+#include "Runtime/Objects/Components/CloneObject.h"
+#include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
+#include "Runtime/Objects/Tests/PersistentTestSupport.h"
+#include "Runtime/Objects/Tests/SerializedFileDamage.h"
+#include "Runtime/Core/Files/File.h"
+#include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <memory>
+
+namespace Physics2DFileFuzzTestsFile
+{
+const uint32_t kBoundaryValues[] = {0u, 0xFFFFFFFFu, 0x7FC00000u /* NaN */, 0x7F800000u /* +inf */,
+                                    0xFF800000u /* -inf */, 0x7149F2CAu /* 1e30 */, 0xBF800000u /* -1 */};
+const int kObjectCount = 4;
+
+bool FiniteBody(const b2Body& body)
+{
+    return std::isfinite(body.GetPosition().x) && std::isfinite(body.GetPosition().y) && std::isfinite(body.GetAngle()) &&
+           std::isfinite(body.GetMass()) && (body.GetMass() > 0 || body.GetType() != b2_dynamicBody) &&
+           std::isfinite(body.GetInertia()) &&
+           std::isfinite(body.GetLinearDamping()) && std::isfinite(body.GetAngularDamping()) &&
+           std::isfinite(body.GetGravityScale());
+}
+
+class Physics2DFileFuzz : public Physics2DTest
+{
+protected:
+    void SetUp() override
+    {
+        Physics2DTest::SetUp();
+        ASSERT_FALSE(m_Folder.Path().empty());
+        m_Persistent.reset(new PathNamePersistentManager(0, 2));
+        GameObject* body = Make(Vector3f(1, 2, 0));
+        BodyOf(body)->SetMass(3);
+        BodyOf(body)->SetInterpolation(kInterpolation2DInterpolate);
+        m_Settings->SetGravity(Vector2f(0.5f, -3));
+        m_Settings->IgnoreLayerCollision(1, 2, true);
+        SerializedFileWriter writer;
+        writer.AddObject(1, *m_Settings);
+        writer.AddObject(2, *body);
+        writer.AddObject(3, *body->GetTransformPtr());
+        writer.AddObject(4, *BodyOf(body));
+        ASSERT_TRUE(writer.Build(m_Valid));
+        ASSERT_TRUE(m_Damage.Init(m_Valid, kObjectCount));
+        DestroyGameObjectHierarchy(*body);
+        m_Settings->Reset();
+        m_Settings->AfterLoad(kAwakeDefault);
+    }
+    void TearDown() override
+    {
+        m_Persistent.reset();
+        Physics2DTest::TearDown();
+    }
+
+    // Loads the copy, checks the loaded settings and the world, plays a clone of the game object
+    // and checks its body. Answers the number of objects checked.
+    int LoadAndPlay(const std::vector<uint8_t>& bytes, const std::string& label)
+    {
+        int checked = 0;
+        PathNamePersistentManager& manager = *m_Persistent;
+        const std::string name = label + ".assets";
+        EXPECT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), m_Folder.File(name)));
+        std::vector<int> ids, clones;
+        for (int32_t pathID = 1; pathID <= kObjectCount; ++pathID)
+            ids.push_back(manager.InstanceIDFromPathAndLocalID(name, pathID));
+        for (int id : ids)
+        {
+            Object* object = InstanceIDToObjectOrLoad(id);
+            if (Physics2DSettings* settings = dynamic_cast<Physics2DSettings*>(object))
+            {
+                ++checked;
+                EXPECT_EQ(settings->GetLayerCollisionMatrix().size(), 32u) << label;
+                EXPECT_GE(settings->GetVelocityIterations(), 1) << label;
+                EXPECT_GE(settings->GetPositionIterations(), 1) << label;
+                for (int i = 0; i < Physics2DSettings::kSolverValueCount; ++i)
+                {
+                    const float v = settings->GetSolverValue(Physics2DSettings::SolverValue(i));
+                    EXPECT_TRUE(v >= Physics2DSettings::kMinSolverValue && v <= Physics2DSettings::kMaxSolverValue) << label << " " << i;
+                }
+                const b2Vec2 g = GetPhysics2DWorld()->GetGravity();
+                EXPECT_TRUE(std::isfinite(g.x) && std::isfinite(g.y)) << label;
+                continue;
+            }
+            GameObject* owner = dynamic_cast<GameObject*>(object);
+            if (!owner || !owner->QueryComponent<Transform>())
+                continue;
+            GameObject* copy = dynamic_cast<GameObject*>(Internal_CloneSingle(*owner));
+            if (!copy)
+                continue;
+            clones.push_back(copy->GetInstanceID());
+            copy->Activate(true);
+            if (Rigidbody2D* body = copy->QueryComponent<Rigidbody2D>())
+                if (b2Body* b = body->GetBody())
+                {
+                    ++checked;
+                    EXPECT_TRUE(FiniteBody(*b)) << label;
+                    body->SetVelocity(Vector2f(1, 1));
+                    body->MovePosition(Vector2f(2, 2));
+                }
+        }
+        Frame();
+        for (int id : clones)
+            if (GameObject* go = dynamic_cast<GameObject*>(InstanceIDToObjectNoLock(id)))
+            {
+                if (Rigidbody2D* body = go->QueryComponent<Rigidbody2D>())
+                    if (b2Body* b = body->GetBody())
+                        EXPECT_TRUE(FiniteBody(*b)) << label << " after a frame";
+                DestroyObjectImmediate(go, true);
+            }
+        for (int id : ids)
+            if (Component* component = dynamic_cast<Component*>(InstanceIDToObjectNoLock(id)))
+                if (GameObject* go = component->GetGameObjectPtr())
+                    if (!go->IsBeingDestroyed() && !go->IsPersistent())
+                        DestroyObjectImmediate(go, true);
+        for (int id : ids)
+            if (GameObject* go = dynamic_cast<GameObject*>(InstanceIDToObjectNoLock(id)))
+                if (!go->IsBeingDestroyed())
+                    DestroyObjectImmediate(go, true);
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+            if (InstanceIDToObjectNoLock(*it))
+                DestroyObjectByInstanceID(*it);
+        manager.UnloadStream(name);
+        // The loaded settings pushed their values: the test's settings take the world back.
+        m_Settings->AfterLoad(kAwakeDefault);
+        return checked;
+    }
+
+    TemporaryDataFolder m_Folder;
+    std::unique_ptr<PathNamePersistentManager> m_Persistent;
+    std::vector<uint8_t> m_Valid;
+    SerializedFileDamage m_Damage;
+};
+}
+using namespace Physics2DFileFuzzTestsFile;
+
+TEST_F(Physics2DFileFuzz, NothingNonFiniteReachesBox2D)
+{
+    EXPECT_EQ(LoadAndPlay(m_Valid, "valid"), 2);
+    int checked = 0;
+    SerializedFileDamage::QuietConsole quiet;
+    const size_t copies = m_Damage.ForEachDamagedCopy(
+        kBoundaryValues, [&](const std::vector<uint8_t>& bytes, const std::string& label) { checked += LoadAndPlay(bytes, label); });
+    EXPECT_GT(copies, 100u);
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(Physics2DTest, AMatrixCountBeyondTheBytesLeftIsRefused)
+{
+    StoredBytes bytes;
+    bytes.F32(0).F32(-9.81f).Ref(0).I32(8).I32(3);
+    for (float v : Physics2DSettings::kSolverDefaults)
+        bytes.F32(v);
+    bytes.U8(1).Align().U32(1000000);
+    for (int i = 0; i < 32; ++i)
+        bytes.U32(0);
+    m_Settings->IgnoreLayerCollision(4, 4, true);
+    EXPECT_FALSE(ReadObjectBytes(*m_Settings, bytes.data));
+    ASSERT_EQ(m_Settings->GetLayerCollisionMatrix().size(), 32u);
+    EXPECT_TRUE(m_Settings->GetIgnoreLayerCollision(4, 4)) << "a refused read changes nothing";
+    EXPECT_FALSE(m_Settings->GetIgnoreLayerCollision(4, 5));
+}
