@@ -359,19 +359,21 @@ void Physics2DManager::WriteBodyPoses()
     const bool listsChanged = m_BodyListsChanged != 0;
     for (Physics2DList<Rigidbody2D>& list : m_DepthLists)
         list.ForEach([&](Rigidbody2D& rigidbody) {
-            if (!rigidbody.IsSimulated())
+            b2Body* body = rigidbody.GetBody();
+            if (!body || !body->IsEnabled())
                 return;
-            rigidbody.EndPositionMove();
-            rigidbody.EndRotationMove();
             InterpolationInfo2D& info = rigidbody.GetInterpolationInfo();
+            if (info.positionMovePending)
+                rigidbody.EndPositionMove();
+            if (info.rotationMovePending)
+                rigidbody.EndRotationMove();
             if (listsChanged && rigidbody.GetInterpolation() != kInterpolation2DNone)
             {
                 info.previousPoseValid = false;
                 m_InterpolatedBodies.Append(info.link);
             }
-            if (rigidbody.IsSleeping())
+            if (!body->IsAwake())
                 return;
-            b2Body* body = rigidbody.GetBody();
             b2Vec2 p = body->GetPosition();
             float angle = body->GetAngle();
             if (!Finite(p.x) || !Finite(p.y) || !Finite(angle))
@@ -391,6 +393,17 @@ void Physics2DManager::WriteBodyPoses()
             transform->SetPositionAndRotationFromPhysics(position, rotation);
             info.writingPose = false;
         });
+}
+
+void Physics2DManager::WriteBack()
+{
+    SetColliderTransformMessagesEnabled(false);
+    // The interpolation list is rebuilt in depth order after bodies joined or left.
+    if (m_BodyListsChanged)
+        m_InterpolatedBodies.Clear();
+    WriteBodyPoses();
+    m_BodyListsChanged = 0;
+    SetColliderTransformMessagesEnabled(true);
 }
 
 void Physics2DManager::ReportContacts()
@@ -420,14 +433,8 @@ void Physics2DManager::FixedUpdate()
     });
     // 2. The step (contact callbacks run inside).
     StepWorld(dt, velocityIterations, positionIterations);
-    // 3-6. The write-back, parents first; the interpolation list is rebuilt in depth order after
-    // bodies joined or left.
-    SetColliderTransformMessagesEnabled(false);
-    if (m_BodyListsChanged)
-        m_InterpolatedBodies.Clear();
-    WriteBodyPoses();
-    m_BodyListsChanged = 0;
-    SetColliderTransformMessagesEnabled(true);
+    // 3-6. The write-back, parents first.
+    WriteBack();
     // 7. Contact reports, with immediate destruction refused.
     const bool wasDisabled = GetDisableImmediateDestruction();
     SetDisableImmediateDestruction(true);
@@ -461,27 +468,32 @@ void Physics2DManager::InterpolateTransforms()
                          : 0;
     m_InterpolatedBodies.ForEach([&](Rigidbody2D& rigidbody) {
         InterpolationInfo2D& info = rigidbody.GetInterpolationInfo();
-        if (!rigidbody.IsSimulated() || !info.previousPoseValid || rigidbody.IsSleeping())
+        if (!info.previousPoseValid || !rigidbody.IsSimulatedAndAwake())
             return;
         Transform* transform = rigidbody.GetTransformPtr();
         if (!transform)
             return;
-        Vector3f position;
+        const b2Body* body = rigidbody.GetBody();
+        const b2Vec2 p = body->GetPosition();
+        const float angle = body->GetAngle();
+        Vector3f position(p.x, p.y, transform->GetPosition().z);
         Quaternionf rotation;
         if (rigidbody.GetInterpolation() == kInterpolation2DInterpolate)
         {
-            const Vector3f current = rigidbody.GetBodyPosition3();
-            position = info.previousPosition * (1 - s) + current * s;
-            rotation = QuaternionSlerp(info.previousRotation, rigidbody.GetBodyRotation(), s);
+            position = info.previousPosition * (1 - s) + position * s;
+            // The slerp of two rotations about z is the rotation by the angle taken along the
+            // shorter arc.
+            const float turn = angle - info.previousAngle;
+            const float shortest = std::remainder(turn, 6.2831853f);
+            rotation = RotationAboutZ(info.previousAngle + shortest * s);
         }
         else if (rigidbody.GetInterpolation() == kInterpolation2DExtrapolate)
         {
-            const b2Body* body = rigidbody.GetBody();
             const Vector2f v = rigidbody.GetVelocity();
             const float w = rigidbody.GetAngularVelocity() * Rigidbody2D::kDegToRad;
-            position = Vector3f(body->GetPosition().x + v.x * elapsed, body->GetPosition().y + v.y * elapsed,
-                                transform->GetPosition().z);
-            rotation = std::fabs(w) <= 1e-5f ? rigidbody.GetBodyRotation() : RotationAboutZ(body->GetAngle() + w * elapsed);
+            position.x += v.x * elapsed;
+            position.y += v.y * elapsed;
+            rotation = RotationAboutZ(std::fabs(w) <= 1e-5f ? angle : angle + w * elapsed);
         }
         else
             return;

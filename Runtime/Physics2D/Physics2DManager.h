@@ -82,6 +82,12 @@ public:
     void RefilterCollider(Object& collider);
     int GetRefilterCountForTests() const { return m_RefilterCount; }
 
+    // Steps 3 to 6 of the fixed step after the world step: the collider classes' transform
+    // messages off, the interpolation list rebuilt when bodies joined or left, every simulated
+    // body's pending moves ended and, when awake, its pose written to its transform (depth 0 to
+    // 63), then the lists marked unchanged and the messages on again.
+    void WriteBack();
+
     // Sets or clears the "OnTransformChanged" handler bit of every concrete 2D collider class.
     void SetColliderTransformMessagesEnabled(bool enabled);
     bool GetColliderTransformMessagesEnabled() const { return m_ColliderTransformMessagesEnabled != 0; }

@@ -300,7 +300,8 @@ bool Rigidbody2D::SetBodyPoseFromTransform()
 
 void Rigidbody2D::TransformChanged(int changeBits)
 {
-    if (!m_Body)
+    // The manager writing this body's own pose (its messages are off then).
+    if (!m_Body || m_Interpolation.writingPose)
         return;
     Physics2DManager* manager = GetPhysics2DManager();
     const bool scriptMove = !manager || manager->GetColliderTransformMessagesEnabled();
@@ -665,6 +666,7 @@ void Rigidbody2D::SetInertia(float inertia)
 }
 
 bool Rigidbody2D::IsSleeping() const { return m_Body && !m_Body->IsAwake(); }
+bool Rigidbody2D::IsSimulatedAndAwake() const { return m_Body && m_Body->IsEnabled() && m_Body->IsAwake(); }
 
 void Rigidbody2D::Sleep()
 {
@@ -787,6 +789,7 @@ void Rigidbody2D::CapturePreviousPose()
 {
     m_Interpolation.previousPosition = GetBodyPosition3();
     m_Interpolation.previousRotation = GetBodyRotation();
+    m_Interpolation.previousAngle = m_Body ? m_Body->GetAngle() : ZAngleOf(m_Interpolation.previousRotation);
     m_Interpolation.previousPoseValid = true;
 }
 

@@ -34,6 +34,7 @@ struct InterpolationInfo2D
     Physics2DListNode<Rigidbody2D> link;
     Vector3f previousPosition = Vector3f(0, 0, 0);
     Quaternionf previousRotation = Quaternionf::identity;
+    float previousAngle = 0; // radians: previousRotation is the rotation about z by it
     Vector2f savedVelocity = Vector2f(0, 0);
     float savedAngularVelocity = 0; // radians per second
     bool writingPose = false;
@@ -111,6 +112,8 @@ public:
     float GetInertia() const;
     void SetInertia(float inertia);
     bool IsSleeping() const;
+    // A body exists, is enabled and awake: the bodies the manager writes back.
+    bool IsSimulatedAndAwake() const;
     void Sleep();
     void WakeUp();
     bool IsSimulated() const;
