@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Runs vorel-player headless over the 2D physics test bundle and checks the falling body's log.
+
+usage: physics2d_run.py <vorel-player> <fall bundle> [<device profile>]
+The run is "-batchmode -virtual-clock -frames 60" (with "-device <profile>" when given: the ES 2.0
+level through a profile that refuses ES 3.0) and must end with status 0. The probe logs, every frame,
+"fall <fixed steps> <y> <z>". The first line at 50 or more fixed steps must show the height the
+2D step gives after n fixed steps of dt = 0.02 from rest at y0 = 10 with gravity 9.81 (semi-implicit
+Euler: y0 - g dt^2 n (n + 1) / 2), within 1e-3, and the transform's depth z = 2 kept.
+Prints "physics2d run checked" when all of that holds.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+Y0, G, DT, Z = 10.0, 9.81, 0.02, 2.0
+
+
+def logged_text(line):
+    """The logged text of a player line: after the process prefix, before the source suffix."""
+    if "] " in line:
+        line = line.split("] ", 1)[1]
+    return line.split(" (Filename:", 1)[0].strip()
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__)
+        return 2
+    player, bundle = sys.argv[1:3]
+    profile = sys.argv[3] if len(sys.argv) == 4 else None
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "60",
+                   "-defaults", os.path.join(work, "defaults")]
+        if profile:
+            command += ["-device", profile]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
+        lines = result.stdout.splitlines()
+    if result.returncode != 0:
+        failures.append("exit status %d" % result.returncode)
+    falls = []
+    for text in (logged_text(line) for line in lines):
+        parts = text.split()
+        if len(parts) == 4 and parts[0] == "fall":
+            falls.append((int(parts[1]), float(parts[2]), float(parts[3])))
+    after = [f for f in falls if f[0] >= 50]
+    if not after:
+        failures.append("no height logged after 50 fixed steps (%d lines)" % len(falls))
+    else:
+        n, y, z = after[0]
+        expected = Y0 - G * DT * DT * n * (n + 1) / 2
+        print("fall: y %.6f after %d fixed steps, expected %.6f" % (y, n, expected))
+        if abs(y - expected) > 1e-3:
+            failures.append("y %.6f after %d fixed steps, expected %.6f +/- 1e-3" % (y, n, expected))
+        if z != Z:
+            failures.append("z %.6f, expected %.1f" % (z, Z))
+    if failures:
+        print("\n".join(lines[-30:]))
+    for failure in failures:
+        print("failed: " + failure)
+    if failures:
+        return 1
+    print("physics2d run checked")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
