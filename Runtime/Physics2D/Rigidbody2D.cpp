@@ -101,6 +101,25 @@ void Rigidbody2DRootMotionHandler(Object* receiver, int, MessageData& data)
 }
 }
 
+Rigidbody2D* FindAttachedRigidbody2D(GameObject& gameObject, const Rigidbody2D* ignore)
+{
+    for (Transform* t = gameObject.GetTransformPtr(); t; t = t->GetParent())
+    {
+        GameObject* owner = t->GetGameObjectPtr();
+        if (!owner)
+            continue;
+        Rigidbody2D* body = owner->QueryComponent<Rigidbody2D>();
+        if (body && body != ignore && owner->IsActiveInHierarchy())
+            return body;
+    }
+    // Without a transform only the object's own component can answer.
+    if (!gameObject.GetTransformPtr())
+        if (Rigidbody2D* body = gameObject.QueryComponent<Rigidbody2D>())
+            if (body != ignore && gameObject.IsActiveInHierarchy())
+                return body;
+    return nullptr;
+}
+
 float Rigidbody2DDetail::PositiveInertiaAboutOrigin(float mass, float centerX, float centerY, float inertia)
 {
     // Box2D: m_I = I - mass * dot(center, center), asserted positive. Step up one float at a time.

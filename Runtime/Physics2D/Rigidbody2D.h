@@ -172,6 +172,11 @@ private:
     float m_SleepTime = 0;
 };
 
+// The rigidbody a collider of the game object attaches to: the object's own when it is not the
+// ignored one and its game object is active in the hierarchy, else the nearest ancestor's that is
+// not the ignored one and whose game object is active in the hierarchy; null when there is none.
+Rigidbody2D* FindAttachedRigidbody2D(GameObject& gameObject, const Rigidbody2D* ignore);
+
 namespace Rigidbody2DDetail
 {
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }

@@ -493,3 +493,17 @@ TEST_F(Physics2DTest, AColliderFarFromItsBodyNeitherAbortsTheTypeSwitchNorTheMas
     Step2D();
     EXPECT_TRUE(std::isfinite(body->GetBody()->GetPosition().x));
 }
+
+TEST_F(Physics2DTest, TheAttachedRigidbodyIsTheNearestActiveOneNotIgnored)
+{
+    GameObject* root = Make(Vector3f(0, 0, 0), true, "Root");
+    GameObject* middle = Make(Vector3f(0, 0, 0), true, "Middle");
+    GameObject* leaf = Make(Vector3f(0, 0, 0), false, "Leaf");
+    TransformOf(middle).SetParent(&TransformOf(root));
+    TransformOf(leaf).SetParent(&TransformOf(middle));
+    EXPECT_EQ(FindAttachedRigidbody2D(*leaf, nullptr), BodyOf(middle));
+    EXPECT_EQ(FindAttachedRigidbody2D(*middle, nullptr), BodyOf(middle));
+    EXPECT_EQ(FindAttachedRigidbody2D(*leaf, BodyOf(middle)), BodyOf(root)) << "the ignored one is passed over";
+    EXPECT_EQ(FindAttachedRigidbody2D(*root, BodyOf(root)), nullptr);
+    EXPECT_EQ(FindAttachedRigidbody2D(*root, nullptr), BodyOf(root));
+}
