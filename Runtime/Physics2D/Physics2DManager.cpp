@@ -382,7 +382,7 @@ void Physics2DManager::WriteBodyPoses()
                 p = body->GetPosition();
                 angle = body->GetAngle();
             }
-            Transform* transform = rigidbody.GetTransformPtr();
+            Transform* transform = rigidbody.GetBodyTransform();
             if (!transform)
                 return;
             Vector3f position = transform->GetPosition();
@@ -470,7 +470,7 @@ void Physics2DManager::InterpolateTransforms()
         InterpolationInfo2D& info = rigidbody.GetInterpolationInfo();
         if (!info.previousPoseValid || !rigidbody.IsSimulatedAndAwake())
             return;
-        Transform* transform = rigidbody.GetTransformPtr();
+        Transform* transform = rigidbody.GetBodyTransform();
         if (!transform)
             return;
         const b2Body* body = rigidbody.GetBody();

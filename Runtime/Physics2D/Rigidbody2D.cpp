@@ -220,6 +220,7 @@ b2Body* Rigidbody2D::CreateBody()
             }
         }
     m_Body = world->CreateBody(&def);
+    m_BodyTransform = GetTransformPtr();
     m_SleepTime = 0;
     UpdateMass();
     m_Interpolation.previousPoseValid = false;
@@ -235,6 +236,7 @@ void Rigidbody2D::DestroyBody()
     if (b2World* world = GetPhysics2DWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
+    m_BodyTransform = nullptr;
     m_Interpolation.positionMovePending = m_Interpolation.rotationMovePending = false;
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->RemoveRigidbody(*this);
@@ -248,6 +250,7 @@ void Rigidbody2D::DestroyBody()
 void Rigidbody2D::ForgetBody()
 {
     m_Body = nullptr;
+    m_BodyTransform = nullptr;
     m_DepthLink.Unlink();
     m_Interpolation.link.Unlink();
 }
@@ -328,8 +331,12 @@ void Rigidbody2D::TransformChanged(int changeBits)
     // kinematic and sleeping bodies carried by a moving parent follow.
     if (!scriptMove && (m_Interpolation.writingPose || (m_Body->GetType() == b2_dynamicBody && m_Body->IsAwake())))
         return;
-    if ((changeBits & kParentChanged) && manager)
-        manager->AddRigidbody(*this);
+    if (changeBits & kParentChanged)
+    {
+        m_BodyTransform = GetTransformPtr();
+        if (manager)
+            manager->AddRigidbody(*this);
+    }
     if (changeBits & (kPositionChanged | kRotationChanged))
     {
         if (SetBodyPoseFromTransform())

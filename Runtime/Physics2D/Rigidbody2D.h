@@ -65,6 +65,9 @@ public:
     void Deactivate(int operation) override;
 
     b2Body* GetBody() const { return m_Body; }
+    // The game object's transform, kept while the body exists (a game object keeps its transform
+    // for its whole life): the write-back and the interpolation skip the component lookup.
+    Transform* GetBodyTransform() const { return m_BodyTransform; }
     // The body (made when missing) in the world; null without a world.
     b2Body* CreateBody();
     void DestroyBody();
@@ -164,6 +167,7 @@ private:
     uint8_t m_CollisionDetection;
 
     b2Body* m_Body = nullptr;
+    Transform* m_BodyTransform = nullptr;
     InterpolationInfo2D m_Interpolation;
     Physics2DListNode<Rigidbody2D> m_DepthLink;
     Vector2f m_CustomCenterOfMass = Vector2f(0, 0);
