@@ -379,6 +379,19 @@ TEST_P(Physics2DSpeedCap, ABodyMovesAsFastAsTheSettingsAllowUpToEightSubSteps)
     EXPECT_NEAR(TransformOf(body).GetPosition().x, c.perStep, 1e-3f * c.perStep);
 }
 
+TEST(Box2DAlone, CapsATranslationAtTwoUnitsPerStep)
+{
+    // What the sub-steps bridge: 2.4.1 on its own moves a body at 200 u/s 2 units per 0.02 s step.
+    b2World world(b2Vec2(0, 0));
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.linearVelocity.Set(200, 0);
+    b2Body* body = world.CreateBody(&def);
+    world.Step(0.02f, 8, 3);
+    EXPECT_NEAR(body->GetPosition().x, 2.0f, 1e-5f);
+    EXPECT_NEAR(body->GetLinearVelocity().x, 100.0f, 1e-3f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Speeds, Physics2DSpeedCap,
                          ::testing::Values(SpeedCase{50, 1.0f, 1}, SpeedCase{100, 2.0f, 1}, SpeedCase{200, 4.0f, 2},
                                            SpeedCase{1000, 16.0f, 8}));
