@@ -368,11 +368,14 @@ NavMeshStatus TiledNavMesh::LoadTileSet(const void* data, size_t size)
     const NavMeshStatus init = InitGrid(header.params, header.tileCount);
     if (NavMeshStatusFailed(init))
         return init;
+    // The entries were checked against the size by ReadNavTileSetHeader.
+    const uint8_t* at = static_cast<const uint8_t*>(data) + sizeof(NavTileSetHeader);
     for (int i = 0; i < header.tileCount; ++i)
     {
         NavTileSetEntryHeader entry;
-        const uint8_t* entryData = nullptr;
-        FindNavTileSetEntry(data, size, i, entry, &entryData);
+        std::memcpy(&entry, at, sizeof(entry));
+        const uint8_t* entryData = at + sizeof(entry);
+        at = entryData + entry.dataSize;
         if (entry.tileRef == 0 || entry.dataSize == 0)
             continue;
         uint8_t* copy = CopyTileData(entryData, entry.dataSize);
