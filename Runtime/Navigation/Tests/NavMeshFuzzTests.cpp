@@ -223,7 +223,7 @@ TEST_F(NavMeshFuzz, TheHundredThousandDamagedCopies)
             {
                 const size_t at = t.data + s.polys + (random() % uint32_t(h.polyCount)) * 36 + 16 + 2 * (random() % 6);
                 const uint32_t codes[] = {uint32_t(h.polyCount + 1), uint32_t(h.polyCount), 0x7FFF, 0x8008, 0x80FF,
-                                          0x8100 | (random() % 8), uint32_t(random())};
+                                          uint32_t(0x8100 | (random() % 8)), uint32_t(random())};
                 Put(bytes, at, codes[random() % 7], 2);
                 what = "neighbour code";
                 break;
