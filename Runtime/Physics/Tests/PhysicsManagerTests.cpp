@@ -601,8 +601,8 @@ TEST_F(PhysicsRestartTest, AKitThatFailsToLoadLeavesTheModuleInert)
 
 TEST(PhysicsModuleRow, TheBuiltListHasTheRowAndItsClassHookStartsTheModuleOnce)
 {
-    EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 3); // 3D physics, audio and canvas UI
-    EXPECT_EQ(ModuleHooks::GetCount(), 3);
+    EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 4); // 3D physics, terrain, audio and canvas UI
+    EXPECT_EQ(ModuleHooks::GetCount(), 4);
     EXPECT_TRUE(HasClassImplementation(ClassID::PhysicsManager));
     EXPECT_TRUE(HasClassImplementation(ClassID::PhysicMaterial));
     Object* produced = Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault);
