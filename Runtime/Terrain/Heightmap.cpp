@@ -101,32 +101,6 @@ float Heightmap::GetHeightWithNeighbors(int x, int y, const HeightmapNeighbors& 
     return map->GetHeight(x, y);
 }
 
-float Heightmap::GetInterpolatedHeight(float x, float y) const
-{
-    const float fx = x * float(m_Width - 1), fy = y * float(m_Height - 1);
-    const int ix = int(fx), iy = int(fy);
-    const float tx = fx - float(ix), ty = fy - float(iy);
-    float h00, h10, h01, h11;
-    if (ix >= 0 && iy >= 0 && ix < m_Width - 1 && iy < m_Height - 1 && !m_Heights.empty())
-    {
-        // Inside the grid: the cell's four samples without clamping, in GetHeight's arithmetic.
-        const int16_t* p = m_Heights.data() + size_t(ix) * m_Height + iy;
-        const float scale = m_Scale.y, divisor = float(kMaxSample);
-        h00 = float(p[0]) * scale / divisor;
-        h01 = float(p[1]) * scale / divisor;
-        h10 = float(p[m_Height]) * scale / divisor;
-        h11 = float(p[m_Height + 1]) * scale / divisor;
-    }
-    else
-    {
-        h00 = GetHeight(ix, iy), h10 = GetHeight(ix + 1, iy);
-        h01 = GetHeight(ix, iy + 1), h11 = GetHeight(ix + 1, iy + 1);
-    }
-    if (tx > ty)
-        return h00 + tx * (h10 - h00) + ty * (h11 - h10);
-    return h00 + ty * (h01 - h00) + tx * (h11 - h01);
-}
-
 Vector3f Heightmap::GetNormal(int x, int y) const
 {
     return SobelNormal(x, y, m_Scale, [this](int i, int j) { return GetHeight(i, j); });

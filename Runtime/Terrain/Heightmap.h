@@ -74,6 +74,7 @@ public:
     // As GetHeight, with coordinates outside the grid taken from the live neighbours.
     float GetHeightWithNeighbors(int x, int y, const HeightmapNeighbors& neighbors) const;
     // Normalized x, y: the height on the cell's two triangles, split from (ix, iy) to (ix+1, iy+1).
+    // Inline: trees, details and the collider ask it per object.
     float GetInterpolatedHeight(float x, float y) const;
     // Sample coordinates: the Sobel normal of the clamped heights.
     Vector3f GetNormal(int x, int y) const;
@@ -127,6 +128,12 @@ public:
     void MakeConsistentAfterRead(const char* terrainName);
 
 private:
+    static float InterpolateCell(float h00, float h10, float h01, float h11, float tx, float ty)
+    {
+        if (tx > ty)
+            return h00 + tx * (h10 - h00) + ty * (h11 - h10);
+        return h00 + ty * (h01 - h00) + tx * (h11 - h01);
+    }
     void RecomputeAllNodes();
     void ComputeNode(int x, int y, int level);
     void ComputeNodeRange(int x, int y, int level);
@@ -154,6 +161,24 @@ private:
     PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
     NxHeightField* m_HeightField = nullptr;
 };
+
+__attribute__((always_inline)) inline float Heightmap::GetInterpolatedHeight(float x, float y) const
+{
+    if (m_Heights.empty())
+        return 0;
+    const float fx = x * float(m_Width - 1), fy = y * float(m_Height - 1);
+    const int ix = int(fx), iy = int(fy);
+    const float tx = fx - float(ix), ty = fy - float(iy);
+    // The four samples as GetHeight clamps them, without a call: the compiler keeps this loop-free.
+    const int lastX = m_Width - 1, lastY = m_Height - 1;
+    auto clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    const int x0 = clamp(ix, lastX), y0 = clamp(iy, lastY);
+    const ptrdiff_t right = ptrdiff_t(clamp(ix + 1, lastX) - x0) * m_Height, up = clamp(iy + 1, lastY) - y0;
+    const int16_t* p = m_Heights.data() + ptrdiff_t(x0) * m_Height + y0;
+    const float scale = m_Scale.y, divisor = float(kMaxSample);
+    return InterpolateCell(float(p[0]) * scale / divisor, float(p[right]) * scale / divisor, float(p[up]) * scale / divisor,
+                           float(p[right + up]) * scale / divisor, tx, ty);
+}
 
 template<class TransferFunction>
 void Heightmap::Transfer(TransferFunction& transfer)
