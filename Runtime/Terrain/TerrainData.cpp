@@ -56,7 +56,11 @@ void TerrainData::UpdateUsers(int flags)
     {
         if (m_Users.count(id) == 0)
             continue;
-        GameObject* gameObject = PPtr<GameObject>(id).Get();
+        // While the terrain data is destroyed (level unloads, shut-down) nothing is loaded for it:
+        // a user that is not loaded has nothing to release.
+        GameObject* gameObject = flags == TerrainChangedFlags::DataDestroyed
+                                     ? dynamic_cast<GameObject*>(InstanceIDToObjectNoLock(id))
+                                     : PPtr<GameObject>(id).Get();
         if (!gameObject)
             continue;
         MessageData data(kMessageParamInt, intptr_t(flags));

@@ -61,6 +61,7 @@ public:
     // Sends "OnTerrainChanged" (flags) to every live user, in ascending ID order. The walk runs
     // over a copy: handlers may add and remove users; a user removed meanwhile gets nothing, one
     // added meanwhile waits for the next notice. IDs that resolve to nothing stay in the set.
+    // DataDestroyed reaches loaded users only (nothing is loaded while the data is destroyed).
     void UpdateUsers(int flags);
 
 private:
