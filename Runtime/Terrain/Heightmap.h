@@ -171,9 +171,15 @@ __attribute__((always_inline)) inline float Heightmap::GetInterpolatedHeight(flo
     const float tx = fx - float(ix), ty = fy - float(iy);
     // The four samples as GetHeight clamps them, without a call: the compiler keeps this loop-free.
     const int lastX = m_Width - 1, lastY = m_Height - 1;
-    auto clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
-    const int x0 = clamp(ix, lastX), y0 = clamp(iy, lastY);
-    const ptrdiff_t right = ptrdiff_t(clamp(ix + 1, lastX) - x0) * m_Height, up = clamp(iy + 1, lastY) - y0;
+    int x0 = ix, y0 = iy;
+    ptrdiff_t right = m_Height, up = 1;
+    if (unsigned(ix) >= unsigned(lastX) || unsigned(iy) >= unsigned(lastY))
+    {
+        // A cell on the grid's last row or column, or outside: each sample clamped.
+        auto clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+        x0 = clamp(ix, lastX), y0 = clamp(iy, lastY);
+        right = ptrdiff_t(clamp(ix + 1, lastX) - x0) * m_Height, up = clamp(iy + 1, lastY) - y0;
+    }
     const int16_t* p = m_Heights.data() + ptrdiff_t(x0) * m_Height + y0;
     const float scale = m_Scale.y, divisor = float(kMaxSample);
     return InterpolateCell(float(p[0]) * scale / divisor, float(p[right]) * scale / divisor, float(p[up]) * scale / divisor,
