@@ -296,9 +296,33 @@ TEST_F(ParticleLifeTest, SubEmitterCyclesPrewarmWithoutEndlessRecursion)
     b.subModule.references[0] = PPtr<ParticleSystem>(&a);
     a.readOnlyState.prewarm = true;
     a.Play();
-    b.Play();
-    Frames(5, 0.02f);
-    SUCCEED();
+    // The prewarm's steps took A's snapshots: B is marked before it ever played.
+    EXPECT_TRUE(b.state.isSubEmitter);
+    EXPECT_TRUE(b.state.emissionStopped);
+    EXPECT_EQ(a.GetParticleCount(), 50);  // A's own cycle of 5 s at 10 per second
+    const float bTime = b.GetTime();
+    const int bCount = b.GetParticleCount();
+    b.Play();  // a marked system: the Play starts nothing
+    EXPECT_TRUE(b.state.emissionStopped);
+    EXPECT_FLOAT_EQ(b.GetTime(), bTime);
+    EXPECT_EQ(b.GetParticleCount(), bCount);
+
+    int completed = 0;
+    for (; completed < 5; ++completed)
+    {
+        Frame(0.02f);
+        // Neither system emits by itself once marked: A never gains its own rate's particle
+        // (one in these 0.1 s), and everything B holds came through A's birth requests.
+        ASSERT_LE(a.GetParticleCount(), 50) << "frame " << completed;
+    }
+    EXPECT_EQ(completed, 5);
+    EXPECT_TRUE(a.state.isSubEmitter);
+    EXPECT_TRUE(a.state.emissionStopped);
+    EXPECT_TRUE(b.state.isSubEmitter);
+    EXPECT_TRUE(b.state.emissionStopped);
+    // B's emission was stopped before its first Play and never restarted: what it holds came
+    // through A's birth requests.
+    EXPECT_GT(b.GetParticleCount(), 0) << "A's births reached B through sub-emission";
 }
 
 TEST_F(ParticleLifeTest, SettersThatChangeTheFastForwardSpoilTheClosedForm)
