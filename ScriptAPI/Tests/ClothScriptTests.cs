@@ -187,7 +187,8 @@ namespace VorelTests
             LifecycleCalls.UseFakeRealTime(true, 10.0, step);
             try
             {
-                TestCalls.RunPlayerLoopFrames(2);
+                // The clock's first frames after the switch still carry the reset's delta.
+                TestCalls.RunPlayerLoopFrames(3);
                 Assert.AreEqual((float)step, Time.deltaTime, 1e-6f, "the scripted frame step");
                 var viaDefault = FadedOut(cloth => cloth.SetEnabledFading(false));
                 var viaCall = FadedOut(cloth => cloth.SetEnabledFading(false, 0.5f));
