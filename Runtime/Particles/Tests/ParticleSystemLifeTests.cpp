@@ -307,22 +307,30 @@ TEST_F(ParticleLifeTest, SubEmitterCyclesPrewarmWithoutEndlessRecursion)
     EXPECT_FLOAT_EQ(b.GetTime(), bTime);
     EXPECT_EQ(b.GetParticleCount(), bCount);
 
-    int completed = 0;
-    for (; completed < 5; ++completed)
+    // A's births reach B; once B holds particles it updates and takes its snapshot of A, which
+    // marks A. The frames complete, each in a bounded number of steps.
+    int frames = 0;
+    while (frames < 50 && !(a.state.isSubEmitter && b.GetParticleCount() > 0))
     {
         Frame(0.02f);
-        // Neither system emits by itself once marked: A never gains its own rate's particle
-        // (one in these 0.1 s), and everything B holds came through A's birth requests.
-        ASSERT_LE(a.GetParticleCount(), 50) << "frame " << completed;
+        ++frames;
     }
-    EXPECT_EQ(completed, 5);
+    ASSERT_LT(frames, 50) << "A was never marked";
     EXPECT_TRUE(a.state.isSubEmitter);
     EXPECT_TRUE(a.state.emissionStopped);
     EXPECT_TRUE(b.state.isSubEmitter);
     EXPECT_TRUE(b.state.emissionStopped);
     // B's emission was stopped before its first Play and never restarted: what it holds came
     // through A's birth requests.
-    EXPECT_GT(b.GetParticleCount(), 0) << "A's births reached B through sub-emission";
+    EXPECT_GT(b.GetParticleCount(), 0);
+    // Marked, A's second Play starts nothing either, and further frames keep both marks.
+    const float aTime = a.GetTime();
+    a.Play();
+    EXPECT_TRUE(a.state.emissionStopped);
+    EXPECT_FLOAT_EQ(a.GetTime(), aTime);
+    Frames(5, 0.02f);
+    EXPECT_TRUE(a.state.isSubEmitter && a.state.emissionStopped);
+    EXPECT_TRUE(b.state.isSubEmitter && b.state.emissionStopped);
 }
 
 TEST_F(ParticleLifeTest, SettersThatChangeTheFastForwardSpoilTheClosedForm)
