@@ -45,7 +45,9 @@ struct NxPhysicsSDKDesc
 };
 
 // A closed triangle mesh given by strided points (three floats) and triangles (three 32-bit
-// indices; flag NX_MF_16_BIT_INDICES is not supported).
+// indices), the source of a continuous-collision skeleton. The cooking descriptions
+// (NxTriangleMeshDesc, NxCooking.h) also take 16-bit indices; this one has no flags, and isValid
+// refuses any.
 struct NxSimpleTriangleMesh
 {
     NxU32 numVertices = 0;
