@@ -6,6 +6,7 @@
 // and the builder places them; a structure reached through an OffsetPtr gets its own block, sized
 // first by a measuring visit (BlobSizer) of the same routine. One builder per blob, one thread.
 
+#include "Runtime/Core/Containers/OffsetPtr.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
 
 #include <cstddef>
@@ -14,33 +15,6 @@
 #include <deque>
 #include <type_traits>
 #include <vector>
-
-// A self-relative pointer: the distance in bytes from the pointer's own address to its target, 0
-// for null. The same type serves the source graph (any distance) and the finished blob, whose
-// running-platform layout stores the 32-bit distance in the low word of these 8 bytes.
-template<class T>
-class OffsetPtr
-{
-public:
-    OffsetPtr() = default;
-    OffsetPtr(const OffsetPtr&) = delete; // a copy would point elsewhere
-    OffsetPtr& operator=(const OffsetPtr&) = delete;
-
-    void Set(T* target) { m_Offset = target ? reinterpret_cast<char*>(target) - reinterpret_cast<char*>(this) : 0; }
-    bool IsNull() const { return m_Offset == 0; }
-    T* Get() { return m_Offset ? reinterpret_cast<T*>(reinterpret_cast<char*>(this) + m_Offset) : nullptr; }
-    const T* Get() const
-    {
-        return m_Offset ? reinterpret_cast<const T*>(reinterpret_cast<const char*>(this) + m_Offset) : nullptr;
-    }
-    T* operator->() { return Get(); }
-    const T* operator->() const { return Get(); }
-    T& operator[](size_t index) { return Get()[index]; }
-    const T& operator[](size_t index) const { return Get()[index]; }
-
-private:
-    int64_t m_Offset = 0;
-};
 
 class BlobBuilder
 {
