@@ -12,7 +12,8 @@
 //   two (exact) that brings its largest lane into [2, 4), so lengths from the smallest denormal
 //   to the float range normalise to full precision.
 // - Rcp is the reciprocal estimate refined by two Newton-Raphson steps, clamped to the finite
-//   range after the estimate, after each step; a lane of 0 gives 0, never infinity.
+//   range after the estimate and after each step (so the reciprocal of a denormal is finite); a
+//   lane of 0 gives 0, never infinity.
 // - Min and Max follow minps/maxps: the second operand when either is NaN.
 
 #include "Runtime/Animator/Kinemor/Math/Float4.h"
@@ -118,7 +119,14 @@ struct SSE2Lanes
         const V hi = _mm_set1_ps(kFloatMax);
         const V lo = _mm_set1_ps(-kFloatMax);
         const V two = _mm_set1_ps(2.0f);
-        V r = _mm_min_ps(hi, _mm_max_ps(lo, _mm_rcp_ps(x)));
+        // rcpps takes a denormal input for 0 and gives 0 for a denormal result: the estimate of a
+        // tiny or huge lane is taken of the lane scaled by 2^64 or 2^-64 and scaled back.
+        const V a = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+        const V tiny = _mm_cmplt_ps(a, _mm_set1_ps(0x1p-100f));
+        const V huge = _mm_cmpgt_ps(a, _mm_set1_ps(0x1p100f));
+        const V k = _mm_or_ps(_mm_or_ps(_mm_and_ps(tiny, _mm_set1_ps(0x1p64f)), _mm_and_ps(huge, _mm_set1_ps(0x1p-64f))),
+                              _mm_andnot_ps(_mm_or_ps(tiny, huge), _mm_set1_ps(1.0f)));
+        V r = _mm_min_ps(hi, _mm_max_ps(lo, _mm_mul_ps(_mm_rcp_ps(_mm_mul_ps(x, k)), k)));
         r = _mm_min_ps(hi, _mm_max_ps(lo, _mm_mul_ps(r, _mm_sub_ps(two, _mm_mul_ps(x, r)))));
         r = _mm_min_ps(hi, _mm_max_ps(lo, _mm_mul_ps(r, _mm_sub_ps(two, _mm_mul_ps(x, r)))));
         return _mm_andnot_ps(_mm_cmpeq_ps(x, _mm_setzero_ps()), r);
