@@ -18,6 +18,16 @@ struct alignas(16) float4
 
     float& operator[](int lane) { return (&x)[lane]; }
     float operator[](int lane) const { return (&x)[lane]; }
+
+    static const char* GetTypeString() { return "float4"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 };
 
 static_assert(sizeof(float4) == 16 && alignof(float4) == 16, "float4 is one SSE register");

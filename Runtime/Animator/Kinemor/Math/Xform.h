@@ -16,6 +16,15 @@ struct alignas(16) xform
 
     xform() = default;
     constexpr xform(const float4& t_, const float4& q_, const float4& s_) : t(t_), q(q_), s(s_) {}
+
+    static const char* GetTypeString() { return "xform"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(t, "t");
+        transfer.Transfer(q, "q");
+        transfer.Transfer(s, "s");
+    }
 };
 
 static_assert(sizeof(xform) == 48 && alignof(xform) == 16, "xform is three float4 values");
