@@ -2,10 +2,73 @@
 
 #include "Runtime/Animator/Kinemor/Math/VectorMath.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace Kinemor
 {
+xform* NewXformArray(memory::Allocator& allocator, uint32_t count, size_t align)
+{
+    return memory::NewArray<xform>(allocator, count, align);
+}
+
+Axes* NewAxesArray(memory::Allocator& allocator, uint32_t count, size_t align)
+{
+    return memory::NewArray<Axes>(allocator, count, align);
+}
+
+Skeleton* NewSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator)
+{
+    Skeleton* skeleton = memory::New<Skeleton>(allocator);
+    if (!skeleton)
+        return nullptr;
+    skeleton->m_Count = nodeCount;
+    skeleton->m_AxesCount = axesCount;
+    Node* nodes = memory::NewArray<Node>(allocator, nodeCount);
+    // The identifiers are the avatar builder's to assign.
+    void* ids = nodeCount > 0 && nodeCount <= SIZE_MAX / sizeof(uint32_t)
+                    ? allocator.Allocate(nodeCount * sizeof(uint32_t), alignof(uint32_t))
+                    : nullptr;
+    Axes* axes = NewAxesArray(allocator, axesCount);
+    if ((nodeCount > 0 && (!nodes || !ids)) || (axesCount > 0 && !axes))
+    {
+        allocator.Deallocate(axes);
+        allocator.Deallocate(ids);
+        allocator.Deallocate(nodes);
+        allocator.Deallocate(skeleton);
+        return nullptr;
+    }
+    skeleton->m_Node.Set(nodes);
+    skeleton->m_ID.Set(static_cast<uint32_t*>(ids));
+    skeleton->m_AxesArray.Set(axes);
+    return skeleton;
+}
+
+SkeletonPose* NewSkeletonPose(const Skeleton& skeleton, memory::Allocator& allocator)
+{
+    SkeletonPose* pose = memory::New<SkeletonPose>(allocator);
+    if (!pose)
+        return nullptr;
+    xform* transforms = NewXformArray(allocator, skeleton.m_Count);
+    if (skeleton.m_Count > 0 && !transforms)
+    {
+        allocator.Deallocate(pose);
+        return nullptr;
+    }
+    pose->m_Count = skeleton.m_Count;
+    pose->m_X.Set(transforms);
+    return pose;
+}
+
+void DeleteSkeletonPose(SkeletonPose* pose, memory::Allocator& allocator)
+{
+    if (!pose)
+        return;
+    if (!pose->m_X.IsNull())
+        allocator.Deallocate(pose->m_X.Get());
+    allocator.Deallocate(pose);
+}
+
 void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination)
 {
     uint32_t count = source.m_Count < destination.m_Count ? source.m_Count : destination.m_Count;

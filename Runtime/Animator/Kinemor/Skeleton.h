@@ -13,6 +13,7 @@
 // the loaders of stored constants check them. The passes and lookups allocate nothing.
 
 #include "Runtime/Animator/Kinemor/Math/Xform.h"
+#include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Core/Containers/OffsetPtr.h"
 
 #include <cstdint>
@@ -62,6 +63,21 @@ struct alignas(16) SkeletonPose
     uint32_t m_Count = 0;
     OffsetPtr<xform> m_X; // index = node index
 };
+
+// count identity transforms / default Axes records from the allocator, aligned to at least 16
+// bytes; null for a count of 0 or a refused allocation.
+xform* NewXformArray(memory::Allocator& allocator, uint32_t count, size_t align = alignof(xform));
+Axes* NewAxesArray(memory::Allocator& allocator, uint32_t count, size_t align = alignof(Axes));
+
+// A skeleton of nodeCount nodes (every m_ParentId and m_AxesId -1, identifiers left for the caller
+// to fill) and axesCount default Axes records; arrays of count 0 stay null. Null when the allocator
+// refuses any part: what was taken is given back, so a skeleton never has a count without its array.
+Skeleton* NewSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator);
+// A pose of one identity transform per node of skeleton (no array for an empty skeleton); null when
+// the allocator refuses it.
+SkeletonPose* NewSkeletonPose(const Skeleton& skeleton, memory::Allocator& allocator);
+// Gives the pose's transforms and the pose back to the allocator it came from; null does nothing.
+void DeleteSkeletonPose(SkeletonPose* pose, memory::Allocator& allocator);
 
 // Copies the first min(source, destination) transforms.
 void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination);

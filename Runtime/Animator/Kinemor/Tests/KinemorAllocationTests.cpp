@@ -77,4 +77,49 @@ TEST(KinemorAllocation, PassesAndConversionsAllocateNothing)
     for (int label = 0; label <= kMemLabelCount; ++label)
         EXPECT_EQ(after.counts[label], before.counts[label]) << GetMemoryLabelName(static_cast<MemoryLabel>(label));
 }
+TEST(KinemorAllocation, ASkeletonFromAnAllocatorIsNotAskedAgainByThePasses)
+{
+    CountingAllocator allocator;
+    Skeleton* skeleton = NewSkeleton(6, 2, allocator);
+    ASSERT_NE(skeleton, nullptr);
+    const int32_t parents[] = {-1, 0, 1, 1, 3, 4};
+    for (uint32_t i = 0; i < 6; ++i)
+    {
+        skeleton->m_Node[i].m_ParentId = parents[i];
+        skeleton->m_ID[i] = 10 + i;
+    }
+    skeleton->m_Node[2].m_AxesId = 0;
+    skeleton->m_Node[5].m_AxesId = 1;
+    SkeletonPose* local = NewSkeletonPose(*skeleton, allocator);
+    SkeletonPose* global = NewSkeletonPose(*skeleton, allocator);
+    ASSERT_TRUE(local && global);
+    for (uint32_t i = 0; i < 6; ++i)
+        local->m_X[i].t = float4(0.5f * i, 1.0f, 0.0f, 0.0f);
+    const int callsAfterSetUp = allocator.calls();
+
+    GetMemoryManager().SetLiveAllocationCounting(true);
+    const LiveCounts before;
+    PoseLocalToGlobal(*skeleton, *local, *global);
+    PoseGlobalToLocal(*skeleton, *global, *local);
+    ChainLocalToGlobal(*skeleton, *local, *global, 5, -1);
+    ChainGlobalToLocal(*skeleton, *global, *local, 5, 1);
+    HumanAxesDefault description;
+    description.m_ReferenceAxis = float4(0, 0, 1, 0);
+    EXPECT_TRUE(BuildNodeAxes(*skeleton, *global, description, 2, 3, true, 1.0f));
+    float4 values;
+    NodeRotationToMuscles(values, *skeleton, *local, 2);
+    MusclesToNodeRotation(*skeleton, *local, values, 5);
+    const LiveCounts after;
+    GetMemoryManager().SetLiveAllocationCounting(false);
+
+    EXPECT_EQ(allocator.calls(), callsAfterSetUp);
+    for (int label = 0; label <= kMemLabelCount; ++label)
+        EXPECT_EQ(after.counts[label], before.counts[label]) << GetMemoryLabelName(static_cast<MemoryLabel>(label));
+    DeleteSkeletonPose(global, allocator);
+    DeleteSkeletonPose(local, allocator);
+    allocator.Deallocate(skeleton->m_AxesArray.Get());
+    allocator.Deallocate(skeleton->m_ID.Get());
+    allocator.Deallocate(skeleton->m_Node.Get());
+    allocator.Deallocate(skeleton);
+}
 } // namespace KinemorAllocationTests

@@ -4,6 +4,7 @@
 // their arrays in vectors and point at them through their OffsetPtr fields, so an owner must not
 // move (they are neither copyable nor movable). Random skeletons come from a seeded generator.
 
+#include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Animator/Kinemor/Skeleton.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,44 @@ public:
 
 private:
     std::vector<xform> m_X;
+};
+
+// Engine allocations under "Animation", counted; refuses every request from the failAt-th on
+// (counting from 0; -1 never).
+class CountingAllocator final : public Kinemor::memory::Allocator
+{
+public:
+    explicit CountingAllocator(int failAt = -1) : m_Heap(kMemAnimation), m_FailAt(failAt) {}
+    ~CountingAllocator() { EXPECT_EQ(live, 0) << "blocks not given back"; }
+
+    void* Allocate(size_t size, size_t align) override
+    {
+        const int call = allocations++;
+        if (m_FailAt >= 0 && call >= m_FailAt)
+            return nullptr;
+        void* block = m_Heap.Allocate(size, align);
+        if (block)
+            ++live;
+        return block;
+    }
+    void Deallocate(void* block) override
+    {
+        ++deallocations;
+        if (block)
+        {
+            --live;
+            m_Heap.Deallocate(block);
+        }
+    }
+    int calls() const { return allocations + deallocations; }
+
+    int allocations = 0;
+    int deallocations = 0;
+    int live = 0;
+
+private:
+    Kinemor::memory::KinemorAllocator m_Heap;
+    int m_FailAt;
 };
 
 inline float Length(const float4& q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }

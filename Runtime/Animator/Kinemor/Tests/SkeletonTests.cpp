@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <random>
@@ -250,6 +251,86 @@ void FillNonUnitChain(TestPose& local)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult CollapsedParentGivesZeroNotInfinity()
+{
+    // A parent whose global scale collapsed in x (an animated scale of 0): its children's local
+    // translations and scales are 0 in that lane, never infinite or NaN.
+    TestSkeleton skeleton({-1, 0, 1});
+    TestPose global(3), local(3);
+    global[0] = xform(float4(0, 0, 0, 0), float4(0, 0, 0, 1), float4(0.0f, 1.0f, 1.0f, 1.0f));
+    global[1] = xform(float4(2, 1, 0, 0), float4(0, 0, 0, 1), float4(0.0f, 2.0f, 1.0f, 1.0f));
+    global[2] = xform(float4(3, 1, 1, 0), float4(0, 0, 0.6f, 0.8f), float4(0.0f, 2.0f, 3.0f, 1.0f));
+    PoseGlobalToLocal(skeleton, global, local);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!std::isfinite(local[i].t[k]) || !std::isfinite(local[i].s[k]) || !std::isfinite(local[i].q[k]))
+                return ::testing::AssertionFailure() << "node " << i << " lane " << k << " is not finite";
+        }
+        if (local[i].t.x != 0.0f || local[i].s.x != 0.0f)
+            return ::testing::AssertionFailure() << "node " << i << " keeps a value in the collapsed lane";
+    }
+    return Near(local[2].t, float4(0, 0, 1, 0), 1e-6);
+}
+
+::testing::AssertionResult NewSkeletonOfNothing()
+{
+    CountingAllocator allocator;
+    Skeleton* skeleton = NewSkeleton(0, 0, allocator);
+    if (!skeleton)
+        return ::testing::AssertionFailure() << "no skeleton";
+    const bool empty = skeleton->m_Count == 0 && skeleton->m_AxesCount == 0 && skeleton->m_Node.IsNull() &&
+                       skeleton->m_ID.IsNull() && skeleton->m_AxesArray.IsNull();
+    SkeletonPose* pose = NewSkeletonPose(*skeleton, allocator);
+    const bool emptyPose = pose && pose->m_Count == 0 && pose->m_X.IsNull();
+    DeleteSkeletonPose(pose, allocator);
+    allocator.Deallocate(skeleton);
+    if (!empty)
+        return ::testing::AssertionFailure() << "an array or a count for nothing";
+    if (!emptyPose)
+        return ::testing::AssertionFailure() << "the empty skeleton's pose is not empty";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult NewSkeletonHoldsDefaults()
+{
+    CountingAllocator allocator;
+    Skeleton* skeleton = NewSkeleton(4, 2, allocator);
+    if (!skeleton)
+        return ::testing::AssertionFailure() << "no skeleton";
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    if (skeleton->m_Count != 4 || skeleton->m_AxesCount != 2 || skeleton->m_ID.IsNull())
+        result = ::testing::AssertionFailure() << "counts or identifiers missing";
+    for (uint32_t i = 0; result && i < 4; ++i)
+    {
+        if (skeleton->m_Node[i].m_ParentId != -1 || skeleton->m_Node[i].m_AxesId != -1)
+            result = ::testing::AssertionFailure() << "node " << i << " is not {-1, -1}";
+    }
+    const Axes defaults;
+    for (uint32_t i = 0; result && i < 2; ++i)
+    {
+        const Axes& a = skeleton->m_AxesArray[i];
+        if (reinterpret_cast<uintptr_t>(&a) % 16 != 0 || std::memcmp(&a.m_Limit, &defaults.m_Limit, sizeof(Limit)) != 0 ||
+            a.m_Length != 1.0f || a.m_Type != 3 || std::memcmp(&a.m_PreQ, &defaults.m_PreQ, 3 * sizeof(float4)) != 0)
+            result = ::testing::AssertionFailure() << "axes " << i << " is not a default record";
+    }
+    SkeletonPose* pose = NewSkeletonPose(*skeleton, allocator);
+    const xform identity;
+    for (uint32_t i = 0; result && i < 4; ++i)
+    {
+        if (!pose || pose->m_Count != 4 || !BitwiseEqual(pose->m_X[i], identity) ||
+            reinterpret_cast<uintptr_t>(&pose->m_X[i]) % 16 != 0)
+            result = ::testing::AssertionFailure() << "pose transform " << i << " is not an aligned identity";
+    }
+    DeleteSkeletonPose(pose, allocator);
+    allocator.Deallocate(skeleton->m_AxesArray.Get());
+    allocator.Deallocate(skeleton->m_ID.Get());
+    allocator.Deallocate(skeleton->m_Node.Get());
+    allocator.Deallocate(skeleton);
+    return result;
+}
+
 struct EdgeCase
 {
     const char* name;
@@ -275,8 +356,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, KinemorSkeletonEdgeCases,
                                                     &CopySkeletonPoseCopiesTheSmallerCount},
                                            EdgeCase{"FindIndexInArrayTakesTheFirst", &FindIndexInArrayTakesTheFirst},
                                            EdgeCase{"InvertIndexMapKeepsTheLaterNode",
-                                                    &InvertIndexMapKeepsTheLaterNode}),
+                                                    &InvertIndexMapKeepsTheLaterNode},
+                                           EdgeCase{"CollapsedParentGivesZeroNotInfinity",
+                                                    &CollapsedParentGivesZeroNotInfinity},
+                                           EdgeCase{"NewSkeletonOfNothing", &NewSkeletonOfNothing},
+                                           EdgeCase{"NewSkeletonHoldsDefaults", &NewSkeletonHoldsDefaults}),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// Every allocation of the creation refused in turn: no skeleton with a count but no array, and
+// nothing kept. The record, nodes, identifiers and axes are four allocations; a pose two.
+class KinemorSkeletonCreationRefused : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(KinemorSkeletonCreationRefused, GivesNullAndKeepsNothing)
+{
+    const int failAt = GetParam();
+    {
+        CountingAllocator allocator(failAt);
+        EXPECT_EQ(NewSkeleton(5, 3, allocator), nullptr);
+    }
+    if (failAt < 2)
+    {
+        CountingAllocator allocator(failAt);
+        TestSkeleton skeleton({-1, 0, 1});
+        EXPECT_EQ(NewSkeletonPose(skeleton, allocator), nullptr);
+    }
+    CountingAllocator none;
+    DeleteSkeletonPose(nullptr, none);
+    EXPECT_EQ(none.calls(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, KinemorSkeletonCreationRefused, ::testing::Values(0, 1, 2, 3));
+
+TEST(KinemorSkeletonCreation, XformAndAxesArraysAreNullForNothing)
+{
+    CountingAllocator allocator;
+    EXPECT_EQ(NewXformArray(allocator, 0), nullptr);
+    EXPECT_EQ(NewAxesArray(allocator, 0), nullptr);
+    EXPECT_EQ(allocator.allocations, 0);
+    xform* transforms = NewXformArray(allocator, 3, 64);
+    ASSERT_NE(transforms, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(transforms) % 64, 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(BitwiseEqual(transforms[i], xform()));
+    allocator.Deallocate(transforms);
+    CountingAllocator refusing(0);
+    EXPECT_EQ(NewXformArray(refusing, 2), nullptr);
+    EXPECT_EQ(NewAxesArray(refusing, 2), nullptr);
+}
 
 // --- random skeletons ---------------------------------------------------------------------------
 
