@@ -13,7 +13,7 @@ const float kDegreesToRadians = 0.0174532924f;
 // a frame: below it their cross product is rounding noise.
 const float kMinimumSine = 1e-5f;
 
-inline float4 Xyz(const float4& v) { return float4(v.x, v.y, v.z, 0.0f); }
+inline float4 XyzOf(const float4& v) { return float4(v.x, v.y, v.z, 0.0f); }
 
 inline bool Finite3(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -63,7 +63,7 @@ bool BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& pose, const HumanAxes
         return true;
     const xform& x = pose.m_X[node];
     const bool hasChild = child != -1;
-    const float4 offset = hasChild ? Xyz(sub(pose.m_X[child].t, x.t)) : float4(0.0f, 0.0f, 0.0f, 0.0f);
+    const float4 offset = hasChild ? XyzOf(sub(pose.m_X[child].t, x.t)) : float4(0.0f, 0.0f, 0.0f, 0.0f);
     const float scaleMagnitude = std::fabs(lengthScale);
 
     // The bone's frame F: identity when the axis comes from a child there is not.
@@ -75,7 +75,7 @@ bool BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& pose, const HumanAxes
         if (!Finite3(d) || (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f))
             return false;
         const float4 e1 = normalize(d);
-        const float4 u = Xyz(description.m_ReferenceAxis);
+        const float4 u = XyzOf(description.m_ReferenceAxis);
         const float4 c = cross(u, e1);
         const float uLength = std::sqrt(dot(u, u));
         if (!Finite3(c) || !(std::sqrt(dot(c, c)) > kMinimumSine * uLength))
@@ -87,8 +87,8 @@ bool BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& pose, const HumanAxes
 
     Axes& axes = skeleton.m_AxesArray[axesId];
     const float4 radians(kDegreesToRadians, kDegreesToRadians, kDegreesToRadians, 0.0f);
-    axes.m_Limit.m_Min = mul(Xyz(description.m_Min), radians);
-    axes.m_Limit.m_Max = mul(Xyz(description.m_Max), radians);
+    axes.m_Limit.m_Min = mul(XyzOf(description.m_Min), radians);
+    axes.m_Limit.m_Max = mul(XyzOf(description.m_Max), radians);
     const float4 sides = keepSides ? float4(1.0f, 1.0f, 1.0f, 1.0f) : float4(-1.0f, 1.0f, -1.0f, -1.0f);
     axes.m_Sgn = mul(float4(description.m_Sgn.x, description.m_Sgn.y, description.m_Sgn.z, 1.0f), sides);
     axes.m_Type = description.m_Type;

@@ -9,14 +9,14 @@ namespace Kinemor
 {
 namespace
 {
-const float kHalfPi = 1.57079632679489661923f;
+const float kMuscleHalfPi = 1.57079632679489661923f;
 // The half-angle clamp of the backward conversion; both bounds are just inside ±π/2.
 const float kHalfAngleMin = -1.57079542f;
 const float kHalfAngleMax = 1.57079732f;
 
-inline float SafeW(float w) { return w == 0.0f ? 1e-6f : w; }
+inline float MuscleSafeW(float w) { return w == 0.0f ? 1e-6f : w; }
 
-inline float SignFactor(float sgn) { return sgn < 0.0f ? -1.0f : 1.0f; }
+inline float MuscleSignFactor(float sgn) { return sgn < 0.0f ? -1.0f : 1.0f; }
 
 // Angle over its limit lane (forward).
 inline float ScaleToLimit(float a, float minimum, float maximum)
@@ -34,7 +34,7 @@ inline float ScaleFromLimit(float v, float minimum, float maximum)
     return maximum > 0.0f ? v * maximum : maximum < 0.0f ? v : 0.0f;
 }
 
-inline const Axes* NodeAxes(const Skeleton& skeleton, int32_t node)
+inline const Axes* AxesOfNode(const Skeleton& skeleton, int32_t node)
 {
     const int32_t axesId = skeleton.m_Node[node].m_AxesId;
     return axesId == -1 ? nullptr : &skeleton.m_AxesArray[axesId];
@@ -59,8 +59,8 @@ float4 FrameAngles(const float4& qa, int32_t type)
     {
         const float4 t = TwistX(qa);
         const float4 sw = type == 1 ? qmul(qa, conj(t)) : qmul(conj(t), qa);
-        const float sww = SafeW(sw.w);
-        return float4(2.0f * std::atan(t.x / SafeW(t.w)), 2.0f * std::atan(sw.y / sww), 2.0f * std::atan(sw.z / sww),
+        const float sww = MuscleSafeW(sw.w);
+        return float4(2.0f * std::atan(t.x / MuscleSafeW(t.w)), 2.0f * std::atan(sw.y / sww), 2.0f * std::atan(sw.z / sww),
                       0.0f);
     }
     if (type == 3)
@@ -71,14 +71,14 @@ float4 FrameAngles(const float4& qa, int32_t type)
         if (s >= threshold || s <= -threshold)
         {
             const float ex = std::atan2(2.0f * (w * x - y * z), 1.0f - 2.0f * (x * x + z * z));
-            return float4(ex, s >= threshold ? kHalfPi : -kHalfPi, 0.0f, 0.0f);
+            return float4(ex, s >= threshold ? kMuscleHalfPi : -kMuscleHalfPi, 0.0f, 0.0f);
         }
         const float ex = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y));
         const float ey = static_cast<float>(std::asin(2.0 * static_cast<double>(s)));
         const float ez = std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z));
         return float4(ex, ey, ez, 0.0f);
     }
-    const float w = SafeW(qa.w);
+    const float w = MuscleSafeW(qa.w);
     return float4(2.0f * std::atan(qa.x / w), 2.0f * std::atan(qa.y / w), 2.0f * std::atan(qa.z / w), 0.0f);
 }
 
@@ -111,10 +111,10 @@ float4 EulerRotation(const float4& angles)
 void NodeRotationToMuscles(float4& out, const Skeleton& skeleton, const SkeletonPose& pose, int32_t node)
 {
     const float4 q = pose.m_X[node].q;
-    const Axes* axes = NodeAxes(skeleton, node);
+    const Axes* axes = AxesOfNode(skeleton, node);
     if (!axes)
     {
-        const float w = SafeW(q.w);
+        const float w = MuscleSafeW(q.w);
         out = float4(q.x / w, q.y / w, q.z / w, 0.0f);
         return;
     }
@@ -125,7 +125,7 @@ void NodeRotationToMuscles(float4& out, const Skeleton& skeleton, const Skeleton
     const bool signed_ = axes->m_Type != 3;
     for (int i = 0; i < 3; ++i)
     {
-        const float a = signed_ ? angles[i] * SignFactor(axes->m_Sgn[i]) : angles[i];
+        const float a = signed_ ? angles[i] * MuscleSignFactor(axes->m_Sgn[i]) : angles[i];
         angles[i] = ScaleToLimit(a, minimum[i], maximum[i]);
     }
     angles.w = 0.0f;
@@ -135,7 +135,7 @@ void NodeRotationToMuscles(float4& out, const Skeleton& skeleton, const Skeleton
 void MusclesToNodeRotation(const Skeleton& skeleton, SkeletonPose& pose, const float4& values, int32_t node)
 {
     float4& q = pose.m_X[node].q;
-    const Axes* axes = NodeAxes(skeleton, node);
+    const Axes* axes = AxesOfNode(skeleton, node);
     if (!axes)
     {
         q = normalize(float4(values.x, values.y, values.z, 1.0f));
@@ -150,7 +150,7 @@ void MusclesToNodeRotation(const Skeleton& skeleton, SkeletonPose& pose, const f
         for (int i = 0; i < 3; ++i)
         {
             const float a = ScaleFromLimit(values[i], axes->m_Limit.m_Min[i], axes->m_Limit.m_Max[i]);
-            tangents[i] = muscle::HalfAngleTangent(a) * SignFactor(axes->m_Sgn[i]);
+            tangents[i] = muscle::HalfAngleTangent(a) * MuscleSignFactor(axes->m_Sgn[i]);
         }
         qa = muscle::FrameRotationFromTangents(tangents, axes->m_Type);
     }
@@ -159,7 +159,7 @@ void MusclesToNodeRotation(const Skeleton& skeleton, SkeletonPose& pose, const f
 
 void SwingWithTwistOf(const Skeleton& skeleton, const float4& a, float4& b, int32_t node)
 {
-    const Axes* axes = NodeAxes(skeleton, node);
+    const Axes* axes = AxesOfNode(skeleton, node);
     if (!axes)
         return;
     const float4& post = axes->m_PostQ;

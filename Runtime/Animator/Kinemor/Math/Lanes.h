@@ -8,9 +8,9 @@
 //
 // Rules both sets keep (the callers rely on exact IEEE behaviour; never build this with fast-math):
 // - Normalize is guarded: a vector that is zero, or has an infinite or NaN lane, gives the identity
-//   quaternion (0, 0, 0, 1). Before the reciprocal square root the vector is scaled by a power of
-//   two (exact) that brings its largest lane into [2, 4), so lengths from the smallest denormal
-//   to the float range normalise to full precision.
+//   quaternion (0, 0, 0, 1). A vector whose squared length lies outside [2^-100, 2^100] is first
+//   scaled by a power of two (exact) that brings its largest lane into [2, 4), so lengths from the
+//   smallest denormal to the float range normalise to full precision.
 // - Rcp is the reciprocal estimate refined by two Newton-Raphson steps, clamped to the finite
 //   range after the estimate and after each step (so the reciprocal of a denormal is finite); a
 //   lane of 0 gives 0, never infinity.
@@ -23,11 +23,19 @@
 #include <cstring>
 #include <emmintrin.h>
 
+#if defined(__FAST_MATH__)
+#error "the animator maths needs exact IEEE behaviour: build it without fast-math"
+#endif
+
 namespace Kinemor
 {
 namespace math
 {
 const float kFloatMax = 3.40282347e+38f;
+// Squared lengths the reciprocal square root estimate takes directly; outside them (or for an
+// infinite or NaN square) Normalize scales the vector first.
+const float kNormalizeDirectMin = 0x1p-100f;
+const float kNormalizeDirectMax = 0x1p100f;
 
 struct SSE2Lanes
 {
@@ -89,8 +97,26 @@ struct SSE2Lanes
         return _mm_add_ps(r, Cross(q, t));
     }
 
+    // v · r, r the reciprocal square root of d refined by two Newton-Raphson steps.
+    static V ScaleByRsqrt(V v, V d)
+    {
+        const V h = _mm_mul_ps(d, _mm_set1_ps(0.5f));
+        const V threeHalves = _mm_set1_ps(1.5f);
+        V r = _mm_rsqrt_ps(d);
+        r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(h, r), r)));
+        r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(h, r), r)));
+        return _mm_mul_ps(v, r);
+    }
+
     static V Normalize(V q)
     {
+        // Most vectors are of a length whose square the estimate takes as it is.
+        const V d = Dot(q, q);
+        const V inRange = _mm_and_ps(_mm_cmpge_ps(d, _mm_set1_ps(kNormalizeDirectMin)),
+                                     _mm_cmple_ps(d, _mm_set1_ps(kNormalizeDirectMax)));
+        if (_mm_movemask_ps(inRange) == 0xf)
+            return ScaleByRsqrt(q, d);
+
         const __m128i exponentMask = _mm_set1_epi32(0x7f800000);
         const __m128i smallestExponent = _mm_set1_epi32(1 << 23);
         V a = _mm_andnot_ps(_mm_set1_ps(-0.0f), q);
@@ -103,14 +129,9 @@ struct SSE2Lanes
         // 2^(128 - E) puts the largest lane in [2, 4); an infinite or NaN lane gives the scale 0.
         V scale = _mm_castsi128_ps(_mm_sub_epi32(_mm_set1_epi32(255 << 23), e));
         V v = _mm_mul_ps(q, scale);
-        V d = Dot(v, v);
-        V valid = _mm_cmpgt_ps(d, _mm_setzero_ps()); // false for 0 and NaN
-        V h = _mm_mul_ps(d, _mm_set1_ps(0.5f));
-        const V threeHalves = _mm_set1_ps(1.5f);
-        V r = _mm_rsqrt_ps(d);
-        r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(h, r), r)));
-        r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(h, r), r)));
-        V n = _mm_mul_ps(v, r);
+        V dv = Dot(v, v);
+        V valid = _mm_cmpgt_ps(dv, _mm_setzero_ps()); // false for 0 and NaN
+        V n = ScaleByRsqrt(v, dv);
         return _mm_or_ps(_mm_and_ps(valid, n), _mm_andnot_ps(valid, _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f)));
     }
 
@@ -190,22 +211,30 @@ struct ScalarLanes
         return f;
     }
 
+    static V ScaleByRsqrt(const V& v, float d)
+    {
+        const float h = d * 0.5f;
+        float r = 1.0f / std::sqrt(d);
+        r = r * (1.5f - (h * r) * r);
+        r = r * (1.5f - (h * r) * r);
+        return Mul(v, Splat(r));
+    }
+
     static V Normalize(const V& q)
     {
+        const float d = Dot(q, q).x;
+        if (d >= kNormalizeDirectMin && d <= kNormalizeDirectMax)
+            return ScaleByRsqrt(q, d);
         float m = Max1(Max1(std::fabs(q.x), std::fabs(q.z)), Max1(std::fabs(q.y), std::fabs(q.w)));
         uint32_t e = Bits(m) & 0x7f800000u;
         if (e < (1u << 23))
             e = 1u << 23;
         float scale = FromBits((255u << 23) - e);
         V v = Mul(q, Splat(scale));
-        float d = Dot(v, v).x;
-        if (!(d > 0.0f))
+        float dv = Dot(v, v).x;
+        if (!(dv > 0.0f))
             return V(0.0f, 0.0f, 0.0f, 1.0f);
-        float h = d * 0.5f;
-        float r = 1.0f / std::sqrt(d);
-        r = r * (1.5f - (h * r) * r);
-        r = r * (1.5f - (h * r) * r);
-        return Mul(v, Splat(r));
+        return ScaleByRsqrt(v, dv);
     }
 
     static float Rcp1(float x)
