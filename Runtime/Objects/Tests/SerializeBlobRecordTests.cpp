@@ -8,6 +8,7 @@
 #include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Tests/LogRecorder.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/BlobBuilder.h"
@@ -668,6 +669,68 @@ TEST(BlobStream, ArraysSharingACountStoreItWithEachAndMustAgree)
         ASSERT_EQ(log.Entries().size(), 1u);
         EXPECT_NE(log.Entries()[0].message.find("m_ID stores " + std::to_string(ids)), std::string::npos);
     }
+}
+
+// The reference visitor reaches references behind offset pointers, in blob arrays and in fixed
+// arrays.
+struct Referring
+{
+    PPtr<Object> m_Object;
+    static const char* GetTypeString() { return "Referring"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(m_Object, "m_Object");
+    }
+};
+
+struct ReferringRoot
+{
+    OffsetPtr<Referring> m_Single;
+    uint32_t m_ManyCount = 0;
+    OffsetPtr<Referring> m_ManyArray;
+    Referring m_Fixed[2];
+    OffsetPtr<Referring> m_Null;
+    static const char* GetTypeString() { return "ReferringRoot"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(m_Single, "m_Single");
+        t.TransferBlobArray(m_ManyCount, m_ManyArray, "m_ManyArray");
+        t.Transfer(m_Fixed, "m_Fixed");
+        t.Transfer(m_Null, "m_Null");
+    }
+};
+
+TEST(BlobRemap, ReferencesInBlobRecordsAreVisitedAndReplaced)
+{
+    struct Shift : GenerateIDFunctor
+    {
+        int32_t GenerateInstanceID(int32_t id, uint32_t) override
+        {
+            seen.push_back(id);
+            return id + 1000;
+        }
+        std::vector<int32_t> seen;
+    } shift;
+    Referring single, many[2];
+    single.m_Object = PPtr<Object>(1);
+    many[0].m_Object = PPtr<Object>(2);
+    many[1].m_Object = PPtr<Object>(3);
+    ReferringRoot root;
+    root.m_Single.Set(&single);
+    root.m_ManyCount = 2;
+    root.m_ManyArray.Set(many);
+    root.m_Fixed[0].m_Object = PPtr<Object>(4);
+    root.m_Fixed[1].m_Object = PPtr<Object>(5);
+    PPtrRemapTransfer transfer(0, true);
+    transfer.SetFunctor(&shift);
+    transfer.Transfer(root, "Base");
+    EXPECT_EQ(shift.seen, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(single.m_Object.GetInstanceID(), 1001);
+    EXPECT_EQ(many[1].m_Object.GetInstanceID(), 1003);
+    EXPECT_EQ(root.m_Fixed[1].m_Object.GetInstanceID(), 1005);
+    EXPECT_TRUE(root.m_Null.IsNull()) << "the reference visitor makes no records";
 }
 
 // ---- type trees ----
