@@ -51,30 +51,20 @@ ChainedAllocator::Block* ChainedAllocator::AppendBlock(size_t capacity)
         m_Head = block;
     m_Current = block;
     m_Cursor = block->data;
+    m_End = block->data + capacity;
     return block;
 }
 
-void* ChainedAllocator::Allocate(size_t size, size_t align)
+void* ChainedAllocator::AllocateInNewBlock(size_t size, size_t align)
 {
     if (align == 0)
         align = 1;
     const size_t needed = CapacityFor(size, align);
     if (needed == 0 && size != 0)
         return nullptr;
-    const size_t capacity = needed > m_BlockSize ? needed : m_BlockSize;
-    if (!m_Current)
-    {
-        if (!AppendBlock(capacity))
-            return nullptr;
-    }
-    else
-    {
-        // The request with align - 1 bytes to spare, as a distance from the cursor to the data end.
-        const size_t left = size_t(m_Current->data + m_Current->capacity - m_Cursor);
-        if (size > SIZE_MAX - (align - 1) || size + (align - 1) > left)
-            if (!AppendBlock(capacity))
-                return nullptr;
-    }
+    if (!AppendBlock(needed > m_BlockSize ? needed : m_BlockSize))
+        return nullptr;
+    // A fresh block's data start is 16-aligned and its capacity covers the wider alignments.
     uint8_t* result = reinterpret_cast<uint8_t*>(RoundUp(uintptr_t(m_Cursor), align));
     m_Cursor = result + size;
     return result;
@@ -98,7 +88,7 @@ void ChainedAllocator::Reset()
         block = next;
     }
     m_Head = m_Current = nullptr;
-    m_Cursor = nullptr;
+    m_Cursor = m_End = nullptr;
 }
 
 void* KinemorAllocator::Allocate(size_t size, size_t align)

@@ -56,8 +56,19 @@ public:
 
     // The first request makes the first block, of max(size, block size). Later requests that do not
     // fit the current block with align - 1 bytes to spare open a new block of max(size, block size).
-    // Null (the chain as it was) when the block cannot be had.
-    void* Allocate(size_t size, size_t align) override;
+    // Null (the chain as it was) when the block cannot be had. The bump itself is inline.
+    void* Allocate(size_t size, size_t align) override
+    {
+        const size_t slack = align ? align - 1 : 0;
+        const size_t left = m_End - m_Cursor; // 0 without a block
+        if (m_Current && slack <= left && size <= left - slack)
+        {
+            uint8_t* result = reinterpret_cast<uint8_t*>((uintptr_t(m_Cursor) + slack) & ~uintptr_t(slack));
+            m_Cursor = result + size;
+            return result;
+        }
+        return AllocateInNewBlock(size, align);
+    }
     void Deallocate(void*) override {}
 
     // Room for a whole constant of known size before it is read: size 0 does nothing; without a
@@ -78,10 +89,13 @@ private:
     // A block of the given data capacity linked after the current one (or as the head) and made
     // current with the cursor at its data start; null when the engine heap refuses it.
     Block* AppendBlock(size_t capacity);
+    // The request when the current block (if any) cannot hold it.
+    void* AllocateInNewBlock(size_t size, size_t align);
 
     Block* m_Head = nullptr;
     Block* m_Current = nullptr;
     uint8_t* m_Cursor = nullptr;
+    uint8_t* m_End = nullptr; // the current block's data end
     size_t m_BlockSize;
 };
 

@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // A self-relative pointer: the distance in bytes from the pointer's own address to its target, 0
-// for null. The same type serves the source graph (any distance) and the finished blob, whose
-// running-platform layout stores the 32-bit distance in the low word of these 8 bytes.
+// for null. The same type serves the source graph (any distance: records in separate allocations
+// lie far more than 2^31 bytes apart) and the finished blob, whose running-platform layout stores
+// the same 64-bit distance. There is no cached-address word: resolving never writes.
 template<class T>
 class OffsetPtr
 {

@@ -47,7 +47,8 @@ public:
     template<class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = 0);
     // A blob array: the stored count, then that many elements into new storage from the allocator;
-    // count 0 leaves a null pointer.
+    // count 0 leaves a null pointer. An array sharing the count of an earlier one must store the
+    // same count, or the read fails (and this array is left empty).
     template<class T>
     void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* name,
                            BlobArrayCount countMode = kBlobArrayOwnCount);
@@ -107,6 +108,8 @@ private:
     void ReadOffsetPtr(OffsetPtr<T>& pointer);
     // The error of a blob record the allocator did not supply.
     void FailAllocation(const char* typeName, size_t count, size_t bytes);
+    // The error of an array whose stored count differs from the count it shares.
+    void FailSharedCount(const char* name, uint32_t stored, uint32_t shared);
 
     uint32_t m_Flags;
     uint32_t m_UserData;
@@ -183,7 +186,8 @@ void BinaryReadTransfer::ReadOffsetPtr(OffsetPtr<T>& pointer)
 }
 
 template<class T>
-void BinaryReadTransfer::TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char*, BlobArrayCount)
+void BinaryReadTransfer::TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* name,
+                                           BlobArrayCount countMode)
 {
     if (m_Reader.GetActiveResourceImage())
     {
@@ -197,17 +201,33 @@ void BinaryReadTransfer::TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, 
     }
     uint32_t stored = 0;
     ReadValue(stored);
+    const uint32_t shared = count;
     count = 0;
     data.Set(nullptr);
+    if (countMode == kBlobArraySharedCount && stored != shared && !IsCorrupted())
+    {
+        // The arrays of one count must agree, or the longer would be read past the shorter's end.
+        FailSharedCount(name, stored, shared);
+        return;
+    }
     if (stored == 0 || !CheckCount(stored, MinimumStreamSize<T>()))
         return;
-    T* elements = m_Allocator ? Kinemor::memory::NewArray<T>(*m_Allocator, stored) : nullptr;
+    constexpr bool kPacked = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value;
+    T* elements = nullptr;
+    if (m_Allocator)
+    {
+        // Packed elements are all overwritten by the read: no default fill first.
+        if constexpr (kPacked)
+            elements = static_cast<T*>(m_Allocator->Allocate(size_t(stored) * sizeof(T), alignof(T)));
+        else
+            elements = Kinemor::memory::NewArray<T>(*m_Allocator, stored);
+    }
     if (!elements)
     {
         FailAllocation(SerializeTraits<T>::GetTypeString(), stored, size_t(stored) * sizeof(T));
         return;
     }
-    if constexpr (std::is_arithmetic<T>::value && !std::is_same<T, bool>::value)
+    if constexpr (kPacked)
         ReadDirect(elements, size_t(stored) * sizeof(T));
     else
         for (uint32_t index = 0; index < stored; ++index)

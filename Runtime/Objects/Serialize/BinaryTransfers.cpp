@@ -64,6 +64,15 @@ void BinaryReadTransfer::FailAllocation(const char* typeName, size_t count, size
     FailRead(message);
 }
 
+void BinaryReadTransfer::FailSharedCount(const char* name, uint32_t stored, uint32_t shared)
+{
+    const char* path = m_Reader.GetCacher() ? m_Reader.GetCacher()->PathText() : "";
+    char message[256];
+    std::snprintf(message, sizeof(message), "Reading '%s' failed: %s stores %u entries where the count it shares is %u",
+                  path, name, stored, shared);
+    FailRead(message);
+}
+
 int32_t BinaryReadTransfer::TransferReference()
 {
     return PPtrTransferRead(*this);

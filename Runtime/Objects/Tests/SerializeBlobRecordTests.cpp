@@ -8,6 +8,7 @@
 #include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Tests/LogRecorder.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Objects/Serialize/BlobBuilder.h"
@@ -602,6 +603,134 @@ TEST(BlobStream, ACountBeyondTheBytesLeftIsRefusedBeforeAnyAllocation)
     }
     EXPECT_EQ(allocator.GetBlockCount(), 0u);
     EXPECT_EQ(log.Entries().size(), 3u);
+}
+
+// Two arrays of one count: the blob holds the count once, streams store it with each array.
+struct SharedCount
+{
+    uint32_t m_Count = 0;
+    OffsetPtr<Inner> m_Inner;
+    OffsetPtr<uint32_t> m_ID;
+    uint32_t m_Tail = 0;
+    static const char* GetTypeString() { return "SharedCount"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.TransferBlobArray(m_Count, m_Inner, "m_Inner");
+        t.TransferBlobArray(m_Count, m_ID, "m_ID", kBlobArraySharedCount);
+        t.Transfer(m_Tail, "m_Tail");
+    }
+};
+
+StoredBytes SharedCountBytes(uint32_t inners, uint32_t ids)
+{
+    StoredBytes b;
+    b.U32(inners);
+    for (uint32_t i = 0; i < inners; ++i)
+        b.F32(float(i)).U32(10 + i);
+    b.U32(ids);
+    for (uint32_t i = 0; i < ids; ++i)
+        b.U32(100 + i);
+    b.U32(0x5A5A);
+    return b;
+}
+
+TEST(BlobStream, ArraysSharingACountStoreItWithEachAndMustAgree)
+{
+    ChainedAllocator allocator(4096);
+    SharedCount shared;
+    const std::vector<uint8_t> agreeing = SharedCountBytes(3, 3).data;
+    ASSERT_TRUE(ReadStream(shared, agreeing, &allocator));
+    ASSERT_EQ(shared.m_Count, 3u);
+    EXPECT_EQ(shared.m_Inner[2].y, 12u);
+    EXPECT_EQ(shared.m_ID[2], 102u);
+    EXPECT_EQ(shared.m_Tail, 0x5A5Au);
+    EXPECT_EQ(WriteStream(shared, nullptr), agreeing);
+
+    // In the blob the count lies once, where memory has it.
+    EXPECT_EQ(MeasuredSize(shared), sizeof(SharedCount));
+    const std::vector<uint8_t> blob = WriteBlob(shared);
+    EXPECT_EQ(At<uint32_t>(blob, offsetof(SharedCount, m_Count)), 3u);
+    EXPECT_EQ(At<uint32_t>(blob, offsetof(SharedCount, m_Tail)), 0x5A5Au);
+    std::vector<uint64_t> aligned(blob.size() / 8 + 1);
+    std::memcpy(aligned.data(), blob.data(), blob.size());
+    const SharedCount& copy = *reinterpret_cast<const SharedCount*>(aligned.data());
+    EXPECT_EQ(copy.m_Inner[1].x, 1.0f);
+    EXPECT_EQ(copy.m_ID[1], 101u);
+
+    // A second count that disagrees would let the longer array be read past the shorter's end.
+    for (uint32_t ids : {2u, 4u})
+    {
+        SharedCount damaged;
+        LogRecorder log;
+        EXPECT_FALSE(ReadStream(damaged, SharedCountBytes(3, ids).data, &allocator)) << ids;
+        EXPECT_EQ(damaged.m_Count, 0u);
+        EXPECT_TRUE(damaged.m_ID.IsNull());
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_NE(log.Entries()[0].message.find("m_ID stores " + std::to_string(ids)), std::string::npos);
+    }
+}
+
+// The reference visitor reaches references behind offset pointers, in blob arrays and in fixed
+// arrays.
+struct Referring
+{
+    PPtr<Object> m_Object;
+    static const char* GetTypeString() { return "Referring"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(m_Object, "m_Object");
+    }
+};
+
+struct ReferringRoot
+{
+    OffsetPtr<Referring> m_Single;
+    uint32_t m_ManyCount = 0;
+    OffsetPtr<Referring> m_ManyArray;
+    Referring m_Fixed[2];
+    OffsetPtr<Referring> m_Null;
+    static const char* GetTypeString() { return "ReferringRoot"; }
+    template<class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(m_Single, "m_Single");
+        t.TransferBlobArray(m_ManyCount, m_ManyArray, "m_ManyArray");
+        t.Transfer(m_Fixed, "m_Fixed");
+        t.Transfer(m_Null, "m_Null");
+    }
+};
+
+TEST(BlobRemap, ReferencesInBlobRecordsAreVisitedAndReplaced)
+{
+    struct Shift : GenerateIDFunctor
+    {
+        int32_t GenerateInstanceID(int32_t id, uint32_t) override
+        {
+            seen.push_back(id);
+            return id + 1000;
+        }
+        std::vector<int32_t> seen;
+    } shift;
+    Referring single, many[2];
+    single.m_Object = PPtr<Object>(1);
+    many[0].m_Object = PPtr<Object>(2);
+    many[1].m_Object = PPtr<Object>(3);
+    ReferringRoot root;
+    root.m_Single.Set(&single);
+    root.m_ManyCount = 2;
+    root.m_ManyArray.Set(many);
+    root.m_Fixed[0].m_Object = PPtr<Object>(4);
+    root.m_Fixed[1].m_Object = PPtr<Object>(5);
+    PPtrRemapTransfer transfer(0, true);
+    transfer.SetFunctor(&shift);
+    transfer.Transfer(root, "Base");
+    EXPECT_EQ(shift.seen, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(single.m_Object.GetInstanceID(), 1001);
+    EXPECT_EQ(many[1].m_Object.GetInstanceID(), 1003);
+    EXPECT_EQ(root.m_Fixed[1].m_Object.GetInstanceID(), 1005);
+    EXPECT_TRUE(root.m_Null.IsNull()) << "the reference visitor makes no records";
 }
 
 // ---- type trees ----
