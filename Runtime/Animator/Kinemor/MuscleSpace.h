@@ -37,13 +37,14 @@ namespace muscle
 float4 TwistX(const float4& r);
 // The three angles of a frame rotation by axes type (before signs and limits).
 float4 FrameAngles(const float4& qa, int32_t type);
-// The frame rotation of three angles of types other than 3 (after undoing limits, before signs).
+// The frame rotation of a type other than 3 from the tangents of its three half angles (signs
+// applied).
 float4 FrameRotationFromTangents(const float4& tangents, int32_t type);
-// tan(h) by the rational approximation, h clamped to [-1.57079542, 1.57079732].
+// tan(angle / 2) by the rational approximation, the half angle clamped to [-1.57079542, 1.57079732].
 float HalfAngleTangent(float angle);
 // The Euler rotation Rz(z) · Ry(y) · Rx(x).
 float4 EulerRotation(const float4& angles);
-// The largest |qa.w·qa.y − qa.x·qa.z| below which type 3 is not at its ±π/2 singularity:
+// From this value of |qa.w·qa.y − qa.x·qa.z| on, type 3 takes its ±π/2 form (Y = ±π/2, Z = 0):
 // the float with the bits 0x3effffde.
 float EulerSingularityThreshold();
 } // namespace muscle
