@@ -17,9 +17,9 @@
 #include "Runtime/Objects/Serialize/Cachers.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <type_traits>
