@@ -30,6 +30,7 @@ struct WindowState
     bool destroyed = false; // by another client (xdotool windowclose): nothing more is drawn into it
     GC gc = nullptr;
     std::vector<char> image; // the read-back path's rows, top first, in the visual's 32-bit pixels
+    bool held[256] = {};     // key codes down: a press of a held key is its auto-repeat
 };
 WindowState gWindow;
 
@@ -358,8 +359,13 @@ void DesktopWindow::Poll(std::vector<DesktopWindowEvent>& events)
                 out.kind = e.type == KeyPress ? DesktopWindowEvent::kKeyDown : DesktopWindowEvent::kKeyUp;
                 out.key = KeyName(plain);
                 out.modifiers = Modifiers(e.xkey.state);
+                const unsigned code = e.xkey.keycode & 0xff;
                 if (e.type == KeyPress)
+                {
                     out.text = text;
+                    out.repeat = gWindow.held[code];
+                }
+                gWindow.held[code] = e.type == KeyPress;
                 break;
             }
             case ConfigureNotify:

@@ -1,0 +1,107 @@
+// The present of an 854 x 480 frame into the desktop window (a blit into the window's EGL surface
+// and its swap) against the headless present (the flush alone) on the surfaceless display, in the
+// same run. Each iteration clears the frame to a new colour, presents it and waits for GL. The
+// window row needs an X server (xvfb-run); without one it reports an error.
+
+#include "Platform/DesktopWindow/DesktopWindow.h"
+#include "Platform/EAGL/EAGL.h"
+
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+const int kWidth = 854, kHeight = 480;
+
+// One context with the layer's drawable behind a framebuffer.
+struct Frame
+{
+    std::unique_ptr<EAGLContext> context;
+    CAEAGLLayer layer;
+    GLuint framebuffer = 0, renderbuffer = 0;
+
+    bool Make()
+    {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        layer.boundsWidth = (float)kWidth;
+        layer.boundsHeight = (float)kHeight;
+        layer.contentsScale = 1.0f;
+        context.reset(EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3));
+        if (!context || !EAGLContext::SetCurrentContext(context.get()))
+            return false;
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &renderbuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        if (!context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, &layer))
+            return false;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    void PresentOne(int64_t i)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClearColor((float)(i % 7) / 7.0f, 0.5f, 0.25f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        context->PresentRenderbuffer(GL_RENDERBUFFER);
+        glFinish();
+    }
+    ~Frame()
+    {
+        if (context && EAGLContext::SetCurrentContext(context.get()))
+        {
+            glDeleteRenderbuffers(1, &renderbuffer);
+            glDeleteFramebuffers(1, &framebuffer);
+        }
+        EAGLContext::SetCurrentContext(nullptr);
+    }
+};
+
+void BM_PresentHeadless(benchmark::State& state)
+{
+    Frame frame;
+    if (!frame.Make())
+    {
+        state.SkipWithError("no GL ES 3 context on the surfaceless display");
+        return;
+    }
+    int64_t i = 0;
+    for (auto _ : state)
+        frame.PresentOne(i++);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PresentHeadless)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentToWindow(benchmark::State& state)
+{
+    std::string error;
+    if (!DesktopWindow::IsOpen() && !DesktopWindow::Open(kWidth, kHeight, "present benchmark", error))
+    {
+        state.SkipWithError(("cannot open a window: " + error).c_str());
+        return;
+    }
+    const int64_t shownBefore = GetEAGLWindowPresentCount();
+    {
+        Frame frame;
+        SetEAGLWindowLayer(&frame.layer);
+        if (!frame.Make())
+        {
+            state.SkipWithError("no GL ES 3 context on the window's display");
+            return;
+        }
+        int64_t i = 0;
+        for (auto _ : state)
+            frame.PresentOne(i++);
+        SetEAGLWindowLayer(nullptr);
+    }
+    state.SetItemsProcessed(state.iterations());
+    // Every present reached the window, through its own surface.
+    state.counters["shown_per_present"] =
+        (double)(GetEAGLWindowPresentCount() - shownBefore) / (double)std::max<int64_t>(1, state.iterations());
+    state.counters["surface_blit"] = GetEAGLWindowPresentMode() == kEAGLWindowPresentSurfaceBlit ? 1.0 : 0.0;
+}
+BENCHMARK(BM_PresentToWindow)->Unit(benchmark::kMicrosecond);
+} // namespace
