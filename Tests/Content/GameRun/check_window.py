@@ -318,6 +318,9 @@ def resized(game):
     try:
         run = WindowRun(game, "resize", x, home, None, game.path("resize.input"))
         run.wait_for_picture(menu_shown, "the main menu")
+        # Keys reach the window under the pointer (no window manager gives focus).
+        run.xdo("mousemove", "--window", run.window, "10", "470")
+        run.xdo("key", "--delay", "80", "a", "Up", "shift+Return", "space")
         found = []
         for size, orientation in ((PORTRAIT, 1), (SCREEN, 3)):
             run.xdo("windowsize", run.window, str(size[0]), str(size[1]))
@@ -345,6 +348,14 @@ def resized(game):
             re.search(r"^@\d+ orientation 3\n@\d+ screen main 854x480@1$", recorded, re.M),
             "the resizes were not recorded as orientation and screen changes:\n" + recorded)
     require("-> applicationWillTerminate()" in text, "the resized run did not terminate")
+    keys = re.findall(r"^@\d+ key (.+)$", recorded, re.M)
+    wanted = ["a down", "a up", "up down", "up up", "\"left shift\" down", "return down", "return up",
+              "\"left shift\" up", "space down", "space up"]
+    # xdotool may release a chord's keys in either order: each key goes down once, then up once.
+    ordered = all(keys.index(k + " down") < keys.index(k + " up") for k in ("a", "up", "\"left shift\"", "return", "space")
+                  if k + " down" in keys and k + " up" in keys)
+    require(sorted(keys) == sorted(wanted) and ordered, "the keys were recorded as %s, not %s" % (keys, wanted))
+    print("  the keys a, Up, Shift+Return and space: %d key events by their names" % len(keys))
 
 
 def menu_pixel(picture, point, size):
