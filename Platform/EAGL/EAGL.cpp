@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <cmath>
 #include <cstring>
@@ -48,7 +49,8 @@ struct WindowState
     const CAEAGLLayer* layer = nullptr;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLConfig surfaceConfig = nullptr;
-    bool surfaceFailed = false;
+    bool surfaceFailed = false; // or not wanted: presents read back
+    bool surfaceChosen = false;
     bool lost = false;
     EAGLWindowReadBackSink sink = nullptr;
     void* sinkData = nullptr;
@@ -325,6 +327,13 @@ struct SavedPresentState
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
         scissor = glIsEnabled(GL_SCISSOR_TEST);
         glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+        if (es3)
+        {
+            // A bound pack buffer would take the read-back's pixels.
+            glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+            if (packBuffer)
+                glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        }
     }
     void Restore() const
     {
@@ -338,8 +347,27 @@ struct SavedPresentState
         if (scissor)
             glEnable(GL_SCISSOR_TEST);
         glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+        if (es3 && packBuffer)
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
     }
 };
+}
+
+// Whether window presents go through the window's EGL surface. Mesa's software rasteriser presents
+// a window surface by writing the frame to the X server from inside eglSwapBuffers, and when the
+// server goes away during that write it loops there for ever (a broken connection answers a
+// maximum request length of 0); so under it the frame is read back once and put into the window
+// by the window's own connection, which survives a lost server. A hardware driver blits into the
+// surface. VOREL_WINDOW_PRESENT=surface or readback overrides the choice.
+bool PreferWindowSurface()
+{
+    const char* choice = getenv("VOREL_WINDOW_PRESENT");
+    if (choice && strcmp(choice, "surface") == 0)
+        return true;
+    if (choice && strcmp(choice, "readback") == 0)
+        return false;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return !(renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") || strstr(renderer, "swrast")));
 }
 
 void EAGLContext::PresentToWindow(unsigned renderbuffer)
@@ -355,6 +383,11 @@ void EAGLContext::PresentToWindow(unsigned renderbuffer)
     if (width <= 0 || height <= 0)
         return;
     const bool blit = CurrentContextCanBlit();
+    if (!gWindow.surfaceChosen)
+    {
+        gWindow.surfaceChosen = true;
+        gWindow.surfaceFailed = !PreferWindowSurface();
+    }
     SavedPresentState saved;
     saved.Save(blit);
     if (m_PresentFramebuffer == 0)
@@ -463,6 +496,7 @@ void SetEAGLWindow(unsigned long nativeWindow, int pixelWidth, int pixelHeight)
             eglDestroySurface(gDisplay, gWindow.surface);
         gWindow.surface = EGL_NO_SURFACE;
         gWindow.surfaceFailed = false;
+        gWindow.surfaceChosen = false;
         gWindow.lost = false;
         gWindow.mode = kEAGLWindowPresentNone;
     }

@@ -1,6 +1,5 @@
-// The present of an 854 x 480 frame into the desktop window (a blit into the window's EGL surface
-// and its swap) against the headless present (the flush alone) on the surfaceless display, in the
-// same run. Each iteration clears the frame to a new colour, presents it and waits for GL. The
+// The present of an 854 x 480 frame into the desktop window, by each of its two paths, against the
+// headless present (the flush alone) on the surfaceless display, in the same run. Each iteration clears the frame to a new colour, presents it and waits for GL. The
 // window row needs an X server (xvfb-run); without one it reports an error.
 
 #include "Platform/DesktopWindow/DesktopWindow.h"
@@ -75,10 +74,13 @@ void BM_PresentHeadless(benchmark::State& state)
 }
 BENCHMARK(BM_PresentHeadless)->Unit(benchmark::kMicrosecond);
 
-void BM_PresentToWindow(benchmark::State& state)
+// path: "surface" (the blit into the window's EGL surface and its swap) or "readback" (one
+// read-back per present put into the window by its own connection).
+void PresentToWindow(benchmark::State& state, const char* path, EAGLWindowPresentMode mode)
 {
+    setenv("VOREL_WINDOW_PRESENT", path, 1);
     std::string error;
-    if (!DesktopWindow::IsOpen() && !DesktopWindow::Open(kWidth, kHeight, "present benchmark", error))
+    if (!DesktopWindow::Open(kWidth, kHeight, "present benchmark", error))
     {
         state.SkipWithError(("cannot open a window: " + error).c_str());
         return;
@@ -90,6 +92,7 @@ void BM_PresentToWindow(benchmark::State& state)
         if (!frame.Make())
         {
             state.SkipWithError("no GL ES 3 context on the window's display");
+            DesktopWindow::Close();
             return;
         }
         int64_t i = 0;
@@ -98,10 +101,23 @@ void BM_PresentToWindow(benchmark::State& state)
         SetEAGLWindowLayer(nullptr);
     }
     state.SetItemsProcessed(state.iterations());
-    // Every present reached the window, through its own surface.
+    // Every present reached the window, by the path asked for.
     state.counters["shown_per_present"] =
         (double)(GetEAGLWindowPresentCount() - shownBefore) / (double)std::max<int64_t>(1, state.iterations());
-    state.counters["surface_blit"] = GetEAGLWindowPresentMode() == kEAGLWindowPresentSurfaceBlit ? 1.0 : 0.0;
+    state.counters["path_taken"] = GetEAGLWindowPresentMode() == mode ? 1.0 : 0.0;
+    DesktopWindow::Close();
+    unsetenv("VOREL_WINDOW_PRESENT");
 }
-BENCHMARK(BM_PresentToWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentToWindowSurface(benchmark::State& state)
+{
+    PresentToWindow(state, "surface", kEAGLWindowPresentSurfaceBlit);
+}
+BENCHMARK(BM_PresentToWindowSurface)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentToWindowReadBack(benchmark::State& state)
+{
+    PresentToWindow(state, "readback", kEAGLWindowPresentReadBack);
+}
+BENCHMARK(BM_PresentToWindowReadBack)->Unit(benchmark::kMicrosecond);
 } // namespace

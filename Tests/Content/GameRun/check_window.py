@@ -36,8 +36,11 @@ BACK_BUTTON_TOP = 370
 TILES_PICK = [(427, 70), (127, 150)]   # the tile picker's first tile, then the picker closed
 LOOK_DRAG = ((600, 170), (600, 290))   # a drag down that pitches the view to its -45 degree limit
 PLACE_AT = (427, 240)
-HOLD_SECONDS = 0.7                 # past the hold's first action at 0.5 s, before a second
-TAP_SECONDS = 0.15                 # within the game's tap window (0.05 to 0.35 s)
+# Presses last display-link ticks (30 a second), counted in the frame-times file the player writes
+# line by line, so that a loaded machine's slower frames change nothing.
+HOLD_TICKS = 21                    # past the hold's first action at 0.5 s, before a second
+TAP_TICKS = 4                      # within the game's tap window (0.05 to 0.35 s)
+SETTLE_TICKS = 20                  # a screen's change shown
 WAIT = 60.0                        # the longest any one wait lasts
 
 
@@ -96,17 +99,23 @@ class XServer:
 class WindowRun:
     """One player in a window: its process, log, window id and the xdotool steps."""
 
-    def __init__(self, game, name, x, home, profile, record, extra=()):
+    def __init__(self, game, name, x, home, profile, record, extra=(), present=None):
         self.game, self.name, self.x = game, name, x
         self.log_path = game.path(name + ".log")
         self.record = record
         env = self.env(home)
         env["DISPLAY"] = x.display
+        # The window's present path: the player's own choice (a read-back under Mesa's software
+        # rasteriser), or the one named.
+        if present:
+            env["VOREL_WINDOW_PRESENT"] = present
         args = [game.player, "-window", "-virtual-clock", "-bundlePath", os.path.join(game.build, "GameRun"),
                 "-screen", "854x480@1", "-record-input", record] + list(extra)
         if profile:
             args += ["-device", os.path.join(game.source, profile)]
         print("%s: %s" % (name, " ".join(os.path.relpath(a, game.source) if os.path.isabs(a) else a for a in args)))
+        self.times = game.path(name + "-frames.txt")
+        env["VOREL_FRAME_TIMES_FILE"] = self.times
         self.log = open(self.log_path, "w")
         self.started = time.monotonic()
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, env=env)
@@ -119,6 +128,7 @@ class WindowRun:
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"), TZ="UTC",
                    LIBGL_ALWAYS_SOFTWARE="1")
         env.pop("VOREL_AUDIO_OUTPUT_FILE", None)
+        env.pop("VOREL_WINDOW_PRESENT", None)
         return env
 
     def xdo(self, *args):
@@ -142,6 +152,23 @@ class WindowRun:
             time.sleep(0.1)
         raise CheckFailed("%s: no %s within %.0f s (log: %s)" % (self.name, what, WAIT, self.log_path))
 
+    def ticks(self):
+        try:
+            with open(self.times) as f:
+                return sum(1 for _ in f)
+        except FileNotFoundError:
+            return 0
+
+    def wait_ticks(self, count):
+        """Waits until the player has run count more display-link ticks."""
+        goal = self.ticks() + count
+        deadline = time.monotonic() + WAIT
+        while self.ticks() < goal:
+            require(self.process.poll() is None, "%s: the player ended (status %s) while waited on" %
+                    (self.name, self.process.returncode))
+            require(time.monotonic() < deadline, "%s: %d ticks took more than %.0f s" % (self.name, count, WAIT))
+            time.sleep(0.005)
+
     def size(self):
         geometry = self.xdo("getwindowgeometry", self.window)
         match = re.search(r"Geometry: (\d+)x(\d+)", geometry)
@@ -163,24 +190,51 @@ class WindowRun:
             time.sleep(0.25)
         raise CheckFailed("%s: the window never showed %s" % (self.name, what))
 
-    def press(self, point, seconds, button=1):
+    def press(self, point, ticks, button=1, settle=SETTLE_TICKS):
+        """The button held ticks display-link ticks at the point, then settle ticks to show the effect."""
         self.xdo("mousemove", "--window", self.window, str(point[0]), str(point[1]))
-        time.sleep(0.1)
+        self.wait_ticks(2)
         self.xdo("mousedown", str(button))
-        time.sleep(seconds)
+        self.wait_ticks(ticks)
         self.xdo("mouseup", str(button))
+        self.wait_ticks(settle)
+
+    def recorded(self):
+        try:
+            with open(self.record) as f:
+                return sum(1 for line in f if line.startswith("@"))
+        except FileNotFoundError:
+            return 0
+
+    def delivered(self, action):
+        """Runs the xdotool action and waits until the player has delivered its event (the record
+        grows) and run one tick more: the next action then reaches a later tick, never the same."""
+        count = self.recorded()
+        action()
+        deadline = time.monotonic() + WAIT
+        while self.recorded() <= count:
+            require(self.process.poll() is None, "%s: the player ended while an event was awaited" % self.name)
+            require(time.monotonic() < deadline, "%s: an event was not delivered within %.0f s" % (self.name, WAIT))
+            time.sleep(0.005)
+        self.wait_ticks(1)
 
     def drag(self, start, end, steps=12):
+        """A drag of one step a tick, as the headless script's (each step its own tick)."""
         self.xdo("mousemove", "--window", self.window, str(start[0]), str(start[1]))
-        time.sleep(0.1)
-        self.xdo("mousedown", "1")
+        self.wait_ticks(2)
+        self.delivered(lambda: self.xdo("mousedown", "1"))
         for i in range(1, steps + 1):
-            time.sleep(0.04)
             x = start[0] + (end[0] - start[0]) * i // steps
             y = start[1] + (end[1] - start[1]) * i // steps
-            self.xdo("mousemove", "--window", self.window, str(x), str(y))
-        time.sleep(0.1)
-        self.xdo("mouseup", "1")
+            self.delivered(lambda: self.xdo("mousemove", "--window", self.window, str(x), str(y)))
+        self.delivered(lambda: self.xdo("mouseup", "1"))
+        self.wait_ticks(SETTLE_TICKS)
+
+    def stop(self):
+        """Ends a player a failed check left running."""
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
     def end(self, expect_status=0):
         try:
@@ -229,46 +283,42 @@ def check_placed(before, placed, rect):
     return len(changed), area
 
 
-def played(game, level, profile, atlas):
-    """The game played in the window at one level; returns the slot's bytes."""
+def played(game, level, profile, atlas, present, shown):
+    """The game played in the window at one level, by one present path; returns the slot's bytes."""
     home = game.path("window-" + level)
     os.makedirs(home)
     x = XServer()
+    run = None
     try:
         record = game.path("window-%s.input" % level)
-        run = WindowRun(game, "window-" + level, x, home, profile, record)
+        run = WindowRun(game, "window-" + level, x, home, profile, record, present=present)
         size = run.size()
         require(size == SCREEN, "the window is %dx%d, the screen's pixels %dx%d" % (size + SCREEN))
         run.wait_for_picture(menu_shown, "the main menu", "menu")
-        run.press(menu_button(0, size), TAP_SECONDS)              # "New world"
-        time.sleep(1.0)
-        run.press(menu_button(0, size), TAP_SECONDS)              # "Create"
+        run.press(menu_button(0, size), TAP_TICKS, settle=30)     # "New world"
+        run.press(menu_button(0, size), TAP_TICKS)                # "Create"
         run.wait_for(r"Tarnholm: entered the game", "entry into the game")
-        time.sleep(1.5)
-        run.press(ICON_BUTTONS[3], TAP_SECONDS)                   # the tiles button
-        time.sleep(0.7)
+        run.wait_ticks(2 * SETTLE_TICKS)
+        run.press(ICON_BUTTONS[3], TAP_TICKS)                     # the tiles button
         for point in TILES_PICK:
-            run.press(point, TAP_SECONDS)
-            time.sleep(0.7)
+            run.press(point, TAP_TICKS)
         run.drag(*LOOK_DRAG)
-        time.sleep(1.0)
         before = run.shot("before")
-        run.press(PLACE_AT, TAP_SECONDS)
-        time.sleep(1.0)
+        run.press(PLACE_AT, TAP_TICKS)
         placed = run.shot("placed")
         check_hud(placed, atlas)
-        run.press(PLACE_AT, HOLD_SECONDS)
-        time.sleep(1.0)
-        run.press(ICON_BUTTONS[0], TAP_SECONDS)                   # the in-game menu
-        time.sleep(0.7)
-        run.press(menu_button(0, size), TAP_SECONDS)              # "Save"
-        time.sleep(0.7)
-        run.press(menu_button(0, size), TAP_SECONDS)              # slot 1
+        run.press(PLACE_AT, HOLD_TICKS)
+        run.press(ICON_BUTTONS[0], TAP_TICKS)                     # the in-game menu
+        run.press(menu_button(0, size), TAP_TICKS)                # "Save"
+        run.press(menu_button(0, size), TAP_TICKS)                # slot 1
         run.wait_for(r"Tarnholm: saved slot 1 \(\d+ bytes\)$", "save in slot 1")
         run.xdo("windowclose", run.window)
-        run.end()
+        text = run.end()
     finally:
+        if run:
+            run.stop()
         x.stop()
+    require("frames shown (%s)" % shown in text, "the frames did not reach the window by %s" % shown)
     slot = os.path.join(home, "data", "vorel", "Slot0.world")
     facts = check_game.check_slot(game, os.path.join(game.build, "GameRun", "Config"), slot)
     pose = [float(v) for v in facts["pose"]]
@@ -315,6 +365,7 @@ def resized(game):
     home = game.path("resize")
     os.makedirs(home)
     x = XServer()
+    run = None
     try:
         run = WindowRun(game, "resize", x, home, None, game.path("resize.input"))
         run.wait_for_picture(menu_shown, "the main menu")
@@ -341,6 +392,8 @@ def resized(game):
         run.xdo("windowclose", run.window)
         text = run.end()
     finally:
+        if run:
+            run.stop()
         x.stop()
     with open(game.path("resize.input")) as f:
         recorded = f.read()
@@ -398,19 +451,27 @@ def bad_inputs(game):
     os.makedirs(home)
     x = XServer()
     run = WindowRun(game, "killed", x, home, None, game.path("killed.input"))
-    run.wait_for_picture(menu_shown, "the main menu")
-    # The view distance changed in the options, which store it when left: only the terminate
-    # path writes the preferences out.
-    for point in (menu_button(2, SCREEN), menu_button(0, SCREEN), back_button(SCREEN)):
-        run.press(point, TAP_SECONDS)
-        time.sleep(0.7)
-    x.process.send_signal(signal.SIGKILL)
-    x.process.wait()
-    text = run.end()
+    try:
+        killed(run, x)
+    finally:
+        run.stop()
+        x.stop()
+    text = run.text()
     require("desktop window: the X server went away; the run ends" in text, "the lost server was not reported")
     require("-> applicationWillTerminate()" in text, "the lost server did not end the run through its terminate path")
     check_game.check_preferences(home)
     print("  the X server killed mid-run: the run terminated with status 0 and saved the preferences")
+
+
+def killed(run, x):
+    run.wait_for_picture(menu_shown, "the main menu")
+    # The view distance changed in the options, which store it when left: only the terminate
+    # path writes the preferences out.
+    for point in (menu_button(2, SCREEN), menu_button(0, SCREEN), back_button(SCREEN)):
+        run.press(point, TAP_TICKS)
+    x.process.send_signal(signal.SIGKILL)
+    x.process.wait()
+    run.end()
 
 
 def main():
@@ -428,8 +489,11 @@ def main():
     started = time.monotonic()
     atlas = Image.open(os.path.join(game.build, "GameContent", "UI", "atlas.png")).convert("RGBA")
     try:
+        # ES 3.0 through the window's EGL surface, ES 2.0 by the player's own choice (here, under
+        # Mesa's software rasteriser, the read-back).
+        paths = {"es3": ("surface", "blit into the window's EGL surface"), "es2": (None, "read back into the window")}
         for level, profile in LEVELS:
-            played(game, level, profile, atlas)
+            played(game, level, profile, atlas, *paths[level])
         resized(game)
         bad_inputs(game)
     except CheckFailed as failure:
