@@ -22,13 +22,13 @@ struct Frame
     CAEAGLLayer layer;
     GLuint framebuffer = 0, renderbuffer = 0;
 
-    bool Make()
+    bool Make(int api)
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         layer.boundsWidth = (float)kWidth;
         layer.boundsHeight = (float)kHeight;
         layer.contentsScale = 1.0f;
-        context.reset(EAGLContext::InitWithAPI(kEAGLRenderingAPIOpenGLES3));
+        context.reset(EAGLContext::InitWithAPI(api));
         if (!context || !EAGLContext::SetCurrentContext(context.get()))
             return false;
         glGenFramebuffers(1, &framebuffer);
@@ -62,9 +62,9 @@ struct Frame
 void BM_PresentHeadless(benchmark::State& state)
 {
     Frame frame;
-    if (!frame.Make())
+    if (!frame.Make((int)state.range(0)))
     {
-        state.SkipWithError("no GL ES 3 context on the surfaceless display");
+        state.SkipWithError("no GL ES context of that level on the surfaceless display");
         return;
     }
     int64_t i = 0;
@@ -72,7 +72,8 @@ void BM_PresentHeadless(benchmark::State& state)
         frame.PresentOne(i++);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PresentHeadless)->Unit(benchmark::kMicrosecond);
+// The argument is the GL ES level of the context (2 or 3), as the player's two devices make them.
+BENCHMARK(BM_PresentHeadless)->Arg(3)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // path: "surface" (the blit into the window's EGL surface and its swap) or "readback" (one
 // read-back per present put into the window by its own connection).
@@ -89,9 +90,9 @@ void PresentToWindow(benchmark::State& state, const char* path, EAGLWindowPresen
     {
         Frame frame;
         SetEAGLWindowLayer(&frame.layer);
-        if (!frame.Make())
+        if (!frame.Make((int)state.range(0)))
         {
-            state.SkipWithError("no GL ES 3 context on the window's display");
+            state.SkipWithError("no GL ES context of that level on the window's display");
             DesktopWindow::Close();
             return;
         }
@@ -113,11 +114,11 @@ void BM_PresentToWindowSurface(benchmark::State& state)
 {
     PresentToWindow(state, "surface", kEAGLWindowPresentSurfaceBlit);
 }
-BENCHMARK(BM_PresentToWindowSurface)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentToWindowSurface)->Arg(3)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentToWindowReadBack(benchmark::State& state)
 {
     PresentToWindow(state, "readback", kEAGLWindowPresentReadBack);
 }
-BENCHMARK(BM_PresentToWindowReadBack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentToWindowReadBack)->Arg(3)->Arg(2)->Unit(benchmark::kMicrosecond);
 } // namespace
