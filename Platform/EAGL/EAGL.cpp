@@ -212,8 +212,15 @@ EAGLContext* EAGLContext::InitWithAPISharegroup(int api, EAGLContext* shareWith)
 
 EAGLContext::~EAGLContext()
 {
+    // The window present's framebuffer belongs to this context: deleted with it current, the
+    // caller's current context kept.
+    EAGLContext* previous = tCurrent;
     if (m_PresentFramebuffer && !gWindow.lost && SetCurrentContext(this))
+    {
         glDeleteFramebuffers(1, &m_PresentFramebuffer);
+        if (previous != this)
+            SetCurrentContext(previous);
+    }
     if (tCurrent == this)
         SetCurrentContext(nullptr);
     gContextCount.fetch_sub(1);
