@@ -11,7 +11,7 @@ the in-game menu's "Save" in slot 1, then the window closed. Screenshots of the 
 import) show the placed block inside the rectangle the save's pose and ray give (against the window's
 own "before" shot), the HUD's four buttons and the window's size. The slot must hold grass at the ray,
 and the recorded input replayed headless must give a byte-equal slot. Then a resize to a portrait
-size, and the bad inputs: no X server, a record file that cannot be written, the X server killed
+size and back, keys, the HUD's stick walking the player in a new world, and the bad inputs: no X server, a record file that cannot be written, the X server killed
 mid-run. Every wait is bounded; ends with status 1 at the first failed check, naming it.
 """
 import os
@@ -27,7 +27,7 @@ sys.path.insert(0, HERE)
 import check_game  # noqa: E402
 from check_game import CheckFailed, require, load, changed_pixels, block_rectangle, ICON_BUTTONS, ICON_SIZE, \
     ICON_GAP, close, LEVELS, MENU_BACKGROUND, SCREEN  # noqa: E402
-from PIL import Image  # noqa: E402
+from PIL import Image, ImageChops  # noqa: E402
 
 REFERENCE = (854, 480)             # the menus' reference space (GameController.ReferenceWidth/Height)
 # The menu layout's box and its buttons in the reference space: the k-th button's centre.
@@ -361,7 +361,7 @@ PORTRAIT = (432, 768)               # fits the X server's 1280 x 800 screen
 
 def resized(game):
     """A resize to a portrait size and back: the log follows with the view's size and orientation,
-    the next frames fill the window, nothing crashes."""
+    the next frames fill the window, nothing crashes; then keys and the HUD's stick."""
     home = game.path("resize")
     os.makedirs(home)
     x = XServer()
@@ -389,6 +389,7 @@ def resized(game):
 
             run.wait_for_picture(fills, "a %d x %d frame filled by the menu" % size, "%dx%d" % size)
             print("  resized to %d x %d: \"%s\", the frames fill the window" % (size + (found[-1],)))
+        stick_moves(run)
         run.xdo("windowclose", run.window)
         text = run.end()
     finally:
@@ -409,6 +410,43 @@ def resized(game):
                   if k + " down" in keys and k + " up" in keys)
     require(sorted(keys) == sorted(wanted) and ordered, "the keys were recorded as %s, not %s" % (keys, wanted))
     print("  the keys a, Up, Shift+Return and space: %d key events by their names" % len(keys))
+
+
+def stick_moves(run):
+    """In a new world the HUD's stick, pushed up, walks the player: the world seen changes while it
+    is held, and stays as it is without it."""
+    run.press(menu_button(0, SCREEN), TAP_TICKS, settle=30)       # "New world"
+    run.press(menu_button(0, SCREEN), TAP_TICKS)                  # "Create"
+    run.wait_for(r"Tarnholm: entered the game", "entry into the game")
+    run.wait_ticks(3 * SETTLE_TICKS)
+    first = run.shot("still1")
+    run.wait_ticks(SETTLE_TICKS)
+    still = run.shot("still2")
+    stick = check_game.STICK
+    run.drag(stick, (stick[0], stick[1] - 40), steps=4)
+    # Held for a second at the top of its travel, the stick keeps the player walking.
+    run.xdo("mousemove", "--window", run.window, str(stick[0]), str(stick[1]))
+    run.xdo("mousedown", "1")
+    run.xdo("mousemove", "--window", run.window, str(stick[0]), str(stick[1] - 40))
+    run.wait_ticks(30)
+    run.xdo("mouseup", "1")
+    run.wait_ticks(SETTLE_TICKS)
+    walked = run.shot("walked")
+    # The ground left of the icon buttons, the stick's own box blacked out.
+    ground = (0, 250, 700, 480)
+    knob = (stick[0] - 60, stick[1] - 60 - 250, stick[0] + 60, stick[1] + 60 - 250)
+
+    def changed(a, b):
+        diff = ImageChops.difference(a.crop(ground), b.crop(ground))
+        diff.paste((0, 0, 0), knob)
+        return sum(1 for p in diff.getdata() if max(p) > 8)
+
+    area = (ground[2] - ground[0]) * (ground[3] - ground[1])
+    quiet, moved = changed(first, still), changed(still, walked)
+    require(quiet == 0, "the ground changed in %d pixels with nobody at the controls" % quiet)
+    require(moved > 0.2 * area, "the stick pushed up changed only %d of the ground's %d pixels" % (moved, area))
+    print("  the HUD's stick pushed up walks the player: %.0f %% of the ground's pixels changed (none while "
+          "untouched)" % (100.0 * moved / area))
 
 
 def menu_pixel(picture, point, size):
