@@ -16,7 +16,8 @@
 namespace
 {
 // VOREL_FRAME_TIMES_FILE=<path>: each display-link frame's time in nanoseconds, one a line, for the
-// frame-time reports (opened at the first frame; the C library flushes it at exit).
+// frame-time reports (opened at the first frame; the C library flushes it at exit, a run paced to
+// real time after every line).
 FILE* FrameTimesFile()
 {
     static FILE* file = [] {
@@ -76,7 +77,12 @@ void VorelAppController::RepaintDisplayLink()
     const uint64_t elapsed = GetTimeTicks() - start;
     m_TickTicks += elapsed;
     if (FILE* times = FrameTimesFile())
+    {
         std::fprintf(times, "%llu\n", (unsigned long long)TimeTicksToNanoseconds(elapsed));
+        // A window session is watched while it runs (its lines count the ticks): each line at once.
+        if (HostRunLoop::IsRealTimePacing())
+            std::fflush(times);
+    }
 }
 
 uint64_t VorelAppController::GetTickFrameNanoseconds() const

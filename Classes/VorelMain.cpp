@@ -3,6 +3,7 @@
 #include "Platform/UIKit/UIWebView.h"
 
 #include "Classes/Input/GameControllers.h"
+#include "Classes/UI/DesktopWindowSession.h"
 #include "Classes/PlatformServices.h"
 #include "Classes/Vorel/FullScreenMovie.h"
 #include "Runtime/HostServices/PlatformUtilities.h"
@@ -122,6 +123,7 @@ void RegisterPlatformLayerHooks()
     RegisterFullScreenMovie();
     RegisterUIWebViewHostEvents();
     HostApp::SetAttemptRotationHandler(&UIAttemptRotationToDeviceOrientation);
+    RegisterDesktopWindowSession();
 }
 
 const std::vector<CommandLineOption>& GetPlayerCommandLineOptions()
@@ -222,7 +224,9 @@ int PlatformMain(int argc, const char* const* argv)
         }
         AddFrameDumpRequest(frame, values[1]);
     }
-    const int status = FinishFrameDump(HostApplicationMain(argc, argv, "VorelAppController"));
+    const int run = HostApplicationMain(argc, argv, "VorelAppController");
+    CloseDesktopWindowSession();
+    const int status = FinishFrameDump(run);
     fflush(stdout);
     return status;
 }

@@ -18,6 +18,8 @@ vorel_packages=(
   libbox2d-dev                # Box2D 2.4 under the 2D physics module (Runtime/Physics2D)
   liblzma-dev xz-utils        # LZMA decoding of streamed asset files; xz is the tests' independent encoder
   libsdl2-dev                 # game controllers: SDL's game-controller subsystem and its virtual joysticks
+  libx11-dev                  # the desktop window (Platform/DesktopWindow): Xlib, with EGL's X11 platform
+  xvfb xdotool imagemagick    # the window tests: an X server of their own, a person's clicks and keys, import's screenshots
   libvorbis-dev libogg-dev    # the audio kit: Ogg Vorbis decoding (libvorbisfile); the tests' encoder (libvorbisenc)
   sox                         # the audio filter tests' independent oracle (low-pass and high-pass)
   libcurl4-openssl-dev        # downloads: URL connections over libcurl's multi interface

@@ -9,6 +9,9 @@
 #include <GLES3/gl3.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -16,6 +19,9 @@
 
 #ifndef EGL_PLATFORM_SURFACELESS_MESA
 #define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
+#endif
+#ifndef EGL_PLATFORM_X11_KHR
+#define EGL_PLATFORM_X11_KHR 0x31D5
 #endif
 
 const char* const kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
@@ -32,6 +38,29 @@ thread_local EAGLContext* tCurrent __attribute__((tls_model("initial-exec"))) = 
 std::atomic<int64_t> gTotalPresents(0);
 EAGLPresentObserver gPresentObserver = nullptr;
 void* gPresentObserverData = nullptr;
+std::atomic<int> gContextCount(0);
+
+// The desktop window: the X connection the display is made on, the window, its surface.
+void* gNativeDisplay = nullptr;
+struct WindowState
+{
+    unsigned long window = 0;
+    int width = 0, height = 0;
+    const CAEAGLLayer* layer = nullptr;
+    EGLSurface surface = EGL_NO_SURFACE;
+    EGLConfig surfaceConfig = nullptr;
+    bool surfaceFailed = false; // or not wanted: presents read back
+    bool surfaceChosen = false;
+    bool lost = false;
+    EAGLWindowReadBackSink sink = nullptr;
+    void* sinkData = nullptr;
+    EAGLWindowAliveCheck alive = nullptr;
+    void* aliveData = nullptr;
+    std::vector<unsigned char> pixels;
+    EAGLWindowPresentMode mode = kEAGLWindowPresentNone;
+    int64_t presents = 0;
+};
+WindowState gWindow;
 
 void LinkedRenderbufferStorage(unsigned target, unsigned internalFormat, int width, int height)
 {
@@ -59,13 +88,16 @@ EGLDisplay GetDisplay()
     if (gDisplayTried)
         return gDisplay;
     gDisplayTried = true;
-    if (!HasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
+    const char* platform = gNativeDisplay ? "EGL_KHR_platform_x11" : "EGL_MESA_platform_surfaceless";
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!HasExtension(clientExtensions, platform) && !(gNativeDisplay && HasExtension(clientExtensions, "EGL_EXT_platform_x11")))
         return EGL_NO_DISPLAY;
     typedef EGLDisplay (*GetPlatformDisplayFn)(EGLenum, void*, const EGLint*);
     GetPlatformDisplayFn getPlatformDisplay = (GetPlatformDisplayFn)eglGetProcAddress("eglGetPlatformDisplayEXT");
     if (getPlatformDisplay == nullptr)
         return EGL_NO_DISPLAY;
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLDisplay display = gNativeDisplay ? getPlatformDisplay(EGL_PLATFORM_X11_KHR, gNativeDisplay, nullptr)
+                                        : getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
         return EGL_NO_DISPLAY;
@@ -78,9 +110,14 @@ using namespace EAGLDetail;
 
 bool ChooseExactEGLConfig(EGLDisplay display, int esLevel, EGLConfig& out)
 {
+    return ChooseExactEGLConfigForSurfaces(display, esLevel, EGL_PBUFFER_BIT, out);
+}
+
+bool ChooseExactEGLConfigForSurfaces(EGLDisplay display, int esLevel, int surfaceBits, EGLConfig& out)
+{
     const EGLint renderable = esLevel >= 3 ? EGL_OPENGL_ES3_BIT_KHR : EGL_OPENGL_ES2_BIT;
     const EGLint attribs[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                              EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                              EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_SURFACE_TYPE, surfaceBits,
                               EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(display, attribs, nullptr, 0, &count) || count <= 0)
@@ -127,8 +164,11 @@ EAGLContext* EAGLContext::Create(int api, EAGLContext* shareWith)
         return nullptr;
     if (!eglBindAPI(EGL_OPENGL_ES_API))
         return nullptr;
+    // On a window's display the contexts' config draws the window too: its surface and the
+    // contexts must share one config to be made current together.
     EGLConfig config;
-    if (!ChooseExactEGLConfig(display, api, config))
+    const int surfaceBits = gNativeDisplay ? (EGL_PBUFFER_BIT | EGL_WINDOW_BIT) : EGL_PBUFFER_BIT;
+    if (!ChooseExactEGLConfigForSurfaces(display, api, surfaceBits, config))
         return nullptr;
     EGLContext share = shareWith ? static_cast<EGLContext>(shareWith->m_Context) : EGL_NO_CONTEXT;
     // A context that loses itself on a reset reports it to the device, which recreates its
@@ -151,7 +191,9 @@ EAGLContext* EAGLContext::Create(int api, EAGLContext* shareWith)
     if (context == EGL_NO_CONTEXT)
         return nullptr;
     EAGLContext* result = new EAGLContext();
+    gContextCount.fetch_add(1);
     result->m_ResetNotification = resetNotification;
+    result->m_Config = config;
     result->m_Context = context;
     result->m_API = api;
     result->m_Sharegroup = shareWith ? shareWith->m_Sharegroup : result;
@@ -170,8 +212,18 @@ EAGLContext* EAGLContext::InitWithAPISharegroup(int api, EAGLContext* shareWith)
 
 EAGLContext::~EAGLContext()
 {
+    // The window present's framebuffer belongs to this context: deleted with it current, the
+    // caller's current context kept.
+    EAGLContext* previous = tCurrent;
+    if (m_PresentFramebuffer && !gWindow.lost && SetCurrentContext(this))
+    {
+        glDeleteFramebuffers(1, &m_PresentFramebuffer);
+        if (previous != this)
+            SetCurrentContext(previous);
+    }
     if (tCurrent == this)
         SetCurrentContext(nullptr);
+    gContextCount.fetch_sub(1);
     if (m_Context)
     {
         EGLDisplay display;
@@ -222,6 +274,12 @@ bool EAGLContext::RenderbufferStorageFromDrawable(unsigned target, const CAEAGLL
     if (w <= 0 || h <= 0)
         return false;
     gGLCalls.renderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    if (gWindow.layer && layer == gWindow.layer)
+    {
+        GLint bound = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        m_WindowRenderbuffer = static_cast<unsigned>(bound);
+    }
     return true;
 }
 
@@ -232,9 +290,155 @@ bool EAGLContext::PresentRenderbuffer(unsigned target)
     gGLCalls.flush();
     ++m_PresentCount;
     gTotalPresents.fetch_add(1, std::memory_order_relaxed);
+    if (m_WindowRenderbuffer != 0 && gWindow.window != 0 && !gWindow.lost)
+    {
+        GLint bound = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+        if (static_cast<unsigned>(bound) == m_WindowRenderbuffer)
+            PresentToWindow(m_WindowRenderbuffer);
+    }
     if (gPresentObserver)
         gPresentObserver(this, gPresentObserverData);
     return true;
+}
+
+namespace
+{
+// Whether the current context can blit framebuffers: ES 3.0 and later, or an ES 2.0 context with
+// one of the blit extensions.
+bool CurrentContextCanBlit()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0;
+    if (version && sscanf(version, "OpenGL ES %d", &major) == 1 && major >= 3)
+        return true;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return HasExtension(extensions, "GL_NV_framebuffer_blit") || HasExtension(extensions, "GL_ANGLE_framebuffer_blit");
+}
+
+// The GL state a window present touches, kept around it so the device's mirrors stay true.
+struct SavedPresentState
+{
+    GLint readFramebuffer = 0, drawFramebuffer = 0, framebuffer = 0, packAlignment = 4, packBuffer = 0;
+    GLboolean scissor = GL_FALSE;
+    bool es3 = false;
+
+    void Save(bool blit)
+    {
+        es3 = blit;
+        if (blit)
+        {
+            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        }
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+        if (es3)
+        {
+            // A bound pack buffer would take the read-back's pixels.
+            glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+            if (packBuffer)
+                glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        }
+    }
+    void Restore() const
+    {
+        if (es3)
+        {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+        }
+        else
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+        glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+        if (es3 && packBuffer)
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+    }
+};
+}
+
+// Whether window presents go through the window's EGL surface. Mesa's software rasteriser presents
+// a window surface by writing the frame to the X server from inside eglSwapBuffers, and when the
+// server goes away during that write it loops there for ever (a broken connection answers a
+// maximum request length of 0); so under it the frame is read back once and put into the window
+// by the window's own connection, which survives a lost server. A hardware driver blits into the
+// surface. VOREL_WINDOW_PRESENT=surface or readback overrides the choice.
+bool PreferWindowSurface()
+{
+    const char* choice = getenv("VOREL_WINDOW_PRESENT");
+    if (choice && strcmp(choice, "surface") == 0)
+        return true;
+    if (choice && strcmp(choice, "readback") == 0)
+        return false;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return !(renderer && (strstr(renderer, "llvmpipe") || strstr(renderer, "softpipe") || strstr(renderer, "swrast")));
+}
+
+void EAGLContext::PresentToWindow(unsigned renderbuffer)
+{
+    if (gWindow.alive && !gWindow.alive(gWindow.aliveData))
+    {
+        gWindow.lost = true;
+        return;
+    }
+    GLint width = 0, height = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    if (width <= 0 || height <= 0)
+        return;
+    const bool blit = CurrentContextCanBlit();
+    if (!gWindow.surfaceChosen)
+    {
+        gWindow.surfaceChosen = true;
+        gWindow.surfaceFailed = !PreferWindowSurface();
+    }
+    SavedPresentState saved;
+    saved.Save(blit);
+    if (m_PresentFramebuffer == 0)
+        glGenFramebuffers(1, &m_PresentFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_PresentFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    if (saved.scissor)
+        glDisable(GL_SCISSOR_TEST);
+
+    // The window's own surface, made once for the contexts' config.
+    if (blit && gWindow.surface == EGL_NO_SURFACE && !gWindow.surfaceFailed)
+    {
+        EGLConfig config = static_cast<EGLConfig>(m_Config);
+        gWindow.surface = eglCreateWindowSurface(gDisplay, config, static_cast<EGLNativeWindowType>(gWindow.window), nullptr);
+        gWindow.surfaceFailed = gWindow.surface == EGL_NO_SURFACE;
+        gWindow.surfaceConfig = config;
+    }
+    const bool surfaceBlit = blit && gWindow.surface != EGL_NO_SURFACE && gWindow.surfaceConfig == m_Config;
+    if (surfaceBlit &&
+        eglMakeCurrent(gDisplay, gWindow.surface, gWindow.surface, static_cast<EGLContext>(m_Context)))
+    {
+        // Framebuffer 0 is the window now; the presenting loop paces itself, so no swap interval.
+        eglSwapInterval(gDisplay, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_PresentFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const int w = gWindow.width > 0 ? gWindow.width : width, h = gWindow.height > 0 ? gWindow.height : height;
+        const GLenum filter = (w == width && h == height) ? GL_NEAREST : GL_LINEAR;
+        glBlitFramebuffer(0, 0, width, height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, filter);
+        eglSwapBuffers(gDisplay, gWindow.surface);
+        eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(m_Context));
+        gWindow.mode = kEAGLWindowPresentSurfaceBlit;
+        ++gWindow.presents;
+    }
+    else if (gWindow.sink)
+    {
+        // One read-back per present, handed to the window as it stands.
+        gWindow.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, gWindow.pixels.data());
+        gWindow.sink(gWindow.pixels.data(), width, height, gWindow.sinkData);
+        gWindow.mode = kEAGLWindowPresentReadBack;
+        ++gWindow.presents;
+    }
+    saved.Restore();
 }
 
 void SetEAGLGLCalls(const EAGLGLCalls& calls)
@@ -252,4 +456,90 @@ void SetEAGLPresentObserver(EAGLPresentObserver observer, void* userData)
 {
     gPresentObserver = observer;
     gPresentObserverData = userData;
+}
+
+bool SetEAGLNativeDisplay(void* nativeDisplay, std::string& error)
+{
+    {
+        std::lock_guard<std::mutex> lock(gDisplayMutex);
+        if (gContextCount.load() != 0)
+        {
+            error = "GL contexts exist already";
+            return false;
+        }
+        if (gDisplay != EGL_NO_DISPLAY && gNativeDisplay != nativeDisplay)
+            eglTerminate(gDisplay);
+        gDisplay = EGL_NO_DISPLAY;
+        gDisplayTried = false;
+        gNativeDisplay = nativeDisplay;
+    }
+    if (nativeDisplay && GetDisplay() == EGL_NO_DISPLAY)
+    {
+        error = "EGL cannot use the X display (" + std::to_string(eglGetError()) + ")";
+        std::lock_guard<std::mutex> lock(gDisplayMutex);
+        gNativeDisplay = nullptr;
+        gDisplayTried = false;
+        return false;
+    }
+    return true;
+}
+
+int GetEAGLWindowVisualID(int esLevel)
+{
+    EGLDisplay display = GetDisplay();
+    EGLConfig config;
+    if (display == EGL_NO_DISPLAY || !ChooseExactEGLConfigForSurfaces(display, esLevel, EGL_PBUFFER_BIT | EGL_WINDOW_BIT, config))
+        return 0;
+    EGLint visual = 0;
+    eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &visual);
+    return visual;
+}
+
+void SetEAGLWindow(unsigned long nativeWindow, int pixelWidth, int pixelHeight)
+{
+    if (nativeWindow != gWindow.window)
+    {
+        if (gWindow.surface != EGL_NO_SURFACE && !gWindow.lost)
+            eglDestroySurface(gDisplay, gWindow.surface);
+        gWindow.surface = EGL_NO_SURFACE;
+        gWindow.surfaceFailed = false;
+        gWindow.surfaceChosen = false;
+        gWindow.lost = false;
+        gWindow.mode = kEAGLWindowPresentNone;
+    }
+    gWindow.window = nativeWindow;
+    gWindow.width = pixelWidth;
+    gWindow.height = pixelHeight;
+}
+
+void SetEAGLWindowLayer(const CAEAGLLayer* layer)
+{
+    gWindow.layer = layer;
+}
+
+void SetEAGLWindowReadBackSink(EAGLWindowReadBackSink sink, void* userData)
+{
+    gWindow.sink = sink;
+    gWindow.sinkData = userData;
+}
+
+void SetEAGLWindowAliveCheck(EAGLWindowAliveCheck check, void* userData)
+{
+    gWindow.alive = check;
+    gWindow.aliveData = userData;
+}
+
+void SetEAGLWindowLost()
+{
+    gWindow.lost = true;
+}
+
+EAGLWindowPresentMode GetEAGLWindowPresentMode()
+{
+    return gWindow.mode;
+}
+
+int64_t GetEAGLWindowPresentCount()
+{
+    return gWindow.presents;
 }

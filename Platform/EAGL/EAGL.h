@@ -74,8 +74,14 @@ public:
 private:
     EAGLContext() {}
     static EAGLContext* Create(int api, EAGLContext* shareWith);
+    void PresentToWindow(unsigned renderbuffer);
 
     void* m_Context = nullptr;
+    void* m_Config = nullptr;
+    // The renderbuffer that holds the window layer's drawable, and the framebuffer the window
+    // present reads it through (made at the first window present).
+    unsigned m_WindowRenderbuffer = 0;
+    unsigned m_PresentFramebuffer = 0;
     const void* m_Sharegroup = nullptr;
     int m_API = 0;
     bool m_ResetNotification = false;
@@ -98,3 +104,43 @@ int64_t GetEAGLTotalPresentCount();
 // Observes every present (a test or the frame dump reads pixels back here).
 typedef void (*EAGLPresentObserver)(EAGLContext* context, void* userData);
 void SetEAGLPresentObserver(EAGLPresentObserver observer, void* userData);
+
+// ---- a desktop window ----
+// The stand-in's screen can be a desktop window: the contexts are then made on the EGL display of
+// an X connection, and the layer shown in the window is drawn into it at every present of its
+// drawable. Main thread.
+
+// Before the first context: the process display becomes the X11 platform display of nativeDisplay
+// (an X Display*), whose configs can draw windows as well as render surfacelessly. False with the
+// reason when EGL refuses it or a context already exists.
+bool SetEAGLNativeDisplay(void* nativeDisplay, std::string& error);
+// The native visual of the config the contexts of a GL ES level (2 or 3) are made with, for the
+// window to be made with it; 0 when there is none.
+int GetEAGLWindowVisualID(int esLevel);
+
+// How a present reaches the window: a blit into the window's own EGL surface of the contexts'
+// display where the context can blit, else one read-back per present handed to the window's sink.
+enum EAGLWindowPresentMode
+{
+    kEAGLWindowPresentNone = 0,
+    kEAGLWindowPresentSurfaceBlit,
+    kEAGLWindowPresentReadBack
+};
+// The window (an X window id) and its size in pixels, set again after each resize; 0 detaches.
+void SetEAGLWindow(unsigned long nativeWindow, int pixelWidth, int pixelHeight);
+// The layer shown in the window (null: none). Storage given to a renderbuffer from it marks that
+// renderbuffer as the window's drawable.
+void SetEAGLWindowLayer(const CAEAGLLayer* layer);
+// The read-back path's receiver: RGBA rows from the bottom, w x h, valid for the call.
+typedef void (*EAGLWindowReadBackSink)(const unsigned char* rgba, int width, int height, void* userData);
+void SetEAGLWindowReadBackSink(EAGLWindowReadBackSink sink, void* userData);
+// The window's server has gone: presents stop drawing into it (nothing more is sent to it).
+void SetEAGLWindowLost();
+// Asked before each window present whether the window's server is still there (the window
+// checks its connection, so that GL never draws over a connection that broke since the last
+// events); false marks the window lost. Null: always.
+typedef bool (*EAGLWindowAliveCheck)(void* userData);
+void SetEAGLWindowAliveCheck(EAGLWindowAliveCheck check, void* userData);
+// The path the last window present took (none before the first).
+EAGLWindowPresentMode GetEAGLWindowPresentMode();
+int64_t GetEAGLWindowPresentCount();

@@ -8,9 +8,11 @@
 #include "Platform/Host/UserDefaults.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/TimeTicks.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -70,9 +72,15 @@ struct HostApplicationState
     double tickInterval = 1.0 / 60.0;
     int64_t tickCount = 0;
     bool freeRunning = false;
+    bool realTimePacing = false;
+    std::function<void(int64_t)> eventPump;
+    FILE* recording = nullptr;
+    std::string recordingPath;
+    bool recordingFailed = false;
 };
 
 HostApplicationState gHost;
+HostPreLaunchStep gPreLaunchStep = nullptr;
 std::atomic<std::thread::id> gMainThread;
 std::atomic<uint64_t> gCurrentPass(0);
 std::mutex gDeferredMutex;
@@ -168,8 +176,18 @@ bool FlagValue(const char* flag, std::string& value, std::string& error)
     return true;
 }
 
+void CloseRecording()
+{
+    if (!gHost.recording)
+        return;
+    if (fclose(gHost.recording) != 0 && !gHost.recordingFailed)
+        PrintConsole("-record-input: writing %s failed: %s\n", gHost.recordingPath.c_str(), strerror(errno));
+    gHost.recording = nullptr;
+}
+
 void ResetHostState()
 {
+    CloseRecording();
     gHost = HostApplicationState();
     gCurrentPass.store(0);
     std::lock_guard<std::mutex> lock(gDeferredMutex);
@@ -200,9 +218,7 @@ void DeliverScriptEvents(int64_t tick)
     while (gHost.nextScriptEvent < gHost.script.size() && gHost.script[gHost.nextScriptEvent].tick <= tick)
     {
         const InputScriptEvent event = gHost.script[gHost.nextScriptEvent++];
-        InputScriptEventHandler handler = GetInputScriptEventHandler(event.name);
-        if (handler)
-            handler(event);
+        HostApp::DeliverInputEvent(event);
     }
 }
 
@@ -256,12 +272,19 @@ void WaitUntil(uint64_t deadline)
 void RunLoop(int64_t frames)
 {
     const uint64_t start = HostAbsoluteTime();
+    uint64_t realDeadline = GetMonotonicNanoseconds();
     for (uint64_t pass = 1; !gHost.terminationRequested; ++pass)
     {
         gCurrentPass.store(pass);
         const int64_t tick = static_cast<int64_t>(pass);
+        // The tick count is the pass's from here on: events delivered now are recorded at it.
+        gHost.tickCount = tick;
         RunDeferredCalls(pass, HostAbsoluteTime());
         DeliverScriptEvents(tick);
+        if (gHost.eventPump)
+            gHost.eventPump(tick);
+        if (gHost.recording)
+            fflush(gHost.recording);
         PollSources();
         gHost.tickCount = tick;
         if (gHost.tickCallback)
@@ -275,7 +298,15 @@ void RunLoop(int64_t frames)
         const uint64_t interval = static_cast<uint64_t>(std::llround(gHost.tickInterval * 1e9));
         if (IsHostVirtualClockEnabled())
             AdvanceHostVirtualClock(interval);
-        else if (!gHost.freeRunning)
+        if (gHost.realTimePacing)
+        {
+            realDeadline += interval;
+            const uint64_t now = GetMonotonicNanoseconds();
+            if (realDeadline + interval < now)
+                realDeadline = now;
+            WaitUntil(realDeadline);
+        }
+        else if (!IsHostVirtualClockEnabled() && !gHost.freeRunning)
             WaitUntil(start + interval * pass);
     }
 }
@@ -284,6 +315,13 @@ int RefuseStart(const std::string& reason, int status = 1)
 {
     PrintConsole("HostApplicationMain: %s\n", reason.c_str());
     return status;
+}
+
+// A start refused with one line of its own (the window's and the recorder's refusals).
+int RefuseStartAsIs(const std::string& message)
+{
+    PrintConsole("%s\n", message.c_str());
+    return kHostUsageErrorStatus;
 }
 }
 
@@ -320,6 +358,8 @@ const std::vector<CommandLineOption>& GetHostCommandLineOptions()
         {"frames", "<n>", 1, "end the run after the n-th tick"},
         {"virtual-clock", "", 0, "the clock advances exactly one tick interval per tick"},
         {"defaults", "<file>", 1, "user defaults file (default <library>/Preferences/UserDefaults)"},
+        {"window", "", 0, "play in a desktop window of the main screen's pixels (mouse and keys as touches and keys)"},
+        {"record-input", "<file>", 1, "write every delivered input event to <file> as an input script"},
         {"remote-notification", "<json>", 1, "launched by a remote notification with this payload"},
         {"local-notification", "<text>", 1, "launched by a local notification with this alert body"},
         {"help", "", 0, "this list"},
@@ -338,7 +378,10 @@ bool ParseHostOptions(HostOptions& options, std::string& error)
     HostOptions o;
     o.help = HasCommandLineArgument("help");
     o.virtualClock = HasCommandLineArgument("virtual-clock");
+    o.window = HasCommandLineArgument("window");
     std::string frames;
+    if (!FlagValue("record-input", o.recordPath, error))
+        return false;
     if (!FlagValue("device", o.devicePath, error) || !FlagValue("screen", o.screen, error) ||
         !FlagValue("system-version", o.systemVersion, error) || !FlagValue("input", o.inputPath, error) ||
         !FlagValue("defaults", o.defaultsPath, error) || !FlagValue("frames", frames, error))
@@ -449,6 +492,30 @@ int HostApplicationMain(int argc, const char* const* argv, const char* delegateC
     HostDevice::Current().SetProfile(profile);
     SetHostVirtualClockEnabled(options.virtualClock);
     UserDefaults::SetStandardUserDefaultsPath(options.defaultsPath);
+    if (!options.recordPath.empty())
+    {
+        // Refused before anything starts, as a bad option is: a session whose record cannot be
+        // written is not started at all.
+        struct stat info;
+        if (stat(options.recordPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return RefuseStartAsIs("cannot record the input: " + options.recordPath + ": not a regular file");
+        gHost.recording = fopen(options.recordPath.c_str(), "w");
+        if (!gHost.recording)
+            return RefuseStartAsIs("cannot record the input: " + options.recordPath + ": " + strerror(errno));
+        gHost.recordingPath = options.recordPath;
+        fprintf(gHost.recording, "# input recorded by the player: \"@<tick> <event> <arguments>\"\n");
+    }
+    if (gPreLaunchStep)
+    {
+        std::string message;
+        if (!gPreLaunchStep(options, message))
+        {
+            CloseRecording();
+            if (!options.recordPath.empty())
+                unlink(options.recordPath.c_str());
+            return RefuseStartAsIs(message);
+        }
+    }
 
     gMainThread.store(std::this_thread::get_id());
     gHost.running = true;
@@ -477,6 +544,9 @@ int HostApplicationMain(int argc, const char* const* argv, const char* delegateC
     gHost.running = false;
     gMainThread.store(std::thread::id());
     gTerminationSignal = 0;
+    CloseRecording();
+    gHost.eventPump = nullptr;
+    gHost.realTimePacing = false;
     return gHost.exitStatus;
 }
 
@@ -544,6 +614,49 @@ double HostRunLoop::GetTickInterval()
 void HostRunLoop::SetFreeRunning(bool freeRunning)
 {
     gHost.freeRunning = freeRunning;
+}
+
+void HostRunLoop::SetRealTimePacing(bool paced)
+{
+    gHost.realTimePacing = paced;
+}
+
+bool HostRunLoop::IsRealTimePacing()
+{
+    return gHost.realTimePacing;
+}
+
+void HostRunLoop::SetEventPump(std::function<void(int64_t tick)> pump)
+{
+    gHost.eventPump = std::move(pump);
+}
+
+void SetHostPreLaunchStep(HostPreLaunchStep step)
+{
+    gPreLaunchStep = step;
+}
+
+std::string HostApp::FormatInputScriptLine(int64_t tick, const InputScriptEvent& event)
+{
+    std::string line = "@" + std::to_string(tick) + " " + event.name;
+    for (const std::string& a : event.arguments)
+        line += " " + a;
+    return line;
+}
+
+void HostApp::DeliverInputEvent(const InputScriptEvent& event)
+{
+    if (gHost.recording && !gHost.recordingFailed)
+    {
+        const std::string line = FormatInputScriptLine(gHost.tickCount, event) + "\n";
+        if (fwrite(line.data(), 1, line.size(), gHost.recording) != line.size())
+        {
+            gHost.recordingFailed = true;
+            PrintConsole("-record-input: writing %s failed: %s\n", gHost.recordingPath.c_str(), strerror(errno));
+        }
+    }
+    if (InputScriptEventHandler handler = GetInputScriptEventHandler(event.name))
+        handler(event);
 }
 
 int64_t HostRunLoop::GetTickCount()

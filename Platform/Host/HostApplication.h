@@ -56,6 +56,8 @@ struct HostOptions
     int64_t frames = -1;        // -frames <n>: end after the n-th tick
     bool virtualClock = false;  // -virtual-clock
     std::string defaultsPath;   // -defaults <file>, default "<library>/Preferences/UserDefaults"
+    bool window = false;        // -window: play in a desktop window
+    std::string recordPath;     // -record-input <file>: every delivered event as an input script
     bool help = false;          // -help
 };
 
@@ -67,6 +69,12 @@ const std::vector<CommandLineOption>& GetHostCommandLineOptions();
 const char* GetHostOptionsHelp();
 // The process status of a start refused for its command line (a bad option value).
 constexpr int kHostUsageErrorStatus = 2;
+
+// A step of the layers above, run by HostApplicationMain once the options, the device profile and
+// the clock are in place and before the delegate launches (the desktop window opens here). False
+// refuses the start: message is printed as it stands and the status is kHostUsageErrorStatus.
+typedef bool (*HostPreLaunchStep)(const HostOptions& options, std::string& message);
+void SetHostPreLaunchStep(HostPreLaunchStep step);
 
 // Parses the options, sets up the device, the clock, the "Info" settings, the input script and
 // the user defaults, creates the delegate of the named class, launches it and runs the run loop
@@ -99,6 +107,15 @@ double GetTickInterval();
 int64_t GetTickCount();
 // Free running: the loop does not wait for the next tick in real time (batch runs).
 void SetFreeRunning(bool freeRunning);
+// Real-time pacing: every pass waits for its tick on the real clock, also with the virtual clock
+// (which still steps exactly one interval per tick) and in batch mode; a pass that overran its
+// tick starts the schedule again from now instead of catching up in a burst (a desktop window).
+void SetRealTimePacing(bool paced);
+bool IsRealTimePacing();
+// The event pump of a live input source (the desktop window): called once per pass, right after
+// the input script's events of that tick and before the sources, so that its events reach the
+// engine at the place a recorded script's events of the same tick do.
+void SetEventPump(std::function<void(int64_t tick)> pump);
 }
 
 namespace HostApp
@@ -150,6 +167,13 @@ void AttemptRotationToDeviceOrientation();
 // Vibration requests are recorded as events (there is no motor).
 void RecordVibration();
 int GetVibrationCount();
+
+// The one path of every input event, from the input script or a live source: the event's handler
+// runs (an unknown name is dropped), and while "-record-input" records, the event is written first
+// as a script line "@<tick> <name> <arguments>" of the current tick (0 during the launch).
+void DeliverInputEvent(const InputScriptEvent& event);
+// The script line of an event at a tick (the recorder's form; arguments as they stand).
+std::string FormatInputScriptLine(int64_t tick, const InputScriptEvent& event);
 
 // The launch options of the current run ("launch" event at tick 0).
 const PlatformValue& GetLaunchOptions();

@@ -52,7 +52,9 @@ bool ScreenArguments(const std::vector<std::string>& arguments, std::string& rea
         return true;
     if (arguments.size() == 2 && arguments[0] == "disconnect" && atoi(arguments[1].c_str()) >= 1)
         return true;
-    reason = "expected \"connect <w>x<h>[@<scale>]\" or \"disconnect <n>\"";
+    if (arguments.size() == 2 && arguments[0] == "main" && ParseScreenSizeText(arguments[1], w, h, s))
+        return true;
+    reason = "expected \"connect <w>x<h>[@<scale>]\", \"disconnect <n>\" or \"main <w>x<h>[@<scale>]\"";
     return false;
 }
 
@@ -64,6 +66,13 @@ void HandleScreenEvent(const InputScriptEvent& e)
         float s;
         ParseScreenSizeText(e.arguments[1], w, h, s);
         UIScreen::Connect(static_cast<float>(w), static_cast<float>(h), s);
+    }
+    else if (e.arguments[0] == "main")
+    {
+        int w, h;
+        float s;
+        ParseScreenSizeText(e.arguments[1], w, h, s);
+        UIScreen::ResizeMainScreen(static_cast<float>(w), static_cast<float>(h), s);
     }
     else
         UIScreen::Disconnect(atoi(e.arguments[1].c_str()));
@@ -141,6 +150,24 @@ UIScreen* UIScreen::MainScreen()
         RebuildScreenList();
     }
     return gMainScreen.get();
+}
+
+bool UIScreen::ResizeMainScreen(float width, float height, float scale)
+{
+    if (!(width > 0.0f) || !(height > 0.0f) || !(scale > 0.0f))
+        return false;
+    UIScreen* screen = MainScreen();
+    screen->m_Width = width;
+    screen->m_Height = height;
+    screen->m_Scale = scale;
+    CGSize mode;
+    mode.width = width * scale;
+    mode.height = height * scale;
+    screen->m_Modes.assign(1, mode);
+    if (screen->m_HasCurrentMode)
+        screen->m_CurrentMode = mode;
+    NotificationCenter::Default().Post("UIScreenModeDidChangeNotification", screen);
+    return true;
 }
 
 const std::vector<UIScreen*>& UIScreen::Screens()

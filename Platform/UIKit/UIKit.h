@@ -92,6 +92,10 @@ public:
     static bool Disconnect(int index);
     // Forgets every screen (tests; the next MainScreen reads the profile again).
     static void Reset();
+    // The main screen takes a new size in points and a scale (a desktop window resized) and posts
+    // "UIScreenModeDidChangeNotification" with the screen; the main display's window and views
+    // follow it. False for a size or scale that is not positive.
+    static bool ResizeMainScreen(float width, float height, float scale);
 
 private:
     float m_Width, m_Height, m_Scale;

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Utilities/CommandLine.h"
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <thread>
 
@@ -222,7 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedStartCase{"BadTick", "@x terminate\n", {}, "input:1: the tick"},
                       RefusedStartCase{"ArgumentsOfAnEventWithout", "@1 terminate now\n", {}, "input:1: terminate: takes no arguments"},
                       RefusedStartCase{"LateLaunch", "@3 launch a=b\n", {}, "only one launch, at tick 0"},
-                      RefusedStartCase{"BadOrientation", "@3 orientation 9\n", {}, "input:1: orientation"}),
+                      RefusedStartCase{"BadOrientation", "@3 orientation 9\n", {}, "input:1: orientation"},
+                      RefusedStartCase{"RecordWithoutValue", "", {"-record-input"}, "-record-input needs a value", kHostUsageErrorStatus},
+                      RefusedStartCase{"RecordIntoAFolder", "", {"-record-input", "/"}, "cannot record the input: /: not a regular file",
+                                       kHostUsageErrorStatus},
+                      RefusedStartCase{"RecordInAMissingFolder", "", {"-record-input", "/nonexistent/folder/input"},
+                                       "cannot record the input: /nonexistent/folder/input: No such file or directory",
+                                       kHostUsageErrorStatus}),
     [](const ::testing::TestParamInfo<RefusedStartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HostApplicationTest, UnknownDelegateClassIsRefusedAndHelpListsTheOptions)
@@ -484,3 +491,125 @@ INSTANTIATE_TEST_SUITE_P(Signals, HostTerminationSignalTest, ::testing::Values(S
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGINT ? "Interrupt" : "Terminate");
                          });
+
+// ---- input recording and live sources ----
+
+namespace
+{
+std::vector<std::pair<int64_t, std::string>> gPumped; // the live source's events: tick, line
+bool gPreLaunchRefuses = false;
+bool gPaced = false;
+
+void PumpTestEvents(int64_t tick)
+{
+    for (const auto& e : gPumped)
+    {
+        if (e.first != tick)
+            continue;
+        std::vector<InputScriptEvent> parsed;
+        std::string error;
+        const std::string line = "@0 " + e.second;
+        ASSERT_TRUE(ParseInputScript(line.data(), line.size(), "pump", parsed, error)) << error;
+        HostApp::DeliverInputEvent(parsed[0]);
+    }
+}
+
+bool TestPreLaunchStep(const HostOptions& options, std::string& message)
+{
+    RecordEvent(std::string("pre-launch") + (options.window ? " window" : ""));
+    if (gPreLaunchRefuses)
+    {
+        message = "cannot open a window: the test refuses it";
+        return false;
+    }
+    if (!gPumped.empty())
+        HostRunLoop::SetEventPump(&PumpTestEvents);
+    HostRunLoop::SetRealTimePacing(gPaced);
+    return true;
+}
+
+std::vector<std::string> EventLines(const std::string& text)
+{
+    std::vector<InputScriptEvent> events;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript(text.data(), text.size(), "record", events, error)) << error;
+    std::vector<std::string> lines;
+    for (const InputScriptEvent& e : events)
+        lines.push_back(HostApp::FormatInputScriptLine(e.tick, e));
+    return lines;
+}
+}
+
+class HostInputRecordingTest : public HostApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        HostApplicationTest::SetUp();
+        gPumped.clear();
+        gPreLaunchRefuses = false;
+        gPaced = false;
+        SetHostPreLaunchStep(&TestPreLaunchStep);
+    }
+    void TearDown() override
+    {
+        SetHostPreLaunchStep(nullptr);
+        HostApplicationTest::TearDown();
+    }
+};
+
+// A script's events and a live source's both reach the handlers and the record, at the tick they
+// were delivered; the record, replayed as a script without the source, records itself again.
+TEST_F(HostInputRecordingTest, ScriptAndLiveEventsAreRecordedAtTheirTicksAndTheRecordReplaysItself)
+{
+    NotificationCenter::Default().AddObserver("UIDeviceOrientationDidChangeNotification", [&](const HostNotification&) {
+        RecordEvent("orientation " + std::to_string(HostDevice::Current().GetOrientation()));
+    });
+    gPumped = {{2, "orientation 3"}, {4, "open-url \"vorel://a b\" source"}, {6, "terminate"}};
+    ASSERT_EQ(0, Run("@0 launch k=v\n@1 memory-warning\n@4 orientation 2\n", {"-record-input", Path("first")}));
+    const std::vector<std::string> expected = {"@0 launch k=v", "@1 memory-warning", "@2 orientation 3",
+                                               "@4 orientation 2", "@4 open-url \"vorel://a b\" source", "@6 terminate"};
+    EXPECT_EQ(expected, EventLines(ReadTestFile(Path("first"))));
+    EXPECT_EQ(6, HostRunLoop::GetTickCount());
+    const std::vector<std::string> live = gRecord;
+
+    // The script's events of a tick come before the live source's of that tick, as in the record.
+    gPumped.clear();
+    gRecord.clear();
+    m_Arguments.clear();
+    ASSERT_EQ(0, Run(ReadTestFile(Path("first")), {"-record-input", Path("second")}));
+    EXPECT_EQ(ReadTestFile(Path("first")), ReadTestFile(Path("second")));
+    EXPECT_EQ(live, gRecord);
+}
+
+TEST_F(HostInputRecordingTest, ARefusedPreLaunchStepStartsNothingAndLeavesNoRecord)
+{
+    gPreLaunchRefuses = true;
+    ConsolePipeCapture capture;
+    EXPECT_EQ(kHostUsageErrorStatus, Run("@1 memory-warning\n", {"-window", "-record-input", Path("record")}));
+    const std::string output = capture.Finish();
+    EXPECT_NE(std::string::npos, output.find("cannot open a window: the test refuses it\n")) << output;
+    EXPECT_EQ(std::string::npos, output.find("HostApplicationMain:")) << output;
+    EXPECT_EQ(std::vector<std::string>{"pre-launch window"}, gRecord);
+    EXPECT_FALSE(IsFileCreated(Path("record")));
+}
+
+// Paced to real time, a virtual-clock run still steps the clock exactly one interval per tick.
+TEST_F(HostInputRecordingTest, RealTimePacingWaitsForEachTickAndKeepsTheVirtualSteps)
+{
+    std::vector<uint64_t> readings;
+    gPaced = true;
+    gPumped = {{1, "memory-warning"}};
+    const auto start = std::chrono::steady_clock::now();
+    NotificationCenter::Default().AddObserver("UIApplicationDidReceiveMemoryWarningNotification",
+                                              [&](const HostNotification&) { readings.push_back(HostAbsoluteTime()); });
+    ASSERT_EQ(0, Run("@2 memory-warning\n@3 memory-warning\n@6 memory-warning\n", {"-frames", "6"}));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 5.0 / 60.0 - 0.002); // five waits between six ticks
+    ASSERT_EQ(4u, readings.size());
+    const double interval = (double)std::llround(1e9 / 60.0); // the host's step, in whole nanoseconds
+    EXPECT_EQ(interval, (double)(readings[1] - readings[0]));
+    EXPECT_EQ(interval, (double)(readings[2] - readings[1]));
+    EXPECT_EQ(3.0 * interval, (double)(readings[3] - readings[2]));
+    EXPECT_FALSE(HostRunLoop::IsRealTimePacing()); // a run's pacing ends with it
+}
