@@ -8,7 +8,7 @@
 
 namespace NetworkKit
 {
-BitStream::BitStream() : m_Data(m_Stack), m_Capacity(kStackBytes) {}
+BitStream::BitStream() : m_Data(m_Stack), m_Capacity(kStackBytes) { UpdateFastWriteLimit(); }
 
 BitStream::BitStream(unsigned int initialBytes) : BitStream()
 {
@@ -32,6 +32,7 @@ BitStream::BitStream(unsigned char* data, unsigned int lengthInBytes, bool copyD
         m_Data = data;
         m_Capacity = lengthInBytes;
         m_Owned = false;
+        UpdateFastWriteLimit();
     }
     m_WriteBits = BitSize_t(lengthInBytes) * 8;
 }
@@ -52,6 +53,7 @@ void BitStream::Reset()
         m_Data = m_Stack;
         m_Capacity = kStackBytes;
         m_Owned = true;
+        UpdateFastWriteLimit();
     }
 }
 
@@ -82,6 +84,7 @@ bool BitStream::Reserve(BitSize_t bits)
     m_Capacity = capacity;
     m_Heap = true;
     m_Owned = true;
+    UpdateFastWriteLimit();
     return true;
 }
 

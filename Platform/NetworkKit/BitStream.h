@@ -139,8 +139,8 @@ private:
     }
     bool WriteBitsFast(uint32_t value, int count)
     {
-        // Room for an 8-byte store at the write byte: the common case stays inline.
-        if (m_Owned && ((m_WriteBits + 64) >> 3) < m_Capacity)
+        // Room for an 8-byte store at the write byte, within the size limit: the common case stays inline.
+        if (m_WriteBits + BitSize_t(count) <= m_FastWriteLimit)
         {
             StoreBits(value, count);
             return true;
@@ -177,10 +177,17 @@ private:
     bool ReadBitsSlow(uint32_t& value, int count);
     // Makes room for `bits` more bits plus the 8-byte store slack; false beyond kMaxBytes.
     bool Reserve(BitSize_t bits);
+    void UpdateFastWriteLimit()
+    {
+        const uint64_t bits = m_Owned && m_Capacity > 8 ? uint64_t(m_Capacity - 8) * 8 : 0;
+        m_FastWriteLimit = BitSize_t(bits < uint64_t(kMaxBytes) * 8 ? bits : uint64_t(kMaxBytes) * 8);
+    }
 
     unsigned char* m_Data;
     // Capacity in bytes of the buffer (owned or wrapped).
     size_t m_Capacity;
+    // Bits the inline write path may reach: 0 for a wrapped buffer.
+    BitSize_t m_FastWriteLimit;
     BitSize_t m_WriteBits = 0;
     BitSize_t m_ReadBits = 0;
     bool m_Owned = true;

@@ -634,6 +634,9 @@ struct RakPeerInterface::Impl
 
     void HandleAnswer(Connection* c, BitStream& in, uint8_t type)
     {
+        // The server's first clock pings travel unsequenced and may overtake its acceptance.
+        if (type == kKitClockPing || type == kKitClockPong)
+            return;
         if (type == kKitAccept)
         {
             uint64_t serverGuid;

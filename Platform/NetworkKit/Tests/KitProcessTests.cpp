@@ -18,6 +18,8 @@ using namespace kittest;
 
 namespace
 {
+const unsigned char kGo = ID_USER_PACKET_ENUM + 1;
+
 // server <clients>: accepts the clients, forwards every message to the other clients, prints
 // "LOST <n>" once every client has gone (or after 60 s) and exits 0.
 int RunServer(const std::vector<std::string>& args)
@@ -39,8 +41,12 @@ int RunServer(const std::vector<std::string>& args)
             continue;
         }
         const unsigned char id = p->data[0];
-        if (id == ID_NEW_INCOMING_CONNECTION)
-            ++joined;
+        if (id == ID_NEW_INCOMING_CONNECTION && ++joined == clients)
+        {
+            // Everyone is here: the clients may start, so no one misses another's first messages.
+            const char go = char(kGo);
+            server->Send(&go, 1, HIGH_PRIORITY, RELIABLE_ORDERED, 0, UNASSIGNED_SYSTEM_ADDRESS, true);
+        }
         else if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST)
         {
             ++gone;
@@ -74,6 +80,8 @@ int RunClient(const std::vector<std::string>& args)
         return 3;
     const SystemAddress server("127.0.0.1", uint16_t(port));
     KitChildReport("CONNECTED");
+    if (!WaitForID(*client, kGo, 30))
+        return 4;
     std::map<uint32_t, uint32_t> next;
     std::map<uint32_t, bool> inOrder;
     for (uint32_t t : checked)
@@ -101,7 +109,11 @@ int RunClient(const std::vector<std::string>& args)
             if (ParseSequenced(*p, from, sequence) && checked.count(from))
             {
                 if (sequence != next[from])
+                {
+                    if (inOrder[from])
+                        KitChildReport("GAP " + std::to_string(from) + " " + std::to_string(next[from]) + " " + std::to_string(sequence));
                     inOrder[from] = false;
+                }
                 next[from] = sequence + 1;
             }
             client->DeallocatePacket(p);
