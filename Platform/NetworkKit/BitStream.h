@@ -16,7 +16,7 @@ namespace NetworkKit
 class BitStream
 {
 public:
-    static const size_t kMaxBytes = size_t(64) << 20;
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
 
     BitStream();
     // Reserves initialBytes of owned storage.
@@ -125,7 +125,7 @@ public:
     bool HasWriteFailed() const { return m_WriteFailed; }
 
 private:
-    static const unsigned int kStackBytes = 256;
+    static constexpr unsigned int kStackBytes = 256;
 
     // Appends the low `count` bits (1 to 32) of value, most significant first.
     bool WriteField(uint32_t value, int count) { return WriteBitsFast(value, count); }

@@ -343,7 +343,8 @@ struct RakPeerInterface::Impl
         }
         if (announced)
             DeliverID(ID_CONNECTION_LOST, c);
-        enet_peer_reset(c->peer);
+        // One disconnect command tells the remote at once; the peer is reset here.
+        enet_peer_disconnect_now(c->peer, kDisconnectSilent);
         Detach(c);
     }
 
@@ -699,7 +700,7 @@ struct RakPeerInterface::Impl
             {
                 if (!c->incoming)
                     DeliverID(ID_CONNECTION_ATTEMPT_FAILED, c);
-                enet_peer_reset(c->peer);
+                enet_peer_disconnect_now(c->peer, kDisconnectSilent);
                 Detach(c);
                 continue;
             }

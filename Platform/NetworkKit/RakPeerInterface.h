@@ -93,15 +93,15 @@ typedef void (*RPCFunction)(RPCParameters* parameters);
 class RakPeerInterface
 {
 public:
-    static const unsigned int kMaxPacketBytes = 1u << 20;
-    static const size_t kMaxWaitingBytes = size_t(4) << 20;
-    static const int kMaxConnectionsPerAddress = 8;
-    static const unsigned int kHandshakeTimeoutMS = 3000;
-    static const int kPingAnswersPerSecond = 20;
-    static const unsigned int kDefaultTimeoutMS = 10000;
+    static constexpr unsigned int kMaxPacketBytes = 1u << 20;
+    static constexpr size_t kMaxWaitingBytes = size_t(4) << 20;
+    static constexpr int kMaxConnectionsPerAddress = 8;
+    static constexpr unsigned int kHandshakeTimeoutMS = 3000;
+    static constexpr int kPingAnswersPerSecond = 20;
+    static constexpr unsigned int kDefaultTimeoutMS = 10000;
     // Longest incoming password and RPC name.
-    static const int kMaxPasswordBytes = 256;
-    static const int kMaxRPCNameBytes = 255;
+    static constexpr int kMaxPasswordBytes = 256;
+    static constexpr int kMaxRPCNameBytes = 255;
 
     static RakPeerInterface* GetInstance();
     static void DestroyInstance(RakPeerInterface* peer);
