@@ -2,7 +2,9 @@
 """Fails when a library header leaves the layer that wraps it:
 - Bullet: only Platform/PhysicsKit/ includes it, and none of the physics kit's public Nx*.h headers;
 - SDL's audio header and the Ogg Vorbis headers: only the audio kit's .cpp files
-  (Platform/AudioKit/) include them; the audio kit's headers include no SDL header at all.
+  (Platform/AudioKit/) include them; the audio kit's headers include no SDL header at all;
+- ENet's headers (enet/): only the network kit's .cpp files (Platform/NetworkKit/, its tests and
+  benchmarks included) include them, none of its headers.
 
 Usage: check_bullet_includes.py [--root <tree>]
 Exit status: 0 when clean, 1 with the offending files and lines listed.
@@ -30,6 +32,10 @@ def audio_kit_source(rel, name):
     return rel.startswith("Platform/AudioKit/") and not name.endswith(HEADERS)
 
 
+def network_kit_source(rel, name):
+    return rel.startswith("Platform/NetworkKit/") and not name.endswith(HEADERS)
+
+
 # (what, include pattern, whether a file may include it)
 RULES = [
     ("Bullet header outside the physics kit's sources",
@@ -38,6 +44,9 @@ RULES = [
     ("SDL audio or Vorbis header outside the audio kit's sources",
      re.compile(r'^\s*#\s*include\s*[<"]((SDL2/)?SDL_audio\.h|vorbis/[^>"]*|ogg/[^>"]*)[>"]'),
      audio_kit_source),
+    ("ENet header outside the network kit's sources",
+     re.compile(r'^\s*#\s*include\s*[<"]enet/[^>"]*[>"]'),
+     network_kit_source),
     ("SDL header in an audio kit header",
      re.compile(r'^\s*#\s*include\s*[<"](SDL2/)?SDL[^>"]*\.h[>"]'),
      lambda rel, name: not (rel.startswith("Platform/AudioKit/") and name.endswith(HEADERS))),

@@ -20,11 +20,11 @@ const int kKitUnreliableChannel = 17;
 const int kKitControlChannel = 18;
 const int kKitChannelCount = 19;
 
-// Control messages (first byte on the control channel).
+// Control messages (first byte on the control channel); addresses in the bit stream's form.
 enum KitControlMessage : unsigned char
 {
-    kKitHello = 1,    // u64 GUID, u16 password length, password, u32 dialled address, u16 port
-    kKitAccept = 2,   // u64 GUID, u32 the client's address as the server saw it, u16 port
+    kKitHello = 1,    // u64 GUID, u16 password length, password, the address dialled
+    kKitAccept = 2,   // u64 GUID, the client's address as the server saw it
     kKitRefuse = 3,   // u8 the refusal's message ID
     kKitClockPing = 4, // u64 sender's clock in microseconds
     kKitClockPong = 5  // u64 the echoed time, u64 responder's clock in microseconds
