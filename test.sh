@@ -193,6 +193,8 @@ tsan_suite PlatformServiceTests \
 tsan_suite ProceduralMaterialsTests --gtest_filter='SubstanceSystemTest.*'
 # The audio kit: eight threads' channel calls against SDL's dummy mixer thread and a user stream.
 tsan_suite AudioKitTests --gtest_filter='AudioKitThreads.*'
+# The network kit: the engine threads sending, receiving and closing against the service threads.
+tsan_suite NetworkKitTests --gtest_filter='KitThreads.*'
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""

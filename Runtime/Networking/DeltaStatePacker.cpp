@@ -42,6 +42,8 @@ void DeltaStatePacker::TakePreviousString(std::string& out)
         m_PreviousPosition = m_PreviousSize > m_PreviousPosition ? m_PreviousSize : m_PreviousPosition;
         return;
     }
+    if (length == 0)
+        return;
     out.assign(reinterpret_cast<const char*>(m_PreviousState + m_PreviousPosition), length);
     m_PreviousPosition += int(length);
 }

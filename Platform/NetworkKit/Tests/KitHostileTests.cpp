@@ -6,6 +6,7 @@
 #include "Platform/NetworkKit/KitENet.h"
 #include "Platform/NetworkKit/Tests/KitTestSupport.h"
 
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,8 @@ class KitHostile : public ::testing::Test
 protected:
     void SetUp() override
     {
+        GetMemoryManager().SetLiveAllocationCounting(true);
+        liveAtStart = GetMemoryManager().GetLiveAllocationCount(kMemNetwork);
         server = StartPeer("127.0.0.1", 32, 24);
         honest[0] = StartPeer("127.0.0.2", 2, 0, 501);
         honest[1] = StartPeer("127.0.0.3", 2, 0, 502);
@@ -169,6 +172,17 @@ protected:
             EXPECT_EQ(lost.ToString(false), kHostileHost);
     }
 
+    // Whatever the hostile peer did, every block of the kit is given back with the peers.
+    void TearDown() override
+    {
+        honest[0].reset();
+        honest[1].reset();
+        server.reset();
+        EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemNetwork), liveAtStart);
+        GetMemoryManager().SetLiveAllocationCounting(false);
+    }
+
+    int64_t liveAtStart = 0;
     PeerPtr server;
     PeerPtr honest[2];
     SystemAddress at;
