@@ -165,13 +165,16 @@ private:
     }
     void StoreBits(uint32_t value, int count)
     {
-        const size_t at = m_WriteBits >> 3;
+        unsigned char* const data = m_Data;
+        const BitSize_t at = m_WriteBits >> 3;
         const int shift = int(m_WriteBits & 7);
-        uint64_t word = uint64_t(m_Data[at] & uint8_t(0xFF00 >> shift)) << 56;
-        word |= (uint64_t(value) & ((uint64_t(1) << count) - 1)) << (64 - shift - count);
+        // The field's top bit lands at bit 63 - shift; bits above the field fall off the top.
+        uint64_t word = (uint64_t(value) << (64 - count)) >> shift;
+        if (shift)
+            word |= uint64_t(data[at] & uint8_t(0xFF00 >> shift)) << 56;
         word = __builtin_bswap64(word);
-        std::memcpy(m_Data + at, &word, 8);
-        m_WriteBits += count;
+        std::memcpy(data + at, &word, 8);
+        m_WriteBits += BitSize_t(count);
     }
     bool WriteBitsSlow(uint32_t value, int count);
     bool ReadBitsSlow(uint32_t& value, int count);

@@ -86,17 +86,13 @@ void BM_BitStreamReadFloats(benchmark::State& state)
     BitStream stream(kFloats * 4 + 64);
     for (int i = 0; i < kFloats; ++i)
         stream.Write(values[i]);
-    float sum = 0;
+    std::vector<float> back(kFloats);
     for (auto _ : state)
     {
         stream.ResetReadPointer();
-        float v;
         for (int i = 0; i < kFloats; ++i)
-        {
-            stream.Read(v);
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
+            stream.Read(back[i]);
+        benchmark::DoNotOptimize(back.data());
     }
 }
 BENCHMARK(BM_BitStreamReadFloats)->Unit(benchmark::kMillisecond);
@@ -129,19 +125,20 @@ void BM_BitStreamReadBitsAndFloats(benchmark::State& state)
         stream.Write((i & 1) != 0);
         stream.Write(values[i]);
     }
-    float sum = 0;
+    std::vector<float> back(kFloats);
+    std::vector<char> flags(kFloats);
     for (auto _ : state)
     {
         stream.ResetReadPointer();
-        float v;
         bool b;
         for (int i = 0; i < kFloats; ++i)
         {
             stream.Read(b);
-            stream.Read(v);
-            sum += b ? v : -v;
+            flags[i] = b;
+            stream.Read(back[i]);
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(back.data());
+        benchmark::DoNotOptimize(flags.data());
     }
 }
 BENCHMARK(BM_BitStreamReadBitsAndFloats)->Unit(benchmark::kMillisecond);
