@@ -186,15 +186,6 @@ bool BitStream::Write(BitStream& other, BitSize_t numberOfBits)
     return true;
 }
 
-bool BitStream::Read(bool& value)
-{
-    uint32_t bit;
-    if (!ReadBitsFast(bit, 1))
-        return false;
-    value = bit != 0;
-    return true;
-}
-
 bool BitStream::Read(uint64_t& value)
 {
     if (GetNumberOfUnreadBits() < 64)

@@ -61,7 +61,14 @@ public:
     bool Write(BitStream& other);
     bool Write(BitStream& other, BitSize_t numberOfBits);
 
-    bool Read(bool& value);
+    bool Read(bool& value)
+    {
+        if (m_ReadBits >= m_WriteBits)
+            return false;
+        value = ((m_Data[m_ReadBits >> 3] >> (7 - (m_ReadBits & 7))) & 1) != 0;
+        ++m_ReadBits;
+        return true;
+    }
     bool Read(uint8_t& value) { return ReadField(value, 8); }
     bool Read(int8_t& value) { return ReadField(value, 8); }
     bool Read(char& value) { return ReadField(value, 8); }
@@ -84,8 +91,8 @@ public:
     bool Read(RakNetGUID& guid);
     bool Read(char* output, unsigned int numberOfBytes);
 
-    bool Write0() { return WriteBitsFast(0, 1); }
-    bool Write1() { return WriteBitsFast(1, 1); }
+    bool Write0() { return WriteBit(0); }
+    bool Write1() { return WriteBit(1); }
     // False at the end (nothing moves).
     bool ReadBit()
     {
@@ -136,6 +143,19 @@ private:
             return false;
         value = T(bits);
         return true;
+    }
+    bool WriteBit(uint32_t bit)
+    {
+        if (m_WriteBits < m_FastWriteLimit)
+        {
+            unsigned char* const data = m_Data;
+            const BitSize_t at = m_WriteBits >> 3;
+            const int shift = int(m_WriteBits & 7);
+            data[at] = shift ? uint8_t((data[at] & uint8_t(0xFF00 >> shift)) | (bit << (7 - shift))) : uint8_t(bit << 7);
+            ++m_WriteBits;
+            return true;
+        }
+        return WriteBitsSlow(bit, 1);
     }
     bool WriteBitsFast(uint32_t value, int count)
     {

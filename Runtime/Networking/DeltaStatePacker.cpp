@@ -171,17 +171,28 @@ void DeltaStatePacker::Serialize(float& value, float maxDelta)
         SerializeExact(value);
         return;
     }
+    // The hot path of state sends: the values stay in registers as bit patterns.
+    uint32_t previousBits = 0;
+    if (m_PreviousPosition + 4 <= m_PreviousSize)
+        std::memcpy(&previousBits, m_PreviousState + m_PreviousPosition, 4);
+    m_PreviousPosition += 4;
     float previous;
-    TakePrevious(&previous, 4);
+    std::memcpy(&previous, &previousBits, 4);
+    uint32_t valueBits;
+    std::memcpy(&valueBits, &value, 4);
+    if (size_t(m_NewStatePosition + 4) > m_NewState->size())
+        m_NewState->resize_uninitialized(size_t(m_NewStatePosition + 4));
+    uint8_t* const slot = m_NewState->data() + m_NewStatePosition;
+    m_NewStatePosition += 4;
     if (maxDelta > 0.0f && std::fabs(value - previous) < maxDelta)
     {
         m_Stream.Write0();
-        Append(&previous, 4);
+        std::memcpy(slot, &previousBits, 4);
         return;
     }
     m_Stream.Write1();
-    m_Stream.Write(value);
-    Append(&value, 4);
+    m_Stream.Write(valueBits);
+    std::memcpy(slot, &valueBits, 4);
     m_Changed = true;
 }
 
