@@ -179,7 +179,7 @@ void BM_ENetDirectReliable(benchmark::State& state)
         while (arrived < kMessages)
         {
             while (enet_host_service(client, &event, 0) > 0) {}
-            while (enet_host_service(server, &event, 1) > 0)
+            while (enet_host_service(server, &event, 0) > 0)
                 if (event.type == ENET_EVENT_TYPE_RECEIVE)
                 {
                     ++arrived;
