@@ -7,6 +7,7 @@
 #include "Platform/NetworkKit/Tests/KitTestSupport.h"
 
 #include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
@@ -284,8 +285,9 @@ TEST_F(KitHostile, BadHandshakesAreRefusedOrDropped)
         ASSERT_FALSE(raw.control.empty());
         EXPECT_EQ(raw.control[0], (std::vector<unsigned char>{kKitRefuse, ID_ALREADY_CONNECTED}));
     }
-    // Garbage control messages after acceptance: the peer is dropped.
+    // Garbage control messages after acceptance: the peer is dropped, logged once.
     {
+        LogRecorder log;
         RawClient raw;
         ENetPeer* peer = raw.Connect(at.port);
         ASSERT_TRUE(raw.WaitConnected(peer, 5));
@@ -299,6 +301,7 @@ TEST_F(KitHostile, BadHandshakesAreRefusedOrDropped)
         raw.Service(0.5);
         Pump(0.2);
         EXPECT_EQ(lostAddresses.size(), 1u);
+        EXPECT_EQ(log.Count("a malformed control message"), 1u);
     }
     EXPECT_EQ(newConnections, 1);
     ExpectHonestIntact();
