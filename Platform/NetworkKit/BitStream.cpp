@@ -96,6 +96,14 @@ bool BitStream::WriteBitsSlow(uint32_t value, int count)
     return true;
 }
 
+bool BitStream::WriteBits64Slow(uint64_t value, int count)
+{
+    if (!Reserve(BitSize_t(count)))
+        return false;
+    StoreBits64(value, count);
+    return true;
+}
+
 bool BitStream::ReadBitsSlow(uint32_t& value, int count)
 {
     // Near the end of a wrapped buffer: gather byte by byte so nothing past it is touched.

@@ -91,6 +91,19 @@ public:
     bool Read(RakNetGUID& guid);
     bool Read(char* output, unsigned int numberOfBytes);
 
+    // The low `count` bits (1 to 57) of value, most significant first: several fields in one store.
+    bool WriteBitsBE(uint64_t value, int count)
+    {
+        if (count <= 0 || count > 57)
+            return false;
+        if (m_WriteBits + BitSize_t(count) <= m_FastWriteLimit)
+        {
+            StoreBits64(value, count);
+            return true;
+        }
+        return WriteBits64Slow(value, count);
+    }
+
     bool Write0() { return WriteBit(0); }
     bool Write1() { return WriteBit(1); }
     // False at the end (nothing moves).
@@ -196,7 +209,20 @@ private:
         std::memcpy(data + at, &word, 8);
         m_WriteBits += BitSize_t(count);
     }
+    void StoreBits64(uint64_t value, int count)
+    {
+        unsigned char* const data = m_Data;
+        const BitSize_t at = m_WriteBits >> 3;
+        const int shift = int(m_WriteBits & 7);
+        uint64_t word = (value << (64 - count)) >> shift;
+        if (shift)
+            word |= uint64_t(data[at] & uint8_t(0xFF00 >> shift)) << 56;
+        word = __builtin_bswap64(word);
+        std::memcpy(data + at, &word, 8);
+        m_WriteBits += BitSize_t(count);
+    }
     bool WriteBitsSlow(uint32_t value, int count);
+    bool WriteBits64Slow(uint64_t value, int count);
     bool ReadBitsSlow(uint32_t& value, int count);
     // Makes room for `bits` more bits plus the 8-byte store slack; false beyond kMaxBytes.
     bool Reserve(BitSize_t bits);

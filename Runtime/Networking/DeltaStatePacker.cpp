@@ -127,6 +127,8 @@ void DeltaStatePacker::SerializeExact(T& value)
     m_Changed = true;
 }
 
+template void DeltaStatePacker::SerializeExact<float>(float& value);
+
 void DeltaStatePacker::Serialize(bool& value)
 {
     if (!m_NewState)
@@ -163,38 +165,6 @@ void DeltaStatePacker::Serialize(bool& value)
 void DeltaStatePacker::Serialize(char& value) { SerializeExact(value); }
 void DeltaStatePacker::Serialize(short& value) { SerializeExact(value); }
 void DeltaStatePacker::Serialize(int& value) { SerializeExact(value); }
-
-void DeltaStatePacker::Serialize(float& value, float maxDelta)
-{
-    if (!m_NewState || m_Reading)
-    {
-        SerializeExact(value);
-        return;
-    }
-    // The hot path of state sends: the values stay in registers as bit patterns.
-    uint32_t previousBits = 0;
-    if (m_PreviousPosition + 4 <= m_PreviousSize)
-        std::memcpy(&previousBits, m_PreviousState + m_PreviousPosition, 4);
-    m_PreviousPosition += 4;
-    float previous;
-    std::memcpy(&previous, &previousBits, 4);
-    uint32_t valueBits;
-    std::memcpy(&valueBits, &value, 4);
-    if (size_t(m_NewStatePosition + 4) > m_NewState->size())
-        m_NewState->resize_uninitialized(size_t(m_NewStatePosition + 4));
-    uint8_t* const slot = m_NewState->data() + m_NewStatePosition;
-    m_NewStatePosition += 4;
-    if (maxDelta > 0.0f && std::fabs(value - previous) < maxDelta)
-    {
-        m_Stream.Write0();
-        std::memcpy(slot, &previousBits, 4);
-        return;
-    }
-    m_Stream.Write1();
-    m_Stream.Write(valueBits);
-    std::memcpy(slot, &valueBits, 4);
-    m_Changed = true;
-}
 
 void DeltaStatePacker::Serialize(Vector3f& value, float maxDelta)
 {

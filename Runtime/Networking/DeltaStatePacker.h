@@ -15,6 +15,8 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Networking/NetworkViewID.h"
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
 class DeltaStatePacker
@@ -37,7 +39,13 @@ public:
     void Serialize(unsigned int& value) { Serialize(reinterpret_cast<int&>(value)); }
     // Changes smaller than maxDelta (in either direction) count as equal; maxDelta <= 0 counts
     // every value as changed.
-    void Serialize(float& value, float maxDelta = -1.0f);
+    void Serialize(float& value, float maxDelta = -1.0f)
+    {
+        if (m_NewState && !m_Reading)
+            WriteDeltaFloat(value, maxDelta);
+        else
+            SerializeExact(value);
+    }
     void Serialize(Vector3f& value, float maxDelta = -1.0f);
     void Serialize(Quaternionf& value, float maxDelta = -1.0f);
     void Serialize(NetworkViewID& value);
@@ -60,6 +68,32 @@ private:
     void Append(const void* bytes, int size);
     void AppendString(const std::string& value);
     template <class T> void SerializeExact(T& value);
+    // The hot path of state sends, inline: the values stay in registers as bit patterns and the
+    // change bit goes out with the value in one store.
+    void WriteDeltaFloat(float value, float maxDelta)
+    {
+        uint32_t previousBits = 0;
+        if (m_PreviousPosition + 4 <= m_PreviousSize)
+            std::memcpy(&previousBits, m_PreviousState + m_PreviousPosition, 4);
+        m_PreviousPosition += 4;
+        float previous;
+        std::memcpy(&previous, &previousBits, 4);
+        if (size_t(m_NewStatePosition + 4) > m_NewState->size())
+            m_NewState->resize_uninitialized(size_t(m_NewStatePosition + 4));
+        uint8_t* const slot = m_NewState->data() + m_NewStatePosition;
+        m_NewStatePosition += 4;
+        if (maxDelta > 0.0f && std::fabs(value - previous) < maxDelta)
+        {
+            m_Stream.Write0();
+            std::memcpy(slot, &previousBits, 4);
+            return;
+        }
+        uint32_t valueBits;
+        std::memcpy(&valueBits, &value, 4);
+        m_Stream.WriteBitsBE((uint64_t(1) << 32) | valueBits, 33);
+        std::memcpy(slot, &valueBits, 4);
+        m_Changed = true;
+    }
     void WriteString(const std::string& value);
     bool ReadString(std::string& value);
 

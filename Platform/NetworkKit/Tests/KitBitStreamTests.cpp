@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Writes, BitStreamExactBytes, ::testing::Values(
     // 14 bits of 0x1234 over its little-endian bytes: all of 0x34, then the low 6 bits of 0x12.
     WriteCase{"rightAligned14", [](BitStream& s) { const unsigned char v[] = {0x34, 0x12}; s.WriteBits(v, 14); }, {0x34, 0x48}},
     WriteCase{"leftAligned4", [](BitStream& s) { const unsigned char v[] = {0xA0}; s.WriteBits(v, 4, false); }, {0xA0}},
+    WriteCase{"fieldOf33Bits", [](BitStream& s) { s.Write1(); s.WriteBitsBE((1ull << 32) | 0x80000001u, 33); }, {0xE0, 0, 0, 0, 0x40}},
+    WriteCase{"fieldsOfNoneOr58BitsAreRefused", [](BitStream& s) { s.WriteBitsBE(1, 0); s.WriteBitsBE(1, 58); }, {}},
     WriteCase{"bitsAfterBits", [](BitStream& s) { const unsigned char v[] = {0x05}; s.Write1(); s.WriteBits(v, 3); }, {0xD0}}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
