@@ -78,6 +78,9 @@ bool BitStream::Reserve(BitSize_t bits)
     const size_t used = (m_WriteBits + 7) >> 3;
     if (used)
         std::memcpy(data, m_Data, used);
+    // The bits behind the write position are zero in owned storage.
+    if (m_WriteBits & 7)
+        data[m_WriteBits >> 3] &= uint8_t(0xFF00 >> (m_WriteBits & 7));
     if (m_Heap)
         MemFree(m_Data, kMemNetwork);
     m_Data = data;
@@ -124,6 +127,9 @@ void BitStream::SetWriteOffset(BitSize_t offset)
     m_WriteBits = offset;
     if (m_ReadBits > m_WriteBits)
         m_ReadBits = m_WriteBits;
+    // The bits behind the write position are zero in owned storage.
+    if (m_Owned && (offset & 7) && (offset >> 3) < m_Capacity)
+        m_Data[offset >> 3] &= uint8_t(0xFF00 >> (offset & 7));
 }
 
 bool BitStream::Write(uint64_t value)

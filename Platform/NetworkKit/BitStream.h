@@ -157,14 +157,18 @@ private:
         value = T(bits);
         return true;
     }
+    // Owned storage keeps every bit behind the write position zero within its byte, so a 0 bit
+    // only moves the position and a 1 bit is one OR.
     bool WriteBit(uint32_t bit)
     {
         if (m_WriteBits < m_FastWriteLimit)
         {
-            unsigned char* const data = m_Data;
             const BitSize_t at = m_WriteBits >> 3;
             const int shift = int(m_WriteBits & 7);
-            data[at] = shift ? uint8_t((data[at] & uint8_t(0xFF00 >> shift)) | (bit << (7 - shift))) : uint8_t(bit << 7);
+            if (shift == 0)
+                m_Data[at] = uint8_t(bit << 7);
+            else if (bit)
+                m_Data[at] |= uint8_t(0x80u >> shift);
             ++m_WriteBits;
             return true;
         }

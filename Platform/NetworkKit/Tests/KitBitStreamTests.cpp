@@ -73,6 +73,16 @@ INSTANTIATE_TEST_SUITE_P(Writes, BitStreamExactBytes, ::testing::Values(
     WriteCase{"leftAligned4", [](BitStream& s) { const unsigned char v[] = {0xA0}; s.WriteBits(v, 4, false); }, {0xA0}},
     WriteCase{"fieldOf33Bits", [](BitStream& s) { s.Write1(); s.WriteBitsBE((1ull << 32) | 0x80000001u, 33); }, {0xE0, 0, 0, 0, 0x40}},
     WriteCase{"fieldsOfNoneOr58BitsAreRefused", [](BitStream& s) { s.WriteBitsBE(1, 0); s.WriteBitsBE(1, 58); }, {}},
+    WriteCase{"bitsAfterMovingTheEndBack", [](BitStream& s) { s.Write(uint8_t(0xFF)); s.SetWriteOffset(3); s.Write0(); s.Write0(); }, {0xE0}},
+    WriteCase{"bitsOverAWrapMovedBack", [](BitStream& s) {
+        static unsigned char bytes[2] = {0xFF, 0xFF};
+        BitStream wrap(bytes, 2, false);
+        wrap.SetWriteOffset(4);
+        wrap.Write0();
+        wrap.Write1();
+        s.Write(reinterpret_cast<const char*>(wrap.GetData()), wrap.GetNumberOfBytesUsed());
+        s.Write(uint8_t(bytes[0]));
+    }, {0xF4, 0xFF}},
     WriteCase{"bitsAfterBits", [](BitStream& s) { const unsigned char v[] = {0x05}; s.Write1(); s.WriteBits(v, 3); }, {0xD0}}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
