@@ -195,6 +195,8 @@ tsan_suite ProceduralMaterialsTests --gtest_filter='SubstanceSystemTest.*'
 tsan_suite AudioKitTests --gtest_filter='AudioKitThreads.*'
 # The animator maths: eight threads composing one shared constant skeleton into poses of their own.
 tsan_suite KinemorTests --gtest_filter='KinemorSkeletonSharing.*'
+# The network kit: the engine threads sending, receiving and closing against the service threads.
+tsan_suite NetworkKitTests --gtest_filter='KitThreads.*'
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""

@@ -4,7 +4,9 @@
 - SDL's audio header and the Ogg Vorbis headers: only the audio kit's .cpp files
   (Platform/AudioKit/) include them; the audio kit's headers include no SDL header at all;
 - Box2D: only the 2D physics module's .cpp files (Runtime/Physics2D/, its tests and benchmarks
-  included) include it; its headers forward-declare the Box2D types they name.
+  included) include it; its headers forward-declare the Box2D types they name;
+- ENet's headers (enet/): only the network kit's .cpp files (Platform/NetworkKit/, its tests and
+  benchmarks included) include them, none of its headers.
 
 Usage: check_bullet_includes.py [--root <tree>]
 Exit status: 0 when clean, 1 with the offending files and lines listed.
@@ -36,6 +38,10 @@ def physics2d_source(rel, name):
     return rel.startswith("Runtime/Physics2D/") and not name.endswith(HEADERS)
 
 
+def network_kit_source(rel, name):
+    return rel.startswith("Platform/NetworkKit/") and not name.endswith(HEADERS)
+
+
 # (what, include pattern, whether a file may include it)
 RULES = [
     ("Bullet header outside the physics kit's sources",
@@ -47,6 +53,9 @@ RULES = [
     ("SDL header in an audio kit header",
      re.compile(r'^\s*#\s*include\s*[<"](SDL2/)?SDL[^>"]*\.h[>"]'),
      lambda rel, name: not (rel.startswith("Platform/AudioKit/") and name.endswith(HEADERS))),
+    ("ENet header outside the network kit's sources",
+     re.compile(r'^\s*#\s*include\s*[<"]enet/[^>"]*[>"]'),
+     network_kit_source),
     ("Box2D header outside the 2D physics module's sources",
      re.compile(r'^\s*#\s*include\s*[<"](box2d/[^>"]*|b2_[^>"]*\.h)[>"]'),
      physics2d_source),

@@ -23,6 +23,7 @@ vorel_packages=(
   libvorbis-dev libogg-dev    # the audio kit: Ogg Vorbis decoding (libvorbisfile); the tests' encoder (libvorbisenc)
   sox                         # the audio filter tests' independent oracle (low-pass and high-pass)
   libcurl4-openssl-dev        # downloads: URL connections over libcurl's multi interface
+  libenet-dev                 # ENet under the network kit (Platform/NetworkKit): peers, reliability, channels
   ca-certificates             # the system trust store of HTTPS downloads
   openssl                     # the download tests make their certificates with openssl req -x509
   libfreetype-dev             # FreeType: dynamic fonts open faces and rasterise glyphs through it

@@ -68,6 +68,27 @@ class BulletIncludeCheckTest(unittest.TestCase):
             self.assertEqual(code, 1, path)
             self.assertIn(path + ":2:", err)
 
+    def test_the_network_kits_sources_may_include_enet(self):
+        code, _ = run({
+            "Platform/NetworkKit/KitPeer.cpp": "#include <enet/enet.h>\n",
+            "Platform/NetworkKit/Tests/KitHostileTests.cpp": "#include <enet/enet.h>\n",
+            "Platform/NetworkKit/Benchmarks/KitBenchmarks.cpp": '#include "enet/enet.h"\n',
+            "Runtime/Networking/DeltaStatePacker.cpp": '#include "Platform/NetworkKit/BitStream.h"\n',
+        })
+        self.assertEqual(code, 0)
+
+    def test_enet_elsewhere_or_in_a_kit_header_fails(self):
+        cases = {
+            "Runtime/Networking/NetworkViewID.cpp": "#include <enet/enet.h>\n",
+            "Platform/NetworkKit/RakPeerInterface.h": "#include <enet/enet.h>\n",
+            "Platform/NetworkKit/TestSupport/LossyRelay.h": '#include "enet/types.h"\n',
+            "Classes/Game.cpp": "  # include <enet/protocol.h>\n",
+        }
+        for path, text in cases.items():
+            code, err = run({path: "// a file\n" + text})
+            self.assertEqual(code, 1, path)
+            self.assertIn(path + ":2:", err)
+
     def test_the_2d_modules_sources_may_include_box2d(self):
         code, _ = run({
             "Runtime/Physics2D/Physics2DManager.cpp": "#include <box2d/box2d.h>\n",

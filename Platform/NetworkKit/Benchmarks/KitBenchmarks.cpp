@@ -1,0 +1,243 @@
+// Bit-stream writes and reads against a per-field memcpy of the same values into a byte buffer,
+// and reliable 64-byte messages through the kit against ENet used directly. Each row's reference
+// runs in the same process: compare the ratios.
+
+#include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/KitENet.h"
+#include "Platform/NetworkKit/RakPeerInterface.h"
+#include "Runtime/Core/Threads/Thread.h"
+
+#include <benchmark/benchmark.h>
+#include <enet/enet.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace NetworkKit;
+
+namespace
+{
+const int kFloats = 1000000;
+
+std::vector<float> Floats()
+{
+    std::vector<float> values(kFloats);
+    for (int i = 0; i < kFloats; ++i)
+        values[i] = float(i) * 0.25f;
+    return values;
+}
+
+void BM_MemcpyFloats(benchmark::State& state)
+{
+    const std::vector<float> values = Floats();
+    std::vector<unsigned char> buffer(kFloats * 4 + 16);
+    for (auto _ : state)
+    {
+        unsigned char* out = buffer.data();
+        for (int i = 0; i < kFloats; ++i)
+        {
+            std::memcpy(out, &values[i], 4);
+            out += 4;
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+}
+BENCHMARK(BM_MemcpyFloats)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyFloatsBack(benchmark::State& state)
+{
+    std::vector<float> values = Floats();
+    std::vector<unsigned char> buffer(kFloats * 4 + 16);
+    std::memcpy(buffer.data(), values.data(), kFloats * 4);
+    for (auto _ : state)
+    {
+        const unsigned char* in = buffer.data();
+        for (int i = 0; i < kFloats; ++i)
+        {
+            std::memcpy(&values[i], in, 4);
+            in += 4;
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(BM_MemcpyFloatsBack)->Unit(benchmark::kMillisecond);
+
+// Ratio target: at most 3 x BM_MemcpyFloats.
+void BM_BitStreamWriteFloats(benchmark::State& state)
+{
+    const std::vector<float> values = Floats();
+    BitStream stream(kFloats * 4 + 64);
+    for (auto _ : state)
+    {
+        stream.Reset();
+        for (int i = 0; i < kFloats; ++i)
+            stream.Write(values[i]);
+        benchmark::DoNotOptimize(stream.GetData());
+    }
+}
+BENCHMARK(BM_BitStreamWriteFloats)->Unit(benchmark::kMillisecond);
+
+// Ratio target: at most 3 x BM_MemcpyFloatsBack.
+void BM_BitStreamReadFloats(benchmark::State& state)
+{
+    const std::vector<float> values = Floats();
+    BitStream stream(kFloats * 4 + 64);
+    for (int i = 0; i < kFloats; ++i)
+        stream.Write(values[i]);
+    std::vector<float> back(kFloats);
+    for (auto _ : state)
+    {
+        stream.ResetReadPointer();
+        for (int i = 0; i < kFloats; ++i)
+            stream.Read(back[i]);
+        benchmark::DoNotOptimize(back.data());
+    }
+}
+BENCHMARK(BM_BitStreamReadFloats)->Unit(benchmark::kMillisecond);
+
+// Ratio target: at most 6 x BM_MemcpyFloats (one bit before each float).
+void BM_BitStreamWriteBitsAndFloats(benchmark::State& state)
+{
+    const std::vector<float> values = Floats();
+    BitStream stream(kFloats * 5 + 64);
+    for (auto _ : state)
+    {
+        stream.Reset();
+        for (int i = 0; i < kFloats; ++i)
+        {
+            stream.Write((i & 1) != 0);
+            stream.Write(values[i]);
+        }
+        benchmark::DoNotOptimize(stream.GetData());
+    }
+}
+BENCHMARK(BM_BitStreamWriteBitsAndFloats)->Unit(benchmark::kMillisecond);
+
+// Ratio target: at most 6 x BM_MemcpyFloatsBack.
+void BM_BitStreamReadBitsAndFloats(benchmark::State& state)
+{
+    const std::vector<float> values = Floats();
+    BitStream stream(kFloats * 5 + 64);
+    for (int i = 0; i < kFloats; ++i)
+    {
+        stream.Write((i & 1) != 0);
+        stream.Write(values[i]);
+    }
+    std::vector<float> back(kFloats);
+    std::vector<char> flags(kFloats);
+    for (auto _ : state)
+    {
+        stream.ResetReadPointer();
+        bool b;
+        for (int i = 0; i < kFloats; ++i)
+        {
+            stream.Read(b);
+            flags[i] = b;
+            stream.Read(back[i]);
+        }
+        benchmark::DoNotOptimize(back.data());
+        benchmark::DoNotOptimize(flags.data());
+    }
+}
+BENCHMARK(BM_BitStreamReadBitsAndFloats)->Unit(benchmark::kMillisecond);
+
+const int kMessages = 10000;
+
+// The reference: two ENet hosts on loopback, one sending reliable 64-byte packets, both serviced
+// on this thread until every packet arrived.
+void BM_ENetDirectReliable(benchmark::State& state)
+{
+    AcquireENet();
+    ENetAddress address;
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = 0;
+    ENetHost* server = enet_host_create(&address, 4, 1, 0, 0);
+    ENetAddress bound;
+    enet_socket_get_address(server->socket, &bound);
+    ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetPeer* peer = enet_host_connect(client, &bound, 1, 0);
+    ENetEvent event;
+    bool connected = false;
+    for (int i = 0; i < 2000 && !connected; ++i)
+    {
+        while (enet_host_service(client, &event, 1) > 0)
+            connected = connected || event.type == ENET_EVENT_TYPE_CONNECT;
+        while (enet_host_service(server, &event, 0) > 0) {}
+    }
+    char message[64] = {char(ID_USER_PACKET_ENUM)};
+    for (auto _ : state)
+    {
+        int arrived = 0;
+        for (int i = 0; i < kMessages; ++i)
+        {
+            enet_peer_send(peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+            if (i % 64 == 63)
+                enet_host_service(client, &event, 0);
+        }
+        while (arrived < kMessages)
+        {
+            while (enet_host_service(client, &event, 0) > 0) {}
+            while (enet_host_service(server, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                {
+                    ++arrived;
+                    enet_packet_destroy(event.packet);
+                }
+        }
+    }
+    enet_peer_reset(peer);
+    enet_host_destroy(client);
+    enet_host_destroy(server);
+    ReleaseENet();
+}
+BENCHMARK(BM_ENetDirectReliable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ratio target: at most 1.3 x BM_ENetDirectReliable.
+void BM_KitReliable(benchmark::State& state)
+{
+    RakPeerInterface* server = RakPeerInterface::GetInstance();
+    RakPeerInterface* client = RakPeerInterface::GetInstance();
+    SocketDescriptor serverSocket(0, "127.0.0.1"), clientSocket(0, "127.0.0.2");
+    server->Startup(4, 1, &serverSocket, 1);
+    server->SetMaximumIncomingConnections(4);
+    client->Startup(1, 1, &clientSocket, 1);
+    const SystemAddress at = server->GetInternalID();
+    client->Connect("127.0.0.1", at.port, nullptr, 0);
+    bool connected = false;
+    for (int i = 0; i < 5000 && !connected; ++i)
+    {
+        if (Packet* p = client->Receive())
+        {
+            connected = p->data[0] == ID_CONNECTION_REQUEST_ACCEPTED;
+            client->DeallocatePacket(p);
+        }
+        else
+            Thread::Sleep(0.001);
+    }
+    while (Packet* p = server->Receive())
+        server->DeallocatePacket(p);
+    char message[64] = {char(ID_USER_PACKET_ENUM)};
+    for (auto _ : state)
+    {
+        int arrived = 0;
+        for (int i = 0; i < kMessages; ++i)
+            client->Send(message, sizeof(message), HIGH_PRIORITY, RELIABLE_ORDERED, 0, at, false);
+        while (arrived < kMessages)
+        {
+            Packet* p = server->Receive();
+            if (!p)
+            {
+                Thread::Sleep(0.0002);
+                continue;
+            }
+            arrived += p->data[0] == ID_USER_PACKET_ENUM;
+            server->DeallocatePacket(p);
+        }
+    }
+    RakPeerInterface::DestroyInstance(client);
+    RakPeerInterface::DestroyInstance(server);
+}
+BENCHMARK(BM_KitReliable)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace

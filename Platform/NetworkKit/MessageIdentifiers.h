@@ -1,0 +1,39 @@
+#pragma once
+
+// The first byte of every packet the kit delivers or sends on behalf of the engine. Values up to
+// 126 are the kit's own; the engine's messages start at ID_USER_PACKET_ENUM.
+
+namespace NetworkKit
+{
+enum DefaultMessageIDTypes : unsigned char
+{
+    ID_PING = 1,
+    ID_RPC = 11,
+    ID_CONNECTION_REQUEST_ACCEPTED = 14,
+    ID_CONNECTION_ATTEMPT_FAILED = 15,
+    ID_ALREADY_CONNECTED = 16,
+    ID_NEW_INCOMING_CONNECTION = 17,
+    ID_NO_FREE_INCOMING_CONNECTIONS = 18,
+    ID_DISCONNECTION_NOTIFICATION = 19,
+    ID_CONNECTION_LOST = 20,
+    // Named for the callers' tables; the kit has no encryption and never produces it.
+    ID_RSA_PUBLIC_KEY_MISMATCH = 21,
+    // Named for the callers' tables; the kit keeps no ban list and never produces it.
+    ID_CONNECTION_BANNED = 22,
+    ID_INVALID_PASSWORD = 23,
+    // Named for the callers' tables; the kit has no tamper detection and never produces it.
+    ID_MODIFIED_PACKET = 26,
+    ID_TIMESTAMP = 27,
+    ID_PONG = 28,
+    ID_NAT_TARGET_NOT_CONNECTED = 69,
+    ID_NAT_CONNECTION_TO_TARGET_LOST = 71,
+    ID_NAT_PUNCHTHROUGH_FAILED = 73,
+    ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
+    ID_NAT_TYPE_DETECTION_RESULT = 108,
+    ID_USER_PACKET_ENUM = 127
+};
+
+// The relay headers the RPC variant writes before an RPC packet.
+const unsigned char ID_RELAY_FROM_CLIENT = 133;
+const unsigned char ID_RELAY_FROM_SERVER = 134;
+} // namespace NetworkKit

@@ -1,0 +1,287 @@
+// The packer's value forms: bool one bit; char, short, int, float big-endian fields; view IDs in
+// their compact form; strings through the string compressor (at most 4095 bytes); byte blocks raw.
+
+#include "Runtime/Networking/DeltaStatePacker.h"
+
+#include "Platform/NetworkKit/StringCompressor.h"
+
+#include <cmath>
+#include <cstring>
+
+using NetworkKit::BitStream;
+using NetworkKit::StringCompressor;
+
+DeltaStatePacker::DeltaStatePacker(BitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading) {}
+
+DeltaStatePacker::DeltaStatePacker(BitStream& stream, DynamicArray<uint8_t>* newState, const uint8_t* previousState,
+                                   int previousStateSize, bool reading)
+    : m_Stream(stream), m_NewState(newState), m_PreviousState(previousState),
+      m_PreviousSize(previousState && previousStateSize > 0 ? previousStateSize : 0), m_Reading(reading)
+{
+}
+
+void DeltaStatePacker::TakePrevious(void* out, int size)
+{
+    if (m_PreviousPosition + size <= m_PreviousSize)
+        std::memcpy(out, m_PreviousState + m_PreviousPosition, size_t(size));
+    else
+        std::memset(out, 0, size_t(size));
+    m_PreviousPosition += size;
+}
+
+void DeltaStatePacker::TakePreviousString(std::string& out)
+{
+    out.clear();
+    uint32_t length = 0;
+    if (m_PreviousPosition + 4 <= m_PreviousSize)
+        std::memcpy(&length, m_PreviousState + m_PreviousPosition, 4);
+    m_PreviousPosition += 4;
+    if (length > uint32_t(m_PreviousSize - (m_PreviousPosition < m_PreviousSize ? m_PreviousPosition : m_PreviousSize)))
+    {
+        // A length past the state's end: the value is the empty string and the place moves to the end.
+        m_PreviousPosition = m_PreviousSize > m_PreviousPosition ? m_PreviousSize : m_PreviousPosition;
+        return;
+    }
+    if (length == 0)
+        return;
+    out.assign(reinterpret_cast<const char*>(m_PreviousState + m_PreviousPosition), length);
+    m_PreviousPosition += int(length);
+}
+
+void DeltaStatePacker::Append(const void* bytes, int size)
+{
+    if (size_t(m_NewStatePosition + size) > m_NewState->size())
+        m_NewState->resize_uninitialized(size_t(m_NewStatePosition + size));
+    std::memcpy(m_NewState->data() + m_NewStatePosition, bytes, size_t(size));
+    m_NewStatePosition += size;
+}
+
+void DeltaStatePacker::AppendString(const std::string& value)
+{
+    const uint32_t length = uint32_t(value.size());
+    Append(&length, 4);
+    if (length)
+        Append(value.data(), int(length));
+}
+
+void DeltaStatePacker::WriteString(const std::string& value)
+{
+    StringCompressor::Instance()->EncodeString(value.c_str(), kMaxStringBytes, &m_Stream, 0);
+}
+
+bool DeltaStatePacker::ReadString(std::string& value)
+{
+    char buffer[kMaxStringBytes];
+    if (!StringCompressor::Instance()->DecodeString(buffer, kMaxStringBytes, &m_Stream, 0))
+        return false;
+    value = buffer;
+    return true;
+}
+
+template <class T>
+void DeltaStatePacker::SerializeExact(T& value)
+{
+    if (!m_NewState)
+    {
+        if (m_Reading)
+            m_Ok = m_Stream.Read(value) && m_Ok;
+        else
+        {
+            m_Stream.Write(value);
+            m_Changed = true;
+        }
+        return;
+    }
+    T previous;
+    TakePrevious(&previous, sizeof(T));
+    if (m_Reading)
+    {
+        bool bit;
+        if (!m_Stream.Read(bit))
+        {
+            m_Ok = false;
+            value = previous;
+        }
+        else if (bit)
+        {
+            if (!m_Stream.Read(value))
+            {
+                m_Ok = false;
+                value = previous;
+            }
+        }
+        else
+            value = previous;
+        Append(&value, sizeof(T));
+        return;
+    }
+    if (std::memcmp(&value, &previous, sizeof(T)) == 0)
+    {
+        m_Stream.Write0();
+        Append(&previous, sizeof(T));
+        return;
+    }
+    m_Stream.Write1();
+    m_Stream.Write(value);
+    Append(&value, sizeof(T));
+    m_Changed = true;
+}
+
+template void DeltaStatePacker::SerializeExact<float>(float& value);
+
+void DeltaStatePacker::Serialize(bool& value)
+{
+    if (!m_NewState)
+    {
+        SerializeExact(value);
+        return;
+    }
+    uint8_t previous;
+    TakePrevious(&previous, 1);
+    if (m_Reading)
+    {
+        bool bit = value;
+        if (!m_Stream.Read(bit))
+            m_Ok = false;
+        value = bit;
+        const uint8_t stored = value ? 1 : 0;
+        Append(&stored, 1);
+        return;
+    }
+    const uint8_t current = value ? 1 : 0;
+    m_Stream.Write(value);
+    if ((previous != 0) == (current != 0))
+    {
+        const uint8_t stored = previous ? 1 : 0;
+        Append(&stored, 1);
+    }
+    else
+    {
+        Append(&current, 1);
+        m_Changed = true;
+    }
+}
+
+void DeltaStatePacker::Serialize(char& value) { SerializeExact(value); }
+void DeltaStatePacker::Serialize(short& value) { SerializeExact(value); }
+void DeltaStatePacker::Serialize(int& value) { SerializeExact(value); }
+
+void DeltaStatePacker::Serialize(Vector3f& value, float maxDelta)
+{
+    Serialize(value.x, maxDelta);
+    Serialize(value.y, maxDelta);
+    Serialize(value.z, maxDelta);
+}
+
+void DeltaStatePacker::Serialize(Quaternionf& value, float maxDelta)
+{
+    Serialize(value.x, maxDelta);
+    Serialize(value.y, maxDelta);
+    Serialize(value.z, maxDelta);
+    Serialize(value.w, maxDelta);
+}
+
+void DeltaStatePacker::Serialize(NetworkViewID& value)
+{
+    if (!m_NewState)
+    {
+        if (m_Reading)
+            m_Ok = value.Read(m_Stream) && m_Ok;
+        else
+        {
+            value.Write(m_Stream);
+            m_Changed = true;
+        }
+        return;
+    }
+    NetworkViewID previous;
+    TakePrevious(&previous, sizeof(previous));
+    if (m_Reading)
+    {
+        bool bit;
+        if (!m_Stream.Read(bit))
+        {
+            m_Ok = false;
+            value = previous;
+        }
+        else if (bit)
+        {
+            if (!value.Read(m_Stream))
+            {
+                m_Ok = false;
+                value = previous;
+            }
+        }
+        else
+            value = previous;
+        Append(&value, sizeof(value));
+        return;
+    }
+    if (value == previous)
+    {
+        m_Stream.Write0();
+        Append(&previous, sizeof(previous));
+        return;
+    }
+    m_Stream.Write1();
+    value.Write(m_Stream);
+    Append(&value, sizeof(value));
+    m_Changed = true;
+}
+
+void DeltaStatePacker::Serialize(std::string& value)
+{
+    if (!m_NewState)
+    {
+        if (m_Reading)
+        {
+            // A string that cannot be decoded reads as empty; ok stays as it was.
+            if (!ReadString(value))
+                value.clear();
+        }
+        else
+        {
+            WriteString(value);
+            m_Changed = true;
+        }
+        return;
+    }
+    std::string previous;
+    TakePreviousString(previous);
+    if (m_Reading)
+    {
+        bool bit;
+        if (!m_Stream.Read(bit))
+        {
+            m_Ok = false;
+            value = previous;
+        }
+        else if (!bit || !ReadString(value))
+            value = previous;
+        AppendString(value);
+        return;
+    }
+    if (value == previous)
+    {
+        m_Stream.Write0();
+        AppendString(previous);
+        return;
+    }
+    m_Stream.Write1();
+    WriteString(value);
+    AppendString(value);
+    m_Changed = true;
+}
+
+void DeltaStatePacker::Serialize(char* bytes, int length)
+{
+    if (length <= 0 || !bytes)
+        return;
+    if (m_Reading)
+        m_Ok = m_Stream.Read(bytes, unsigned(length)) && m_Ok;
+    else
+    {
+        m_Stream.Write(bytes, unsigned(length));
+        m_Changed = true;
+    }
+}
