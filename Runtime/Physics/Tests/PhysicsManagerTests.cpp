@@ -602,7 +602,7 @@ TEST_F(PhysicsRestartTest, AKitThatFailsToLoadLeavesTheModuleInert)
 TEST(PhysicsModuleRow, TheBuiltListHasTheRowAndItsClassHookStartsTheModuleOnce)
 {
     EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 5); // 3D physics, 2D physics, terrain, audio and canvas UI
-    EXPECT_EQ(ModuleHooks::GetCount(), 4);
+    EXPECT_EQ(ModuleHooks::GetCount(), ModuleHooks::GetBuiltModuleCount());
     EXPECT_TRUE(HasClassImplementation(ClassID::PhysicsManager));
     EXPECT_TRUE(HasClassImplementation(ClassID::PhysicMaterial));
     Object* produced = Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault);
