@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace ValueArrayBlendTests
 {
@@ -225,5 +227,70 @@ TEST_F(KinemorBlend, BlendingAllocatesNothing)
     GetMemoryManager().SetLiveAllocationCounting(false);
     EXPECT_EQ(v.allocator.allocations, allocationsBefore);
     DestroyValueArrayMask(unwritten, v.allocator);
+}
+} // namespace ValueArrayBlendTests
+
+namespace ValueArrayBlendTests
+{
+// A constant with its arrays and masks laid out in one buffer, copied as one block 16 MiB away,
+// blends to the same bytes as the original.
+TEST(KinemorBlendRelocation, CopiedBlockBlendsBitwiseEqual)
+{
+    struct Block
+    {
+        ValueArrayConstant* constant;
+        ValueArray* arrays[4];
+        ValueArrayMask* mask;
+        ValueArrayMask* unwritten;
+    };
+    std::vector<uint8_t> buffer(1 << 14);
+    memory::InPlaceAllocator allocator(buffer.data(), buffer.size());
+    const uint32_t types[] = {1, 1, 3, 6, 6, 7, 7, 8, 8, 4};
+    Block* block = memory::New<Block>(allocator);
+    block->constant = CreateValueArrayConstant(types, 10, allocator);
+    std::mt19937 rng(17802);
+    std::uniform_real_distribution<float> lane(-2.0f, 2.0f);
+    for (ValueArray*& a : block->arrays)
+    {
+        a = CreateValueArray(*block->constant, allocator);
+        for (uint32_t i = 0; i < a->m_FloatCount; ++i)
+            a->m_FloatValues[i] = lane(rng);
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            a->m_PositionValues[i] = float4(lane(rng), lane(rng), lane(rng), lane(rng));
+            a->m_QuaternionValues[i] = float4(lane(rng), lane(rng), lane(rng), lane(rng));
+            a->m_ScaleValues[i] = float4(lane(rng), lane(rng), lane(rng), 1.0f);
+        }
+    }
+    block->mask = CreateValueArrayMask(*block->constant, allocator);
+    block->unwritten = CreateValueArrayMask(*block->constant, allocator);
+    SetValueArrayMask(*block->mask, 1);
+    ASSERT_NE(block->unwritten, nullptr);
+    // The records refer to each other by address only through this root; the blends take them
+    // from it, and the copy's root is rebuilt by the same offsets.
+    std::vector<uint8_t> distant(buffer.size() + (1u << 24) + 16);
+    uint8_t* copy = distant.data() + (1u << 24);
+    copy += (16 - (reinterpret_cast<uintptr_t>(copy) - reinterpret_cast<uintptr_t>(buffer.data())) % 16) % 16;
+    std::memcpy(copy, buffer.data(), buffer.size());
+    auto moved = [&](void* p) {
+        return reinterpret_cast<void*>(copy + (static_cast<uint8_t*>(p) - buffer.data()));
+    };
+    Block other;
+    other.constant = static_cast<ValueArrayConstant*>(moved(block->constant));
+    for (int i = 0; i < 4; ++i)
+        other.arrays[i] = static_cast<ValueArray*>(moved(block->arrays[i]));
+    other.mask = static_cast<ValueArrayMask*>(moved(block->mask));
+    other.unwritten = static_cast<ValueArrayMask*>(moved(block->unwritten));
+    const float weights[] = {0.2f, 0.3f, 0.1f};
+    for (Block* b : {block, &other})
+    {
+        ValueArrayBlend(b->arrays[2], *b->arrays[3], b->arrays, weights, 2, *b->mask);
+        SetValueArrayMask(*b->unwritten, 1);
+        ValueArrayBlendLayer(*b->arrays[0], *b->arrays[1], *b->mask, 0.4f, false, *b->arrays[3], *b->unwritten);
+        ValueArraySub(*b->arrays[0], *b->arrays[3], *b->mask);
+        ValueArrayAddWeightedDelta(*b->arrays[0], *b->arrays[1], *b->arrays[3], 0.7f, *b->mask);
+    }
+    EXPECT_EQ(ValueArrayConstant::FindValueIndex(other.constant, 0), 0);
+    EXPECT_EQ(std::memcmp(copy, buffer.data(), allocator.GetUsed()), 0);
 }
 } // namespace ValueArrayBlendTests
