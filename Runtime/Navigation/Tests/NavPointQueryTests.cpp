@@ -53,13 +53,6 @@ struct FixedHeight : NavHeightQuery
     }
 };
 
-void ExpectPoint(const float* actual, float x, float y, float z, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(x, actual[0], tolerance);
-    EXPECT_NEAR(y, actual[1], tolerance);
-    EXPECT_NEAR(z, actual[2], tolerance);
-}
-
 struct PointCase
 {
     const char* name;

@@ -23,6 +23,13 @@ typedef std::unique_ptr<NavMeshQuery, QueryDeleter> QueryPtr;
 
 inline QueryPtr NewQuery(const TiledNavMesh* mesh, int nodes = 2048) { return QueryPtr(CreateNavMeshQuery(mesh, nodes)); }
 
+inline void ExpectPoint(const float* actual, float x, float y, float z, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(x, actual[0], tolerance);
+    EXPECT_NEAR(y, actual[1], tolerance);
+    EXPECT_NEAR(z, actual[2], tolerance);
+}
+
 inline NavMeshQueryFilter AllFilter()
 {
     NavMeshQueryFilter filter;
