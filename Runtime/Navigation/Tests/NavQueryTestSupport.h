@@ -234,3 +234,69 @@ inline double ShortestPathInSquares(const float* start, const float* end, const 
     return dist[1];
 }
 }
+
+namespace navtest
+{
+// True for a word that is exactly one of failure or success with known detail bits.
+inline bool IsQueryStatus(NavMeshStatus s)
+{
+    const bool failed = (s & kNavMeshFailure) != 0, succeeded = (s & kNavMeshSuccess) != 0;
+    return failed != succeeded && (s & ~(kNavMeshFailure | kNavMeshSuccess | 0x7Fu)) == 0;
+}
+
+// Every query over whatever mesh it is given (damaged but accepted ones too), from points spread
+// over the grid: each answers a status and stays inside the arrays it is given (ASan).
+inline void ExerciseQueries(const TiledNavMesh& mesh, uint32_t seed)
+{
+    QueryPtr query = NewQuery(&mesh, 256);
+    ASSERT_NE(nullptr, query);
+    const NavMeshQueryFilter filter = AllFilter();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coord(-1.0f, 17.0f), height(-0.5f, 1.0f);
+    std::vector<NavMeshPolyRef> refs;
+    for (int k = 0; k < 12; ++k)
+    {
+        const float centre[3] = {coord(random), height(random), coord(random)}, extents[3] = {2, 2, 2};
+        NavMeshPolyRef ref = 0;
+        float point[3];
+        const NavMeshStatus status = query->NearestPolygon(centre, extents, &filter, &ref, point);
+        EXPECT_TRUE(IsQueryStatus(status));
+        if (ref != 0)
+            refs.push_back(ref);
+    }
+    refs.push_back(0);
+    NavMeshPolyRef path[16];
+    float corners[16 * 3], segments[16 * 6], hit[3], normal[3], pos[3];
+    uint8_t flags[16];
+    NavMeshPolyRef cornerRefs[16], parents[16];
+    for (size_t k = 0; k + 1 < refs.size(); ++k)
+    {
+        const NavMeshPolyRef a = refs[k], b = refs[k + 1];
+        const float p[3] = {coord(random), height(random), coord(random)}, q[3] = {coord(random), height(random), coord(random)};
+        int count = 0, done = 0;
+        NavMeshStatus s = query->StartPathSearch(a, b, p, q, &filter);
+        EXPECT_TRUE(IsQueryStatus(s) || s == kNavMeshInProgress);
+        s = query->ContinuePathSearch(1000, &done);
+        EXPECT_TRUE(IsQueryStatus(s) || s == kNavMeshInProgress);
+        s = query->FinishPathSearch(path, &count, 16);
+        EXPECT_TRUE(IsQueryStatus(s));
+        if (count > 0)
+        {
+            int cornerCount = 0;
+            EXPECT_TRUE(IsQueryStatus(query->StraightenPath(p, q, path, count, corners, flags, cornerRefs, &cornerCount, 16)));
+        }
+        float t, cost, h;
+        uint32_t mask;
+        EXPECT_TRUE(IsQueryStatus(query->CastRayWithCost(a, p, q, &filter, &t, normal, &mask, &cost, &h)));
+        EXPECT_TRUE(IsQueryStatus(query->CastRayThroughPolygons(a, p, q, &filter, &t, hit, normal, path, &count, 16)));
+        EXPECT_TRUE(IsQueryStatus(query->SlideAlongSurface(a, p, q, &filter, pos, path, &count, 16)));
+        EXPECT_TRUE(IsQueryStatus(query->CollectLocalPolygons(a, p, 3.0f, &filter, path, parents, &count, 16)));
+        EXPECT_TRUE(IsQueryStatus(query->CollectWallSegments(a, &filter, segments, cornerRefs, &count, 16)));
+        EXPECT_TRUE(IsQueryStatus(query->FindNearestBoundaryEdge(a, p, &filter, &mask, normal, hit)));
+        float left[3], right[3];
+        EXPECT_TRUE(IsQueryStatus(query->PortalBetween(a, b, left, right, nullptr, nullptr)));
+        EXPECT_TRUE(IsQueryStatus(query->ClosestPointOnPolygon(a, p, pos)));
+        EXPECT_TRUE(IsQueryStatus(query->PolygonHeight(a, p, &h)));
+    }
+}
+}
