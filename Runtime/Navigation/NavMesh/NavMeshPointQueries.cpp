@@ -156,18 +156,24 @@ NavMeshStatus NavMeshQuery::ClosestPointOnPolygon(NavMeshPolyRef ref, const floa
     const NavPolygon* poly = nullptr;
     if (pos == nullptr || closest == nullptr || !QFinite3(pos) || NavMeshStatusFailed(m_Mesh->ResolvePolygon(ref, &tile, &poly)))
         return kQueryBadParam;
+    ClosestPointOnResolved(tile, poly, pos, closest);
+    return kNavMeshSuccess;
+}
+
+void NavMeshQuery::ClosestPointOnResolved(const NavMeshTile* tile, const NavPolygon* poly, const float* pos,
+                                          float* closest) const
+{
     if (poly->GetType() == kNavPolygonOffMeshConnection)
     {
         ClosestOffMeshVertex(tile, poly, pos, closest);
-        return kNavMeshSuccess;
+        return;
     }
     ClosestPointOnEdges(tile, poly, pos, closest);
     float h;
-    if (PolygonHeight(ref, closest, &h) == kNavMeshSuccess)
+    if (PolygonHeightResolved(tile, poly, closest, &h) == kNavMeshSuccess)
         closest[1] = h;
     else if ((tile->header->flags & kNavTileFlagPolygonFans) != 0 && FanHeight(tile, poly, closest, h))
         closest[1] = h;
-    return kNavMeshSuccess;
 }
 
 NavMeshStatus NavMeshQuery::ClosestPointInPolygon2D(NavMeshPolyRef ref, const float* pos, float* closest) const
@@ -189,6 +195,12 @@ NavMeshStatus NavMeshQuery::PolygonHeight(NavMeshPolyRef ref, const float* pos, 
     const NavPolygon* poly = nullptr;
     if (pos == nullptr || !QFinite3(pos) || NavMeshStatusFailed(m_Mesh->ResolvePolygon(ref, &tile, &poly)))
         return kQueryBadParam;
+    return PolygonHeightResolved(tile, poly, pos, height);
+}
+
+NavMeshStatus NavMeshQuery::PolygonHeightResolved(const NavMeshTile* tile, const NavPolygon* poly, const float* pos,
+                                                  float* height) const
+{
     if (poly->GetType() == kNavPolygonOffMeshConnection)
     {
         const float* a = PolyVertex(tile, poly, 0);
@@ -234,6 +246,14 @@ NavMeshStatus NavMeshQuery::PortalBetween(NavMeshPolyRef from, NavMeshPolyRef to
         if (toTile == nullptr || toTile->header == nullptr)
             return kQueryBadParam;
     }
+    return PortalBetweenResolved(from, fromTile, fromPoly, to, toTile, toPoly, left, right, fromType, toType);
+}
+
+NavMeshStatus NavMeshQuery::PortalBetweenResolved(NavMeshPolyRef from, const NavMeshTile* fromTile,
+                                                  const NavPolygon* fromPoly, NavMeshPolyRef to,
+                                                  const NavMeshTile* toTile, const NavPolygon* toPoly, float* left,
+                                                  float* right, uint8_t* fromType, uint8_t* toType) const
+{
     const uint8_t fromKind = fromPoly != nullptr ? fromPoly->GetType() : kNavPolygonOffMeshConnection;
     const uint8_t toKind = toPoly != nullptr ? toPoly->GetType() : kNavPolygonOffMeshConnection;
 

@@ -367,10 +367,26 @@ NavMeshStatus NavMeshQuery::StartPathSearch(NavMeshPolyRef startRef, NavMeshPoly
 }
 
 void NavMeshQuery::ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentRef, NavMeshPolyRef bestRef,
+                                   const NavMeshTile* bestTile, const NavPolygon* bestPoly, float bestCost,
                                    SearchNode* best)
 {
-    if (target == 0 || target == parentRef || !PolygonPassesFilter(*m_Mesh, target, *m_Filter))
+    if (target == 0 || target == parentRef)
         return;
+    // The target is resolved once; a reference that names no polygon may be a run-time connection.
+    const NavMeshTile* targetTile = nullptr;
+    const NavPolygon* targetPoly = nullptr;
+    if (!NavMeshStatusFailed(m_Mesh->ResolvePolygon(target, &targetTile, &targetPoly)))
+    {
+        if ((targetPoly->flags & m_Filter->includeMask) == 0)
+            return;
+    }
+    else
+    {
+        targetPoly = nullptr;
+        if (!PolygonPassesFilter(*m_Mesh, target, *m_Filter))
+            return;
+        targetTile = m_Mesh->ResolveTile(target);
+    }
     SearchNode* node = m_NodePool->GetNode(target);
     if (node == nullptr)
     {
@@ -380,7 +396,8 @@ void NavMeshQuery::ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentR
     if ((node->parentAndState & (kSearchNodeOpen | kSearchNodeClosed)) == 0)
     {
         float left[3], right[3];
-        if (NavMeshStatusFailed(PortalBetween(bestRef, target, left, right, nullptr, nullptr)))
+        if (NavMeshStatusFailed(PortalBetweenResolved(bestRef, bestTile, bestPoly, target, targetTile, targetPoly, left,
+                                                      right, nullptr, nullptr)))
             return;
         const float d[3] = {right[0] - left[0], right[1] - left[1], right[2] - left[2]};
         const float lengthSq = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -399,20 +416,20 @@ void NavMeshQuery::ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentR
         else
             std::memcpy(node->pos, left, sizeof(node->pos));
     }
-    float cost = best->cost + QDistance3(node->pos, best->pos) * PolygonCost(*m_Mesh, *m_Filter, bestRef);
+    float cost = best->cost + QDistance3(node->pos, best->pos) * bestCost;
     float heuristic = 0.0f;
     if (target == m_EndRef)
         cost += QDistance3(m_EndPos, node->pos) * PolygonCost(*m_Mesh, *m_Filter, target);
-    else
+    else if (targetPoly != nullptr)
     {
         float closest[3];
-        if (!NavMeshStatusFailed(ClosestPointOnPolygon(target, m_EndPos, closest)))
-            heuristic = QDistance3(m_EndPos, closest) * kHeuristicScale;
-        else if (const RuntimeOffMeshConnection* con = FindRuntimeOffMeshConnection(m_Mesh, target))
-        {
-            const float a = QDistance3(m_EndPos, con->startPos), b = QDistance3(m_EndPos, con->endPos);
-            heuristic = a < b ? a : b;
-        }
+        ClosestPointOnResolved(targetTile, targetPoly, m_EndPos, closest);
+        heuristic = QDistance3(m_EndPos, closest) * kHeuristicScale;
+    }
+    else if (const RuntimeOffMeshConnection* con = FindRuntimeOffMeshConnection(m_Mesh, target))
+    {
+        const float a = QDistance3(m_EndPos, con->startPos), b = QDistance3(m_EndPos, con->endPos);
+        heuristic = a < b ? a : b;
     }
     if (heuristic < m_LastBestNodeCost)
     {
@@ -492,12 +509,13 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* iteration
                 return m_Status;
             }
         }
+        const float bestCost = PolygonCost(*m_Mesh, *m_Filter, bestRef);
         for (const NavPolyLink* link = FirstRuntimeLink(m_Mesh, tile, bestRef); link != nullptr;
              link = NextRuntimeLink(m_Mesh, tile, link))
-            ExpandNeighbour(link->ref, parentRef, bestRef, best);
+            ExpandNeighbour(link->ref, parentRef, bestRef, tile, poly, bestCost, best);
         if (poly != nullptr)
             for (uint32_t i = poly->firstLink; i != kNavNullLink; i = tile->links[i].next)
-                ExpandNeighbour(tile->links[i].ref, parentRef, bestRef, best);
+                ExpandNeighbour(tile->links[i].ref, parentRef, bestRef, tile, poly, bestCost, best);
     }
     if (m_OpenList->Empty())
         m_Status = kNavMeshSuccess | (m_Status & kNavMeshStatusDetailMask);

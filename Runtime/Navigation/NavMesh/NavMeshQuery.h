@@ -197,9 +197,17 @@ private:
     NavMeshQuery() = default;
 
     void ClearSearchState();
+    // The public queries' work on polygons already resolved (a null polygon: a run-time connection).
+    void ClosestPointOnResolved(const NavMeshTile* tile, const NavPolygon* poly, const float* pos, float* closest) const;
+    NavMeshStatus PolygonHeightResolved(const NavMeshTile* tile, const NavPolygon* poly, const float* pos,
+                                        float* height) const;
+    NavMeshStatus PortalBetweenResolved(NavMeshPolyRef from, const NavMeshTile* fromTile, const NavPolygon* fromPoly,
+                                        NavMeshPolyRef to, const NavMeshTile* toTile, const NavPolygon* toPoly,
+                                        float* left, float* right, uint8_t* fromType, uint8_t* toType) const;
     NavMeshStatus ClosestPointInPolygonEdges(NavMeshPolyRef ref, const float* pos, float* closest,
                                              const NavMeshTile** tile, const NavPolygon** poly) const;
-    void ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentRef, NavMeshPolyRef bestRef, SearchNode* best);
+    void ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentRef, NavMeshPolyRef bestRef,
+                         const NavMeshTile* bestTile, const NavPolygon* bestPoly, float bestCost, SearchNode* best);
     // Reverses the chain ending at last and writes it from its start; 0x10 when it fills path.
     static uint32_t WritePathChain(SearchNodePool* pool, SearchNode* last, NavMeshPolyRef* path, int* count, int capacity);
     // Bounds the ray walks: a walk visits at most this many polygons.
