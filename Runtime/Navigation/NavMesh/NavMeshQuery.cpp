@@ -420,6 +420,13 @@ void NavMeshQuery::ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentR
     float heuristic = 0.0f;
     if (target == m_EndRef)
         cost += QDistance3(m_EndPos, node->pos) * PolygonCost(*m_Mesh, *m_Filter, target);
+    // A node seen before already offered its heuristic (the same value) to the best-node test, and
+    // no heuristic can bring a total below its cost: such a node that cannot improve is done here.
+    if ((node->parentAndState & (kSearchNodeOpen | kSearchNodeClosed)) != 0 && cost >= node->total)
+        return;
+    if (target == m_EndRef)
+    {
+    }
     else if (targetPoly != nullptr)
     {
         float closest[3];
