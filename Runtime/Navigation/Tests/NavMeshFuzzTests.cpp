@@ -2,10 +2,11 @@
 // truncations at every section boundary, flipped bytes, counts of -1, 0x7FFFFFFF and the blob
 // size, out-of-range vertex, neighbour, link, detail and tree indices, vertex counts of 0, 7 and
 // 255, areas of 32 to 63. Each load gives a status only and never reads or writes outside the
-// blob (ASan); a mesh that took the bytes survives queries, run-time connections, detaching and
-// reloading; no load allocates more than the stated counts of the bytes justify.
+// blob (ASan); a mesh that took the bytes survives queries (every nav-mesh query answers statuses
+// over it), run-time connections, detaching and reloading; no load allocates more than the stated
+// counts of the bytes justify.
 
-#include "Runtime/Navigation/Tests/NavTestSupport.h"
+#include "Runtime/Navigation/Tests/NavQueryTestSupport.h"
 
 using namespace navtest;
 
@@ -131,6 +132,9 @@ protected:
         }
         AddRuntimeOffMeshConnection(mesh.get(), Vector3f(3, 0.2f, 3), Vector3f(10, 0.2f, 3), 1, 1, 0);
         AddRuntimeOffMeshConnection(mesh.get(), Vector3f(2, 0.2f, 10), Vector3f(3, 0.2f, 12), 1, 1, 40);
+        // Every query over the mesh that took the bytes: statuses only.
+        if (m_Accepted % 8 == 1)
+            ExerciseQueries(*mesh, uint32_t(m_Runs));
         for (int s = 0; s < mesh->GetMaxTiles(); ++s)
             if (mesh->TileAtIndex(s)->header != nullptr)
                 EXPECT_TRUE(IsStatus(mesh->ReloadTileFromSet(exact.Data(), bytes.size(), s))) << what;
