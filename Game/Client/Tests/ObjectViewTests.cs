@@ -179,7 +179,9 @@ namespace Tarnholm.Client.Tests
             factory.ObjectCreated(item);
             Frame();
             var view = factory.GetView(item).GetComponent<TileMeshBehaviour>();
-            Assert.AreEqual(45f, Quaternion.Angle(Quaternion.identity, view.transform.localRotation), 0.05f, "tilted about x");
+            // The first frame's real time has already turned it about the vertical axis: the tilt is
+            // the angle of its up axis, whatever that turn.
+            Assert.AreEqual(45f, Vector3.Angle(Vector3.up, view.transform.localRotation * Vector3.up), 0.05f, "tilted about x");
             int framerate = Time.captureFramerate;
             Time.captureFramerate = 20;
             try
