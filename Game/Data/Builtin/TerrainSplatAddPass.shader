@@ -10,7 +10,7 @@ Properties {
     _MainTex ("BaseMap (RGB)", 2D) = "white" {}
 }
 SubShader {
-    Tags { "SplatCount" = "4" "Queue" = "Geometry-99" "IgnoreProjector" = "True" "RenderType" = "Opaque" }
+    Tags { "SplatCount" = "4" "Queue" = "Geometry-100" "IgnoreProjector" = "True" "RenderType" = "Opaque" }
     Pass {
         Name "FORWARD"
         Tags { "LightMode" = "ForwardBase" }
