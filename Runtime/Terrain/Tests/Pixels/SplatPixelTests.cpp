@@ -214,7 +214,9 @@ TEST_P(SplatPixelTest, LayersBlendByTheirWeightsAndTheBaseMapShowsTheMix)
         const uint8_t* p = &baseMap[(size_t(row) * kSize + column) * 4];
         const uint8_t* texel = &map[(size_t(kSize - 1 - row) * kSize + column) * 4];
         for (int c = 0; c < 3; ++c)
+        {
             EXPECT_NEAR(p[c], texel[c] * kTerm, 2.0f) << "level " << GetParam() << " column " << column;
+        }
     }
 
     splats.insert(splats.end(), baseMap.begin(), baseMap.end());
