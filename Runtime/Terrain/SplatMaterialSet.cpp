@@ -47,6 +47,8 @@ void SplatMaterialSet::Cleanup()
             DeleteObjectAndUnpersist(material);
         material = nullptr;
     }
+    for (PassShape& shape : m_Shapes)
+        shape = PassShape();
     if (m_BaseMaterial)
         DeleteObjectAndUnpersist(m_BaseMaterial);
     m_BaseMaterial = nullptr;
@@ -135,27 +137,47 @@ Material** SplatMaterialSet::GetSplatMaterials(Material* templateMaterial, int& 
                     break;
                 material->SetCustomRenderQueue(material->GetRenderQueue() + pass);
                 m_Materials[pass] = material;
+                m_Shapes[pass] = ReadPassShape(*material);
             }
             if (templateMaterial)
                 material->CopyPropertiesFromMaterial(*templateMaterial);
-            if (material->HasProperty(Names().mainTex))
+            if (m_Shapes[pass].hasMainTex)
                 material->SetTexture(Names().mainTex, basemap);
             passCount = pass + 1;
-            if (material->GetTag("SplatCount", false, "") != "4")
+            if (!m_Shapes[pass].fourSplats)
                 break;
             material->SetTexture(Names().control, layers > 0 ? splats->GetAlphamapTexture(pass) : nullptr);
         }
-        SetupSplat(*material, i % 4, i, true);
+        SetupSplat(*material, i % 4, i, m_Shapes[pass].hasSplat[i % 4], m_Shapes[pass].hasNormal[i % 4], data);
     }
     return m_Materials;
+}
+
+SplatMaterialSet::PassShape SplatMaterialSet::ReadPassShape(Material& material)
+{
+    const SplatPropertyNames& names = Names();
+    PassShape shape;
+    shape.fourSplats = material.GetTag("SplatCount", false, "") == "4";
+    shape.hasMainTex = material.HasProperty(names.mainTex);
+    for (int c = 0; c < 4; ++c)
+    {
+        shape.hasSplat[c] = material.HasProperty(names.splat[c]);
+        shape.hasNormal[c] = material.HasProperty(names.normal[c]);
+    }
+    return shape;
 }
 
 void SplatMaterialSet::SetupSplat(Material& material, int channel, int layer, bool withNormals)
 {
     const SplatPropertyNames& names = Names();
-    const bool hasSplat = material.HasProperty(names.splat[channel]);
-    const bool hasNormal = withNormals && material.HasProperty(names.normal[channel]);
-    TerrainData* data = ResolveTerrainData();
+    SetupSplat(material, channel, layer, material.HasProperty(names.splat[channel]),
+               withNormals && material.HasProperty(names.normal[channel]), ResolveTerrainData());
+}
+
+void SplatMaterialSet::SetupSplat(Material& material, int channel, int layer, bool hasSplat, bool hasNormal,
+                                  TerrainData* data)
+{
+    const SplatPropertyNames& names = Names();
     const std::vector<SplatPrototype>* splats = data ? &data->GetSplatDatabase().GetSplatPrototypes() : nullptr;
     if (splats && layer < int(splats->size()))
     {

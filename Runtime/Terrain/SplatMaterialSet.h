@@ -41,12 +41,25 @@ public:
 
 private:
     TerrainData* ResolveTerrainData() const;
+    // What a pass material's shader declares, read once when the material is made (its shader
+    // stays until the set is cleaned up).
+    struct PassShape
+    {
+        bool fourSplats = false; // tag "SplatCount" = "4"
+        bool hasMainTex = false;
+        bool hasSplat[4] = {};
+        bool hasNormal[4] = {};
+    };
+    static PassShape ReadPassShape(Material& material);
+    // SetupSplat over the terrain data already resolved (once per request) and the shape read.
+    void SetupSplat(Material& material, int channel, int layer, bool hasSplat, bool hasNormal, TerrainData* data);
 
     int m_TerrainData;
     Shader* m_BaseMapShader = nullptr;
     Shader* m_FirstPassShader = nullptr;
     Shader* m_AddPassShader = nullptr;
     Material* m_Materials[kMaxPasses] = {};
+    PassShape m_Shapes[kMaxPasses];
     Material* m_BaseMaterial = nullptr;
     Material* m_Template = nullptr;
 };

@@ -374,11 +374,14 @@ SplatMaterialScene& MaterialScene()
     ScriptMapper* mapper =
         static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
-    scene.shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-    scene.shader->SetScript(kSplatShaderText);
-    mapper->AddShader(scene.shader, "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass");
-    mapper->AddShader(scene.shader, "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
-    mapper->AddShader(scene.shader, "Diffuse");
+    // One shader object per name (the name map holds one name per shader).
+    for (const char* name :
+         {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"})
+    {
+        scene.shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        scene.shader->SetScript(kSplatShaderText);
+        mapper->AddShader(scene.shader, name);
+    }
     // Eight layers: the four textures twice.
     std::vector<SplatPrototype> layers = terrain.GetSplatDatabase().GetSplatPrototypes();
     layers.insert(layers.end(), layers.begin(), layers.end());
