@@ -261,12 +261,15 @@ void SplatDatabase::GetAlphamapWeights(std::vector<uint8_t>& out)
             VOREL_LOG_ENTRY(FormatString("splatdatabase alphamap %d is invalid", t), kLogModeEngineError, ContextID());
             std::fill(colors.begin(), colors.end(), ColorRGBA32{0, 0, 0, 0});
         }
-        for (size_t p = 0; p < pixels; ++p)
-        {
-            const uint8_t channel[4] = {colors[p].r, colors[p].g, colors[p].b, colors[p].a};
-            for (int c = 0; c < channels; ++c)
-                out[p * layers + 4 * t + c] = channel[c];
-        }
+        uint8_t* target = out.data() + 4 * t;
+        const uint8_t* source = reinterpret_cast<const uint8_t*>(colors.data()); // r, g, b, a per pixel
+        if (channels == 4)
+            for (size_t p = 0; p < pixels; ++p, target += layers, source += 4)
+                std::memcpy(target, source, 4);
+        else
+            for (size_t p = 0; p < pixels; ++p, target += layers, source += 4)
+                for (int c = 0; c < channels; ++c)
+                    target[c] = source[c];
     }
 }
 
