@@ -254,7 +254,7 @@ void SplatDatabase::GetAlphamapWeights(std::vector<uint8_t>& out)
         const int channels = std::min(4, layers - 4 * t);
         if (channels <= 0)
             break;
-        colors.assign(pixels, ColorRGBA32{0, 0, 0, 0});
+        colors.resize(pixels); // every colour is written by the read, or zeroed on failure below
         if (!texture || texture->GetDataWidth() != resolution || texture->GetDataHeight() != resolution ||
             !texture->GetPixels32(0, colors.data(), colors.size()))
         {
