@@ -1,6 +1,7 @@
 // Splat layers and their alpha maps: made, destroyed, resized, read and written, and what an
 // asset with missing or mis-sized maps reads as.
 
+#include "Runtime/Terrain/SplatPrototypeScripting.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -261,4 +262,33 @@ TEST_F(SplatAfterLoadTest, ReplacesMissingMapsExceptOnTheLoadingThread)
     s.AfterLoad(kAwakeDidLoadFromDisk);
     ASSERT_EQ(s.GetAlphamapCount(), 3);
     EXPECT_TRUE(AllPixels(Pixels(*s.GetAlphamapTexture(2)), kBlack));
+}
+
+// The script form of a layer: a Texture2D handle's object becomes its instance ID, any other
+// object 0; null handles stay null both ways and the tiling is carried over.
+TEST_F(SplatAfterLoadTest, ScriptLayersKeepOnlyTexture2DReferences)
+{
+    Texture2D* texture = MakeSolidTexture(4, 4, kRed);
+    TerrainData* other = MakeTerrainData("Not a texture");
+    EXPECT_EQ(SplatTextureInstanceID(texture), texture->GetInstanceID());
+    EXPECT_EQ(SplatTextureInstanceID(other), 0);
+    EXPECT_EQ(SplatTextureInstanceID(nullptr), 0);
+
+    ScriptSplatPrototype script{nullptr, nullptr, Vector2f(3, 4), Vector2f(5, 6)};
+    SplatPrototype layer;
+    layer.texture = PPtr<Texture2D>(texture);
+    SplatPrototypeFromScript(script, layer);
+    EXPECT_EQ(layer.texture.GetInstanceID(), 0);
+    EXPECT_EQ(layer.tileSize, Vector2f(3, 4));
+    EXPECT_EQ(layer.tileOffset, Vector2f(5, 6));
+
+    // A reference that resolves to nothing (a destroyed texture) gives a null handle.
+    Texture2D* gone = MakeSolidTexture(4, 4, kRed);
+    layer.texture = PPtr<Texture2D>(gone);
+    DeleteObjectAndUnpersist(gone);
+    ScriptSplatPrototype back{};
+    SplatPrototypeToScript(layer, back);
+    EXPECT_EQ(back.texture, nullptr);
+    EXPECT_EQ(back.normalMap, nullptr);
+    EXPECT_EQ(back.tileSize, Vector2f(3, 4));
 }
