@@ -20,10 +20,19 @@ TerrainData::~TerrainData()
 void TerrainData::AfterLoad(AwakeFromLoadMode mode)
 {
     NamedObject::AfterLoad(mode);
+    m_SplatDatabase.AfterLoad(mode);
     m_DetailDatabase.SetDetailPrototypesDirty();
     m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(TerrainChangedFlags::ReloadAll);
     m_Heightmap.AfterLoad();
+    if (mode & kAwakeDidLoadThreaded)
+        m_SplatDatabase.UploadBasemap();
+}
+
+void TerrainData::AwakeOnLoadingThread()
+{
+    NamedObject::AwakeOnLoadingThread();
+    m_SplatDatabase.RecalculateBasemap(false);
 }
 
 void TerrainData::CheckConsistency()

@@ -40,9 +40,12 @@ public:
     // Tells the users DataDestroyed, forgets them, then destroys the parts.
     ~TerrainData() override;
 
-    // The detail database's prototypes marked dirty, the tree records rebuilt (ReloadAll), the
-    // users told ReloadAll, the heightmap's height field made or reloaded.
+    // The alpha maps made whole, the detail database's prototypes marked dirty, the tree records
+    // rebuilt (ReloadAll), the users told ReloadAll, the heightmap's height field made or reloaded,
+    // and a base map built on the loading thread registered and uploaded.
     void AfterLoad(AwakeFromLoadMode mode) override;
+    // On the loading thread after reading: builds the base map (not registered, not uploaded).
+    void AwakeOnLoadingThread() override;
     // Removes the tree instances of invalid prototypes (logged).
     void CheckConsistency() override;
 

@@ -83,6 +83,8 @@ public:
     void SetLightmapFormat(int format);
     void SetStoredColorSpace(int colorSpace);
     void SetStoredColorSpaceNoApply(int colorSpace) { m_ColorSpace = colorSpace; }
+    // Stores the lightmap format (the texture's usage mode) without re-applying the settings.
+    void SetLightmapFormatNoApply(int format) { m_LightmapFormat = format; }
     int GetFilterMode() const { return m_TextureSettings.m_FilterMode; }
     int GetAnisoLevel() const { return m_TextureSettings.m_Aniso; }
     float GetMipMapBias() const { return m_TextureSettings.m_MipBias; }

@@ -1,10 +1,21 @@
-// The heightmap's hot paths against plain references in the same run: interpolated heights at
+// The terrain's hot paths against plain references in the same run: interpolated heights at
 // 10^5 random points of a 513 x 513 map against a plain two-triangle interpolation over the raw
-// samples, and a 64 x 64 height edit with the physics height field present against the kit's
-// modifySamples of the same block plus a plain loop computing the same nodes' errors and ranges.
+// samples; a 64 x 64 height edit with the physics height field present against the kit's
+// modifySamples of the same block plus a plain loop computing the same nodes' errors and ranges;
+// the 512 x 512 base map of 4 layers against a plain fixed-point loop over plain arrays; the
+// splat materials of 8 layers against the same texture calls made on two materials directly.
 
 #include "Platform/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Materials/ScriptMapper.h"
+#include "Runtime/Materials/Shader.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Shaders/Tintscript/ParserShader.h"
+#include "Runtime/Terrain/SplatMaterialSet.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -29,9 +40,18 @@ TerrainData& Terrain()
     if (data)
         return *data;
     RegisterObjectModelStartupCallbacks();
+    AddModuleClassRegistrationHook(&RegisterScriptingClasses);
+    RegisterMaterialClasses();
+    RegisterTextureClasses();
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();
+    InitializeObjectModelGraphics();
+    // The materials and textures of the splat rows go to a recording device.
+    GfxDeviceRecording* device = new GfxDeviceRecording();
+    device->SetLogEnabled(false);
+    SetGfxDevice(device);
+    Tintscript::InitShaderRuntime();
     PhysicsManager* manager =
         static_cast<PhysicsManager*>(Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerSlot::PhysicsManager, manager);
@@ -208,4 +228,213 @@ void BM_SetHeights64_Heightmap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SetHeights64_Heightmap)->Unit(benchmark::kMicrosecond);
+// ---- the base map ----
+
+const int kBaseResolution = 512, kLayerSide = 256, kBaseLayers = 4;
+
+// A terrain data of 4 layers of 256 x 256 textures (tiles 15 over 1000) with noisy weights.
+TerrainData& SplatTerrain()
+{
+    static TerrainData* data = nullptr;
+    if (data)
+        return *data;
+    Terrain();
+    data = static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
+    data->Reset();
+    data->AfterLoad(kAwakeDefault);
+    data->GetHeightmap().SetResolution(33);
+    data->GetHeightmap().SetSize(Vector3f(1000, 100, 1000));
+    std::mt19937 random(11);
+    std::vector<SplatPrototype> layers(kBaseLayers);
+    for (int l = 0; l < kBaseLayers; ++l)
+    {
+        Texture2D* texture = NewTexture2DObject(0);
+        texture->Resize(kLayerSide, kLayerSide, kTexFormatRGBA32, true);
+        std::vector<ColorRGBA32> pixels(size_t(kLayerSide) * kLayerSide);
+        for (ColorRGBA32& p : pixels)
+            p = ColorRGBA32{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+        texture->SetPixels32(0, pixels.data(), pixels.size());
+        texture->RebuildMipMap();
+        layers[l].texture = PPtr<Texture2D>(texture);
+        layers[l].tileSize = Vector2f(15.0f + 10.0f * l, 15.0f + 7.0f * l);
+    }
+    SplatDatabase& s = data->GetSplatDatabase();
+    s.GetSplatPrototypesForWriting() = layers;
+    s.AfterLoad(kAwakeDefault);
+    std::vector<float> weights(size_t(512) * 512 * kBaseLayers);
+    for (float& w : weights)
+        w = float(random() % 64) / 255.0f;
+    s.SetAlphamaps(0, 0, 512, 512, weights.data());
+    s.RecalculateBasemap(false);
+    return *data;
+}
+
+// The reference: the same samplers' fixed-point steps and masks over plain arrays, the weights
+// already unpacked, no textures read and no mip chain rebuilt.
+void BM_Basemap512_PlainReference(benchmark::State& state)
+{
+    SplatDatabase& s = SplatTerrain().GetSplatDatabase();
+    const Vector3f size = SplatTerrain().GetHeightmap().GetSize();
+    struct Plain
+    {
+        std::vector<ColorRGBA32> pixels;
+        int32_t width, xMask, yMask, xStep, yStep, xStart, y0;
+    };
+    std::vector<Plain> samplers;
+    for (const SplatPrototype& layer : s.GetSplatPrototypes())
+    {
+        Texture2D* t = layer.texture.Get();
+        const SplatSampler sampler = MakeSplatSampler(t->GetDataWidth(), t->GetDataHeight(), t->CountMipmaps(), 1,
+                                                      layer.tileSize, layer.tileOffset, size.x, size.z, kBaseResolution);
+        Plain p;
+        p.pixels.resize(size_t(sampler.width) * sampler.height);
+        t->GetPixels32(sampler.mipLevel, p.pixels.data(), p.pixels.size());
+        p.width = sampler.width;
+        p.xMask = int32_t(sampler.xPeriod - 1);
+        p.yMask = int32_t(sampler.yPeriod - 1);
+        p.xStep = int32_t(sampler.xStep);
+        p.yStep = int32_t(sampler.yStep);
+        p.xStart = int32_t(sampler.xStart);
+        p.y0 = int32_t(sampler.y);
+        samplers.push_back(std::move(p));
+    }
+    std::vector<uint8_t> weights;
+    s.GetAlphamapWeights(weights);
+    const int A = s.GetAlphamapResolution(), R = kBaseResolution;
+    std::vector<uint32_t> out(size_t(R) * R);
+    for (auto _ : state)
+    {
+        const uint32_t aStep = uint32_t(A) * 65536u / uint32_t(R);
+        int32_t x[kBaseLayers], y[kBaseLayers], row[kBaseLayers];
+        for (int l = 0; l < kBaseLayers; ++l)
+            y[l] = samplers[l].y0;
+        uint32_t ay = 0;
+        for (int j = 0; j < R; ++j, ay += aStep)
+        {
+            for (int l = 0; l < kBaseLayers; ++l)
+            {
+                x[l] = (samplers[l].xStart + samplers[l].xStep / 2) & samplers[l].xMask;
+                row[l] = (y[l] >> 16) * samplers[l].width;
+            }
+            const uint8_t* weightRow = weights.data() + size_t(ay >> 16) * A * kBaseLayers;
+            uint32_t ax = 0;
+            for (int i = 0; i < R; ++i, ax += aStep)
+            {
+                const uint8_t* w = weightRow + size_t(ax >> 16) * kBaseLayers;
+                uint32_t r = 0, g = 0, b = 0;
+                for (int l = 0; l < kBaseLayers; ++l)
+                {
+                    const ColorRGBA32 c = samplers[l].pixels[size_t(row[l] + (x[l] >> 16))];
+                    x[l] = (x[l] + samplers[l].xStep) & samplers[l].xMask;
+                    r += (w[l] * c.r) >> 8;
+                    g += (w[l] * c.g) >> 8;
+                    b += (w[l] * c.b) >> 8;
+                }
+                out[size_t(j) * R + i] = std::min(r, 255u) | std::min(g, 255u) << 8 | std::min(b, 255u) << 16;
+            }
+            for (int l = 0; l < kBaseLayers; ++l)
+                y[l] = (y[l] + samplers[l].yStep) & samplers[l].yMask;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_Basemap512_PlainReference)->Unit(benchmark::kMillisecond);
+
+void BM_Basemap512_RecalculateBasemap(benchmark::State& state)
+{
+    SplatDatabase& s = SplatTerrain().GetSplatDatabase();
+    for (auto _ : state)
+    {
+        s.RecalculateBasemap(false);
+        benchmark::DoNotOptimize(s.GetBasemap()->GetRawImageData());
+    }
+}
+BENCHMARK(BM_Basemap512_RecalculateBasemap)->Unit(benchmark::kMillisecond);
+
+// ---- the splat materials ----
+
+const char kSplatShaderText[] =
+    "Shader \"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass\" { Properties { _Control (\"c\", 2D) = \"red\" {} "
+    "_Splat0 (\"0\", 2D) = \"white\" {} _Splat1 (\"1\", 2D) = \"white\" {} _Splat2 (\"2\", 2D) = \"white\" {} "
+    "_Splat3 (\"3\", 2D) = \"white\" {} _MainTex (\"m\", 2D) = \"white\" {} } "
+    "SubShader { Tags { \"SplatCount\" = \"4\" } Pass { Color (1,1,1,1) } } }";
+
+struct SplatMaterialScene
+{
+    TerrainData* data = nullptr;
+    Shader* shader = nullptr;
+};
+
+SplatMaterialScene& MaterialScene()
+{
+    static SplatMaterialScene scene;
+    if (scene.data)
+        return scene;
+    TerrainData& terrain = SplatTerrain();
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
+    // One shader object per name (the name map holds one name per shader).
+    for (const char* name :
+         {"Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"})
+    {
+        scene.shader = static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+        scene.shader->SetScript(kSplatShaderText);
+        mapper->AddShader(scene.shader, name);
+    }
+    // Eight layers: the four textures twice.
+    std::vector<SplatPrototype> layers = terrain.GetSplatDatabase().GetSplatPrototypes();
+    layers.insert(layers.end(), layers.begin(), layers.end());
+    scene.data = static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
+    scene.data->Reset();
+    scene.data->AfterLoad(kAwakeDefault);
+    scene.data->GetSplatDatabase().SetAlphamapResolution(16);
+    scene.data->GetSplatDatabase().SetBaseMapResolution(16);
+    scene.data->GetSplatDatabase().SetSplatPrototypes(layers);
+    return scene;
+}
+
+// The reference: the control map, base map and every layer's texture, scale and offset set on two
+// materials directly.
+void BM_SplatMaterials8_DirectReference(benchmark::State& state)
+{
+    SplatMaterialScene& scene = MaterialScene();
+    Material* materials[2] = {Material::CreateMaterial(scene.shader, 13), Material::CreateMaterial(scene.shader, 13)};
+    const SplatDatabase& s = scene.data->GetSplatDatabase();
+    const FastPropertyName control("_Control"), mainTex("_MainTex");
+    const FastPropertyName splat[4] = {FastPropertyName("_Splat0"), FastPropertyName("_Splat1"),
+                                       FastPropertyName("_Splat2"), FastPropertyName("_Splat3")};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            Material& m = *materials[i / 4];
+            if (i % 4 == 0)
+            {
+                m.SetTexture(mainTex, s.GetBasemap());
+                m.SetTexture(control, s.GetAlphamapTexture(i / 4));
+            }
+            const SplatPrototype& layer = s.GetSplatPrototypes()[i];
+            m.SetTexture(splat[i % 4], layer.texture.Get());
+            m.SetTextureScale(splat[i % 4], Vector2f(66.0f, 66.0f));
+            m.SetTextureOffset(splat[i % 4], Vector2f(0.0f, 0.0f));
+        }
+        benchmark::DoNotOptimize(materials[1]);
+    }
+    DeleteObjectAndUnpersist(materials[0]);
+    DeleteObjectAndUnpersist(materials[1]);
+}
+BENCHMARK(BM_SplatMaterials8_DirectReference)->Unit(benchmark::kMicrosecond);
+
+void BM_SplatMaterials8_GetSplatMaterials(benchmark::State& state)
+{
+    SplatMaterialScene& scene = MaterialScene();
+    SplatMaterialSet set(scene.data->GetInstanceID());
+    int passes = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(set.GetSplatMaterials(nullptr, passes));
+    if (passes != 2)
+        state.SkipWithError("expected two passes");
+}
+BENCHMARK(BM_SplatMaterials8_GetSplatMaterials)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 // The terrain bundle the content builder made from the hill payload, loaded as the player loads
 // assets: its heights and level-of-detail arrays equal the independent reference, and the loaded
@@ -83,4 +84,39 @@ TEST_F(TerrainBundleTest, BuiltTerrainDataSurvivesReadWriteCompare)
     TerrainData* rolling = Load(2);
     EXPECT_EQ(rolling->GetDetailDatabase().GetWavingGrassSpeed(), 0.25f) << "a plain assignment beside the heights";
     EXPECT_EQ(rolling->GetHeightmap().GetSize(), Vector3f(512, 60, 384));
+}
+
+// Read through the loader's threaded path on another thread: the terrain data builds its base
+// map there without an instance ID; integrated on the main thread, the map is registered (hide
+// flags 13, clamp) and uploaded, and no rebuild is pending.
+TEST_F(TerrainBundleTest, AThreadedLoadBuildsTheBaseMapOffTheMainThreadAndTheMainThreadRegistersIt)
+{
+    const std::string file = "terrain-bundle-sharedassets0.assets";
+    GetPersistentManager().SetPathRemap(file, TerrainTestDataFolder() + "/terrain/Data/sharedassets0.assets");
+    const int id = GetPersistentManager().InstanceIDFromPathAndLocalID(file, 1);
+    ASSERT_EQ(InstanceIDToObjectNoLock(id), nullptr);
+    std::thread loader([id] { GetPersistentManager().LoadObjectThreaded(id); });
+    loader.join();
+    TerrainData* read = dynamic_cast<TerrainData*>(GetPersistentManager().FindThreadedObject(id));
+    ASSERT_NE(read, nullptr);
+    Texture2D* map = read->GetSplatDatabase().GetBasemap();
+    ASSERT_NE(map, nullptr) << "built on the loading thread";
+    EXPECT_EQ(map->GetInstanceID(), 0);
+    EXPECT_FALSE(map->IsUploaded());
+
+    GetPersistentManager().SetIntegrationAllowed(true);
+    GetPersistentManager().IntegrateAllThreadedObjects();
+    GetPersistentManager().SetIntegrationAllowed(false);
+    TerrainData* data = dynamic_cast<TerrainData*>(InstanceIDToObjectNoLock(id));
+    ASSERT_EQ(data, read);
+    terrainData.push_back(id);
+    EXPECT_EQ(data->GetSplatDatabase().GetBasemap(), map);
+    EXPECT_NE(map->GetInstanceID(), 0);
+    EXPECT_EQ(InstanceIDToObjectNoLock(map->GetInstanceID()), map);
+    EXPECT_EQ(map->GetHideFlags(), 13);
+    EXPECT_EQ(map->GetWrapMode(), int(kTexWrapClamp));
+    EXPECT_TRUE(map->IsUploaded());
+    // The loading thread's map is current: the threaded after-load leaves the alpha maps and the
+    // dirty flag alone, so no second build follows.
+    EXPECT_FALSE(data->GetSplatDatabase().IsBasemapDirty());
 }
