@@ -294,6 +294,11 @@ void CombineIntoComponent(const AnimationCurve& curve, int component, AnimationC
         const std::vector<KeyframeTpl<T>>& keys = destination.GetKeys();
         destination.Assign(keys.data(), int(keys.size()), curve.GetPreInfinityCode(), curve.GetPostInfinityCode());
     }
+    // A destination without keys starts from zero keys at the float curve's times, so the first
+    // component assigned to a new transform curve is not lost.
+    if (destination.GetKeyCount() == 0)
+        for (const Keyframe& floatKey : curve.GetKeys())
+            destination.AddKey(KeyframeTpl<T>(floatKey.time, AnimationCurveZero<T>()));
     if (destination.GetKeyCount() == 0)
         return;
 

@@ -69,7 +69,7 @@ void AddLoopFrame(AnimationCurveQuat& curve, float length, float sampleRate);
 // Merges a float curve into component c of a vector (0-2) or rotation (0-3) curve: every float key
 // time gets a vector key (made from its segment), then every vector key's component c takes the float
 // curve's value and slope at its time. Component 0 also copies the float curve's wrap modes. A
-// destination without keys only takes the wrap modes.
+// destination without keys first gets zero keys at the float key times.
 void CombineFloatCurveIntoVector3Curve(const AnimationCurve& curve, int component, AnimationCurveVec3& destination);
 void CombineFloatCurveIntoQuaternionCurve(const AnimationCurve& curve, int component, AnimationCurveQuat& destination);
 

@@ -628,11 +628,15 @@ TEST(CurveRangeUtilities, ComponentMerge)
     CombineFloatCurveIntoQuaternionCurve(y, 3, q);
     ASSERT_EQ(q.GetKeyCount(), 2);
     EXPECT_FLOAT_EQ(q.GetKey(1).value.w, 2.0f);
-    // An empty destination only takes the wrap modes.
+    // An empty destination gets zero keys at the float key times, then the component.
     AnimationCurveQuat empty;
     CombineFloatCurveIntoQuaternionCurve(y, 0, empty);
-    EXPECT_EQ(empty.GetKeyCount(), 0);
+    ASSERT_EQ(empty.GetKeyCount(), 2);
+    EXPECT_EQ(empty.GetKey(1).value, Quaternionf(2, 0, 0, 0));
     EXPECT_EQ(empty.GetPreInfinityCode(), kCurveWrapLoop);
+    AnimationCurveVec3 untouched;
+    CombineFloatCurveIntoVector3Curve(AnimationCurve(), 1, untouched);
+    EXPECT_EQ(untouched.GetKeyCount(), 0);
 }
 
 TEST(CurveRangeUtilities, NameHashIsRecordedOnce)
