@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace
@@ -372,6 +373,12 @@ void CompressedQuaternionCurve::Compress(const AnimationCurveQuat& curve, const 
         for (const Key& key : keys)
             slopes.insert(slopes.end(), {key.outSlope.x, key.outSlope.y, key.outSlope.z, key.outSlope.w});
     m_Slopes.PackFloats(slopes.data(), 1, sizeof(float), slopes.size(), 6, false);
+    if (count == 0)
+    {
+        // No slopes: the bounds stay at their untouched minimum and maximum.
+        m_Slopes.m_Start = std::numeric_limits<float>::infinity();
+        m_Slopes.m_Range = -std::numeric_limits<float>::infinity();
+    }
     m_PreInfinity = curve.GetPreInfinityCode();
     m_PostInfinity = curve.GetPostInfinityCode();
     m_Path = path;
