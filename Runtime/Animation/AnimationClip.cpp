@@ -165,17 +165,15 @@ void AnimationClip::CheckConsistency()
     }
 }
 
-std::pair<float, float> AnimationClip::GetRange()
+std::pair<float, float> AnimationClip::ComputeRange()
 {
-    if (m_CachedRange.first != kInfinity || m_CachedRange.second != -kInfinity)
-        return m_CachedRange;
     std::pair<float, float> range(kInfinity, -kInfinity);
     auto widenByCurve = [&](const auto& curves) {
         for (const auto& c : curves)
         {
-            const std::pair<float, float> r = c.curve.GetRange();
-            if (c.curve.GetKeyCount())
-                Widen(range, r.first, r.second);
+            const auto& keys = c.curve.GetKeys();
+            if (!keys.empty())
+                Widen(range, keys.front().time, keys.back().time);
         }
     };
     widenByCurve(m_RotationCurves);

@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Persistence/UserList.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -282,7 +283,13 @@ public:
 
     // The time range: the keys of every curve (an object-reference curve's last key held one frame)
     // and the first and last event; (0, 1) for a clip with none. Cached until the next change.
-    std::pair<float, float> GetRange();
+    std::pair<float, float> GetRange()
+    {
+        if (m_CachedRange.first != std::numeric_limits<float>::infinity() ||
+            m_CachedRange.second != -std::numeric_limits<float>::infinity())
+            return m_CachedRange;
+        return ComputeRange();
+    }
     // The muscle clip's length for an animator clip holding one; else the stop time of the range.
     float GetLength();
 
@@ -348,6 +355,7 @@ public:
     std::pair<float, float> GetCachedRange() const { return m_CachedRange; }
 
 private:
+    std::pair<float, float> ComputeRange();
     void ClearRuntimeData();
     void EmptyRangeCache();
     template<class TransferFunction>
