@@ -218,7 +218,7 @@ TEST_P(ClipSetCurve, ReachesTheRightListWithTheRightMessage)
     s_HookCalls = 0;
 
     LogRecorder log;
-    clip->SetCurve(c.assign ? "Arm" : "Arm", c.classID, PPtr<MonoScript>(), c.property, c.assign ? &keys : nullptr);
+    clip->SetCurve("Arm", c.classID, PPtr<MonoScript>(), c.property, c.assign ? &keys : nullptr);
     if (*c.error)
     {
         ASSERT_EQ(log.Messages().size(), 1u);
