@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace
@@ -320,18 +321,35 @@ const char* CompressedMesh::Decompress(Mesh& mesh) const
 
 // ------------------------------------------------------------------------------------ rotation curves
 
-void CompressedQuaternionCurve::Compress(const QuaternionCurve& curve)
+namespace
 {
-    const size_t count = curve.keys.size();
+// Hundredths of a second as the stored unsigned 32-bit number: truncated, NaN and negative values
+// giving 0 and values beyond the range the largest number (the plain conversion is undefined there).
+uint32_t TimeToHundredths(float seconds)
+{
+    const float hundredths = seconds * 100.0f;
+    if (!(hundredths > 0.0f))
+        return 0;
+    if (hundredths >= 4294967296.0f)
+        return 0xFFFFFFFFu;
+    return uint32_t(hundredths);
+}
+}
+
+void CompressedQuaternionCurve::Compress(const AnimationCurveQuat& curve, const std::string& path)
+{
+    typedef AnimationCurveQuat::Key Key;
+    const std::vector<Key>& keys = curve.GetKeys();
+    const size_t count = keys.size();
     float base = 0;
-    for (const QuaternionKeyframe& key : curve.keys)
+    for (const Key& key : keys)
         base = std::min(base, key.time);
     std::vector<uint32_t> times(count);
-    int32_t previous = 0;
+    uint32_t previous = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const int32_t hundredths = int32_t(std::floor((curve.keys[i].time - base) * 100.0f));
-        times[i] = uint32_t(i == 0 ? hundredths : hundredths - previous);
+        const uint32_t hundredths = TimeToHundredths(keys[i].time - base);
+        times[i] = hundredths - previous;
         previous = hundredths;
     }
     m_Times.PackInts(times.data(), count);
@@ -340,7 +358,7 @@ void CompressedQuaternionCurve::Compress(const QuaternionCurve& curve)
     bool equalSlopes = true;
     for (size_t i = 0; i < count; ++i)
     {
-        const QuaternionKeyframe& key = curve.keys[i];
+        const Key& key = keys[i];
         values[i] = key.value;
         equalSlopes = equalSlopes && key.inSlope.x == key.outSlope.x && key.inSlope.y == key.outSlope.y &&
                       key.inSlope.z == key.outSlope.z && key.inSlope.w == key.outSlope.w;
@@ -349,19 +367,26 @@ void CompressedQuaternionCurve::Compress(const QuaternionCurve& curve)
 
     std::vector<float> slopes;
     slopes.reserve(count * 8);
-    for (const QuaternionKeyframe& key : curve.keys)
+    for (const Key& key : keys)
         slopes.insert(slopes.end(), {key.inSlope.x, key.inSlope.y, key.inSlope.z, key.inSlope.w});
     if (!equalSlopes)
-        for (const QuaternionKeyframe& key : curve.keys)
+        for (const Key& key : keys)
             slopes.insert(slopes.end(), {key.outSlope.x, key.outSlope.y, key.outSlope.z, key.outSlope.w});
     m_Slopes.PackFloats(slopes.data(), 1, sizeof(float), slopes.size(), 6, false);
-    m_PreInfinity = curve.preInfinity;
-    m_PostInfinity = curve.postInfinity;
-    m_Path = curve.path;
+    if (count == 0)
+    {
+        // No slopes: the bounds stay at their untouched minimum and maximum.
+        m_Slopes.m_Start = std::numeric_limits<float>::infinity();
+        m_Slopes.m_Range = -std::numeric_limits<float>::infinity();
+    }
+    m_PreInfinity = curve.GetPreInfinityCode();
+    m_PostInfinity = curve.GetPostInfinityCode();
+    m_Path = path;
 }
 
-bool CompressedQuaternionCurve::Decompress(QuaternionCurve& curve) const
+bool CompressedQuaternionCurve::Decompress(AnimationCurveQuat& curve, std::string& path) const
 {
+    typedef AnimationCurveQuat::Key Key;
     const uint64_t count = m_Times.m_NumItems;
     if (!m_Times.IsConsistent() || !m_Values.IsConsistent() || !m_Slopes.IsConsistent() ||
         m_Values.m_NumItems != count || (m_Slopes.m_NumItems != 4 * count && m_Slopes.m_NumItems != 8 * count))
@@ -374,21 +399,20 @@ bool CompressedQuaternionCurve::Decompress(QuaternionCurve& curve) const
     m_Slopes.UnpackFloats(slopes.data(), 1, sizeof(float), 0, -1);
     const bool separateOut = m_Slopes.m_NumItems == 8 * count;
 
-    std::vector<QuaternionKeyframe> keys(count);
+    std::vector<Key> keys(count);
     uint32_t sum = 0;
     for (size_t i = 0; i < count; ++i)
     {
         sum += times[i];
-        keys[i].time = float(int32_t(sum)) * 0.01f;
+        // In double precision: 33 hundredths are then the float nearest 0.33.
+        keys[i].time = float(double(sum) * 0.01);
         keys[i].value = values[i];
         const float* in = &slopes[i * 4];
         const float* out = separateOut ? &slopes[(count + i) * 4] : in;
         keys[i].inSlope = Quaternionf(in[0], in[1], in[2], in[3]);
         keys[i].outSlope = Quaternionf(out[0], out[1], out[2], out[3]);
     }
-    curve.keys.swap(keys);
-    curve.preInfinity = m_PreInfinity;
-    curve.postInfinity = m_PostInfinity;
-    curve.path = m_Path;
+    curve.Assign(keys.data(), int(keys.size()), m_PreInfinity, m_PostInfinity);
+    path = m_Path;
     return true;
 }

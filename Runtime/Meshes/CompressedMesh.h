@@ -4,6 +4,7 @@
 // buffer and the skin quantised into packed bit vectors at a level of 1 (finest) to 3. Also the
 // compressed rotation curve, which stores its keys the same way.
 
+#include "Runtime/Core/Math/AnimationCurve.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Meshes/PackedBitVector.h"
 
@@ -55,26 +56,9 @@ public:
     PackedIntVector m_Colors;
 };
 
-// A rotation curve: keys of a time and three quaternions, the two infinity modes and the path of
-// the animated transform.
-struct QuaternionKeyframe
-{
-    float time;
-    Quaternionf value;
-    Quaternionf inSlope;
-    Quaternionf outSlope;
-};
-
-struct QuaternionCurve
-{
-    std::vector<QuaternionKeyframe> keys;
-    int preInfinity = 2;
-    int postInfinity = 2;
-    std::string path;
-};
-
-// Key times in hundredths of a second as differences, values as packed quaternions, slopes at 6
-// bits (in-slopes only when every key's two slopes are equal).
+// A rotation curve in its compressed stored form ("CompressedAnimationCurve"): key times in
+// hundredths of a second as differences, values as packed quaternions, slopes at 6 bits (in-slopes
+// only when every key's two slopes are equal), the curve's stored wrap codes and its path.
 struct CompressedQuaternionCurve
 {
     std::string m_Path;
@@ -84,7 +68,21 @@ struct CompressedQuaternionCurve
     int m_PreInfinity = 0;
     int m_PostInfinity = 0;
 
-    void Compress(const QuaternionCurve& curve);
-    // False, with the curve left as it was, when the vectors disagree with each other.
-    bool Decompress(QuaternionCurve& curve) const;
+    static const char* GetTypeString() { return "CompressedAnimationCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Path, "m_Path");
+        transfer.Transfer(m_Times, "m_Times");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_Slopes, "m_Slopes");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+    }
+
+    // Times are measured from the earlier of 0 and the first key, so a curve starting before 0
+    // reads back shifted to start at 0.
+    void Compress(const AnimationCurveQuat& curve, const std::string& path);
+    // False, with curve and path left as they were, when the vectors disagree with each other.
+    bool Decompress(AnimationCurveQuat& curve, std::string& path) const;
 };

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "Runtime/Objects/PPtr.h"
+
 class Object;
 
 // A curve bound to one target object.
@@ -20,11 +22,30 @@ struct BoundCurve
     uint32_t attribute = 0;
 };
 
-// The result of binding generation: the attribute the binding chose.
+// One curve's binding to a property: hashes of the transform path and the property, the script
+// class for script components, the animated class, a binding-type index of the class's own bindings
+// and whether the curve switches object references. Binding generation fills attribute (and
+// isPPtrCurve); a clip stores the whole record (20 bytes in files).
 struct GenericBinding
 {
+    uint32_t path = 0;
     uint32_t attribute = 0;
-    bool isPPtrCurve = false;
+    PPtr<Object> script;
+    uint16_t classID = 0;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(script, "script");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    }
 };
 
 class IAnimationBinding

@@ -97,6 +97,55 @@ void AnimationCurveTpl<float>::TransferTypeTree(TypeTreeTransfer& transfer)
     transfer.Transfer(mode, "m_PostInfinity");
 }
 
+// ---- the vector and rotation curves ----
+
+namespace
+{
+template<class T>
+void ReadKeyedCurve(BinaryReadTransfer& transfer, AnimationCurveTpl<T>& curve)
+{
+    typedef KeyframeTpl<T> Key;
+    uint32_t count = 0;
+    transfer.ReadValue(count);
+    if (!transfer.CheckCount(count, sizeof(Key)))
+        count = 0;
+    std::vector<Key> keys(count);
+    if (count)
+        transfer.ReadDirect(keys.data(), size_t(count) * sizeof(Key));
+    int32_t pre = kCurveWrapClamp, post = kCurveWrapClamp;
+    transfer.ReadValue(pre);
+    transfer.ReadValue(post);
+    curve.Assign(keys.data(), int(keys.size()), pre, post);
+}
+
+template<class T>
+void WriteKeyedCurve(BinaryWriteTransfer& transfer, const AnimationCurveTpl<T>& curve)
+{
+    transfer.WriteValue(uint32_t(curve.GetKeyCount()));
+    transfer.WriteDirect(curve.GetKeys().data(), curve.GetKeys().size() * sizeof(KeyframeTpl<T>));
+    transfer.WriteValue(int32_t(curve.GetPreInfinityCode()));
+    transfer.WriteValue(int32_t(curve.GetPostInfinityCode()));
+}
+
+template<class T>
+void DescribeKeyedCurve(TypeTreeTransfer& transfer)
+{
+    transfer.SetVersion(2);
+    std::vector<KeyframeTpl<T>> keys;
+    transfer.Transfer(keys, "m_Curve", 1);
+    int32_t mode = 0;
+    transfer.Transfer(mode, "m_PreInfinity", 1);
+    transfer.Transfer(mode, "m_PostInfinity", 1);
+}
+}
+
+template<> void AnimationCurveTpl<Vector3f>::TransferRead(BinaryReadTransfer& transfer) { ReadKeyedCurve(transfer, *this); }
+template<> void AnimationCurveTpl<Vector3f>::TransferWrite(BinaryWriteTransfer& transfer) { WriteKeyedCurve(transfer, *this); }
+template<> void AnimationCurveTpl<Vector3f>::TransferTypeTree(TypeTreeTransfer& transfer) { DescribeKeyedCurve<Vector3f>(transfer); }
+template<> void AnimationCurveTpl<Quaternionf>::TransferRead(BinaryReadTransfer& transfer) { ReadKeyedCurve(transfer, *this); }
+template<> void AnimationCurveTpl<Quaternionf>::TransferWrite(BinaryWriteTransfer& transfer) { WriteKeyedCurve(transfer, *this); }
+template<> void AnimationCurveTpl<Quaternionf>::TransferTypeTree(TypeTreeTransfer& transfer) { DescribeKeyedCurve<Quaternionf>(transfer); }
+
 // ---- the gradient ----
 
 void GradientNEW::TransferRead(BinaryReadTransfer& transfer)

@@ -36,7 +36,11 @@ VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(AABB, "AABB")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(ColorRGBA, "ColorRGBA")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(Keyframe, "Keyframe")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(RectOffset, "RectOffset")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(KeyframeTpl<Vector3f>, "Keyframe")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(KeyframeTpl<Quaternionf>, "Keyframe")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(AnimationCurve, "AnimationCurve")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(AnimationCurveVec3, "AnimationCurve")
+VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(AnimationCurveQuat, "AnimationCurve")
 VOREL_PLAIN_STRUCT_SERIALIZE_TRAITS(GradientNEW, "GradientNEW")
 
 template<class TransferFunction>
@@ -111,8 +115,8 @@ inline void TransferStructFields(ColorRGBA& data, TransferFunction& transfer)
     transfer.Transfer(data.a, "a");
 }
 
-template<class TransferFunction>
-inline void TransferStructFields(Keyframe& data, TransferFunction& transfer)
+template<class Value, class TransferFunction>
+inline void TransferStructFields(KeyframeTpl<Value>& data, TransferFunction& transfer)
 {
     transfer.Transfer(data.time, "time");
     transfer.Transfer(data.value, "value");
@@ -141,8 +145,8 @@ inline void TransferOwnFields(Value& data, TransferFunction& transfer)
         data.TransferTypeTree(transfer);
 }
 
-template<class TransferFunction>
-inline void TransferStructFields(AnimationCurve& data, TransferFunction& transfer)
+template<class Value, class TransferFunction>
+inline void TransferStructFields(AnimationCurveTpl<Value>& data, TransferFunction& transfer)
 {
     TransferOwnFields(data, transfer);
 }

@@ -34,6 +34,7 @@
 #include "Runtime/Textures/Texture.h"
 
 #if VOREL_WITH_SCRIPTING_RUNTIME
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -193,6 +194,7 @@ bool InitializeEngine()
     RegisterTextMeshClass();
     RegisterGUIClasses();
     RegisterSceneRenderingClasses();
+    RegisterAnimationClipClasses();
     SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
         return renderer.GetClassID() == ClassID::SpriteRenderer ? static_cast<SpriteRenderer&>(renderer).GetSprite().Get()
                                                                 : nullptr;

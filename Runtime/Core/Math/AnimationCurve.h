@@ -156,6 +156,13 @@ private:
 template<> void AnimationCurveTpl<float>::TransferRead(BinaryReadTransfer& transfer);
 template<> void AnimationCurveTpl<float>::TransferWrite(BinaryWriteTransfer& transfer);
 template<> void AnimationCurveTpl<float>::TransferTypeTree(TypeTreeTransfer& transfer);
+// The vector and rotation curves store keys of 10 and 13 floats the same way (type-tree version 2).
+template<> void AnimationCurveTpl<Vector3f>::TransferRead(BinaryReadTransfer& transfer);
+template<> void AnimationCurveTpl<Vector3f>::TransferWrite(BinaryWriteTransfer& transfer);
+template<> void AnimationCurveTpl<Vector3f>::TransferTypeTree(TypeTreeTransfer& transfer);
+template<> void AnimationCurveTpl<Quaternionf>::TransferRead(BinaryReadTransfer& transfer);
+template<> void AnimationCurveTpl<Quaternionf>::TransferWrite(BinaryWriteTransfer& transfer);
+template<> void AnimationCurveTpl<Quaternionf>::TransferTypeTree(TypeTreeTransfer& transfer);
 
 extern template class AnimationCurveTpl<float>;
 extern template class AnimationCurveTpl<Vector3f>;

@@ -455,3 +455,196 @@ TEST(CurveKeyEdits, SortPutsNaNTimesLastAndKeepsEqualTimesInOrder)
     EXPECT_EQ(0, KeyframeLowerBound(curve.GetKeys(), nan));
     EXPECT_EQ(1, KeyframeLowerBound(curve.GetKeys(), 1.0f));
 }
+
+// ---- range, loop, continuity and merge utilities
+
+namespace
+{
+AnimationCurve FloatCurveOf(std::initializer_list<std::pair<float, float>> points)
+{
+    AnimationCurve curve;
+    for (const auto& p : points)
+        AddKeySmoothTangents(curve, p.first, p.second);
+    return curve;
+}
+}
+
+struct EmptyExtraction
+{
+    float start, stop;
+};
+class CurveExtractNothing : public ::testing::TestWithParam<EmptyExtraction> {};
+
+TEST_P(CurveExtractNothing, LeavesTheDestinationAlone)
+{
+    const AnimationCurve source = FloatCurveOf({{0, 0}, {1, 1}, {2, 0}});
+    AnimationCurve destination = FloatCurveOf({{5, 7}});
+    EXPECT_FALSE(ExtractCurveRange(source, GetParam().start, GetParam().stop, destination));
+    ASSERT_EQ(destination.GetKeyCount(), 1);
+    EXPECT_EQ(destination.GetKey(0).time, 5.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, CurveExtractNothing,
+                         ::testing::Values(EmptyExtraction{0.5f, 0.5f}, EmptyExtraction{1.0f, 1.0005f},
+                                           EmptyExtraction{3.0f, 4.0f}, EmptyExtraction{-2.0f, -1.0f},
+                                           EmptyExtraction{std::nanf(""), 1.0f}));
+
+TEST(CurveRangeUtilities, ExtractionCutsSegmentsAtTheirValues)
+{
+    AnimationCurve source = FloatCurveOf({{0, 0}, {1.5f, 3}, {3, 1}});
+    AnimationCurve out;
+    ASSERT_TRUE(ExtractCurveRange(source, 1.0f, 2.0f, out));
+    ASSERT_EQ(out.GetKeyCount(), 3);
+    const float times[] = {0.0f, 0.5f, 1.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(out.GetKey(i).time, times[i]);
+        EXPECT_NEAR(out.GetKey(i).value, source.EvaluateClamp(1.0f + times[i]), 1e-5f) << i;
+    }
+    // The cut ends carry the curve's derivative, so the piece follows the source between its keys.
+    for (float t = 0.05f; t < 1.0f; t += 0.1f)
+        EXPECT_NEAR(out.EvaluateClamp(t), source.EvaluateClamp(1.0f + t), 1e-4f) << t;
+}
+
+TEST(CurveRangeUtilities, ExtractionOfVectorAndRotationCurves)
+{
+    AnimationCurveVec3 v;
+    v.AddKey(AnimationCurveVec3::Key(0, Vector3f(0, 0, 0)));
+    v.AddKey(AnimationCurveVec3::Key(2, Vector3f(2, 4, 6)));
+    RecalculateSplineSlope(v, 0, 0);
+    RecalculateSplineSlope(v, 1, 0);
+    EXPECT_FLOAT_EQ(v.GetKey(0).outSlope.y, 2.0f);
+    AnimationCurveVec3 vOut;
+    ASSERT_TRUE(ExtractCurveRange(v, 0.5f, 1.0f, vOut));
+    ASSERT_EQ(vOut.GetKeyCount(), 2);
+    EXPECT_NEAR(vOut.GetKey(0).value.z, 1.5f, 1e-5f);
+    EXPECT_NEAR(vOut.GetKey(1).value.z, 3.0f, 1e-5f);
+
+    AnimationCurveQuat q;
+    q.AddKey(AnimationCurveQuat::Key(0, Quaternionf(0, 0, 0, 1)));
+    AnimationCurveQuat::Key stepped(1, Quaternionf(1, 0, 0, 0));
+    q.AddKey(stepped);
+    AnimationCurveQuat::Key k0 = q.GetKey(0);
+    k0.outSlope.x = std::numeric_limits<float>::infinity();
+    q.SetKey(0, k0);
+    AnimationCurveQuat qOut;
+    ASSERT_TRUE(ExtractCurveRange(q, 0.25f, 1.0f, qOut));
+    // A key made inside a stepped segment keeps the left value and stays stepped.
+    EXPECT_EQ(qOut.GetKey(0).value, Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(qOut.GetKey(0).outSlope.x, std::numeric_limits<float>::infinity());
+}
+
+TEST(CurveRangeUtilities, ClosestKeyIndex)
+{
+    const AnimationCurve curve = FloatCurveOf({{0, 0}, {1, 0}, {2, 0}});
+    const std::pair<float, int> cases[] = {{-1.0f, 0}, {0.4f, 0}, {0.5f, 0}, {0.6f, 1}, {1.5f, 1}, {1.9f, 2}, {7.0f, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FindClosestKeyIndex(curve, c.first), c.second) << c.first;
+    EXPECT_EQ(FindClosestKeyIndex(AnimationCurveVec3(), 1.0f), -1);
+}
+
+TEST(CurveRangeUtilities, QuaternionContinuity)
+{
+    AnimationCurveQuat curve;
+    const Quaternionf q = Normalize(Quaternionf(0.1f, 0.2f, 0.3f, 0.9f));
+    for (int i = 0; i < 5; ++i)
+        curve.AddKey(AnimationCurveQuat::Key(float(i), i % 2 ? -q : q));
+    const Quaternionf oldLast = curve.GetKey(4).value;
+    EnsureQuaternionContinuity(curve);
+    EXPECT_GE(Dot(curve.GetKey(0).value, oldLast), 0.0f);
+    for (int i = 1; i < 5; ++i)
+    {
+        EXPECT_GE(Dot(curve.GetKey(i).value, curve.GetKey(i - 1).value), 0.0f) << i;
+        // All keys now hold one rotation, so the recomputed slopes are flat.
+        EXPECT_NEAR(curve.GetKey(i).inSlope.w, 0.0f, 1e-6f) << i;
+    }
+}
+
+TEST(CurveRangeUtilities, LoopFrameClosesTheCurve)
+{
+    AnimationCurve source = FloatCurveOf({{0, 0}, {1, 2}});
+    AnimationCurve out;
+    ASSERT_TRUE(ExtractCurveRange(source, 0.0f, 1.0f, out));
+    const float firstOut = out.GetKey(0).outSlope;
+    AddLoopFrame(out, 1.0f, 30.0f);
+    ASSERT_EQ(out.GetKeyCount(), 3);
+    EXPECT_FLOAT_EQ(out.GetKey(2).time, 1.0f + 1.0f / 30.0f);
+    EXPECT_EQ(out.GetKey(2).value, out.GetKey(0).value);
+    EXPECT_EQ(firstOut, 2.0f);
+    // Loop slopes: the first key's neighbours are the second-to-last and the second key.
+    const float out0 = (out.GetKey(1).value - out.GetKey(0).value) / (out.GetKey(1).time - out.GetKey(0).time);
+    const float in0 = (out.GetKey(0).value - out.GetKey(1).value) / (out.GetKey(0).time - out.GetKey(1).time);
+    EXPECT_FLOAT_EQ(out.GetKey(0).inSlope, 0.5f * out0 + 0.5f * in0);
+    EXPECT_NE(out.GetKey(2).inSlope, firstOut);
+
+    const float rates[] = {0.0f, -30.0f, std::nanf(""), std::numeric_limits<float>::infinity()};
+    for (float rate : rates)
+    {
+        AnimationCurve unchanged = FloatCurveOf({{0, 0}, {1, 2}});
+        AddLoopFrame(unchanged, 1.0f, rate);
+        EXPECT_EQ(unchanged.GetKeyCount(), 2) << rate;
+    }
+}
+
+TEST(CurveRangeUtilities, RotationLoopKeyIsContinuousWithTheKeyBefore)
+{
+    AnimationCurveQuat curve;
+    const Quaternionf q = Normalize(Quaternionf(0.0f, 0.6f, 0.0f, 0.8f));
+    curve.AddKey(AnimationCurveQuat::Key(0, q));
+    curve.AddKey(AnimationCurveQuat::Key(1, -q));
+    AddLoopFrame(curve, 1.0f, 10.0f);
+    ASSERT_EQ(curve.GetKeyCount(), 3);
+    EXPECT_GE(Dot(curve.GetKey(2).value, curve.GetKey(1).value), 0.0f);
+}
+
+TEST(CurveRangeUtilities, ComponentMerge)
+{
+    const AnimationCurve y = [] {
+        AnimationCurve c = FloatCurveOf({{0, 0}, {1, 2}});
+        c.SetPreInfinity(2);
+        c.SetPostInfinity(4);
+        return c;
+    }();
+    AnimationCurveVec3 v;
+    v.AddKey(AnimationCurveVec3::Key(0, Vector3f(5, 9, 5)));
+    v.AddKey(AnimationCurveVec3::Key(0.5f, Vector3f(5, 9, 5)));
+    CombineFloatCurveIntoVector3Curve(y, 1, v);
+    ASSERT_EQ(v.GetKeyCount(), 3);
+    const float values[] = {0, 1, 2};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(v.GetKey(i).time, 0.5f * i);
+        EXPECT_NEAR(v.GetKey(i).value.y, values[i], 1e-5f) << i;
+        EXPECT_FLOAT_EQ(v.GetKey(i).value.x, 5.0f) << i;
+    }
+    EXPECT_EQ(v.GetPreInfinityCode(), kCurveWrapClamp);
+    CombineFloatCurveIntoVector3Curve(y, 0, v);
+    EXPECT_EQ(v.GetPreInfinityCode(), kCurveWrapLoop);
+    EXPECT_EQ(v.GetPostInfinityCode(), kCurveWrapPingPong);
+
+    // A single destination key is copied to each float key time; the float curve fills component 3.
+    AnimationCurveQuat q;
+    q.AddKey(AnimationCurveQuat::Key(0, Quaternionf(0, 0, 0, 1)));
+    CombineFloatCurveIntoQuaternionCurve(y, 3, q);
+    ASSERT_EQ(q.GetKeyCount(), 2);
+    EXPECT_FLOAT_EQ(q.GetKey(1).value.w, 2.0f);
+    // An empty destination gets zero keys at the float key times, then the component.
+    AnimationCurveQuat empty;
+    CombineFloatCurveIntoQuaternionCurve(y, 0, empty);
+    ASSERT_EQ(empty.GetKeyCount(), 2);
+    EXPECT_EQ(empty.GetKey(1).value, Quaternionf(2, 0, 0, 0));
+    EXPECT_EQ(empty.GetPreInfinityCode(), kCurveWrapLoop);
+    AnimationCurveVec3 untouched;
+    CombineFloatCurveIntoVector3Curve(AnimationCurve(), 1, untouched);
+    EXPECT_EQ(untouched.GetKeyCount(), 0);
+}
+
+TEST(CurveRangeUtilities, NameHashIsRecordedOnce)
+{
+    std::map<uint32_t, std::string> table;
+    EXPECT_EQ(HashNameAndRecord(table, ""), 0u);
+    EXPECT_EQ(HashNameAndRecord(table, "abc"), 0x352441C2u);
+    EXPECT_EQ(HashNameAndRecord(table, "abc"), 0x352441C2u);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0x352441C2u], "abc");
+}

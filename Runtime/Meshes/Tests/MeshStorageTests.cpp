@@ -767,18 +767,21 @@ TEST(PackedQuatVectorTest, UnitQuaternionsKeepTheirStepAndTiesLeaveOutTheEarlier
 
 TEST(CompressedQuaternionCurveTest, KeyTimesAreHundredths)
 {
-    QuaternionCurve curve;
+    AnimationCurveQuat curve;
     const Quaternionf identity(0, 0, 0, 1);
-    curve.keys = {{0.004f, identity, identity, identity}, {0.016f, identity, identity, identity}};
-    curve.path = "Root/Arm";
+    const AnimationCurveQuat::Key keys[] = {{0.004f, identity}, {0.016f, identity}};
+    curve.Assign(keys, 2, kCurveWrapLoop, kCurveWrapPingPong);
     CompressedQuaternionCurve compressed;
-    compressed.Compress(curve);
-    QuaternionCurve back;
-    ASSERT_TRUE(compressed.Decompress(back));
-    ASSERT_EQ(back.keys.size(), 2u);
-    EXPECT_EQ(back.keys[0].time, 0.f);
-    EXPECT_FLOAT_EQ(back.keys[1].time, 0.01f);
-    EXPECT_EQ(back.path, "Root/Arm");
+    compressed.Compress(curve, "Root/Arm");
+    AnimationCurveQuat back;
+    std::string path;
+    ASSERT_TRUE(compressed.Decompress(back, path));
+    ASSERT_EQ(back.GetKeyCount(), 2);
+    EXPECT_EQ(back.GetKey(0).time, 0.f);
+    EXPECT_EQ(back.GetKey(1).time, 0.01f);
+    EXPECT_EQ(path, "Root/Arm");
+    EXPECT_EQ(back.GetPreInfinityCode(), kCurveWrapLoop);
+    EXPECT_EQ(back.GetPostInfinityCode(), kCurveWrapPingPong);
     EXPECT_EQ(compressed.m_Slopes.m_NumItems, 8u); // equal slopes: in-slopes only
 }
 
