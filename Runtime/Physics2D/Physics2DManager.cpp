@@ -6,6 +6,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -406,10 +407,28 @@ void Physics2DManager::WriteBack()
     SetColliderTransformMessagesEnabled(true);
 }
 
+void Physics2DManager::MarkColliderContacts(const Collider2D& collider, int state)
+{
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->MarkColliderContacts(collider, state);
+}
+
+void Physics2DManager::RemoveColliderContacts(const Collider2D& collider)
+{
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->RemoveColliderContacts(collider);
+}
+
 void Physics2DManager::ReportContacts()
 {
     if (m_ReportObserver)
         m_ReportObserver();
+    CollisionListener2D* listener = GetCollisionListener2D();
+    b2World* world = GetPhysics2DWorld();
+    if (!listener || !world)
+        return;
+    listener->RunSensorPass(*world);
+    listener->ReportContacts();
 }
 
 void Physics2DManager::FixedUpdate()
