@@ -33,6 +33,22 @@ Vector2f PointVelocity(const b2Body& body, const b2Vec2& p)
 }
 }
 
+Collision2DView ViewOfContact(const ContactRecord2D& record)
+{
+    Collision2DView view;
+    const bool receiverIsA = record.receiverIsA != 0;
+    view.rigidbody = receiverIsA ? record.rigidbodyB : record.rigidbodyA;
+    view.collider = receiverIsA ? record.colliderB : record.colliderA;
+    view.otherCollider = receiverIsA ? record.colliderA : record.colliderB;
+    const float sign = receiverIsA ? -1.0f : 1.0f;
+    view.normal = Vector2f(sign * record.normal.x, sign * record.normal.y);
+    view.relativeVelocity = Vector2f(sign * record.relativeVelocity.x, sign * record.relativeVelocity.y);
+    view.pointCount = record.pointCount < 0 ? 0 : (record.pointCount > 2 ? 2 : record.pointCount);
+    view.points[0] = record.points[0];
+    view.points[1] = record.points[1];
+    return view;
+}
+
 bool ShouldCollide2D(b2Fixture* a, b2Fixture* b)
 {
     if (a->GetBody()->GetType() != b2_dynamicBody && b->GetBody()->GetType() != b2_dynamicBody && !a->IsSensor() &&

@@ -58,6 +58,22 @@ struct ContactRecord2D
     uint8_t reported;
 };
 
+// A collision record as its current receiver sees it (receiverIsA): the other side's rigidbody and
+// collider, the receiver's own collider, and the normal and relative velocity turned so that the
+// normal points from the other side towards the receiver and the velocity is the receiver's minus
+// the other's.
+struct Collision2DView
+{
+    Rigidbody2D* rigidbody;
+    Collider2D* collider;
+    Collider2D* otherCollider;
+    Vector2f normal;
+    Vector2f relativeVelocity;
+    int pointCount;
+    Vector2f points[2];
+};
+Collision2DView ViewOfContact(const ContactRecord2D& record);
+
 // The filter's rule for two fixtures (also the sensor pass's). Fixtures made on a body directly,
 // without a collider, follow Box2D's own category and mask rule.
 bool ShouldCollide2D(b2Fixture* a, b2Fixture* b);
