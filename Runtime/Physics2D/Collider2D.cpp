@@ -280,16 +280,20 @@ void Collider2D::DestroyFixtures(bool recreating)
             // Box2D recomputes the mass after each DestroyFixture and aborts when a far fixture
             // leaves a non-positive inertia: with every density 0 it computes nothing, and the
             // rigidbody's own mass follows.
-            for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
-                fixture->SetDensity(0);
+            // Only dynamic bodies compute a mass (the ground body holds every static fixture).
+            const bool dynamic = body->GetType() == b2_dynamicBody;
+            if (dynamic)
+                for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+                    fixture->SetDensity(0);
             for (b2Fixture* fixture : m_Fixtures)
             {
                 if (listener)
                     listener->ForgetFixture(fixture);
                 body->DestroyFixture(fixture);
             }
-            for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
-                fixture->SetDensity(1.0f);
+            if (dynamic)
+                for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+                    fixture->SetDensity(1.0f);
             if (!m_OnGround)
                 if (Rigidbody2D* rigidbody = BodyOwner(body))
                     rigidbody->UpdateMass();

@@ -10,7 +10,9 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -104,6 +106,7 @@ void CollisionListener2D::Clear()
 {
     m_Contacts.clear();
     m_SensorPairs.clear();
+    m_SensorCurrent.clear();
     for (ContactRecord2D& copy : m_PendingMessages)
         copy.state = kContactStateNone;
 }
@@ -233,14 +236,15 @@ void CollisionListener2D::ForgetFixture(b2Fixture* fixture)
     if (m_SensorPairs.empty())
         return;
     m_SensorScratch.clear();
+    size_t kept = 0;
     for (const FixturePair& pair : m_SensorPairs)
         if (pair.a == fixture || pair.b == fixture)
             m_SensorScratch.push_back(pair);
+        else
+            m_SensorPairs[kept++] = pair;
+    m_SensorPairs.resize(kept);
     for (const FixturePair& pair : m_SensorScratch)
-    {
-        m_SensorPairs.erase(pair);
         EndPair(pair.a, pair.b);
-    }
     m_SensorScratch.clear();
 }
 
@@ -283,10 +287,10 @@ struct OverlapQuery : public b2QueryCallback
 
 void CollisionListener2D::RunSensorPass(b2World& world)
 {
-    std::unordered_set<FixturePair, FixturePairHash> current;
-    std::vector<std::pair<b2Fixture*, int32_t>> found;
+    std::vector<FixturePair>& current = m_SensorCurrent;
+    current.clear();
     OverlapQuery query;
-    query.found = &found;
+    query.found = &m_SensorFound;
     for (b2Body* body = world.GetBodyList(); body; body = body->GetNext())
     {
         if (body->GetType() == b2_dynamicBody || !body->IsEnabled())
@@ -300,34 +304,35 @@ void CollisionListener2D::RunSensorPass(b2World& world)
             {
                 b2AABB box;
                 shape->ComputeAABB(&box, body->GetTransform(), child);
-                found.clear();
+                m_SensorFound.clear();
                 query.source = fixture;
                 query.sourceChild = child;
                 world.QueryAABB(&query, box);
-                for (const auto& other : found)
+                for (const auto& other : m_SensorFound)
                 {
                     // One orientation per pair, whichever side found it.
-                    FixturePair pair = fixture < other.first ? FixturePair{fixture, child, other.first, other.second}
-                                                              : FixturePair{other.first, other.second, fixture, child};
-                    if (current.count(pair))
-                        continue;
+                    const FixturePair pair = fixture < other.first ? FixturePair{fixture, child, other.first, other.second}
+                                                                    : FixturePair{other.first, other.second, fixture, child};
                     if (ShouldCollide2D(pair.a, pair.b))
-                        current.insert(pair);
+                        current.push_back(pair);
                 }
             }
         }
     }
+    std::sort(current.begin(), current.end());
+    current.erase(std::unique(current.begin(), current.end()), current.end());
     // Vanished pairs end first, then new pairs begin, as a Box2D step would order them.
     m_SensorScratch.clear();
-    for (const FixturePair& pair : m_SensorPairs)
-        if (!current.count(pair))
-            m_SensorScratch.push_back(pair);
+    std::set_difference(m_SensorPairs.begin(), m_SensorPairs.end(), current.begin(), current.end(),
+                        std::back_inserter(m_SensorScratch));
     for (const FixturePair& pair : m_SensorScratch)
         EndPair(pair.a, pair.b);
     m_SensorScratch.clear();
-    for (const FixturePair& pair : current)
-        if (!m_SensorPairs.count(pair))
-            BeginPair(pair.a, pair.b);
+    std::set_difference(current.begin(), current.end(), m_SensorPairs.begin(), m_SensorPairs.end(),
+                        std::back_inserter(m_SensorScratch));
+    for (const FixturePair& pair : m_SensorScratch)
+        BeginPair(pair.a, pair.b);
+    m_SensorScratch.clear();
     m_SensorPairs.swap(current);
 }
 

@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class Collider2D;
@@ -121,12 +120,13 @@ private:
         b2Fixture* b;
         int32_t childB;
         bool operator==(const FixturePair& o) const { return a == o.a && childA == o.childA && b == o.b && childB == o.childB; }
-    };
-    struct FixturePairHash
-    {
-        size_t operator()(const FixturePair& p) const
+        bool operator<(const FixturePair& o) const
         {
-            return std::hash<const void*>()(p.a) * 31u ^ std::hash<const void*>()(p.b) ^ size_t(p.childA * 7 + p.childB * 13);
+            if (a != o.a)
+                return a < o.a;
+            if (b != o.b)
+                return b < o.b;
+            return childA != o.childA ? childA < o.childA : childB < o.childB;
         }
     };
     friend struct Box2DHooks;
@@ -136,8 +136,11 @@ private:
     Box2DHooks* m_Hooks;
     std::unordered_map<ColliderPair, ContactRecord2D, PairHash> m_Contacts;
     std::vector<ContactRecord2D> m_PendingMessages;
-    std::unordered_set<FixturePair, FixturePairHash> m_SensorPairs;
+    // The pass's overlapping pairs, sorted; the scratch lists are kept between passes.
+    std::vector<FixturePair> m_SensorPairs;
+    std::vector<FixturePair> m_SensorCurrent;
     std::vector<FixturePair> m_SensorScratch;
+    std::vector<std::pair<b2Fixture*, int32_t>> m_SensorFound;
 };
 
 // The module's listener; null outside the module's lifetime.
