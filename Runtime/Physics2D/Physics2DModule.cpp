@@ -49,6 +49,7 @@ void RegisterPhysics2DClasses()
     VOREL_REGISTER_PHYSICS2D_CLASS(EdgeCollider2D)
     VOREL_REGISTER_PHYSICS2D_CLASS(PhysicsMaterial2D)
 #undef VOREL_REGISTER_PHYSICS2D_CLASS
+    RegisterPhysics2DScriptingHooks();
 }
 
 void RegisterPhysics2DModule()

@@ -418,3 +418,19 @@ TEST_F(Contacts2DTest, AFreshWorldStepsAPyramidBitForBitAsBox2DAlone)
     EXPECT_EQ(differing, 0);
     EXPECT_GT(bodies.back()->GetBody()->GetPosition().y, 9.0f) << "the pyramid stands";
 }
+
+TEST_F(Contacts2DTest, ABoxLiftedOffAndSetDownAgainExitsAndEntersEachTime)
+{
+    Floor();
+    BoxCollider2D* box = Box("Box", Vector3f(0, 0.5f, 0), Vector2f(1, 1), true);
+    Transform& transform = TransformOf(box->GetGameObjectPtr());
+    EXPECT_EQ(Step(), (Lines{"OnCollisionEnter2D Box Floor", "OnCollisionEnter2D Floor Box"}));
+    for (int round = 0; round < 3; ++round)
+    {
+        transform.SetPosition(Vector3f(0, 3, 0));
+        EXPECT_EQ(Step(), (Lines{"OnCollisionExit2D Box Floor", "OnCollisionExit2D Floor Box"})) << round;
+        transform.SetPosition(Vector3f(0, 0.5f, 0));
+        box->GetAttachedRigidbody()->SetVelocity(Vector2f(0, 0));
+        EXPECT_EQ(Step(), (Lines{"OnCollisionEnter2D Box Floor", "OnCollisionEnter2D Floor Box"})) << round;
+    }
+}
