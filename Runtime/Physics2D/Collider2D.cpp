@@ -131,7 +131,17 @@ Collider2D::Collider2D(MemoryLabel label, ObjectCreationMode mode)
 
 Collider2D::~Collider2D()
 {
-    // Deactivate destroyed the fixtures already; a world gone first freed them with itself.
+    // Deactivate destroyed the fixtures already, and a world gone first freed them with itself;
+    // an object deleted without deactivation must not leave fixtures naming freed memory.
+    if (!m_Fixtures.empty() && GetPhysics2DWorld())
+    {
+        DestroyFixtures(false);
+        if (Physics2DManager* manager = GetPhysics2DManager())
+        {
+            manager->RemoveColliderContacts(*this);
+            manager->RemoveIgnoredPairsOf(this);
+        }
+    }
     std::vector<b2Fixture*>().swap(m_Fixtures);
 }
 

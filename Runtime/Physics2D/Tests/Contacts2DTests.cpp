@@ -434,3 +434,20 @@ TEST_F(Contacts2DTest, ABoxLiftedOffAndSetDownAgainExitsAndEntersEachTime)
         EXPECT_EQ(Step(), (Lines{"OnCollisionEnter2D Box Floor", "OnCollisionEnter2D Floor Box"})) << round;
     }
 }
+
+TEST_F(Contacts2DTest, ABoxFallingOntoAScaledEdgeEntersOnce)
+{
+    GameObject* floorObject = Make(Vector3f(0, -3, 0), false, "Floor");
+    TransformOf(floorObject).SetLocalScale(Vector3f(16, 1, 1));
+    Add<EdgeCollider2D>(floorObject);
+    Box("Box", Vector3f(-2, 1, 0), Vector2f(1, 1), true);
+    int enters = 0, exits = 0;
+    for (int i = 0; i < 200; ++i)
+        for (const std::string& line : Step())
+        {
+            enters += line.find("Enter") != std::string::npos;
+            exits += line.find("Exit") != std::string::npos;
+        }
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(exits, 0);
+}
