@@ -4,11 +4,14 @@
 
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -473,3 +476,37 @@ INSTANTIATE_TEST_SUITE_P(
                       PolygonCase{"NonFinite", {{0, 0}, {1, 0}, {kColliderNaN, 1}}, false},
                       PolygonCase{"AreaOverflows", {{-3e38f, -3e38f}, {3e38f, -3e38f}, {3e38f, 3e38f}}, false}),
     [](const ::testing::TestParamInfo<PolygonCase>& info) { return std::string(info.param.name); });
+
+// Fitting on first add: the object's local bounds (here a mesh filter's mesh; a renderer's bounds
+// come through the same function), else the reset values.
+TEST_F(Physics2DTest, NewCollidersFitTheObjectsBoundsOrTakeTheResetValues)
+{
+    GameObject* bare = Make(Vector3f(0, 0, 0), false, "Bare");
+    EXPECT_EQ(Add<BoxCollider2D>(bare)->GetSize(), Vector2f(1, 1));
+    EXPECT_EQ(Add<CircleCollider2D>(bare)->GetRadius(), 0.5f);
+    EXPECT_EQ(Add<EdgeCollider2D>(bare)->GetPoints()[1], Vector2f(0.5f, 0));
+
+    GameObject* meshed = Make(Vector3f(0, 0, 0), false, "Meshed");
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(mesh, nullptr);
+    mesh->Reset();
+    mesh->AfterLoad(kAwakeDefault);
+    mesh->SetBounds(AABB(Vector3f(0.5f, 1, 0), Vector3f(2, 0.75f, 3)));
+    MeshFilter* filter = Add<MeshFilter>(meshed);
+    ASSERT_NE(filter, nullptr);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    BoxCollider2D* box = Add<BoxCollider2D>(meshed);
+    EXPECT_EQ(box->GetSize(), Vector2f(4, 1.5f));
+    EXPECT_EQ(box->GetCenter(), Vector2f(0.5f, 1));
+    CircleCollider2D* circle = Add<CircleCollider2D>(meshed);
+    EXPECT_EQ(circle->GetRadius(), 2.0f) << "the larger of the two extents";
+    EXPECT_EQ(circle->GetCenter(), Vector2f(0.5f, 1));
+    EdgeCollider2D* edge = Add<EdgeCollider2D>(meshed);
+    ASSERT_EQ(edge->GetPointCount(), 2);
+    EXPECT_EQ(edge->GetPoints()[0], Vector2f(-1.5f, 1));
+    EXPECT_EQ(edge->GetPoints()[1], Vector2f(2.5f, 1));
+    const int meshedID = meshed->GetInstanceID();
+    DestroyGameObjectHierarchy(*meshed);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), meshedID));
+    DeleteObjectLocked(mesh);
+}

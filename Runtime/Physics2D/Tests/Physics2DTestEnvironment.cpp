@@ -1,10 +1,12 @@
 // Brings the object model up once for the 2D physics tests: the engine's classes with the built
-// module list (so the 2D module starts as in the player), the player's managers, and the
-// transform-change recorder registered among the class initialisers.
+// module list (so the 2D module starts as in the player), meshes and renderers, the player's
+// managers, and the transform-change and contact recorders registered among the class initialisers.
 
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Player/PlayerManagers.h"
@@ -118,6 +120,9 @@ public:
     void SetUp() override
     {
         RegisterObjectModelStartupCallbacks();
+        // Meshes and mesh filters: the bounds new colliders fit themselves to.
+        RegisterMeshClass();
+        RegisterRendererClasses();
         RegisterPlayerManagerClasses();
         RunStaticInitCallbacks();
         InitializeObjectModel();
