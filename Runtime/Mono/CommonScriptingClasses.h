@@ -85,6 +85,8 @@ enum CommonScriptingEntry
     kCommonCollision = 45,
     kCommonContactPoint = 46,
     kCommonControllerColliderHit = 47,
+    kCommonCollision2D = 48,
+    kCommonContactPoint2D = 49,
     kCommonStackTraceUtilityExtractStackTrace = 71,
     kCommonStackTraceUtilityExtractStringFromExceptionInternal = 72,
     kCommonStackTraceUtilityPostprocessStacktrace = 73,

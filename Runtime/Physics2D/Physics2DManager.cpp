@@ -6,6 +6,8 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -218,6 +220,12 @@ void Physics2DManager::RefilterCollider(Object& collider)
     b2World* world = GetPhysics2DWorld();
     if (!world)
         return;
+    // A collider knows its fixtures; any other object is looked for in the world.
+    if (collider.IsDerivedFromClassID(ClassID::Collider2D))
+    {
+        static_cast<Collider2D&>(collider).Refilter();
+        return;
+    }
     const uintptr_t key = reinterpret_cast<uintptr_t>(&collider);
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
         for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
@@ -406,10 +414,28 @@ void Physics2DManager::WriteBack()
     SetColliderTransformMessagesEnabled(true);
 }
 
+void Physics2DManager::MarkColliderContacts(const Collider2D& collider, int state)
+{
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->MarkColliderContacts(collider, state);
+}
+
+void Physics2DManager::RemoveColliderContacts(const Collider2D& collider)
+{
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->RemoveColliderContacts(collider);
+}
+
 void Physics2DManager::ReportContacts()
 {
     if (m_ReportObserver)
         m_ReportObserver();
+    CollisionListener2D* listener = GetCollisionListener2D();
+    b2World* world = GetPhysics2DWorld();
+    if (!listener || !world)
+        return;
+    listener->RunSensorPass(*world);
+    listener->ReportContacts();
 }
 
 void Physics2DManager::FixedUpdate()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class Collider2D;
 class Object;
 class Rigidbody2D;
 
@@ -77,6 +78,11 @@ public:
     void RemoveIgnoredPairsOf(Object* collider);
     const ColliderPairSet& GetIgnoredPairs() const { return m_IgnoredPairs; }
 
+    // Forwarded to the contact listener: every contact record of the collider gets the state, or
+    // is erased; queued copies of its records deliver nothing more.
+    void MarkColliderContacts(const Collider2D& collider, int state);
+    void RemoveColliderContacts(const Collider2D& collider);
+
     // Every fixture of the world whose user data is the collider is refiltered, so that the world
     // asks the contact filter again at its next step. Counted for tests.
     void RefilterCollider(Object& collider);
@@ -99,8 +105,8 @@ public:
     // The sub-steps of the last fixed step (1 unless bodies were faster than Box2D's caps).
     int GetLastSubStepCount() const { return m_LastSubSteps; }
 
-    // Called with the immediate destruction refused at the end of every fixed step; the contact
-    // listener reports there. Tests install an observer to see the bracket.
+    // Called with the immediate destruction refused at the end of every fixed step: the sensor pass,
+    // then the contact listener's report. Tests install an observer to see the bracket.
     typedef void (*ReportContactsObserver)();
     void SetReportContactsObserverForTests(ReportContactsObserver observer) { m_ReportObserver = observer; }
 

@@ -2,8 +2,12 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Rendering/ModuleHooks.h"
@@ -13,10 +17,11 @@
 namespace
 {
 // The one record of the module: manager, world and ground body exist from InitializePhysics2D to
-// CleanupPhysics2D. The contact listener and filter join it with the colliders.
+// CleanupPhysics2D, the contact listener (also the world's contact filter) with them.
 struct Physics2DModuleState
 {
     Physics2DManager* manager = nullptr;
+    CollisionListener2D* listener = nullptr;
     b2World* world = nullptr;
     b2Body* groundBody = nullptr;
     Physics2DSolver solver{1.0f,  0.2f,  8.0f * 0.017453292f, 100.0f, 10000.0f, 360.0f * 0.017453292f,
@@ -38,7 +43,13 @@ void RegisterPhysics2DClasses()
         RegisterClassImplementation(name::GetClassImplementation());
     VOREL_REGISTER_PHYSICS2D_CLASS(Physics2DSettings)
     VOREL_REGISTER_PHYSICS2D_CLASS(Rigidbody2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(Collider2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(CircleCollider2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(BoxCollider2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(EdgeCollider2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(PhysicsMaterial2D)
 #undef VOREL_REGISTER_PHYSICS2D_CLASS
+    RegisterPhysics2DScriptingHooks();
 }
 
 void RegisterPhysics2DModule()
@@ -49,6 +60,7 @@ void RegisterPhysics2DModule()
 b2World* GetPhysics2DWorld() { return State().world; }
 b2Body* GetPhysics2DGroundBody() { return State().groundBody; }
 Physics2DManager* GetPhysics2DManager() { return State().manager; }
+CollisionListener2D* GetCollisionListener2D() { return State().listener; }
 const Physics2DSolver& GetPhysics2DSolver() { return State().solver; }
 
 void SetPhysics2DSolver(const Physics2DSolver& solver)
@@ -94,6 +106,8 @@ void InitializePhysics2D()
     SetPhysics2DManager(state.manager);
     state.world = new b2World(b2Vec2(0, -9.81f));
     state.world->SetAllowSleeping(!state.solver.manualSleeping);
+    state.listener = new CollisionListener2D();
+    state.listener->Attach(*state.world);
     b2BodyDef ground;
     ground.type = b2_staticBody;
     ground.position.Set(0, 0);
@@ -119,14 +133,21 @@ void CleanupPhysics2D()
         return;
     if (state.world)
     {
-        // Live rigidbodies forget their bodies before the world frees them.
+        // Live colliders forget their fixtures, live rigidbodies their bodies before the world frees them.
         for (b2Body* body = state.world->GetBodyList(); body; body = body->GetNext())
+        {
+            for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+                if (Collider2D* collider = reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer))
+                    collider->ForgetFixtures();
             if (Rigidbody2D* owner = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer))
                 owner->ForgetBody();
+        }
         delete state.world;
         state.world = nullptr;
         state.groundBody = nullptr;
     }
+    delete state.listener;
+    state.listener = nullptr;
     delete state.manager;
     state.manager = nullptr;
     SetPhysics2DManager(nullptr);

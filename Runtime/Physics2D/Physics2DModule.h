@@ -44,6 +44,9 @@ class b2Joint;
 class Physics2DManager;
 
 void RegisterPhysics2DModule();
+// Fills the scripting layer's 2D row (the Collision2D of the collision messages); called by the
+// class hook.
+void RegisterPhysics2DScriptingHooks();
 // The module's class hook: the classes built so far, in the module's order.
 void RegisterPhysics2DClasses();
 

@@ -132,6 +132,8 @@ public:
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
 
     const DefaultMaterial2DReference& GetDefaultMaterial() const { return m_DefaultMaterial; }
+    // Colliders read it when they next build fixtures.
+    void SetDefaultMaterial(const DefaultMaterial2DReference& material) { m_DefaultMaterial = material; }
 
     // Layers outside 0..31 log "Failed IgnoreLayerCollision : layer numbers must be between 0 and
     // 31" (the getter its own message) and change nothing; the getter then answers false.

@@ -5,6 +5,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/RootMotionData.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -233,6 +234,23 @@ void Rigidbody2D::DestroyBody()
 {
     if (!m_Body)
         return;
+    if (m_Body->GetFixtureList())
+    {
+        std::vector<Collider2D*> colliders;
+        for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            colliders.push_back(reinterpret_cast<Collider2D*>(fixture->GetUserData().pointer));
+        const bool active = IsActiveInHierarchy();
+        for (Collider2D* collider : colliders)
+        {
+            // A compound lists its collider once per fixture: the first visit moved them all.
+            if (!collider || collider->GetShapeCount() == 0 || collider->GetAttachedRigidbody() != this)
+                continue;
+            if (active)
+                collider->Recreate(false, this);
+            else
+                collider->DestroyFixtures(false);
+        }
+    }
     if (b2World* world = GetPhysics2DWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -245,6 +263,35 @@ void Rigidbody2D::DestroyBody()
         m_DepthLink.Unlink();
         m_Interpolation.link.Unlink();
     }
+}
+
+namespace
+{
+void RecreateCollidersUnder(Transform& transform)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (!gameObject || !gameObject->IsActiveInHierarchy())
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component& component = gameObject->GetComponentAtIndex(i);
+        if (IsDerivedFrom(component.GetClassID(), ClassID::Collider2D))
+        {
+            Collider2D& collider = static_cast<Collider2D&>(component);
+            if (collider.GetEnabled())
+                collider.Recreate(false, nullptr);
+        }
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            RecreateCollidersUnder(*child);
+}
+}
+
+void Rigidbody2D::RecreateColliders()
+{
+    if (Transform* transform = GetTransformPtr())
+        RecreateCollidersUnder(*transform);
 }
 
 void Rigidbody2D::ForgetBody()
@@ -273,6 +320,9 @@ void Rigidbody2D::AfterLoad(AwakeFromLoadMode mode)
         SetCollisionDetection(m_CollisionDetection);
         SetSleepingMode(m_SleepingMode);
     }
+    // A rigidbody just added or copied: colliders on the ground body or another body move here.
+    if ((mode & kAwakeInstantiateOrCreateFromCode) && m_Body)
+        RecreateColliders();
 }
 
 void Rigidbody2D::Deactivate(int operation)

@@ -70,7 +70,11 @@ public:
     Transform* GetBodyTransform() const { return m_BodyTransform; }
     // The body (made when missing) in the world; null without a world.
     b2Body* CreateBody();
+    // The colliders on the body first move to the rigidbody above or the ground body (or lose their
+    // fixtures when the game object is inactive), then the body goes.
     void DestroyBody();
+    // Every enabled collider of the game object and its active descendants is built again.
+    void RecreateColliders();
     // Gives the body the component's mass and the centre and inertia (see the class comment).
     void UpdateMass();
     // Called by the module when the world goes away: the body is forgotten, not destroyed.

@@ -2,7 +2,6 @@
 // timed against a plain loop that calls Transform::SetPositionAndRotationFromPhysics with the same
 // poses on the same transforms, in the same iteration. The "ratio" counter is engine / loop.
 
-#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/Components/AddComponent.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
@@ -11,6 +10,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics2D/Benchmarks/Physics2DBenchmarkSupport.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -42,21 +42,7 @@ Scene2D& Scene()
     static Scene2D scene;
     if (!scene.bodies.empty())
         return scene;
-    RegisterObjectModelStartupCallbacks();
-    RegisterPlayerManagerClasses();
-    RunStaticInitCallbacks();
-    InitializeObjectModel();
-    RunClassStaticInitializers();
-    InitializeObjectModelGraphics();
-    scene.time = static_cast<TimeManager*>(Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerSlot::TimeManager, scene.time);
-    scene.time->Reset();
-    scene.time->AfterLoad(kAwakeDefault);
-    Physics2DSettings* settings =
-        static_cast<Physics2DSettings*>(Object::Produce(ClassID::Physics2DSettings, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerSlot::Physics2DSettings, settings);
-    settings->Reset();
-    settings->AfterLoad(kAwakeDefault);
+    scene.time = Physics2DBenchmarks::StartObjectModel();
     for (int i = 0; i < kBodies; ++i)
     {
         GameObject* go = CreateGameObjectWithComponents("Body", {"Transform"});

@@ -1,5 +1,5 @@
-// Damaged copies of one serialized file holding a 2D settings object and a game object with a
-// Rigidbody2D: truncated at every byte of the object data, and every word replaced by a boundary
+// Damaged copies of one serialized file holding a 2D settings object, a 2D material and a game
+// object with a Rigidbody2D and a box, a circle and an edge collider: truncated at every byte of the object data, and every word replaced by a boundary
 // value (NaN, infinities, 1e30 and -1 among them). The settings are loaded (their after-load pushes
 // gravity and the solver values into the world); each loaded game object is cloned into play.
 // Whatever reaches Box2D must be finite (it aborts on what is not), the matrix always holds 32
@@ -22,7 +22,7 @@ namespace Physics2DFileFuzzTestsFile
 {
 const uint32_t kBoundaryValues[] = {0u, 0xFFFFFFFFu, 0x7FC00000u /* NaN */, 0x7F800000u /* +inf */,
                                     0xFF800000u /* -inf */, 0x7149F2CAu /* 1e30 */, 0xBF800000u /* -1 */};
-const int kObjectCount = 4;
+const int kObjectCount = 8;
 
 bool FiniteBody(const b2Body& body)
 {
@@ -31,6 +31,24 @@ bool FiniteBody(const b2Body& body)
            std::isfinite(body.GetInertia()) &&
            std::isfinite(body.GetLinearDamping()) && std::isfinite(body.GetAngularDamping()) &&
            std::isfinite(body.GetGravityScale());
+}
+
+bool FiniteFixtures(const Collider2D& collider)
+{
+    for (const b2Fixture* fixture : collider.GetFixtures())
+    {
+        const b2Shape* shape = fixture->GetShape();
+        if (!std::isfinite(shape->m_radius) || !std::isfinite(fixture->GetFriction()) || !std::isfinite(fixture->GetRestitution()))
+            return false;
+        for (int child = 0; child < shape->GetChildCount(); ++child)
+        {
+            b2AABB box;
+            shape->ComputeAABB(&box, fixture->GetBody()->GetTransform(), child);
+            if (!box.IsValid() || !std::isfinite(box.lowerBound.x) || !std::isfinite(box.upperBound.y))
+                return false;
+        }
+    }
+    return true;
 }
 
 class Physics2DFileFuzz : public Physics2DTest
@@ -46,11 +64,30 @@ protected:
         BodyOf(body)->SetInterpolation(kInterpolation2DInterpolate);
         m_Settings->SetGravity(Vector2f(0.5f, -3));
         m_Settings->IgnoreLayerCollision(1, 2, true);
+        BoxCollider2D* box = Add<BoxCollider2D>(body);
+        box->SetSize(Vector2f(2, 3));
+        box->SetCenter(Vector2f(0.5f, 0.25f));
+        CircleCollider2D* circle = Add<CircleCollider2D>(body);
+        circle->SetRadius(0.75f);
+        circle->SetCenter(Vector2f(-1, 0));
+        circle->SetIsTrigger(true);
+        EdgeCollider2D* edge = Add<EdgeCollider2D>(body);
+        const Vector2f points[3] = {Vector2f(-1, -1), Vector2f(0, -1.5f), Vector2f(1, -1)};
+        edge->SetPoints(points, 3);
+        m_Material = static_cast<PhysicsMaterial2D*>(Object::Produce(ClassID::PhysicsMaterial2D, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Material->Reset();
+        m_Material->SetFriction(0.3f);
+        m_Material->SetBounciness(0.6f);
+        box->SetMaterial(m_Material->GetInstanceID());
         SerializedFileWriter writer;
         writer.AddObject(1, *m_Settings);
         writer.AddObject(2, *body);
         writer.AddObject(3, *body->GetTransformPtr());
         writer.AddObject(4, *BodyOf(body));
+        writer.AddObject(5, *box);
+        writer.AddObject(6, *circle);
+        writer.AddObject(7, *edge);
+        writer.AddObject(8, *m_Material);
         ASSERT_TRUE(writer.Build(m_Valid));
         ASSERT_TRUE(m_Damage.Init(m_Valid, kObjectCount));
         DestroyGameObjectHierarchy(*body);
@@ -59,6 +96,7 @@ protected:
     }
     void TearDown() override
     {
+        DeleteObjectLocked(m_Material);
         m_Persistent.reset();
         Physics2DTest::TearDown();
     }
@@ -100,6 +138,13 @@ protected:
                 continue;
             clones.push_back(copy->GetInstanceID());
             copy->Activate(true);
+            for (int i = 0; i < copy->GetComponentCount(); ++i)
+                if (Collider2D* collider = dynamic_cast<Collider2D*>(&copy->GetComponentAtIndex(i)))
+                {
+                    ++checked;
+                    EXPECT_TRUE(FiniteFixtures(*collider)) << label;
+                    EXPECT_LE(collider->GetShapeCount(), 2) << label;
+                }
             if (Rigidbody2D* body = copy->QueryComponent<Rigidbody2D>())
                 if (b2Body* b = body->GetBody())
                 {
@@ -116,6 +161,9 @@ protected:
                 if (Rigidbody2D* body = go->QueryComponent<Rigidbody2D>())
                     if (b2Body* b = body->GetBody())
                         EXPECT_TRUE(FiniteBody(*b)) << label << " after a frame";
+                for (int i = 0; i < go->GetComponentCount(); ++i)
+                    if (Collider2D* collider = dynamic_cast<Collider2D*>(&go->GetComponentAtIndex(i)))
+                        EXPECT_TRUE(FiniteFixtures(*collider)) << label << " after a frame";
                 DestroyObjectImmediate(go, true);
             }
         for (int id : ids)
@@ -140,13 +188,14 @@ protected:
     std::unique_ptr<PathNamePersistentManager> m_Persistent;
     std::vector<uint8_t> m_Valid;
     SerializedFileDamage m_Damage;
+    PhysicsMaterial2D* m_Material = nullptr;
 };
 }
 using namespace Physics2DFileFuzzTestsFile;
 
 TEST_F(Physics2DFileFuzz, NothingNonFiniteReachesBox2D)
 {
-    EXPECT_EQ(LoadAndPlay(m_Valid, "valid"), 2);
+    EXPECT_EQ(LoadAndPlay(m_Valid, "valid"), 5);
     int checked = 0;
     SerializedFileDamage::QuietConsole quiet;
     const size_t copies = m_Damage.ForEachDamagedCopy(

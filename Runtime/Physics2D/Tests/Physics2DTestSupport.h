@@ -13,9 +13,13 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
+#include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
@@ -36,6 +40,34 @@ struct RecordedTransformChange2D
     bool rigidbodyBit;
     bool colliderBit;
 };
+
+// One collision or trigger message seen by a game object (through its transform's native handler):
+// the message, the receiving game object's name, the other collider's game object name, the other
+// rigidbody's game object name ("-" for none), and for collisions the receiver's view of the record.
+struct RecordedContact2D
+{
+    std::string message;
+    std::string receiver;
+    std::string other;
+    std::string otherRigidbody;
+    int state;
+    int touchCount;
+    int pointCount;
+    Vector2f normal;
+    Vector2f relativeVelocity;
+};
+
+namespace ContactRecorder2D
+{
+std::vector<RecordedContact2D>& All();
+// "message receiver other" per entry, the transcripts the contact tests compare whole.
+std::vector<std::string> Lines();
+void Clear();
+// Called with each entry after it was recorded (null: none); tests change the scene from here.
+typedef void (*Reaction)(const RecordedContact2D& entry, MessageData& data);
+void SetReaction(Reaction reaction);
+void Register();
+}
 
 namespace TransformChangeRecorder2D
 {
@@ -63,9 +95,12 @@ protected:
         m_Settings->AfterLoad(kAwakeDefault);
         SetIsWorldPlaying(true);
         TransformChangeRecorder2D::All().clear();
+        ContactRecorder2D::Clear();
+        ContactRecorder2D::SetReaction(nullptr);
     }
     void TearDown() override
     {
+        ContactRecorder2D::SetReaction(nullptr);
         for (int id : m_Objects)
             if (GameObject* gameObject = CastToGameObject(InstanceIDToObjectNoLock(id)))
                 DestroyGameObjectHierarchy(*gameObject);
@@ -126,6 +161,31 @@ public:
         Rigidbody2D* body = BodyOf(Make(position));
         body->SetGravityScale(0);
         return body;
+    }
+    // Adds a component by class name and answers it.
+    template<class T>
+    T* Add(GameObject* gameObject)
+    {
+        std::string error;
+        Component* component = AddComponentToGameObjectByName(*gameObject, T::GetClassStringStatic(), error);
+        EXPECT_NE(component, nullptr) << error;
+        return static_cast<T*>(component);
+    }
+    // A named game object at the position with a box collider of the size, and a rigidbody when asked.
+    BoxCollider2D* Box(const char* name, const Vector3f& position, const Vector2f& size, bool rigidbody)
+    {
+        GameObject* gameObject = Make(position, rigidbody, name);
+        BoxCollider2D* box = Add<BoxCollider2D>(gameObject);
+        box->SetSize(size);
+        return box;
+    }
+    // A static edge collider (no rigidbody) from (-half, y) to (half, y).
+    EdgeCollider2D* Floor(const char* name = "Floor", float half = 10, float y = 0)
+    {
+        EdgeCollider2D* edge = Add<EdgeCollider2D>(Make(Vector3f(0, 0, 0), false, name));
+        const Vector2f points[2] = {Vector2f(-half, y), Vector2f(half, y)};
+        edge->SetPoints(points, 2);
+        return edge;
     }
     static Rigidbody2D* BodyOf(GameObject* gameObject) { return gameObject->QueryComponent<Rigidbody2D>(); }
     static Transform& TransformOf(GameObject* gameObject) { return *gameObject->QueryComponent<Transform>(); }

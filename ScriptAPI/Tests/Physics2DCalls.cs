@@ -1,0 +1,37 @@
+using System.Runtime.CompilerServices;
+using VorelEngine;
+
+namespace VorelTests
+{
+    // The 2D physics tests' native helpers; bodies in Runtime/Mono/Tests/Physics2DCalls.cpp. The
+    // script API has no 2D collider members yet, so scenes are built natively.
+    public static class Physics2DCalls
+    {
+        // A game object at (x, y) with a Rigidbody2D and a unit BoxCollider2D.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject NewBox(string name, float x, float y);
+
+        // A game object with an edge collider from (x - 5, y) to (x + 5, y) and no rigidbody.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject NewFloor(string name, float x, float y);
+
+        // Switches the trigger flag of the game object's first 2D collider.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTrigger(GameObject gameObject, bool trigger);
+
+        // The game object's first 2D collider and its rigidbody, as the scripts see them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Collider2D ColliderOf(GameObject gameObject);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Rigidbody2D RigidbodyOf(GameObject gameObject);
+
+        // Runs the 2D manager's fixed step count times; false without a 2D world.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool FixedSteps(int count);
+
+        // Moves the game object to (x, y) and stops its body.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Place(GameObject gameObject, float x, float y);
+    }
+}
