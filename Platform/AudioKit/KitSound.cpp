@@ -422,6 +422,18 @@ RESULT LoadFromSource(SystemImpl& system, SoundImpl& sound, ByteSource* inner, M
         if (layout.format == SOUND_FORMAT_PCM8 && !layout.rawSigned8)
             for (unsigned int i = 0; i < got; ++i)
                 sound.data[i] ^= 0x80;
+        // A NaN or infinity in one float clip would reach every sample of the mix: it plays as 0.
+        // Values beyond full scale are kept (the output clamps them), bounded at 120 dB above it so
+        // that interpolating and summing them cannot overflow into infinity and NaN.
+        if (layout.format == SOUND_FORMAT_PCMFLOAT)
+            for (unsigned int i = 0; i + 4 <= got; i += 4)
+            {
+                const float kLoudest = 1e6f;
+                float v;
+                std::memcpy(&v, sound.data + i, 4);
+                v = !Finite(v) ? 0.0f : v > kLoudest ? kLoudest : v < -kLoudest ? -kLoudest : v;
+                std::memcpy(sound.data + i, &v, 4);
+            }
         sound.dataBytes = got;
         sound.lengthFrames = got / frameBytes;
         return OK;
