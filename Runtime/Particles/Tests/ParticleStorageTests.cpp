@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -58,6 +59,25 @@ TEST(ParticleStorage, ResizeKeepsParticlesAndGrowsExactly)
     // Shrinking never gives memory back.
     particles.Resize(2);
     EXPECT_EQ(particles.position.capacity(), 7u);
+}
+
+// A size whose memory cannot be had is refused: the particles and their capacity stay as they were.
+TEST(ParticleStorage, TryResizeRefusesAnImpossibleSizeAndKeepsTheParticles)
+{
+    ParticleSystemParticles particles;
+    particles.EnableRotationAxis();
+    particles.SetSubEmitCounterCount(1);
+    Fill(particles, 3);
+    EXPECT_FALSE(particles.TryResize(size_t(1) << 60));
+    EXPECT_FALSE(particles.TryResize(SIZE_MAX / 2));
+    EXPECT_FALSE(particles.TryResize(size_t(1) << 42)); // a size that fits but no machine here serves
+    ASSERT_EQ(particles.GetCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(particles.position[i].x, 10.0f * i);
+    EXPECT_TRUE(particles.TryResize(5));
+    EXPECT_EQ(particles.GetCount(), 5u);
+    EXPECT_EQ(particles.rotationAxis.size(), 5u);
+    EXPECT_EQ(particles.subEmitCounter[0].size(), 5u);
 }
 
 TEST(ParticleStorage, SubEmitterCountersAppearZeroFilledAndLoweringOnlyChangesTheNumber)
