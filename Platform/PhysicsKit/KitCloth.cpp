@@ -219,6 +219,10 @@ bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& out)
     return true;
 }
 
+// Every triangle of a cloth mesh has its own edges and constraints: far more than 65,535 vertices
+// can share is refused.
+static const NxU32 kMaxClothTriangles = NxU32(1) << 22;
+
 NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
 {
     auto refuse = [&](const char* why) {
@@ -248,18 +252,30 @@ NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
     if (vertices == 0 || vertices > 65535 || triangles == 0 || bytes > left)
         return refuse("the counts do not match the stream's length");
 
-    NxClothMesh* mesh = new (NxKitAlloc(sizeof(NxClothMesh))) NxClothMesh();
+    if (triangles > kMaxClothTriangles)
+        return refuse("the counts exceed the largest cloth mesh the kit takes");
+
+    void* block = NxKitAlloc(sizeof(NxClothMesh));
+    if (!block)
+        return refuse("out of memory");
+    NxClothMesh* mesh = new (block) NxClothMesh();
     auto fail = [&](const char* why) {
         mesh->~NxClothMesh();
         NxKitFree(mesh);
         return refuse(why);
     };
     mesh->m_Flags = flags;
-    mesh->m_Points.resize(vertices);
-    stream.readBuffer(mesh->m_Points.data(), vertices * 12);
-    mesh->m_Triangles.resize(size_t(triangles) * 3);
-    stream.readBuffer(mesh->m_Triangles.data(), triangles * 6);
-    if (stream.readFailed())
+    bool read = false;
+    try
+    {
+        read = KitReadChunked(stream, mesh->m_Points, vertices) &&
+               KitReadChunked(stream, mesh->m_Triangles, uint64_t(triangles) * 3);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail("out of memory");
+    }
+    if (!read || stream.readFailed())
         return fail("the stream is truncated");
     for (const NxVec3& p : mesh->m_Points)
         if (!p.isFinite())

@@ -133,6 +133,9 @@ struct StreamReader
     }
 };
 
+// The most vertices or triangles a cooked mesh may hold: Bullet counts and offsets them in int.
+const NxU32 kMaxCookedElements = NxU32(1) << 26;
+
 struct Header
 {
     NxU32 flags = 0, vertices = 0, triangles = 0;
@@ -280,8 +283,13 @@ NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
     const uint64_t bytes = uint64_t(h.vertices) * 12 + uint64_t(h.triangles) * 3 * (sixteen ? 2 : 4);
     if (h.vertices == 0 || h.triangles == 0 || (sixteen && h.vertices > 65536) || !in.has(bytes))
         return Refuse(*this, what, "the counts do not match the stream's length"), nullptr;
+    if (h.vertices > kMaxCookedElements || h.triangles > kMaxCookedElements)
+        return Refuse(*this, what, "the counts exceed the largest mesh the kit takes"), nullptr;
 
-    NxTriangleMesh* mesh = new (NxKitAlloc(sizeof(NxTriangleMesh))) NxTriangleMesh();
+    void* block = NxKitAlloc(sizeof(NxTriangleMesh));
+    if (!block)
+        return Refuse(*this, what, "out of memory"), nullptr;
+    NxTriangleMesh* mesh = new (block) NxTriangleMesh();
     auto fail = [&](const char* why) {
         mesh->~NxTriangleMesh();
         NxKitFree(mesh);
@@ -289,19 +297,25 @@ NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
         return nullptr;
     };
     mesh->m_Flags = h.flags;
-    mesh->m_Points.resize(h.vertices);
-    in.buffer(mesh->m_Points.data(), size_t(h.vertices) * 12);
-    mesh->m_Triangles.resize(size_t(h.triangles) * 3);
-    if (sixteen)
+    bool read = false;
+    try
     {
-        KitVector<NxU16> small(size_t(h.triangles) * 3);
-        in.buffer(small.data(), small.size() * 2);
-        for (size_t i = 0; i < small.size(); ++i)
-            mesh->m_Triangles[i] = small[i];
+        read = KitReadChunked(stream, mesh->m_Points, h.vertices);
+        if (read && sixteen)
+        {
+            KitVector<NxU16> small;
+            read = KitReadChunked(stream, small, uint64_t(h.triangles) * 3);
+            if (read)
+                mesh->m_Triangles.assign(small.begin(), small.end());
+        }
+        else if (read)
+            read = KitReadChunked(stream, mesh->m_Triangles, uint64_t(h.triangles) * 3);
     }
-    else
-        in.buffer(mesh->m_Triangles.data(), mesh->m_Triangles.size() * 4);
-    if (!in.ok)
+    catch (const std::bad_alloc&)
+    {
+        return fail("out of memory");
+    }
+    if (!read)
         return fail("the stream is truncated");
     for (const NxVec3& p : mesh->m_Points)
         if (!p.isFinite())
@@ -335,9 +349,19 @@ NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
         return Refuse(*this, what, why), nullptr;
     if (h.flags != 0 || h.triangles != 0 || h.vertices < 4 || !in.has(uint64_t(h.vertices) * 12))
         return Refuse(*this, what, "the counts do not match the stream's length"), nullptr;
-    KitVector<NxVec3> points(h.vertices);
-    in.buffer(points.data(), points.size() * 12);
-    if (!in.ok)
+    if (h.vertices > kMaxCookedElements)
+        return Refuse(*this, what, "the counts exceed the largest mesh the kit takes"), nullptr;
+    KitVector<NxVec3> points;
+    bool read = false;
+    try
+    {
+        read = KitReadChunked(stream, points, h.vertices);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse(*this, what, "out of memory"), nullptr;
+    }
+    if (!read)
         return Refuse(*this, what, "the stream is truncated"), nullptr;
     for (const NxVec3& p : points)
         if (!p.isFinite())

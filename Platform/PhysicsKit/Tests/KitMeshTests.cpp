@@ -504,3 +504,106 @@ TEST(KitMeshFuzz, DamagedStreamsGiveNullOrAValidMeshAndAllocateWithinTheirLength
     sdk->release();
     EXPECT_EQ(allocator.live.load(), 0);
 }
+
+namespace
+{
+// A stream that cannot tell its length: the counts cannot be checked before reading.
+struct UnknownLengthStream : ByteStream
+{
+    size_t bytesLeft() const override { return SIZE_MAX; }
+};
+
+enum CookedKind { kTriangles, kHull, kCloth };
+
+struct CountCase
+{
+    const char* name;
+    CookedKind kind;
+    size_t offset; // of the count word: 12 vertices, 16 triangles
+    uint32_t count;
+};
+
+class KitCookedCounts : public ::testing::TestWithParam<CountCase>
+{
+};
+} // namespace
+
+// A small valid stream whose count claims 2^31 or 2^32 - 1 elements, read through a stream of
+// unknown length: refused with the kit's error, the largest block under 64 MB.
+TEST_P(KitCookedCounts, AHugeCountInAStreamOfUnknownLengthIsRefusedWithinItsData)
+{
+    const CountCase& c = GetParam();
+    PeakAllocator allocator;
+    CountingOutput output;
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &output);
+    ASSERT_NE(sdk, nullptr);
+    UnknownLengthStream s;
+    if (c.kind == kTriangles)
+        ASSERT_TRUE(NxCookTriangleMesh(Grid(3).desc(), s));
+    else if (c.kind == kHull)
+        ASSERT_TRUE(NxCookConvexMesh(Points(kCubeCorners, 8), s));
+    else
+    {
+        const NxVec3 points[3] = {NxVec3(0, 0, 0), NxVec3(1, 0, 0), NxVec3(0, 0, 1)};
+        const NxU16 triangle[3] = {0, 1, 2};
+        NxClothMeshDesc d;
+        d.numVertices = 3;
+        d.numTriangles = 1;
+        d.pointStrideBytes = sizeof(NxVec3);
+        d.triangleStrideBytes = sizeof triangle;
+        d.points = points;
+        d.triangles = triangle;
+        d.flags = NX_CLOTH_MESH_16_BIT_INDICES;
+        ASSERT_TRUE(NxCookClothMesh(d, s));
+    }
+    // The unchanged stream reads back: the fixture is valid but for the count.
+    UnknownLengthStream good;
+    good.bytes = s.bytes;
+    if (c.kind == kTriangles)
+    {
+        NxTriangleMesh* m = sdk->createTriangleMesh(good);
+        ASSERT_NE(m, nullptr);
+        sdk->releaseTriangleMesh(*m);
+    }
+    else if (c.kind == kHull)
+    {
+        NxConvexMesh* m = sdk->createConvexMesh(good);
+        ASSERT_NE(m, nullptr);
+        sdk->releaseConvexMesh(*m);
+    }
+    else
+    {
+        NxClothMesh* m = sdk->createClothMesh(good);
+        ASSERT_NE(m, nullptr);
+        sdk->releaseClothMesh(*m);
+    }
+    std::memcpy(&s.bytes[c.offset], &c.count, 4);
+    allocator.peak = 0;
+    const int errors = output.errors;
+    if (c.kind == kTriangles)
+        EXPECT_EQ(nullptr, sdk->createTriangleMesh(s));
+    else if (c.kind == kHull)
+        EXPECT_EQ(nullptr, sdk->createConvexMesh(s));
+    else
+        EXPECT_EQ(nullptr, sdk->createClothMesh(s));
+    EXPECT_EQ(errors + 1, output.errors.load());
+    EXPECT_LT(allocator.peak.load(), size_t(64) << 20);
+    sdk->release();
+    EXPECT_EQ(allocator.live.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, KitCookedCounts,
+    ::testing::Values(CountCase{"TriangleVertices2p31", kTriangles, 12, 0x80000000u},
+                      CountCase{"TriangleVerticesMax", kTriangles, 12, 0xFFFFFFFFu},
+                      CountCase{"TriangleCount2p31", kTriangles, 16, 0x80000000u},
+                      CountCase{"TriangleCountMax", kTriangles, 16, 0xFFFFFFFFu},
+                      CountCase{"TriangleCountInRange", kTriangles, 16, 0x01000000u},
+                      CountCase{"HullVertices2p31", kHull, 12, 0x80000000u},
+                      CountCase{"HullVerticesMax", kHull, 12, 0xFFFFFFFFu},
+                      CountCase{"HullVerticesInRange", kHull, 12, 0x01000000u},
+                      CountCase{"ClothTriangles2p31", kCloth, 16, 0x80000000u},
+                      CountCase{"ClothTrianglesMax", kCloth, 16, 0xFFFFFFFFu},
+                      CountCase{"ClothTrianglesWrapping", kCloth, 16, 715827883u},
+                      CountCase{"ClothTrianglesInRange", kCloth, 16, 0x00100000u}),
+    [](const ::testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
