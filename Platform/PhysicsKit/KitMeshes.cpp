@@ -99,6 +99,58 @@ bool HullHasVolume(const btConvexHullComputer& hull)
     return MassOfHull(hull).volume > size * size * size * 1e-6f;
 }
 
+// The most vertices a cooked hull keeps.
+const NxU32 kMaxHullVertices = 256;
+
+// A hull of more than kMaxHullVertices vertices costs every contact query in proportion: it is
+// reduced to the vertices extreme along kMaxHullVertices directions spread evenly over the sphere
+// (the six axis directions among them), so the reduced hull keeps the points' extent along each
+// axis and lies within the original. Hulls within the limit are kept whole.
+KitVector<btVector3> ReduceHull(const btConvexHullComputer& hull)
+{
+    const int n = hull.vertices.size();
+    KitVector<btVector3> kept;
+    if (n <= int(kMaxHullVertices))
+    {
+        for (int i = 0; i < n; ++i)
+            kept.push_back(hull.vertices[i]);
+        return kept;
+    }
+    btVector3 centre(0, 0, 0);
+    for (int i = 0; i < n; ++i)
+        centre += hull.vertices[i];
+    centre /= btScalar(n);
+    KitVector<btVector3> directions = {btVector3(1, 0, 0), btVector3(-1, 0, 0), btVector3(0, 1, 0),
+                                       btVector3(0, -1, 0), btVector3(0, 0, 1), btVector3(0, 0, -1)};
+    // A Fibonacci spiral: directions of nearly equal spacing.
+    const int spiral = int(kMaxHullVertices) - 6;
+    const double golden = 3.14159265358979 * (3 - std::sqrt(5.0));
+    for (int k = 0; k < spiral; ++k)
+    {
+        const double z = 1 - (2 * k + 1) / double(spiral);
+        const double r = std::sqrt(1 - z * z);
+        directions.push_back(btVector3(btScalar(r * std::cos(golden * k)), btScalar(r * std::sin(golden * k)), btScalar(z)));
+    }
+    KitVector<char> taken(size_t(n), 0);
+    for (const btVector3& d : directions)
+    {
+        int best = 0;
+        btScalar most = -BT_LARGE_FLOAT;
+        for (int i = 0; i < n; ++i)
+        {
+            const btScalar s = (hull.vertices[i] - centre).dot(d);
+            if (s > most)
+                most = s, best = i;
+        }
+        if (!taken[size_t(best)])
+        {
+            taken[size_t(best)] = 1;
+            kept.push_back(hull.vertices[best]);
+        }
+    }
+    return kept;
+}
+
 // A bounded reader over a stream: every take is checked against the bytes left.
 struct StreamReader
 {
@@ -252,11 +304,12 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& out)
     hull.compute(static_cast<const float*>(desc.points), int(desc.pointStrideBytes), int(desc.numVertices), 0, 0);
     if (!HullHasVolume(hull))
         return false;
-    const NxU32 n = NxU32(hull.vertices.size());
+    KitVector<btVector3> kept = ReduceHull(hull);
+    const NxU32 n = NxU32(kept.size());
     CookHeader<void>(out, NX_COOKED_CONVEX_MAGIC, 0, n, 0);
     for (NxU32 i = 0; i < n; ++i)
     {
-        float p[3] = {hull.vertices[int(i)].x(), hull.vertices[int(i)].y(), hull.vertices[int(i)].z()};
+        float p[3] = {kept[i].x(), kept[i].y(), kept[i].z()};
         out.storeBuffer(p, sizeof p);
     }
     return true;

@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/Tests/KitFixture.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -607,3 +608,56 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"ClothTrianglesWrapping", kCloth, 16, 715827883u},
                       CountCase{"ClothTrianglesInRange", kCloth, 16, 0x00100000u}),
     [](const ::testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
+
+// 70,000 points on a unit sphere cook to at most 256 hull vertices that keep the extremes along
+// the axes, and whose hull holds every original point within 2 % of the radius (256 vertices on a
+// sphere cannot come closer than about 0.9 %).
+TEST_F(KitMeshTest, ALargeHullIsReducedToAtMost256VerticesThatStillHoldEveryPoint)
+{
+    std::mt19937 rng(5);
+    std::normal_distribution<float> normal;
+    std::vector<float> points;
+    for (int i = 0; i < 70000; ++i)
+    {
+        btVector3 v(normal(rng), normal(rng), normal(rng));
+        v.normalize();
+        points.insert(points.end(), {v.x(), v.y(), v.z()});
+    }
+    NxConvexMesh* mesh = cookHull(Points(points.data(), NxU32(points.size() / 3)));
+    ASSERT_NE(mesh, nullptr);
+    const NxU32 n = mesh->getNbVertices();
+    EXPECT_LE(n, 256u);
+    EXPECT_GE(n, 200u);
+    const NxVec3* kept = mesh->getPoints();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float hi = -2, lo = 2, keptHi = -2, keptLo = 2;
+        for (size_t i = axis; i < points.size(); i += 3)
+            hi = std::max(hi, points[i]), lo = std::min(lo, points[i]);
+        for (NxU32 i = 0; i < n; ++i)
+            keptHi = std::max(keptHi, (&kept[i].x)[axis]), keptLo = std::min(keptLo, (&kept[i].x)[axis]);
+        EXPECT_NEAR(hi, keptHi, 1e-5f) << axis;
+        EXPECT_NEAR(lo, keptLo, 1e-5f) << axis;
+    }
+    // The faces of the reduced hull: every original point lies inside each, within 0.01.
+    btConvexHullComputer hull;
+    hull.compute(&kept[0].x, 12, int(n), 0, 0);
+    float worst = 0;
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* e = &hull.edges[hull.faces[f]];
+        const btVector3 a = hull.vertices[e->getSourceVertex()];
+        const btVector3 b = hull.vertices[e->getTargetVertex()];
+        const btVector3 c = hull.vertices[e->getNextEdgeOfFace()->getTargetVertex()];
+        btVector3 normal = (b - a).cross(c - a);
+        if (normal.length2() <= 0)
+            continue;
+        normal.normalize();
+        if (normal.dot(a) < 0)
+            normal = -normal;
+        for (size_t i = 0; i < points.size(); i += 3)
+            worst = std::max(worst, normal.dot(btVector3(points[i], points[i + 1], points[i + 2]) - a));
+    }
+    EXPECT_LE(worst, 0.02f);
+    sdk->releaseConvexMesh(*mesh);
+}
