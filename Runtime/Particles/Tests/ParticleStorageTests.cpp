@@ -12,6 +12,12 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOREL_TEST_UNDER_ASAN 1
+#endif
+#endif
+
 namespace
 {
 // n particles whose randomSeed is their index and whose position.x is 10 × the index.
@@ -70,7 +76,11 @@ TEST(ParticleStorage, TryResizeRefusesAnImpossibleSizeAndKeepsTheParticles)
     Fill(particles, 3);
     EXPECT_FALSE(particles.TryResize(size_t(1) << 60));
     EXPECT_FALSE(particles.TryResize(SIZE_MAX / 2));
-    EXPECT_FALSE(particles.TryResize(size_t(1) << 42)); // a size that fits but no machine here serves
+    // A size that fits but no machine here serves (AddressSanitizer aborts on such a request
+    // rather than answering null, so the case runs in the plain build only).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VOREL_TEST_UNDER_ASAN)
+    EXPECT_FALSE(particles.TryResize(size_t(1) << 42));
+#endif
     ASSERT_EQ(particles.GetCount(), 3u);
     for (uint32_t i = 0; i < 3; ++i)
         EXPECT_EQ(particles.position[i].x, 10.0f * i);
