@@ -59,7 +59,8 @@ void WriteWavHeader(FILE* file, int rate, uint32_t dataBytes)
     std::fseek(file, 0, SEEK_END);
 }
 
-inline float Clamp1(float v) { return v < -1 ? -1 : v > 1 ? 1 : v; }
+// Into [-1, 1] for the 16-bit conversions; NaN, for which no comparison holds, becomes 0.
+inline float Clamp1(float v) { return v < -1 ? -1 : v > 1 ? 1 : v == v ? v : 0.0f; }
 
 void SdlCallback(void* user, Uint8* stream, int length)
 {

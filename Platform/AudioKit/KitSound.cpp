@@ -206,17 +206,23 @@ bool Utf16ToUtf8(const uint16_t* in, char* out, size_t capacity)
     return true;
 }
 
+// The most decoded bytes a Vorbis sample holds (16 M float samples).
+const uint64_t kMaxDecodedSampleBytes = uint64_t(64) << 20;
+
 // Decodes every frame into a growing float buffer (type 4): memory follows the frames that really
 // decode, never a length field.
 // A length the stream's header claims is taken as the first capacity only when the encoded bytes
 // can hold that many frames (at most 256 frames a byte); else the buffer grows by doubling.
-RESULT DecodeAll(Decoder& decoder, size_t encodedBytes, uint8_t** data, size_t* bytes, uint64_t* frames)
+// At most maxFrames frames are decoded: a stream holding more answers ERR_FILE_EOF with *frames
+// set past the limit (nothing is kept), so the caller can take another form.
+RESULT DecodeAll(Decoder& decoder, size_t encodedBytes, uint64_t maxFrames, uint8_t** data, size_t* bytes, uint64_t* frames)
 {
     size_t frameBytes = sizeof(float) * decoder.channels;
     size_t capacity = 0;
     size_t count = 0;
     uint8_t* buffer = nullptr;
-    if (decoder.length > 0 && decoder.length <= uint64_t(encodedBytes) * 256 && decoder.length * frameBytes <= 0x7FFFFFFF)
+    if (decoder.length > 0 && decoder.length <= maxFrames && decoder.length <= uint64_t(encodedBytes) * 256 &&
+        decoder.length * frameBytes <= 0x7FFFFFFF)
     {
         // One frame more than claimed, so that the end is seen without growing the buffer.
         capacity = static_cast<size_t>(decoder.length) + 1;
@@ -228,8 +234,17 @@ RESULT DecodeAll(Decoder& decoder, size_t encodedBytes, uint8_t** data, size_t* 
     {
         if (count == capacity)
         {
+            if (count > maxFrames)
+            {
+                Free(buffer, MEMORY_SAMPLEDATA, "sample");
+                *frames = count;
+                return ERR_FILE_EOF;
+            }
             size_t grown = capacity ? capacity * 2 : 16384;
-            if (grown * frameBytes > 0x7FFFFFFF)
+            // One frame past the limit, to tell a stream of exactly maxFrames from a longer one.
+            if (grown > maxFrames + 1)
+                grown = size_t(maxFrames) + 1;
+            if (grown <= capacity || grown * frameBytes > 0x7FFFFFFF)
                 break;
             uint8_t* bigger = static_cast<uint8_t*>(Reallocate(buffer, grown * frameBytes, MEMORY_SAMPLEDATA, "sample"));
             if (!bigger)
@@ -256,6 +271,12 @@ RESULT DecodeAll(Decoder& decoder, size_t encodedBytes, uint8_t** data, size_t* 
     {
         Free(buffer, MEMORY_SAMPLEDATA, "sample");
         return ERR_FILE_BAD;
+    }
+    if (count > maxFrames)
+    {
+        Free(buffer, MEMORY_SAMPLEDATA, "sample");
+        *frames = count;
+        return ERR_FILE_EOF;
     }
     if (count < capacity)
     {
@@ -321,7 +342,8 @@ void DestroySound(SoundImpl* sound)
 }
 
 // Fills the sound from an opened source. The source is consumed.
-RESULT LoadFromSource(SystemImpl& system, SoundImpl& sound, ByteSource* inner, MODE mode, const CREATESOUNDEXINFO* info)
+RESULT LoadFromSource(SystemImpl& system, SoundImpl& sound, ByteSource* inner, MODE mode, const CREATESOUNDEXINFO* info,
+                      const char* label)
 {
     PeekSource* source = New<PeekSource>(MEMORY_NORMAL, inner);
     if (!source)
@@ -422,49 +444,88 @@ RESULT LoadFromSource(SystemImpl& system, SoundImpl& sound, ByteSource* inner, M
         if (layout.format == SOUND_FORMAT_PCM8 && !layout.rawSigned8)
             for (unsigned int i = 0; i < got; ++i)
                 sound.data[i] ^= 0x80;
+        // A NaN or infinity in one float clip would reach every sample of the mix: it plays as 0.
+        // Values beyond full scale are kept (the output clamps them), bounded at 120 dB above it so
+        // that interpolating and summing them cannot overflow into infinity and NaN.
+        if (layout.format == SOUND_FORMAT_PCMFLOAT)
+            for (unsigned int i = 0; i + 4 <= got; i += 4)
+            {
+                const float kLoudest = 1e6f;
+                float v;
+                std::memcpy(&v, sound.data + i, 4);
+                v = !Finite(v) ? 0.0f : v > kLoudest ? kLoudest : v < -kLoudest ? -kLoudest : v;
+                std::memcpy(sound.data + i, &v, 4);
+            }
         sound.dataBytes = got;
         sound.lengthFrames = got / frameBytes;
         return OK;
     }
 
     sound.format = SOUND_FORMAT_PCMFLOAT;
-    if (sound.kind == SoundImpl::kCompressed)
-    {
-        result = ReadAll(*source, &sound.data, &sound.dataBytes);
-        DestroySource(source);
-        if (result != OK)
-            return result;
-        Decoder* probe = CreateVorbisDecoder(CreateMemorySource(sound.data, static_cast<unsigned int>(sound.dataBytes)), &result);
-        if (!probe)
-            return result;
-        sound.channels = probe->channels;
-        sound.defaultFrequency = static_cast<float>(probe->rate);
-        sound.lengthFrames = probe->length;
-        DestroyDecoder(probe);
-        return sound.channels > system.maxInputChannels ? ERR_TOO_MANY_CHANNELS : OK;
-    }
-    if (!source->Seekable())
-        source->Seek(0);
-    const unsigned int encodedBytes = source->Size();
-    Decoder* decoder = CreateVorbisDecoder(source, &result);
-    if (!decoder)
-        return result;
-    if (decoder->channels > system.maxInputChannels)
-    {
-        DestroyDecoder(decoder);
-        return ERR_TOO_MANY_CHANNELS;
-    }
-    sound.channels = decoder->channels;
-    sound.defaultFrequency = static_cast<float>(decoder->rate);
     if (sound.kind == SoundImpl::kStream)
     {
+        if (!source->Seekable())
+            source->Seek(0);
+        Decoder* decoder = CreateVorbisDecoder(source, &result);
+        if (!decoder)
+            return result;
+        if (decoder->channels > system.maxInputChannels)
+        {
+            DestroyDecoder(decoder);
+            return ERR_TOO_MANY_CHANNELS;
+        }
+        sound.channels = decoder->channels;
+        sound.defaultFrequency = static_cast<float>(decoder->rate);
         sound.lengthFrames = decoder->length;
         sound.stream = decoder;
         return OK;
     }
-    result = DecodeAll(*decoder, encodedBytes, &sound.data, &sound.dataBytes, &sound.lengthFrames);
-    DestroyDecoder(decoder);
-    return result;
+    // A sample and a compressed sample both start from the encoded bytes in the kit's own memory.
+    result = ReadAll(*source, &sound.data, &sound.dataBytes);
+    DestroySource(source);
+    if (result != OK)
+        return result;
+    Decoder* probe = CreateVorbisDecoder(CreateMemorySource(sound.data, static_cast<unsigned int>(sound.dataBytes)), &result);
+    if (!probe)
+        return result;
+    sound.channels = probe->channels;
+    sound.defaultFrequency = static_cast<float>(probe->rate);
+    sound.lengthFrames = probe->length;
+    if (sound.channels > system.maxInputChannels)
+    {
+        DestroyDecoder(probe);
+        return ERR_TOO_MANY_CHANNELS;
+    }
+    if (sound.kind == SoundImpl::kSample)
+    {
+        // A small file of many pages can decode to gigabytes: beyond the ceiling the sample keeps
+        // its encoded bytes and decodes as it plays (the compressed form).
+        const uint64_t maxFrames = kMaxDecodedSampleBytes / (sizeof(float) * uint64_t(sound.channels));
+        uint8_t* decoded = nullptr;
+        size_t decodedBytes = 0;
+        uint64_t frames = probe->length;
+        result = probe->length <= maxFrames ? DecodeAll(*probe, sound.dataBytes, maxFrames, &decoded, &decodedBytes, &frames)
+                                            : ERR_FILE_EOF;
+        DestroyDecoder(probe);
+        if (result == OK)
+        {
+            Free(sound.data, MEMORY_SAMPLEDATA, "compressed sample");
+            sound.data = decoded;
+            sound.dataBytes = decodedBytes;
+            sound.lengthFrames = frames;
+            return OK;
+        }
+        if (result != ERR_FILE_EOF)
+            return result;
+        Log("%s: a Vorbis sample of %llu frames or more would decode past %llu MB; it is kept compressed", label,
+            static_cast<unsigned long long>(frames), static_cast<unsigned long long>(kMaxDecodedSampleBytes >> 20));
+        sound.kind = SoundImpl::kCompressed;
+        if (sound.lengthFrames == 0)
+            sound.lengthFrames = frames;
+        return OK;
+    }
+    DestroyDecoder(probe);
+    return OK;
 }
 
 RESULT CreateUserSound(SystemImpl& system, SoundImpl& sound, const CREATESOUNDEXINFO& info)
@@ -595,7 +656,8 @@ RESULT System::createSound(const char* nameOrData, MODE mode, CREATESOUNDEXINFO*
         if (result == OK && !source)
             result = ERR_MEMORY;
         if (result == OK)
-            result = LoadFromSource(system, *sound, source, mode, info);
+            result = LoadFromSource(system, *sound, source, mode, info,
+                                    (mode & MODE_OPENMEMORY) ? "a sound in memory" : (mode & MODE_UNICODE) ? "a sound file" : nameOrData);
     }
     if (result != OK)
     {

@@ -24,6 +24,29 @@ static_assert(sizeof(btScalar) == 4, "the physics kit is built against single-pr
 
 template<typename T>
 using KitVector = std::vector<T, NxKitAllocator<T>>;
+// Reads count elements from a stream into out, in chunks of at most 64 KiB: a count that the
+// caller could not check against the stream's length (a stream that cannot tell) fails at the end
+// of the data, having allocated about what the stream held. False when a read fails; a block
+// that cannot be had throws std::bad_alloc (the callers refuse the stream then).
+template<typename T>
+bool KitReadChunked(const NxStream& stream, KitVector<T>& out, uint64_t count)
+{
+    const uint64_t chunk = 65536 / sizeof(T);
+    out.clear();
+    if (stream.bytesLeft() != SIZE_MAX)
+        out.reserve(size_t(count));
+    for (uint64_t done = 0; done < count;)
+    {
+        const uint64_t n = count - done < chunk ? count - done : chunk;
+        out.resize(size_t(done + n));
+        stream.readBuffer(out.data() + done, NxU32(n * sizeof(T)));
+        if (stream.readFailed())
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 template<typename K, typename V>
 using KitMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, NxKitAllocator<std::pair<const K, V>>>;
 template<typename K>

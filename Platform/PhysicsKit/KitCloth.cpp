@@ -219,6 +219,12 @@ bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& out)
     return true;
 }
 
+// Every triangle of a cloth mesh has its own edges and constraints: far more than 65,535 vertices
+// can share is refused.
+static const NxU32 kMaxClothTriangles = NxU32(1) << 22;
+// The largest self-collision cell index (2^52: exact in a double, far inside int64).
+static const double kClothCellLimit = 4503599627370496.0;
+
 NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
 {
     auto refuse = [&](const char* why) {
@@ -248,18 +254,30 @@ NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream)
     if (vertices == 0 || vertices > 65535 || triangles == 0 || bytes > left)
         return refuse("the counts do not match the stream's length");
 
-    NxClothMesh* mesh = new (NxKitAlloc(sizeof(NxClothMesh))) NxClothMesh();
+    if (triangles > kMaxClothTriangles)
+        return refuse("the counts exceed the largest cloth mesh the kit takes");
+
+    void* block = NxKitAlloc(sizeof(NxClothMesh));
+    if (!block)
+        return refuse("out of memory");
+    NxClothMesh* mesh = new (block) NxClothMesh();
     auto fail = [&](const char* why) {
         mesh->~NxClothMesh();
         NxKitFree(mesh);
         return refuse(why);
     };
     mesh->m_Flags = flags;
-    mesh->m_Points.resize(vertices);
-    stream.readBuffer(mesh->m_Points.data(), vertices * 12);
-    mesh->m_Triangles.resize(size_t(triangles) * 3);
-    stream.readBuffer(mesh->m_Triangles.data(), triangles * 6);
-    if (stream.readFailed())
+    bool read = false;
+    try
+    {
+        read = KitReadChunked(stream, mesh->m_Points, vertices) &&
+               KitReadChunked(stream, mesh->m_Triangles, uint64_t(triangles) * 3);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail("out of memory");
+    }
+    if (!read || stream.readFailed())
         return fail("the stream is truncated");
     for (const NxVec3& p : mesh->m_Points)
         if (!p.isFinite())
@@ -687,11 +705,30 @@ NxU32 NxCloth::getNbAttachedParticles() const
 
 // ---- Scene ---------------------------------------------------------------------------------
 
+// Whether every placed vertex of the mesh has a self-collision cell inside the integer range.
+static bool ClothCellsInRange(const NxClothMesh& mesh, const NxMat34& pose, NxReal thickness)
+{
+    const NxVec3* points = mesh.getPoints();
+    for (NxU32 i = 0; i < mesh.getNbVertices(); ++i)
+    {
+        const NxVec3 p = pose * points[i];
+        for (NxReal v : {p.x, p.y, p.z})
+            if (!(std::fabs(std::floor(double(v) / double(thickness))) <= kClothCellLimit))
+                return false;
+    }
+    return true;
+}
+
 NxCloth* NxScene::createCloth(const NxClothDesc& desc)
 {
     if (!desc.isValid())
     {
         KitError(*m_SDK, "NxScene::createCloth: the description is not valid");
+        return nullptr;
+    }
+    if ((desc.flags & NX_CLF_SELFCOLLISION) && !ClothCellsInRange(*desc.clothMesh, desc.globalPose, desc.selfCollisionThickness))
+    {
+        KitError(*m_SDK, "NxScene::createCloth: the mesh's extent over the self-collision thickness passes the integer range");
         return nullptr;
     }
     return new NxCloth(this, desc);
@@ -765,34 +802,70 @@ void ProjectConstraints(NxClothState& cs)
 
 // Self-collision: particles that are more than the thickness apart on the rest mesh are pushed
 // apart to the thickness, through a hash grid of cells the thickness wide.
+// Keeps the solver's overflow inside the kit: a particle whose position or velocity is no longer
+// finite goes back to its previous position (or, without one, its rest position) at rest.
+void RestoreNonFinite(NxClothState& cs)
+{
+    btSoftBody& sb = *cs.body;
+    for (int i = 0; i < sb.m_nodes.size(); ++i)
+    {
+        btSoftBody::Node& node = sb.m_nodes[i];
+        auto finite = [](const btVector3& v) { return KitFinite(v.x()) && KitFinite(v.y()) && KitFinite(v.z()); };
+        if (finite(node.m_x) && finite(node.m_v))
+            continue;
+        const btVector3 back = finite(node.m_q) ? node.m_q : size_t(i) < cs.rest.size() ? cs.rest[size_t(i)] : btVector3(0, 0, 0);
+        node.m_x = node.m_q = back;
+        node.m_v = btVector3(0, 0, 0);
+        node.m_f = btVector3(0, 0, 0);
+    }
+}
+
 void SelfCollide(NxClothState& cs, btScalar h)
 {
     btSoftBody& sb = *cs.body;
     const int n = sb.m_nodes.size();
     if (n < 2 || h <= 0)
         return;
-    const btScalar inv = 1 / h;
-    auto cell = [&](const btVector3& x, int dx, int dy, int dz) {
-        int64_t ix = int64_t(std::floor(x.x() * inv)) + dx, iy = int64_t(std::floor(x.y() * inv)) + dy,
-                iz = int64_t(std::floor(x.z() * inv)) + dz;
-        return uint64_t(ix * 73856093) ^ uint64_t(iy * 19349663) ^ uint64_t(iz * 83492791);
+    const double inv = 1.0 / double(h);
+    // A particle whose cell is not finite or beyond the integer range takes no part: its cell is
+    // never converted, and the hash multiplies unsigned (wrapping by definition).
+    auto cellOf = [&](const btVector3& x, int64_t c[3]) {
+        for (int k = 0; k < 3; ++k)
+        {
+            const double v = std::floor(double(x[k]) * inv);
+            if (!(std::fabs(v) <= kClothCellLimit))
+                return false;
+            c[k] = int64_t(v);
+        }
+        return true;
+    };
+    auto hash = [](const int64_t c[3], int dx, int dy, int dz) {
+        return (uint64_t(c[0] + dx) * 73856093u) ^ (uint64_t(c[1] + dy) * 19349663u) ^ (uint64_t(c[2] + dz) * 83492791u);
     };
     KitVector<std::pair<uint64_t, int>> grid;
-    grid.resize(size_t(n));
+    grid.reserve(size_t(n));
     const btScalar restGap2 = (1.5f * h) * (1.5f * h);
     for (int pass = 0; pass < 2; ++pass)
     {
+        grid.clear();
         for (int i = 0; i < n; ++i)
-            grid[size_t(i)] = {cell(sb.m_nodes[i].m_x, 0, 0, 0), i};
+        {
+            int64_t c[3];
+            if (cellOf(sb.m_nodes[i].m_x, c))
+                grid.push_back({hash(c, 0, 0, 0), i});
+        }
         std::sort(grid.begin(), grid.end());
         for (int i = 0; i < n; ++i)
         {
             btSoftBody::Node& a = sb.m_nodes[i];
+            int64_t c[3];
+            if (!cellOf(a.m_x, c))
+                continue;
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dz = -1; dz <= 1; ++dz)
                     {
-                        const uint64_t key = cell(a.m_x, dx, dy, dz);
+                        const uint64_t key = hash(c, dx, dy, dz);
                         auto range = std::equal_range(grid.begin(), grid.end(), std::make_pair(key, -1),
                                                       [](const std::pair<uint64_t, int>& l, const std::pair<uint64_t, int>& r) { return l.first < r.first; });
                         for (auto it = range.first; it != range.second; ++it)
@@ -803,7 +876,7 @@ void SelfCollide(NxClothState& cs, btScalar h)
                             btSoftBody::Node& b = sb.m_nodes[j];
                             btVector3 d = b.m_x - a.m_x;
                             btScalar len2 = d.length2();
-                            if (len2 >= h * h || (cs.rest[size_t(i)] - cs.rest[size_t(j)]).length2() <= restGap2)
+                            if (!(len2 < h * h) || (cs.rest[size_t(i)] - cs.rest[size_t(j)]).length2() <= restGap2)
                                 continue;
                             const btScalar w = a.m_im + b.m_im;
                             if (w <= 0)
@@ -912,6 +985,7 @@ void TearAttachments(NxClothState& cs, btScalar factor)
 void AfterSolve(NxCloth& cloth)
 {
     NxClothState& cs = NxClothPasses::state(cloth);
+    RestoreNonFinite(cs);
     ProjectConstraints(cs);
     if (cloth.getFlags() & NX_CLF_SELFCOLLISION)
         SelfCollide(cs, NxClothPasses::desc(cloth).selfCollisionThickness);

@@ -132,6 +132,8 @@ std::vector<NxPhysicsSDK*>& LiveSDKs()
 void* KitAlignedAlloc(size_t size, int alignment)
 {
     size_t align = alignment > 16 ? size_t(alignment) : 16;
+    if (size > SIZE_MAX - 2 * align)
+        return nullptr;
     size_t total = size + 16 + (align - 16);
     NxUserAllocator* allocator = g_LiveAllocator.load(std::memory_order_acquire);
     void* base = allocator ? allocator->malloc(total) : std::malloc(total);

@@ -99,6 +99,58 @@ bool HullHasVolume(const btConvexHullComputer& hull)
     return MassOfHull(hull).volume > size * size * size * 1e-6f;
 }
 
+// The most vertices a cooked hull keeps.
+const NxU32 kMaxHullVertices = 256;
+
+// A hull of more than kMaxHullVertices vertices costs every contact query in proportion: it is
+// reduced to the vertices extreme along kMaxHullVertices directions spread evenly over the sphere
+// (the six axis directions among them), so the reduced hull keeps the points' extent along each
+// axis and lies within the original. Hulls within the limit are kept whole.
+KitVector<btVector3> ReduceHull(const btConvexHullComputer& hull)
+{
+    const int n = hull.vertices.size();
+    KitVector<btVector3> kept;
+    if (n <= int(kMaxHullVertices))
+    {
+        for (int i = 0; i < n; ++i)
+            kept.push_back(hull.vertices[i]);
+        return kept;
+    }
+    btVector3 centre(0, 0, 0);
+    for (int i = 0; i < n; ++i)
+        centre += hull.vertices[i];
+    centre /= btScalar(n);
+    KitVector<btVector3> directions = {btVector3(1, 0, 0), btVector3(-1, 0, 0), btVector3(0, 1, 0),
+                                       btVector3(0, -1, 0), btVector3(0, 0, 1), btVector3(0, 0, -1)};
+    // A Fibonacci spiral: directions of nearly equal spacing.
+    const int spiral = int(kMaxHullVertices) - 6;
+    const double golden = 3.14159265358979 * (3 - std::sqrt(5.0));
+    for (int k = 0; k < spiral; ++k)
+    {
+        const double z = 1 - (2 * k + 1) / double(spiral);
+        const double r = std::sqrt(1 - z * z);
+        directions.push_back(btVector3(btScalar(r * std::cos(golden * k)), btScalar(r * std::sin(golden * k)), btScalar(z)));
+    }
+    KitVector<char> taken(size_t(n), 0);
+    for (const btVector3& d : directions)
+    {
+        int best = 0;
+        btScalar most = -BT_LARGE_FLOAT;
+        for (int i = 0; i < n; ++i)
+        {
+            const btScalar s = (hull.vertices[i] - centre).dot(d);
+            if (s > most)
+                most = s, best = i;
+        }
+        if (!taken[size_t(best)])
+        {
+            taken[size_t(best)] = 1;
+            kept.push_back(hull.vertices[best]);
+        }
+    }
+    return kept;
+}
+
 // A bounded reader over a stream: every take is checked against the bytes left.
 struct StreamReader
 {
@@ -132,6 +184,9 @@ struct StreamReader
         ok = ok && !stream.readFailed();
     }
 };
+
+// The most vertices or triangles a cooked mesh may hold: Bullet counts and offsets them in int.
+const NxU32 kMaxCookedElements = NxU32(1) << 26;
 
 struct Header
 {
@@ -249,11 +304,12 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& out)
     hull.compute(static_cast<const float*>(desc.points), int(desc.pointStrideBytes), int(desc.numVertices), 0, 0);
     if (!HullHasVolume(hull))
         return false;
-    const NxU32 n = NxU32(hull.vertices.size());
+    KitVector<btVector3> kept = ReduceHull(hull);
+    const NxU32 n = NxU32(kept.size());
     CookHeader<void>(out, NX_COOKED_CONVEX_MAGIC, 0, n, 0);
     for (NxU32 i = 0; i < n; ++i)
     {
-        float p[3] = {hull.vertices[int(i)].x(), hull.vertices[int(i)].y(), hull.vertices[int(i)].z()};
+        float p[3] = {kept[i].x(), kept[i].y(), kept[i].z()};
         out.storeBuffer(p, sizeof p);
     }
     return true;
@@ -280,8 +336,13 @@ NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
     const uint64_t bytes = uint64_t(h.vertices) * 12 + uint64_t(h.triangles) * 3 * (sixteen ? 2 : 4);
     if (h.vertices == 0 || h.triangles == 0 || (sixteen && h.vertices > 65536) || !in.has(bytes))
         return Refuse(*this, what, "the counts do not match the stream's length"), nullptr;
+    if (h.vertices > kMaxCookedElements || h.triangles > kMaxCookedElements)
+        return Refuse(*this, what, "the counts exceed the largest mesh the kit takes"), nullptr;
 
-    NxTriangleMesh* mesh = new (NxKitAlloc(sizeof(NxTriangleMesh))) NxTriangleMesh();
+    void* block = NxKitAlloc(sizeof(NxTriangleMesh));
+    if (!block)
+        return Refuse(*this, what, "out of memory"), nullptr;
+    NxTriangleMesh* mesh = new (block) NxTriangleMesh();
     auto fail = [&](const char* why) {
         mesh->~NxTriangleMesh();
         NxKitFree(mesh);
@@ -289,19 +350,25 @@ NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
         return nullptr;
     };
     mesh->m_Flags = h.flags;
-    mesh->m_Points.resize(h.vertices);
-    in.buffer(mesh->m_Points.data(), size_t(h.vertices) * 12);
-    mesh->m_Triangles.resize(size_t(h.triangles) * 3);
-    if (sixteen)
+    bool read = false;
+    try
     {
-        KitVector<NxU16> small(size_t(h.triangles) * 3);
-        in.buffer(small.data(), small.size() * 2);
-        for (size_t i = 0; i < small.size(); ++i)
-            mesh->m_Triangles[i] = small[i];
+        read = KitReadChunked(stream, mesh->m_Points, h.vertices);
+        if (read && sixteen)
+        {
+            KitVector<NxU16> small;
+            read = KitReadChunked(stream, small, uint64_t(h.triangles) * 3);
+            if (read)
+                mesh->m_Triangles.assign(small.begin(), small.end());
+        }
+        else if (read)
+            read = KitReadChunked(stream, mesh->m_Triangles, uint64_t(h.triangles) * 3);
     }
-    else
-        in.buffer(mesh->m_Triangles.data(), mesh->m_Triangles.size() * 4);
-    if (!in.ok)
+    catch (const std::bad_alloc&)
+    {
+        return fail("out of memory");
+    }
+    if (!read)
         return fail("the stream is truncated");
     for (const NxVec3& p : mesh->m_Points)
         if (!p.isFinite())
@@ -335,9 +402,19 @@ NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
         return Refuse(*this, what, why), nullptr;
     if (h.flags != 0 || h.triangles != 0 || h.vertices < 4 || !in.has(uint64_t(h.vertices) * 12))
         return Refuse(*this, what, "the counts do not match the stream's length"), nullptr;
-    KitVector<NxVec3> points(h.vertices);
-    in.buffer(points.data(), points.size() * 12);
-    if (!in.ok)
+    if (h.vertices > kMaxCookedElements)
+        return Refuse(*this, what, "the counts exceed the largest mesh the kit takes"), nullptr;
+    KitVector<NxVec3> points;
+    bool read = false;
+    try
+    {
+        read = KitReadChunked(stream, points, h.vertices);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse(*this, what, "out of memory"), nullptr;
+    }
+    if (!read)
         return Refuse(*this, what, "the stream is truncated"), nullptr;
     for (const NxVec3& p : points)
         if (!p.isFinite())

@@ -8,11 +8,13 @@
 //   u32 magic ("VCTM" triangle mesh, "VCCM" convex mesh), u32 version, u32 flags,
 //   u32 vertex count, u32 triangle count, vertex count x 3 floats,
 //   triangle count x 3 indices (16-bit when flag bit 1, else 32-bit; a triangle mesh only).
-// A convex stream holds the hull's vertices (no triangles), already reduced to the hull.
+// A convex stream holds the hull's vertices (no triangles), already reduced to the hull; a hull
+// of more than 256 vertices is reduced to the 256 extreme along directions spread over the sphere
+// (the axis extremes among them), the layer's form of the kit's hull size limit.
 //
 // What this layer cannot match: the kit's cooked bytes (streams of the kit itself are refused),
-// its 256-polygon hull limit and its hull inflation (a hull is Bullet's exact hull of the points,
-// shrunk by the collision margin and rounded by it again), per-cell height-field tessellation
+// the limit counted in polygons rather than vertices and its hull inflation (a hull is Bullet's
+// hull of the points, shrunk by the collision margin and rounded by it again), per-cell height-field tessellation
 // (each cell splits along the same diagonal); height-field holes and materials are per triangle
 // index.
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 typedef float NxReal;
 typedef float NxF32;
@@ -193,7 +194,14 @@ struct NxKitAllocator
     NxKitAllocator() = default;
     template<typename U>
     NxKitAllocator(const NxKitAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(NxKitAlloc(n * sizeof(T))); }
+    // A block that cannot be had reaches the container's caller as std::bad_alloc, never as null.
+    T* allocate(size_t n)
+    {
+        void* block = n <= SIZE_MAX / sizeof(T) ? NxKitAlloc(n * sizeof(T)) : nullptr;
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
     void deallocate(T* p, size_t) { NxKitFree(p); }
     template<typename U>
     bool operator==(const NxKitAllocator<U>&) const { return true; }

@@ -223,6 +223,13 @@ public:
     // Grows storage by amount (up to "maxNumParticles") and starts the new particles at cycle
     // time t, the first rateCount spread over the step h; remainingSteps more steps follow.
     void EmitIntoStorage(ParticleSystemParticles& storage, float t, float h, int rateCount, int amount, int remainingSteps);
+    // Live particles one system holds at most, whatever "maxNumParticles" says.
+    static constexpr int64_t kLiveParticleCeiling = 1000000;
+    // The count emission may reach when `wanted` particles are asked for: "maxNumParticles" up to
+    // the ceiling, which is logged once per system when it cuts an emission.
+    int64_t LiveParticleLimit(int64_t wanted);
+    // Grows storage to n particles; a failed allocation leaves it as it was and logs an error.
+    bool GrowStorage(ParticleSystemParticles& storage, size_t n);
     void AddToUpdateList();
     void RemoveFromUpdateList();
 
@@ -263,6 +270,8 @@ public:
     int32_t rayBudget;
 
 private:
+    // The live-particle ceiling has been logged for this system.
+    bool m_CeilingLogged = false;
     friend struct ParticleUpdateDetail;
     friend struct CollisionModuleDetail;
 

@@ -82,6 +82,19 @@ void ParticleSystemParticles::Resize(size_t n)
         subEmitCounter[k].resize_uninitialized(n);
 }
 
+bool ParticleSystemParticles::TryResize(size_t n)
+{
+    bool ok = position.TryReserve(n) && velocity.TryReserve(n) && stepVelocity.TryReserve(n) && rotation.TryReserve(n) &&
+              size.TryReserve(n) && color.TryReserve(n) && randomSeed.TryReserve(n) && lifetime.TryReserve(n) &&
+              startLifetime.TryReserve(n) && (!hasRotationAxis || rotationAxis.TryReserve(n)) &&
+              (!hasAngularVelocity || angularVelocity.TryReserve(n));
+    for (int k = 0; ok && k < subEmitCounterCount; ++k)
+        ok = subEmitCounter[k].TryReserve(n);
+    if (ok)
+        Resize(n);
+    return ok;
+}
+
 size_t ParticleSystemParticles::GetBlockBytes(size_t capacity) const
 {
     size_t perParticle = 3 * sizeof(Vector3f) + 7 * 4;

@@ -106,6 +106,9 @@ public:
     // Every array in use to exactly n elements (growth reserves exactly n); new slots are not
     // initialised.
     void Resize(size_t n);
+    // Resize that first secures the memory of every array: false, with the particles unchanged,
+    // when it cannot be had.
+    bool TryResize(size_t n);
     // Points every array in use into one block the caller owns and frees (84 bytes per particle
     // always suffice); the count becomes capacity. The storage never frees the block.
     void BorrowBlock(void* block, size_t capacity);

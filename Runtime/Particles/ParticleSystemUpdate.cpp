@@ -6,6 +6,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Matrix3x3.h"
 #include "Runtime/Objects/GameObject.h"
@@ -528,7 +529,11 @@ void ParticleSystem::MergeStagingParticles()
     if (n == 0)
         return;
     const size_t at = particles.GetCount();
-    particles.Resize(at + n);
+    if (!GrowStorage(particles, at + n))
+    {
+        stagingParticles.Resize(0);
+        return;
+    }
     particles.AppendFrom(stagingParticles, at, particles.HasRotationAxis(), particles.GetSubEmitCounterCount() > 0);
     stagingParticles.Resize(0);
 }
@@ -701,16 +706,40 @@ void ParticleSystem::EmitIntoStorage(ParticleSystemParticles& storage, float t, 
     if (amount <= 0)
         return;
     const size_t first = storage.GetCount();
-    const int64_t target = std::min<int64_t>(int64_t(initialModule.maxNumParticles), int64_t(first) + int64_t(amount));
-    if (target <= int64_t(first))
+    const int64_t target = LiveParticleLimit(int64_t(first) + int64_t(amount));
+    if (target <= int64_t(first) || !GrowStorage(storage, size_t(target)))
         return;
-    storage.Resize(size_t(target));
     Matrix4x4f matrix;
     if (readOnlyState.moveWithTransform)
         matrix.SetIdentity();
     else
         matrix = state.localToWorld;
     StartNewParticles(storage, first, matrix, state.emissionState, state.emitterVelocity, t, h, rateCount, remainingSteps);
+}
+
+int64_t ParticleSystem::LiveParticleLimit(int64_t wanted)
+{
+    const int64_t maximum = int64_t(initialModule.maxNumParticles);
+    if (wanted <= maximum && wanted <= kLiveParticleCeiling)
+        return wanted;
+    if (maximum <= kLiveParticleCeiling)
+        return maximum;
+    if (!m_CeilingLogged)
+    {
+        m_CeilingLogged = true;
+        VOREL_WARNING_OBJECT(FormatString("Particle system holds at most %lld live particles; its maximum of %d is not reached",
+                                          (long long)kLiveParticleCeiling, initialModule.maxNumParticles),
+                             GetInstanceID());
+    }
+    return kLiveParticleCeiling;
+}
+
+bool ParticleSystem::GrowStorage(ParticleSystemParticles& storage, size_t n)
+{
+    if (storage.TryResize(n))
+        return true;
+    VOREL_ERROR_OBJECT(FormatString("Particle system could not allocate %zu particles; none emitted", n), GetInstanceID());
+    return false;
 }
 
 void ParticleSystem::StartNewParticles(ParticleSystemParticles& storage, size_t first, const Matrix4x4f& matrix, const float e[2],
@@ -819,10 +848,9 @@ void ParticleSystem::EmitFromSubEmission(const PendingSubEmission& record, bool 
 
     ParticleSystemParticles& storage = intoStaging ? stagingParticles : particles;
     const size_t first = storage.GetCount();
-    const int64_t target = std::min<int64_t>(int64_t(initialModule.maxNumParticles), int64_t(first) + int64_t(record.amount));
-    if (target <= int64_t(first))
+    const int64_t target = LiveParticleLimit(int64_t(first) + int64_t(record.amount));
+    if (target <= int64_t(first) || !GrowStorage(storage, size_t(target)))
         return;
-    storage.Resize(size_t(target));
     StartNewParticles(storage, first, matrix, record.emissionState, velocity, startTime, record.step, record.rateCount, 0);
     if (first == 0)
         KeepUpdating();
@@ -917,7 +945,7 @@ void ParticleSystem::AddProceduralEmission(float t, float h, int rateCount, int 
     int64_t recorded = 0;
     for (const ProceduralEmission& record : state.proceduralEmissions)
         recorded += record.count;
-    const int64_t count = std::min<int64_t>(int64_t(initialModule.maxNumParticles), recorded + int64_t(amount)) - recorded;
+    const int64_t count = LiveParticleLimit(recorded + int64_t(amount)) - recorded;
     if (count <= 0)
         return;
     ProceduralEmission record;

@@ -143,6 +143,24 @@ namespace Tarnholm.Client
                                         loaded.SizeY + " x " + loaded.SizeZ + " tiles");
         }
 
+        // A slot file that is not this version's world save (another version's, another program's)
+        // shows as an empty slot; before a save replaces it, it is moved beside the slot under a name
+        // with the time, so that the other world is never lost unseen. An empty file holds nothing.
+        static void MoveAsideForeignSave(int slot, string path)
+        {
+            if (!File.Exists(path))
+                return;
+            using (var file = new FileStream(path, FileMode.Open, FileAccess.Read))
+                if (file.Length == 0 || StartsWithIdentifier(file))
+                    return;
+            string stamp = DateTime.UtcNow.ToString("yyyyMMdd-HHmmss", CultureInfo.InvariantCulture);
+            string aside = path + "." + stamp + ".other";
+            for (int n = 2; File.Exists(aside); ++n)
+                aside = path + "." + stamp + "-" + n.ToString(CultureInfo.InvariantCulture) + ".other";
+            File.Move(path, aside);
+            Debug.Log("Slot " + (slot + 1) + " held a file of another version: moved to " + aside);
+        }
+
         // Writes the current world into the slot through a temporary file, so a failed write keeps
         // the slot's previous save.
         public void Save(int slot)
@@ -157,6 +175,7 @@ namespace Tarnholm.Client
                 byte[] image = controller.world.Save();
                 string path = GetSlotPath(slot);
                 Directory.CreateDirectory(Path.GetDirectoryName(path));
+                MoveAsideForeignSave(slot, path);
                 AtomicFile.WriteAllBytes(path, image);
                 GameController.LogToConsole("saved slot " + (slot + 1) + " (" + image.Length + " bytes)");
             }

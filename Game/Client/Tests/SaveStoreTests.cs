@@ -157,6 +157,39 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual(GameController.Playing, controller.state);
         }
 
+        // A save into a slot holding another version's file keeps that file beside the slot, twice
+        // in the same second too; this version's save and an empty file are simply replaced.
+        [Test]
+        public void ASaveMovesAnotherVersionsFileAsideInsteadOfReplacingIt()
+        {
+            EnterNewWorld();
+            string path = SaveStore.GetSlotPath(5);
+            string folder = Path.GetDirectoryName(path);
+            Directory.CreateDirectory(folder);
+            string pattern = Path.GetFileName(path) + ".*.other";
+            foreach (string old in Directory.GetFiles(folder, pattern))
+                File.Delete(old);
+            var foreign = new[] { Identified("TarnholmWorldSave v0", 9, 8, 7), Identified("SomeOtherGame v1", 1, 2) };
+            foreach (byte[] content in foreign)
+            {
+                File.WriteAllBytes(path, content);
+                Assert.AreEqual(DateTime.MinValue, SaveStore.GetSlotTime(5), "another version's slot shows as empty");
+                controller.saveStore.Save(5);
+                CollectionAssert.AreEqual(controller.world.Save(), File.ReadAllBytes(path));
+            }
+            string[] kept = Directory.GetFiles(folder, pattern);
+            Assert.AreEqual(2, kept.Length);
+            CollectionAssert.AreEquivalent(foreign.Select(Convert.ToBase64String), kept.Select(f => Convert.ToBase64String(File.ReadAllBytes(f))));
+            Assert.AreEqual(2, log.Containing("Slot 6 held a file of another version: moved to"));
+            // This version's save and an empty file are replaced without a copy.
+            controller.saveStore.Save(5);
+            File.WriteAllBytes(path, new byte[0]);
+            controller.saveStore.Save(5);
+            Assert.AreEqual(2, Directory.GetFiles(folder, pattern).Length);
+            foreach (string f in kept)
+                File.Delete(f);
+        }
+
         [Test]
         public void AForeignSlotLeavesTheWorldAndTheStateAsTheyWere()
         {

@@ -105,8 +105,13 @@ namespace Tarnholm.UIKit
         {
             UIList<string> fields = s_Record;
             fields.Clear();
-            string line = "";
+            // The record's text so far: the physical lines of an open quoted field are appended
+            // once and only the new line is scanned, so a field over many lines reads in linear time.
+            StringBuilder joined = s_Joined;
+            joined.Length = 0;
+            string segment = "";
             bool insideQuotes = false;
+            bool continued = false;
             int wordStart = 0;
             while (HasMore())
             {
@@ -115,25 +120,36 @@ namespace Tarnholm.UIKit
                     string next = ReadLine(false);
                     if (next == null)
                         return null;
-                    line = line + kLineBreak + next.Replace(kEscapedLineBreak, kLineBreak);
+                    if (!continued)
+                    {
+                        joined.Length = 0;
+                        joined.Append(segment);
+                        continued = true;
+                    }
+                    segment = kLineBreak + next.Replace(kEscapedLineBreak, kLineBreak);
                 }
                 else
                 {
-                    line = ReadLine(true);
+                    string line = ReadLine(true);
                     if (line == null)
                         return null;
-                    line = line.Replace(kEscapedLineBreak, kLineBreak);
+                    segment = line.Replace(kEscapedLineBreak, kLineBreak);
+                    continued = false;
                     wordStart = 0;
                 }
-                int length = line.Length;
-                for (int i = wordStart; i < length; ++i)
+                // Positions count from the record's start; the segment begins at offset.
+                int offset = continued ? joined.Length : 0;
+                if (continued)
+                    joined.Append(segment);
+                int length = offset + segment.Length;
+                for (int i = offset; i < length; ++i)
                 {
-                    char c = line[i];
+                    char c = segment[i - offset];
                     if (c == ',')
                     {
                         if (!insideQuotes)
                         {
-                            fields.Add(line.Substring(wordStart, i - wordStart));
+                            fields.Add(Slice(segment, offset, continued, wordStart, i - wordStart));
                             wordStart = i + 1;
                         }
                     }
@@ -146,16 +162,16 @@ namespace Tarnholm.UIKit
                         }
                         else if (i + 1 >= length)
                         {
-                            fields.Add(Unquote(line.Substring(wordStart, i - wordStart)));
+                            fields.Add(Unquote(Slice(segment, offset, continued, wordStart, i - wordStart)));
                             return fields;
                         }
-                        else if (line[i + 1] == '"')
+                        else if (segment[i + 1 - offset] == '"')
                             ++i;
                         else
                         {
-                            fields.Add(Unquote(line.Substring(wordStart, i - wordStart)));
+                            fields.Add(Unquote(Slice(segment, offset, continued, wordStart, i - wordStart)));
                             insideQuotes = false;
-                            if (line[i + 1] == ',')
+                            if (segment[i + 1 - offset] == ',')
                             {
                                 ++i;
                                 wordStart = i + 1;
@@ -167,10 +183,23 @@ namespace Tarnholm.UIKit
                 if (insideQuotes)
                     continue;
                 if (wordStart < length)
-                    fields.Add(line.Substring(wordStart));
+                    fields.Add(Slice(segment, offset, continued, wordStart, length - wordStart));
                 return fields;
             }
             return null;
+        }
+
+        static readonly StringBuilder s_Joined = new StringBuilder();
+
+        // count characters from start of the record: from the one line itself, or from the joined
+        // lines once a quoted field went over a line break (a start before offset reaches back).
+        static string Slice(string segment, int offset, bool continued, int start, int count)
+        {
+            if (!continued)
+                return segment.Substring(start, count);
+            if (start >= offset)
+                return segment.Substring(start - offset, count);
+            return s_Joined.ToString(start, count);
         }
 
         static string Unquote(string field)

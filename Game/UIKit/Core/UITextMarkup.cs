@@ -91,7 +91,7 @@ namespace Tarnholm.UIKit
             // A link tag runs to the first closing bracket; without one it is no link tag.
             if (TagAt(text, index, kLinkOpen))
             {
-                int close = text.IndexOf(']', index + 4);
+                int close = NextClosingBracket(text, index + 4);
                 if (close >= 0)
                 {
                     index = close + 1;
@@ -115,6 +115,25 @@ namespace Tarnholm.UIKit
             }
             index += 8;
             return true;
+        }
+
+        // The last search for a closing bracket: in text, from `s_BracketFrom`, the first one at
+        // `s_BracketAt` (-1: none to the end). A walk meets link tags in order: every tag up to the
+        // found bracket (or, without one, to the end) is answered from it, so a text of many
+        // unclosed link tags is searched once, not once per tag.
+        [System.ThreadStatic] static string s_BracketText;
+        [System.ThreadStatic] static int s_BracketFrom, s_BracketAt;
+
+        // The index of the first ']' at or after from, or -1.
+        static int NextClosingBracket(string text, int from)
+        {
+            if (!ReferenceEquals(text, s_BracketText) || from < s_BracketFrom || (s_BracketAt >= 0 && from > s_BracketAt))
+            {
+                s_BracketText = text;
+                s_BracketFrom = from;
+                s_BracketAt = text.IndexOf(']', from);
+            }
+            return s_BracketAt;
         }
 
         // One of the four style tags of one length at index: its flag set to the value, index past it.

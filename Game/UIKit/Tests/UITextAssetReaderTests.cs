@@ -106,6 +106,11 @@ namespace Tarnholm.UIKit.Tests
         [TestCase("x,\"\nb\"", new[] { "x", "\nb" })]
         [TestCase("\"a\n\nb\"", new[] { "a\n\nb" })]
         [TestCase("k,line\\nbreak", new[] { "k", "line\nbreak" })]
+        [TestCase("\"a\n\"\"b\"\"\nc\",d", new[] { "a\n\"b\"\nc", "d" })]
+        [TestCase("\"a,\nb,\nc\"", new[] { "a,\nb,\nc" })]
+        [TestCase("x,\"a\nb\"y,z", new[] { "x", "a\nb", "a\nb\"y", "z" })]
+        [TestCase("\"a\nb\\nc\",\"d\ne\"", new[] { "a\nb\nc", "d\ne" })]
+        [TestCase("\"a\n\"\"\"", new[] { "a\n\"" })]
         [TestCase("\"open,\n", null)]
         [TestCase("\"never closed", null)]
         public void RecordsSplitAtCommasOutsideQuotes(string text, string[] expected)
@@ -115,6 +120,37 @@ namespace Tarnholm.UIKit.Tests
                 Assert.IsNull(fields);
             else
                 CollectionAssert.AreEqual(expected, fields);
+        }
+
+        // A quoted field over 40,000 lines, closed and left open: each new line is scanned once
+        // (the whole field at every line took over 20 s).
+        [TestCase(true)]
+        [TestCase(false)]
+        public void AQuotedFieldOverManyLinesReadsInLinearTime(bool closed)
+        {
+            const int kLines = 40000;
+            var text = new StringBuilder("k,\"");
+            for (int i = 0; i < kLines; ++i)
+                text.Append(i == 0 ? "" : "\n").Append("line ").Append(i).Append(", \"\"q\"\"");
+            if (closed)
+                text.Append("\",tail\nnext");
+            UITextAssetReader reader = Reader(text.ToString());
+            var clock = System.Diagnostics.Stopwatch.StartNew();
+            string[] fields = Record(reader);
+            long elapsed = clock.ElapsedMilliseconds;
+            Assert.Less(elapsed, 2000, "linear in the field's length");
+            if (!closed)
+            {
+                Assert.IsNull(fields);
+                return;
+            }
+            Assert.AreEqual(3, fields.Length);
+            Assert.AreEqual("k", fields[0]);
+            string[] lines = fields[1].Split('\n');
+            Assert.AreEqual(kLines, lines.Length);
+            Assert.AreEqual("line 39999, \"q\"", lines[kLines - 1]);
+            Assert.AreEqual("tail", fields[2]);
+            CollectionAssert.AreEqual(new[] { "next" }, Record(reader));
         }
 
         [Test]

@@ -1,3 +1,4 @@
+using System;
 using NUnit.Framework;
 using VorelEngine;
 
@@ -505,6 +506,56 @@ namespace Tarnholm.UIKit.Tests
             Print(text.ToString());
             Assert.AreEqual(4, verts.count);
             AreColors(new Color32(0, 0, 255, 255), cols, 0, 4);
+        }
+
+        // Closed link tags vanish, an unclosed one is text: the same quads as the text written out.
+        [TestCase("[url=a]x[/url]y", "xy")]
+        [TestCase("[url=a x", "[url=a x")]
+        [TestCase("[url=[url=a]b", "b")]
+        [TestCase("[url=a[url=b]c]d", "c]d")]
+        [TestCase("[url=a]b[url=c", "b[url=c")]
+        [TestCase("[url=a [url=b [url=", "[url=a [url=b [url=")]
+        public void LinkTagsPrintAsTheirVisibleText(string text, string visible)
+        {
+            UITextLayout.markupOn = true;
+            Print(visible);
+            Vector3[] expected = new Vector3[verts.count];
+            Array.Copy(verts.items, expected, verts.count);
+            verts.Clear();
+            uvs.Clear();
+            cols.Clear();
+            Print(text);
+            Vector3[] actual = new Vector3[verts.count];
+            Array.Copy(verts.items, actual, verts.count);
+            CollectionAssert.AreEqual(expected, actual);
+        }
+
+        // 200,000 unclosed link tags: the geometry, wrap and position walks search for the closing
+        // bracket once each (once per tag took 21 s for 80,000 tags in each walk).
+        [Test]
+        public void ManyUnclosedLinkTagsWalkInLinearTime()
+        {
+            UITextLayout.markupOn = true;
+            var text = new System.Text.StringBuilder();
+            for (int i = 0; i < 200000; ++i)
+                text.Append("[url=");
+            string source = text.ToString();
+            UITextLayout.Recompute();
+            var clock = System.Diagnostics.Stopwatch.StartNew();
+            UITextLayout.BuildGeometry(source, verts, uvs, cols);
+            Assert.Less(clock.ElapsedMilliseconds, 2000, "geometry");
+            clock = System.Diagnostics.Stopwatch.StartNew();
+            string wrapped;
+            UITextLayout.Wrap(source, out wrapped);
+            Assert.Less(clock.ElapsedMilliseconds, 2000, "wrap");
+            clock = System.Diagnostics.Stopwatch.StartNew();
+            var stops = new UIList<Vector3>();
+            var indices = new UIList<int>();
+            UITextLayout.BuildCharacterStops(source, stops, indices);
+            Assert.Less(clock.ElapsedMilliseconds, 2000, "positions");
+            clock = System.Diagnostics.Stopwatch.StartNew();
+            Assert.AreEqual(source, UITextLayout.RemoveMarkup(source));
+            Assert.Less(clock.ElapsedMilliseconds, 2000, "markup removal");
         }
 
         [Test]

@@ -145,6 +145,35 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(new[] { 1, 3 }, new[] { style.mode, style.Flags });
         }
 
+        // Link tags parsed at the given indices in that order (as walks and callers do, forwards,
+        // backwards and across texts): where each ends, -1 where no link tag is recognised.
+        [TestCase("[url=a[url=b]c[url=d", new[] { 0, 6, 14 }, new[] { 13, 13, -1 })]
+        [TestCase("[url=a[url=b]c[url=d", new[] { 14, 6, 0 }, new[] { -1, 13, 13 })]
+        [TestCase("[url=a][url=b][url=c]", new[] { 0, 7, 14, 7, 0 }, new[] { 7, 14, 21, 14, 7 })]
+        [TestCase("[url=a]]x[url=b", new[] { 0, 9, 0 }, new[] { 7, -1, 7 })]
+        [TestCase("[url=[url=[url=", new[] { 10, 5, 0 }, new[] { -1, -1, -1 })]
+        public void LinkTagsFindTheirBracketInAnyOrder(string text, int[] starts, int[] ends)
+        {
+            for (int k = 0; k < starts.Length; ++k)
+            {
+                // A different text in between must not be answered from this one's search.
+                int other = 0;
+                var otherStyle = new Style();
+                Parse("[url=zz]", ref other, null, false, ref otherStyle);
+                Assert.AreEqual(8, other);
+                // An equal text in a different string object is found the same way.
+                string copy = new string(text.ToCharArray());
+                foreach (string t in new[] { text, copy })
+                {
+                    var style = new Style();
+                    int index = starts[k];
+                    bool parsed = Parse(t, ref index, null, false, ref style);
+                    Assert.AreEqual(ends[k] >= 0, parsed, "tag at " + starts[k]);
+                    Assert.AreEqual(ends[k] >= 0 ? ends[k] : starts[k], index, "tag at " + starts[k]);
+                }
+            }
+        }
+
         // Tag, the style before (mode, flags) and after.
         [TestCase("[b]", 0, 0, 0, 1)]
         [TestCase("[i]", 0, 0, 0, 2)]

@@ -2,6 +2,7 @@
 // stealing, ended handles, group volumes, 3D panning and the roll-off callback.
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include "Platform/AudioKit/Tests/KitTestSupport.h"
@@ -372,5 +373,69 @@ TEST_F(Mixing, NonFiniteValuesAreRefusedAndChangeNothing)
     FMOD::VECTOR position, velocity;
     ASSERT_EQ(FMOD::OK, channel->get3DAttributes(&position, &velocity));
     EXPECT_EQ(0.0f, position.y);
+}
+// A float clip of the given values, repeated, as a 32-bit float WAV.
+std::vector<uint8_t> FloatWav(const std::vector<float>& values, size_t frames)
+{
+    std::vector<uint8_t> data(frames * 4);
+    for (size_t i = 0; i < frames; ++i)
+        std::memcpy(&data[4 * i], &values[i % values.size()], 4);
+    return MakeWav(3, 1, kRate, 32, data);
+}
+
+struct PoisonCase
+{
+    const char* name;
+    std::vector<float> values;
+};
+
+class MixingPoison : public Mixing, public ::testing::WithParamInterface<PoisonCase>
+{
+};
+
+// A looping float clip of non-finite samples plays as silence: the tone beside it keeps its level.
+TEST_P(MixingPoison, NonFiniteSamplesLeaveTheRestOfTheMixAlone)
+{
+    std::vector<float> tone = Tone();
+    FMOD::Sound* clip = nullptr;
+    ASSERT_EQ(FMOD::OK, CreateFromMemory(m_System, FloatWav(GetParam().values, 4800),
+                                         FMOD::MODE_CREATESAMPLE | FMOD::MODE_LOOP_NORMAL | FMOD::MODE_2D, &clip));
+    Play(clip);
+    Play(CreateSampleSound(m_System, tone, kRate));
+    Run(47);
+    StereoSignal out = Finish();
+    ASSERT_GE(out.Frames(), kSecond);
+    double source = Rms(tone, 0, kSecond);
+    EXPECT_NEAR(0.0, Decibels(Rms(out.left, 0, kSecond) / source), 0.5);
+    EXPECT_NEAR(0.0, Decibels(Rms(out.right, 0, kSecond) / source), 0.5);
+    EXPECT_NEAR(440.0, ZeroCrossingFrequency(out.left, 0, kSecond, kRate), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioKit, MixingPoison,
+                         ::testing::Values(PoisonCase{"NaN", {std::nanf(""), -std::nanf("")}},
+                                           PoisonCase{"Infinities", {INFINITY, -INFINITY, INFINITY}},
+                                           PoisonCase{"Mixed", {std::nanf(""), INFINITY, -std::nanf(""), -INFINITY}}),
+                         [](const ::testing::TestParamInfo<PoisonCase>& i) { return std::string(i.param.name); });
+
+// Finite samples far beyond full scale are kept and clamped at the output, sign by sign.
+TEST_F(Mixing, HugeFloatSamplesClampToFullScale)
+{
+    FMOD::Sound* clip = nullptr;
+    ASSERT_EQ(FMOD::OK, CreateFromMemory(m_System, FloatWav({1e38f, 1e38f, -3.4e38f, -3.4e38f}, 4800),
+                                         FMOD::MODE_CREATESAMPLE | FMOD::MODE_LOOP_NORMAL | FMOD::MODE_2D, &clip));
+    Play(clip);
+    Run(10);
+    StereoSignal out = Finish();
+    ASSERT_GE(out.Frames(), size_t(8192));
+    size_t positive = 0, negative = 0;
+    for (size_t i = 0; i < 8192; ++i)
+    {
+        ASSERT_TRUE(std::isfinite(out.left[i]));
+        positive += out.left[i] > 0.99f;
+        negative += out.left[i] < -0.99f;
+    }
+    EXPECT_EQ(size_t(8192), positive + negative);
+    EXPECT_GT(positive, size_t(3000));
+    EXPECT_GT(negative, size_t(3000));
 }
 } // namespace

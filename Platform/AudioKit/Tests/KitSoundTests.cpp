@@ -498,3 +498,121 @@ TEST_F(FileWriterTest, AUserSoundLargerThanTwoGigabytesIsRefusedBeforeAllocating
     EXPECT_EQ(nullptr, sound);
 }
 } // namespace
+
+namespace
+{
+uint32_t OggCrc(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= uint32_t(data[i]) << 24;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The Ogg file with its audio pages after the first repeated until it holds at least `frames`
+// frames: granule positions, sequence numbers and checksums follow, only the last page ends it.
+std::vector<uint8_t> RepeatAudioPages(const std::vector<uint8_t>& ogg, uint64_t frames)
+{
+    struct Page { size_t at, size; int64_t granule; };
+    std::vector<Page> pages;
+    for (size_t at = 0; at + 27 <= ogg.size();)
+    {
+        size_t size = 27 + ogg[at + 26];
+        for (int s = 0; s < ogg[at + 26]; ++s)
+            size += ogg[at + 27 + s];
+        int64_t granule;
+        std::memcpy(&granule, &ogg[at + 6], 8);
+        pages.push_back({at, size, granule});
+        at += size;
+    }
+    std::vector<uint8_t> out;
+    size_t firstAudio = 0;
+    while (firstAudio < pages.size() && pages[firstAudio].granule <= 0)
+        ++firstAudio;
+    for (size_t i = 0; i <= firstAudio && i < pages.size(); ++i)
+        out.insert(out.end(), ogg.begin() + long(pages[i].at), ogg.begin() + long(pages[i].at + pages[i].size));
+    // At least one whole audio page between the first and the last, or nothing repeats.
+    if (firstAudio + 2 >= pages.size())
+        return {};
+    int64_t granule = pages[firstAudio].granule;
+    uint32_t sequence = uint32_t(firstAudio) + 1;
+    std::vector<size_t> starts;
+    while (uint64_t(granule) < frames)
+        for (size_t i = firstAudio + 1; i + 1 < pages.size(); ++i) // the last (short) page is left out
+        {
+            const Page& p = pages[i];
+            starts.push_back(out.size());
+            out.insert(out.end(), ogg.begin() + long(p.at), ogg.begin() + long(p.at + p.size));
+            granule += p.granule - pages[i - 1].granule;
+            uint8_t* page = &out[starts.back()];
+            page[5] &= uint8_t(~0x04);
+            std::memcpy(page + 6, &granule, 8);
+            std::memcpy(page + 18, &sequence, 4);
+            ++sequence;
+        }
+    out[starts.back() + 5] |= 0x04;
+    for (size_t at : starts)
+    {
+        const size_t size = out.size() - at < 27 ? 0 : [&] {
+            size_t n = 27 + out[at + 26];
+            for (int s = 0; s < out[at + 26]; ++s)
+                n += out[at + 27 + s];
+            return n;
+        }();
+        std::memset(&out[at + 22], 0, 4);
+        uint32_t crc = OggCrc(&out[at], size);
+        std::memcpy(&out[at + 22], &crc, 4);
+    }
+    return out;
+}
+
+size_t ResidentBytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f)
+    {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * 4096;
+}
+} // namespace
+
+// A small valid file of repeated quiet pages claims (and holds) 30 M frames, 120 MB decoded: as a
+// sample it keeps its encoded bytes and decodes as it plays; it plays and stays far below that.
+TEST_F(FileWriterTest, ASmallVorbisFileOfManyFramesIsKeptCompressedNotDecodedWhole)
+{
+    // Low-level noise keeps the pages short enough that the clip spans several.
+    std::vector<float> quiet = Sine(440, kRate, kRate * 20, 0.01f);
+    const std::vector<uint8_t> silent = EncodeVorbis(quiet, 1, kRate, 0.1f);
+    const std::vector<uint8_t> ogg = RepeatAudioPages(silent, 30000000);
+    ASSERT_FALSE(ogg.empty());
+    ASSERT_LT(ogg.size(), size_t(4) << 20);
+    // Well-formed: a stream reads the claimed length.
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(FMOD::OK, CreateFromMemory(m_System, ogg, FMOD::MODE_CREATESTREAM, &stream));
+    unsigned int claimed = 0;
+    ASSERT_EQ(FMOD::OK, stream->getLength(&claimed, FMOD::TIMEUNIT_PCM));
+    EXPECT_GE(claimed, 30000000u);
+    stream->release();
+
+    const size_t before = ResidentBytes();
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(FMOD::OK, CreateFromMemory(m_System, ogg, FMOD::MODE_CREATESAMPLE, &sound));
+    EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), size_t(80) << 20);
+    unsigned int length = 0;
+    ASSERT_EQ(FMOD::OK, sound->getLength(&length, FMOD::TIMEUNIT_PCM));
+    EXPECT_EQ(claimed, length);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(FMOD::OK, m_System->playSound(FMOD::CHANNEL_FREE, sound, false, &channel));
+    Run(5);
+    bool playing = false;
+    ASSERT_EQ(FMOD::OK, channel->isPlaying(&playing));
+    EXPECT_TRUE(playing);
+}

@@ -668,3 +668,55 @@ void BM_ClothPoolFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClothPoolFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace
+{
+// points random points on a unit sphere.
+std::vector<float> SpherePoints(int points)
+{
+    std::mt19937 rng(5);
+    std::normal_distribution<float> normal;
+    std::vector<float> out;
+    for (int i = 0; i < points; ++i)
+    {
+        btVector3 v(normal(rng), normal(rng), normal(rng));
+        v.normalize();
+        out.insert(out.end(), {v.x(), v.y(), v.z()});
+    }
+    return out;
+}
+
+// A step of a dynamic hull cooked from a sphere of state.range(0) points, resting on a box floor;
+// the row of 70,000 points reads as a ratio to the row of 256 (the kit's reduced size).
+void BM_StepHullOfSpherePoints(benchmark::State& state)
+{
+    World w;
+    w.box(NxVec3(0, -0.5f, 0), NxVec3(20, 0.5f, 20), false);
+    std::vector<float> points = SpherePoints(int(state.range(0)));
+    NxConvexMeshDesc d;
+    d.numVertices = NxU32(points.size() / 3);
+    d.pointStrideBytes = 12;
+    d.points = points.data();
+    GrowingStream s;
+    NxCookConvexMesh(d, s);
+    NxConvexMesh* mesh = w.sdk->createConvexMesh(s);
+    NxConvexShapeDesc shape;
+    shape.meshData = mesh;
+    NxActorDesc a;
+    a.globalPose.t = NxVec3(0, 1.0f, 0);
+    a.shapes.push_back(&shape);
+    NxBodyDesc body;
+    a.body = &body;
+    a.density = 1;
+    w.scene->createActor(a);
+    for (int i = 0; i < 30; ++i)
+        w.scene->simulate(0.02f), w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+    for (auto _ : state)
+    {
+        w.scene->simulate(0.02f);
+        w.scene->fetchResults(NX_RIGID_BODY_FINISHED);
+    }
+    state.counters["vertices"] = mesh->getNbVertices();
+}
+BENCHMARK(BM_StepHullOfSpherePoints)->Arg(256)->Arg(70000)->Unit(benchmark::kMicrosecond);
+} // namespace

@@ -197,6 +197,51 @@ TEST_F(KitClothTest, SelfCollisionKeepsAFoldedSheetInTwoLayers)
     }
 }
 
+// One particle moved to a finite but enormous position: self-collision never converts an
+// out-of-range cell, and the solver's overflow never reaches the positions read back.
+class KitClothHugePoint : public KitClothTest, public ::testing::WithParamInterface<float>
+{
+};
+
+TEST_P(KitClothHugePoint, StepsWithNoNonFinitePositionReadBack)
+{
+    Sheet sheet(6, 1, false);
+    NxClothDesc d = clothDesc(cook(sheet.desc()));
+    d.flags |= NX_CLF_SELFCOLLISION | NX_CLF_GRAVITY;
+    NxCloth* cloth = scene->createCloth(d);
+    ASSERT_NE(cloth, nullptr);
+    std::vector<NxVec3> p = positions(*cloth);
+    p[7] = NxVec3(GetParam(), 0.5f, GetParam());
+    const int errors = output.errors;
+    cloth->setPositions(p.data());
+    EXPECT_EQ(errors, output.errors.load());
+    for (int i = 0; i < 60; ++i)
+    {
+        step(1, 1.0f / 60);
+        for (const NxVec3& q : positions(*cloth))
+            ASSERT_TRUE(q.isFinite()) << "step " << i;
+    }
+    scene->releaseCloth(*cloth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, KitClothHugePoint, ::testing::Values(1e38f, -3.4e38f, 1e20f));
+
+// A mesh placed so far out that its self-collision cells pass the integer range is refused.
+TEST_F(KitClothTest, SelfCollisionRefusesAMeshBeyondTheCellRange)
+{
+    Sheet sheet(3, 1, false, NxVec3(1e38f, 0, 0));
+    NxClothDesc d = clothDesc(cook(sheet.desc()));
+    d.flags |= NX_CLF_SELFCOLLISION;
+    const int errors = output.errors;
+    EXPECT_EQ(nullptr, scene->createCloth(d));
+    EXPECT_EQ(errors + 1, output.errors.load());
+    // Without self-collision the same cloth has no cells and is made.
+    d.flags &= ~NxU32(NX_CLF_SELFCOLLISION);
+    NxCloth* cloth = scene->createCloth(d);
+    ASSERT_NE(cloth, nullptr);
+    scene->releaseCloth(*cloth);
+}
+
 TEST_F(KitClothTest, SceneGravityActsOnCloth)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include "Platform/PhysicsKit/Tests/KitFixture.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -503,4 +504,160 @@ TEST(KitMeshFuzz, DamagedStreamsGiveNullOrAValidMeshAndAllocateWithinTheirLength
     EXPECT_EQ(sdk->getNbConvexMeshes(), 0u);
     sdk->release();
     EXPECT_EQ(allocator.live.load(), 0);
+}
+
+namespace
+{
+// A stream that cannot tell its length: the counts cannot be checked before reading.
+struct UnknownLengthStream : ByteStream
+{
+    size_t bytesLeft() const override { return SIZE_MAX; }
+};
+
+enum CookedKind { kTriangles, kHull, kCloth };
+
+struct CountCase
+{
+    const char* name;
+    CookedKind kind;
+    size_t offset; // of the count word: 12 vertices, 16 triangles
+    uint32_t count;
+};
+
+class KitCookedCounts : public ::testing::TestWithParam<CountCase>
+{
+};
+} // namespace
+
+// A small valid stream whose count claims 2^31 or 2^32 - 1 elements, read through a stream of
+// unknown length: refused with the kit's error, the largest block under 64 MB.
+TEST_P(KitCookedCounts, AHugeCountInAStreamOfUnknownLengthIsRefusedWithinItsData)
+{
+    const CountCase& c = GetParam();
+    PeakAllocator allocator;
+    CountingOutput output;
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &output);
+    ASSERT_NE(sdk, nullptr);
+    UnknownLengthStream s;
+    if (c.kind == kTriangles)
+        ASSERT_TRUE(NxCookTriangleMesh(Grid(3).desc(), s));
+    else if (c.kind == kHull)
+        ASSERT_TRUE(NxCookConvexMesh(Points(kCubeCorners, 8), s));
+    else
+    {
+        const NxVec3 points[3] = {NxVec3(0, 0, 0), NxVec3(1, 0, 0), NxVec3(0, 0, 1)};
+        const NxU16 triangle[3] = {0, 1, 2};
+        NxClothMeshDesc d;
+        d.numVertices = 3;
+        d.numTriangles = 1;
+        d.pointStrideBytes = sizeof(NxVec3);
+        d.triangleStrideBytes = sizeof triangle;
+        d.points = points;
+        d.triangles = triangle;
+        d.flags = NX_CLOTH_MESH_16_BIT_INDICES;
+        ASSERT_TRUE(NxCookClothMesh(d, s));
+    }
+    // The unchanged stream reads back: the fixture is valid but for the count.
+    UnknownLengthStream good;
+    good.bytes = s.bytes;
+    if (c.kind == kTriangles)
+    {
+        NxTriangleMesh* m = sdk->createTriangleMesh(good);
+        ASSERT_NE(m, nullptr);
+        sdk->releaseTriangleMesh(*m);
+    }
+    else if (c.kind == kHull)
+    {
+        NxConvexMesh* m = sdk->createConvexMesh(good);
+        ASSERT_NE(m, nullptr);
+        sdk->releaseConvexMesh(*m);
+    }
+    else
+    {
+        NxClothMesh* m = sdk->createClothMesh(good);
+        ASSERT_NE(m, nullptr);
+        sdk->releaseClothMesh(*m);
+    }
+    std::memcpy(&s.bytes[c.offset], &c.count, 4);
+    allocator.peak = 0;
+    const int errors = output.errors;
+    if (c.kind == kTriangles)
+        EXPECT_EQ(nullptr, sdk->createTriangleMesh(s));
+    else if (c.kind == kHull)
+        EXPECT_EQ(nullptr, sdk->createConvexMesh(s));
+    else
+        EXPECT_EQ(nullptr, sdk->createClothMesh(s));
+    EXPECT_EQ(errors + 1, output.errors.load());
+    EXPECT_LT(allocator.peak.load(), size_t(64) << 20);
+    sdk->release();
+    EXPECT_EQ(allocator.live.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, KitCookedCounts,
+    ::testing::Values(CountCase{"TriangleVertices2p31", kTriangles, 12, 0x80000000u},
+                      CountCase{"TriangleVerticesMax", kTriangles, 12, 0xFFFFFFFFu},
+                      CountCase{"TriangleCount2p31", kTriangles, 16, 0x80000000u},
+                      CountCase{"TriangleCountMax", kTriangles, 16, 0xFFFFFFFFu},
+                      CountCase{"TriangleCountInRange", kTriangles, 16, 0x01000000u},
+                      CountCase{"HullVertices2p31", kHull, 12, 0x80000000u},
+                      CountCase{"HullVerticesMax", kHull, 12, 0xFFFFFFFFu},
+                      CountCase{"HullVerticesInRange", kHull, 12, 0x01000000u},
+                      CountCase{"ClothTriangles2p31", kCloth, 16, 0x80000000u},
+                      CountCase{"ClothTrianglesMax", kCloth, 16, 0xFFFFFFFFu},
+                      CountCase{"ClothTrianglesWrapping", kCloth, 16, 715827883u},
+                      CountCase{"ClothTrianglesInRange", kCloth, 16, 0x00100000u}),
+    [](const ::testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
+
+// 70,000 points on a unit sphere cook to at most 256 hull vertices that keep the extremes along
+// the axes, and whose hull holds every original point within 2 % of the radius (256 vertices on a
+// sphere cannot come closer than about 0.9 %).
+TEST_F(KitMeshTest, ALargeHullIsReducedToAtMost256VerticesThatStillHoldEveryPoint)
+{
+    std::mt19937 rng(5);
+    std::normal_distribution<float> normal;
+    std::vector<float> points;
+    for (int i = 0; i < 70000; ++i)
+    {
+        btVector3 v(normal(rng), normal(rng), normal(rng));
+        v.normalize();
+        points.insert(points.end(), {v.x(), v.y(), v.z()});
+    }
+    NxConvexMesh* mesh = cookHull(Points(points.data(), NxU32(points.size() / 3)));
+    ASSERT_NE(mesh, nullptr);
+    const NxU32 n = mesh->getNbVertices();
+    EXPECT_LE(n, 256u);
+    EXPECT_GE(n, 200u);
+    const NxVec3* kept = mesh->getPoints();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float hi = -2, lo = 2, keptHi = -2, keptLo = 2;
+        for (size_t i = axis; i < points.size(); i += 3)
+            hi = std::max(hi, points[i]), lo = std::min(lo, points[i]);
+        for (NxU32 i = 0; i < n; ++i)
+            keptHi = std::max(keptHi, (&kept[i].x)[axis]), keptLo = std::min(keptLo, (&kept[i].x)[axis]);
+        EXPECT_NEAR(hi, keptHi, 1e-5f) << axis;
+        EXPECT_NEAR(lo, keptLo, 1e-5f) << axis;
+    }
+    // The faces of the reduced hull: every original point lies inside each, within 0.01.
+    btConvexHullComputer hull;
+    hull.compute(&kept[0].x, 12, int(n), 0, 0);
+    float worst = 0;
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* e = &hull.edges[hull.faces[f]];
+        const btVector3 a = hull.vertices[e->getSourceVertex()];
+        const btVector3 b = hull.vertices[e->getTargetVertex()];
+        const btVector3 c = hull.vertices[e->getNextEdgeOfFace()->getTargetVertex()];
+        btVector3 normal = (b - a).cross(c - a);
+        if (normal.length2() <= 0)
+            continue;
+        normal.normalize();
+        if (normal.dot(a) < 0)
+            normal = -normal;
+        for (size_t i = 0; i < points.size(); i += 3)
+            worst = std::max(worst, normal.dot(btVector3(points[i], points[i + 1], points[i + 2]) - a));
+    }
+    EXPECT_LE(worst, 0.02f);
+    sdk->releaseConvexMesh(*mesh);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -61,6 +62,25 @@ public:
     {
         if (newCapacity > capacity() || (!owns_data() && newCapacity > 0))
             Grow(newCapacity > capacity() ? newCapacity : capacity());
+    }
+    // Reserve that reports a failed allocation: false, with the array as it was.
+    bool TryReserve(size_t newCapacity)
+    {
+        if (newCapacity <= capacity())
+            return true;
+        if (newCapacity > SIZE_MAX / sizeof(T))
+            return false;
+        T* fresh = static_cast<T*>(MemAlloc(newCapacity * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, m_Label,
+                                            kAllocateOptionReturnNullIfOutOfMemory));
+        if (!fresh)
+            return false;
+        if (m_Size)
+            memcpy(fresh, m_Data, m_Size * sizeof(T));
+        if (m_Data && owns_data())
+            MemFree(m_Data, m_Label);
+        m_Data = fresh;
+        m_Capacity = newCapacity;
+        return true;
     }
     void resize_uninitialized(size_t n)
     {

@@ -9,7 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOREL_TEST_UNDER_ASAN 1
+#endif
+#endif
 
 namespace
 {
@@ -58,6 +65,29 @@ TEST(ParticleStorage, ResizeKeepsParticlesAndGrowsExactly)
     // Shrinking never gives memory back.
     particles.Resize(2);
     EXPECT_EQ(particles.position.capacity(), 7u);
+}
+
+// A size whose memory cannot be had is refused: the particles and their capacity stay as they were.
+TEST(ParticleStorage, TryResizeRefusesAnImpossibleSizeAndKeepsTheParticles)
+{
+    ParticleSystemParticles particles;
+    particles.EnableRotationAxis();
+    particles.SetSubEmitCounterCount(1);
+    Fill(particles, 3);
+    EXPECT_FALSE(particles.TryResize(size_t(1) << 60));
+    EXPECT_FALSE(particles.TryResize(SIZE_MAX / 2));
+    // A size that fits but no machine here serves (AddressSanitizer aborts on such a request
+    // rather than answering null, so the case runs in the plain build only).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(VOREL_TEST_UNDER_ASAN)
+    EXPECT_FALSE(particles.TryResize(size_t(1) << 42));
+#endif
+    ASSERT_EQ(particles.GetCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(particles.position[i].x, 10.0f * i);
+    EXPECT_TRUE(particles.TryResize(5));
+    EXPECT_EQ(particles.GetCount(), 5u);
+    EXPECT_EQ(particles.rotationAxis.size(), 5u);
+    EXPECT_EQ(particles.subEmitCounter[0].size(), 5u);
 }
 
 TEST(ParticleStorage, SubEmitterCountersAppearZeroFilledAndLoweringOnlyChangesTheNumber)

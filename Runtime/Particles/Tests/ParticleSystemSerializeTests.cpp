@@ -6,7 +6,12 @@
 #include "Runtime/Particles/Tests/ParticleSystemTestSupport.h"
 #include "Runtime/Particles/Tests/ParticlesTestSupport.h"
 
+#include "Runtime/Core/Log/LogAssert.h"
+
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -290,4 +295,90 @@ TEST_F(ParticleBoundsTest, TheClosedFormHoldsTheFarthestTravel)
     EXPECT_NEAR(system.state.boundsMax.z, 6.0f + 0.71f, 1e-4f);
     EXPECT_NEAR(system.state.boundsMin.z, -0.71f, 1e-4f);
     EXPECT_NEAR(system.state.boundsMax.x, 0.71f, 1e-4f);
+}
+
+namespace
+{
+// Resident memory of this process, in bytes.
+size_t ResidentBytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f)
+    {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Counts log entries that name the live-particle ceiling while in scope.
+class CeilingLogCount
+{
+public:
+    CeilingLogCount()
+    {
+        s_Count = 0;
+        SetScriptLogCallback(&Hear, true);
+    }
+    ~CeilingLogCount() { SetScriptLogCallback(nullptr, false); }
+    int Count() const { return s_Count; }
+
+private:
+    static void Hear(const char* message, const char*, LogType)
+    {
+        if (std::strstr(message, "live particles"))
+            ++s_Count;
+    }
+    static int s_Count;
+};
+int CeilingLogCount::s_Count = 0;
+
+const size_t kMegabyte = 1024 * 1024;
+} // namespace
+
+// A maximum of 2^31 - 1 reads back as set, but emission stops at the live ceiling, logged once.
+TEST(ParticleSystemCeiling, AHugeMaximumFromAScriptEmitsAtMostTheCeiling)
+{
+    const size_t before = ResidentBytes();
+    CeilingLogCount log;
+    LooseSystem system;
+    system->SetMaxParticles(std::numeric_limits<int>::max());
+    system->Emit(std::numeric_limits<int>::max());
+    system->Emit(std::numeric_limits<int>::max());
+    EXPECT_EQ(std::numeric_limits<int>::max(), system->GetMaxParticles());
+    EXPECT_EQ(int(ParticleSystem::kLiveParticleCeiling), system->GetParticleCount());
+    EXPECT_EQ(1, log.Count());
+    EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), 200 * kMegabyte);
+}
+
+// A stored system whose maximum is 2^31 - 1 loads with it and plays within the ceiling.
+TEST(ParticleSystemCeiling, AStoredHugeMaximumLoadsAndEmitsWithinTheCeiling)
+{
+    StoredBytes golden = GoldenSystem();
+    std::vector<uint8_t>& bytes = golden.bytes;
+    const int32_t stored = 777, huge = std::numeric_limits<int32_t>::max();
+    size_t found = 0, at = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        if (std::memcmp(bytes.data() + i, &stored, 4) == 0)
+            ++found, at = i;
+    ASSERT_EQ(1u, found);
+    std::memcpy(bytes.data() + at, &huge, 4);
+    const size_t before = ResidentBytes();
+    CeilingLogCount log;
+    LooseSystem system;
+    BinaryReadTransfer reader(bytes.data(), bytes.size(), 0);
+    system->TransferRead(reader);
+    EXPECT_EQ(huge, system->GetMaxParticles());
+    system->emissionModule.rate.SetScalar(1e9f);
+    system->state.isPlaying = true;
+    system->state.restartPending = false;
+    ParticleSystemParticles& storage = system->GetParticlesStorage();
+    for (int frame = 0; frame < 3; ++frame)
+        system->UpdateSystem(storage, 0.02f, false, false, 0);
+    system->Emit(huge);
+    EXPECT_EQ(int(ParticleSystem::kLiveParticleCeiling), system->GetParticleCount());
+    EXPECT_EQ(1, log.Count());
+    EXPECT_LT(ResidentBytes() - std::min(before, ResidentBytes()), 200 * kMegabyte);
 }
