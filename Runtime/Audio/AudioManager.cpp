@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/TimeManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -511,8 +512,12 @@ void AudioManager::Update()
         source->Update();
     for (AudioReverbZone* zone : m_ReverbZones)
         zone->Update();
+    // The file writer mixes the frame's own span of time, so a written session keeps the game's
+    // time (under the virtual clock too) and a sound lands in the span of the frame that played it.
     FMOD::System* system = m_System;
-    KitCall("update", nullptr, [&] { return system->update(); });
+    TimeManager* time = GetTimeManagerPtr();
+    const double span = time ? time->GetUnscaledDeltaTime() : -1.0;
+    KitCall("update", nullptr, [&] { return system->update(span); });
 }
 
 void AudioManager::FixedUpdate()
