@@ -28,10 +28,10 @@ from compare_png import largest_difference  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
 SCREEN = (854, 480)
-BLOCK = 1024                       # frames the audio kit's file writer mixes per player frame
-LAUNCH_FRAMES = 2                  # player frames at launch before the display link's first tick
+BLOCK = 1024                       # the audio kit's mixing block
 RATE = 48000
 TICKS_PER_SECOND = 30              # the headless virtual clock
+TICK_FRAMES = RATE // TICKS_PER_SECOND  # the sound of one tick: the file writer mixes each frame's own time
 MENU_BACKGROUND = (48, 76, 120)    # the menu sprite's and the menu camera's colour
 MENU_BOX = (227, 40, 400, 400)
 MENU_BUTTONS = [(237, 80 + 60 * k, 380, 30) for k in range(4)] + [(237, 370, 380, 30)]
@@ -358,28 +358,29 @@ def clip_db(path):
         return rms_db(samples), clip.getnframes() / clip.getframerate()
 
 
-def check_sound(path, ticks, quit_tick, clips):
-    """ticks: the frames the player counted (None when it quit through the game: then between the quit
-    tick and the run's limit)."""
+def check_sound(path, quit_tick, clips):
+    """The sound of a run the game quit between the ticks quit_tick[0] and quit_tick[1]: the file holds
+    the run's time (the launch frames, before the clock's first tick, take none; the first tick's
+    frame is the clock's start), and each tick's frame its 1/30 s of sound."""
     samples = read_wav(path)
-    require(len(samples) % (2 * BLOCK) == 0, "%s holds %d frames, not whole blocks of %d" % (path, len(samples) // 2, BLOCK))
-    frames = len(samples) // (2 * BLOCK)
-    # One block per player frame: the launch frames, then one a tick.
-    if ticks is not None:
-        require(frames == ticks + LAUNCH_FRAMES, "%s holds %d blocks for %d ticks" % (path, frames, ticks))
-    else:
-        require(quit_tick[0] <= frames - LAUNCH_FRAMES <= quit_tick[1], "%s holds %d blocks, not a run that quit "
-                "between ticks %d and %d" % (path, frames, quit_tick[0], quit_tick[1]))
-    blocks = [samples[i * 2 * BLOCK:(i + 1) * 2 * BLOCK] for i in range(frames)]
+    seconds = len(samples) / 2 / RATE
+    ticks = seconds * TICKS_PER_SECOND + 1
+    require(abs(ticks - round(ticks)) * TICK_FRAMES <= BLOCK, "%s holds %.4f s, not a whole number of ticks within a "
+            "block" % (path, seconds))
+    require(quit_tick[0] <= round(ticks) <= quit_tick[1], "%s holds %.3f s, not a run that quit between ticks %d and %d" %
+            (path, seconds, quit_tick[0], quit_tick[1]))
+    frames = int(math.ceil(len(samples) / (2 * TICK_FRAMES)))
+    # The sound of tick t (from 1) is the file's span t - 1.
+    blocks = [samples[i * 2 * TICK_FRAMES:(i + 1) * 2 * TICK_FRAMES] for i in range(frames)]
     first = next((i for i, b in enumerate(blocks) if any(b)), None)
     require(first is not None, "%s is silent" % path)
     press = HOLD_TICK + FIRST_ACTION * TICKS_PER_SECOND
-    tick = first - LAUNCH_FRAMES
+    tick = first + 1
     require(press <= tick <= press + 5, "%s first sounds at tick %d, not from the hold's first action at %d" %
             (path, tick, press))
     # The "dig" clip's length from there on; after it nothing sounds (no other sound was made).
     length = max(seconds for _, seconds in clips)
-    count = int(math.ceil(length * RATE / BLOCK))
+    count = int(math.ceil(length * RATE / TICK_FRAMES))
     for i in range(first, first + count - 1):
         require(rms_db(blocks[i]) > -40, "%s: block %d of the dig sound is at %.1f dBFS" % (path, i, rms_db(blocks[i])))
     rest = [i for i in range(first + count + 1, frames) if any(blocks[i])]
@@ -425,7 +426,7 @@ def played_runs(game):
         tile = [int(v) for v in facts["hit"][:3]]
         check_edit(pictures["before"], pictures["placed"], pictures["dug"], block_rectangle(pose, tile))
         check_preferences(home)
-        check_sound(wav, None, (QUIT_TICK, 700), clips)
+        check_sound(wav, (QUIT_TICK, 700), clips)
         with open(slot, "rb") as f:
             slots[level] = f.read()
 
