@@ -193,6 +193,8 @@ tsan_suite PlatformServiceTests \
 tsan_suite ProceduralMaterialsTests --gtest_filter='SubstanceSystemTest.*'
 # The audio kit: eight threads' channel calls against SDL's dummy mixer thread and a user stream.
 tsan_suite AudioKitTests --gtest_filter='AudioKitThreads.*'
+# The animator maths: eight threads composing one shared constant skeleton into poses of their own.
+tsan_suite KinemorTests --gtest_filter='KinemorSkeletonSharing.*'
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""

@@ -394,7 +394,7 @@ bool NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
 
 bool NxHeightFieldDesc::isValid() const
 {
-    return nbRows >= 2 && nbColumns >= 2 && samples && sampleStride >= 4 && format == 0 &&
+    return nbRows >= 2 && nbColumns >= 2 && samples && sampleStride >= 4 && (format == NX_HF_S16 || format == NX_HF_S16_TM) &&
            uint64_t(nbRows) * nbColumns <= (uint64_t(1) << 28) && KitFinite(verticalExtent) && KitFinite(thickness) &&
            KitFinite(convexEdgeThreshold);
 }
@@ -435,5 +435,17 @@ bool NxHeightField::modifySamples(NxU32 startColumn, NxU32 startRow, const NxHei
         uint64_t(startRow) + desc.nbRows > m_Rows || uint64_t(startColumn) + desc.nbColumns > m_Columns)
         return false;
     CopySamples(desc, m_Samples.data() + size_t(startRow) * m_Columns + startColumn, m_Columns);
+    return true;
+}
+
+bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& desc)
+{
+    if (!desc.isValid())
+        return false;
+    m_Samples.resize(size_t(desc.nbRows) * desc.nbColumns);
+    m_Rows = desc.nbRows;
+    m_Columns = desc.nbColumns;
+    m_Thickness = desc.thickness;
+    CopySamples(desc, m_Samples.data(), desc.nbColumns);
     return true;
 }

@@ -45,7 +45,9 @@ struct NxPhysicsSDKDesc
 };
 
 // A closed triangle mesh given by strided points (three floats) and triangles (three 32-bit
-// indices; flag NX_MF_16_BIT_INDICES is not supported).
+// indices), the source of a continuous-collision skeleton. The cooking descriptions
+// (NxTriangleMeshDesc, NxCooking.h) also take 16-bit indices; this one has no flags, and isValid
+// refuses any.
 struct NxSimpleTriangleMesh
 {
     NxU32 numVertices = 0;
@@ -131,13 +133,23 @@ private:
     NxU32 m_References = 0;
 };
 
+// The sample formats of a height-field description: both name the one 32-bit sample (a signed
+// 16-bit height in the low half, then material bits). The terrain passes NX_HF_S16_TM; 0 stays
+// accepted for the callers that passed it before.
+enum NxHeightFieldFormat
+{
+    NX_HF_S16 = 0,
+    NX_HF_S16_TM = 1
+};
+
 // A height field's description: nbRows x nbColumns samples of 32 bits each (a signed 16-bit
-// height in the low half, then material bits as the terrain stores them), row by row.
+// height in the low half, then material bits as the terrain stores them), row by row, packed:
+// sampleStride is the distance in bytes between consecutive samples, not a row stride.
 struct NxHeightFieldDesc
 {
     NxU32 nbRows = 0;
     NxU32 nbColumns = 0;
-    NxU32 format = 0; // the one 32-bit sample format
+    NxU32 format = NX_HF_S16; // NX_HF_S16 or NX_HF_S16_TM, the same 32-bit sample
     NxU32 sampleStride = 4;
     const void* samples = nullptr;
     NxReal verticalExtent = 0;
@@ -161,8 +173,13 @@ public:
     NxReal getThickness() const { return m_Thickness; }
     NxU32 getReferenceCount() const { return m_References; }
     // Replaces the block of desc's rows x columns samples starting at (startRow, startColumn);
-    // false (nothing changed) when it leaves the grid or the description is not valid.
+    // false (nothing changed) when it leaves the grid or the description is not valid. The block
+    // is packed (desc.sampleStride between consecutive samples of the block). Shapes made from the
+    // field before keep the heights they copied: a collider re-creates its shape to see the edit.
     bool modifySamples(NxU32 startColumn, NxU32 startRow, const NxHeightFieldDesc& desc);
+    // Replaces the grid's size, thickness and samples by those of a valid description; false
+    // (nothing changed) otherwise. As with modifySamples, existing shapes keep their copied heights.
+    bool loadFromDesc(const NxHeightFieldDesc& desc);
 
 private:
     friend class NxPhysicsSDK;

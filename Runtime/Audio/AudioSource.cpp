@@ -5,9 +5,12 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ScriptAudioFilter.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Objects/ClassList.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -801,17 +804,32 @@ void AudioSource::UpdateSource()
     }
 }
 
+Vector3f AudioSource::GetDopplerVelocity(const Vector3f& position) const
+{
+    // A source on a rigid body moves with the body's velocity (through the physics module, which
+    // answers zero for a body without an actor); any other source with its displacement over the
+    // frame.
+    GameObject* gameObject = GetGameObjectPtr();
+    Component* body = gameObject ? gameObject->QueryComponentByDerivedClass(ClassID::Rigidbody) : nullptr;
+    IPhysics* physics = body ? GetPhysicsModule() : nullptr;
+    if (physics)
+    {
+        Vector3f velocity(0.0f, 0.0f, 0.0f);
+        physics->GetRigidbodyVelocity(velocity, *body);
+        return velocity;
+    }
+    TimeManager* time = GetTimeManagerPtr();
+    const float inverse = InverseOrOne(time ? time->GetDeltaTime() : 0.0f);
+    return (position - m_LastPosition) * inverse;
+}
+
 bool AudioSource::UpdateChannel3D(FMOD::Channel* channel)
 {
     bool playing = false;
     if (channel->isPlaying(&playing) == FMOD::ERR_INVALID_HANDLE)
         return false;
     const Vector3f position = GetWorldPosition();
-    // The rigid-body velocity joins with the physics module's velocity row; until then every source
-    // takes its displacement over the frame.
-    TimeManager* time = GetTimeManagerPtr();
-    const float inverse = InverseOrOne(time ? time->GetDeltaTime() : 0.0f);
-    const Vector3f velocity = (position - m_LastPosition) * inverse;
+    const Vector3f velocity = GetDopplerVelocity(position);
     if (Finite(position) && Finite(velocity))
     {
         const FMOD::VECTOR kitPosition = {position.x, position.y, position.z};

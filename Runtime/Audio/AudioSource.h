@@ -134,6 +134,10 @@ public:
     // The per-frame work: 3D updates of the live channels, ended channels dropped.
     void UpdateSource();
     bool UpdateChannel3D(FMOD::Channel* channel);
+    // The velocity the kit's Doppler effect reads at the world position: the rigid body's (class
+    // 54) when the game object carries one, else the displacement since the last update over the
+    // frame time.
+    Vector3f GetDopplerVelocity(const Vector3f& position) const;
 
     FMOD::Channel* GetMainChannel() const { return m_MainChannel; }
     const std::vector<OneShot*>& GetOneShots() const { return m_OneShots; }

@@ -604,6 +604,10 @@ void MonoBehaviour::SetScript(int scriptInstanceID, ScriptingObjectPtr existing)
     // Read on the loading thread, the script is taken from (or read into) the threaded load: the
     // main-thread load would read and awake a second copy of it.
     MonoScript* script = dynamic_cast<MonoScript*>(LoadObjectFromInstanceIDThreaded(scriptInstanceID));
+    // A script asset of another file may come back read but not yet awoken (the main-thread load
+    // awakes its batch after reading all of it): its class is needed now, for the fields.
+    if (script)
+        script->ResolveBeforeAwake();
     ChangeScriptClass(script ? script->GetScriptClass() : nullptr, existing);
     CheckScriptMissing();
 }

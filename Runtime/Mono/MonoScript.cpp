@@ -28,9 +28,19 @@ void MonoScript::ReleaseScriptCache()
 void MonoScript::AfterLoad(AwakeFromLoadMode mode)
 {
     TextAsset::AfterLoad(mode);
-    // An asset read on the loading thread resolved its class there.
-    if (!(mode & kAwakeDidLoadThreaded))
+    // An asset read on the loading thread resolved its class there, one a behaviour needed while
+    // being read in the same batch did so then.
+    if (!(mode & kAwakeDidLoadThreaded) && !m_ResolvedBeforeAwake)
         Rebuild();
+    m_ResolvedBeforeAwake = false;
+}
+
+void MonoScript::ResolveBeforeAwake()
+{
+    if (m_ScriptCache)
+        return;
+    Rebuild();
+    m_ResolvedBeforeAwake = true;
 }
 
 void MonoScript::AwakeOnLoadingThread() { Rebuild(); }

@@ -30,6 +30,10 @@ public:
     void InitFromClass(ScriptingClassPtr klass);
     // Resolves the class by the three names and takes its cache.
     void Rebuild();
+    // For a behaviour read in the same load as this asset (a script of another file, read by the
+    // main-thread load, whose awake comes only after the whole batch was read): resolves the class
+    // now when the asset has none yet, and its awake then keeps it instead of resolving again.
+    void ResolveBeforeAwake();
     void SetScriptCache(ScriptingClassPtr klass);
 
     ScriptingClassPtr GetScriptClass() const;
@@ -57,6 +61,7 @@ private:
     std::string m_AssemblyName;
     bool m_IsEditorScript = false;
     int m_RebuildCount = 0;
+    bool m_ResolvedBeforeAwake = false;
 };
 
 template<class TransferFunction>

@@ -73,6 +73,8 @@ struct DeferredQueue
     std::atomic<bool> pending{false};
 };
 
+const char* const kNoDebuggerBacktrace = "no-gdb-backtrace";
+
 DeferredQueue& Deferred()
 {
     static DeferredQueue queue;
@@ -82,6 +84,23 @@ DeferredQueue& Deferred()
 mono_bool PlatformAssemblyCallback(const char* imageName)
 {
     return IsPlatformAssembly(imageName) ? 1 : 0;
+}
+
+// A native crash ends the process with the report of the crash handler installed before the
+// runtime: the runtime keeps the handlers it finds (signal chaining), prints its own native
+// backtrace but never forks a debugger to add one (a fork after heap corruption deadlocks in the
+// allocator's fork handlers), then passes the signal on to the kept handler instead of aborting
+// (crash chaining). Faults in managed code stay the runtime's (null references). The runtime
+// reads its debug options when it starts; options the environment gave are kept.
+void UseQuietNativeCrashes()
+{
+    const char* given = getenv("MONO_DEBUG");
+    std::string debug = given ? given : "";
+    if (debug.find(kNoDebuggerBacktrace) == std::string::npos)
+        debug += (debug.empty() ? "" : ",") + std::string(kNoDebuggerBacktrace);
+    setenv("MONO_DEBUG", debug.c_str(), 1);
+    mono_set_signal_chaining(1);
+    mono_set_crash_chaining(1);
 }
 }
 
@@ -118,6 +137,7 @@ bool InitializeScriptingRuntime(const std::vector<std::string>& paths, const std
     char optimizeSingle[] = "--optimize=float32";
     char* options[] = {g_SinglePrecisionForced ? optimizeSingle : optimize};
     mono_jit_parse_options(1, options);
+    UseQuietNativeCrashes();
 
     state.rootDomain = mono_jit_init_version("Vorel Root Domain", "v4.0.30319");
     if (!state.rootDomain)

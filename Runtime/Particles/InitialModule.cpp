@@ -1,5 +1,6 @@
 #include "Runtime/Particles/InitialModule.h"
 
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 
 #include <algorithm>
@@ -10,6 +11,14 @@ ParticleGravityQuery s_GravityQuery = nullptr;
 }
 
 void SetParticleGravityQuery(ParticleGravityQuery query) { s_GravityQuery = query; }
+
+Vector3f PhysicsModuleParticleGravity()
+{
+    Vector3f gravity(0.0f, 0.0f, 0.0f);
+    if (IPhysics* physics = GetPhysicsModule())
+        physics->GetGravity(gravity);
+    return gravity;
+}
 
 // A start value is affine in the particle's random value in every curve mode (a constant, a
 // curve at the system time, or a blend of two), so one call evaluates both ends once and each

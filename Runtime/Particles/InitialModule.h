@@ -15,11 +15,14 @@
 
 class ParticleSystemParticles;
 
-// The physics gravity the particles fall by. Without a registered query (no physics module) the
-// gravity is (0, 0, 0). Set on the main thread at start-up by the floor that owns the physics
-// module; read on the update jobs.
+// The physics gravity the particles fall by. Without a query the gravity is (0, 0, 0). The
+// particles' start-up installs PhysicsModuleParticleGravity; tests and benchmarks may install
+// their own. Set on the main thread; read on the update jobs.
 typedef Vector3f (*ParticleGravityQuery)();
 void SetParticleGravityQuery(ParticleGravityQuery query);
+// The registered physics module's gravity (IPhysics::GetGravity); (0, 0, 0) without a physics
+// module. The query the player runs with.
+Vector3f PhysicsModuleParticleGravity();
 
 class InitialModule : public ParticleSystemModule
 {

@@ -4,8 +4,9 @@
 // keeps the draw settings (render mode, sort mode, size and stretch scales, four mesh slots) and
 // the local bounds of every particle it draws: its own system's and those of child systems
 // without a renderer. It holds no reference to the particle system: the system is looked up on
-// the game object at every use. Drawing comes with the particle draw path; until then a renderer
-// draws nothing. Main thread only; every entry that reads particles first waits for the jobs.
+// the game object at every use. It draws billboards, stretched and axis-aligned quads and mesh
+// particles, one renderer at a time or merged with the others of a batch that share its material.
+// Main thread only; every entry that reads particles first waits for the jobs.
 // Mesh particles draw the usable meshes of the four slots, cached with their triangle lists.
 
 #include "Runtime/Core/Math/AABB.h"

@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/InitialModule.h"
 #include "Runtime/Particles/MeshParticleEmitter.h"
 #include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -42,6 +43,8 @@ void RegisterParticleSystemClasses()
         return;
     added = true;
     AddModuleClassRegistrationHook(&RegisterImplementations);
+    // The gravity modifier falls by the physics module's gravity (none without physics).
+    SetParticleGravityQuery(&PhysicsModuleParticleGravity);
 #if VOREL_WITH_SCRIPTING_RUNTIME
     RegisterParticleSystemRendererClass();
     RegisterParticleRendererClass();

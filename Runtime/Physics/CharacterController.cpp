@@ -7,7 +7,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/RootMotionData.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Physics/ObjectLocalBounds.h"
+#include "Runtime/Renderers/ObjectBounds.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsKitMath.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -156,7 +156,7 @@ void CharacterController::ResetAfterCreate()
     Collider::ResetAfterCreate();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject && GetGameObjectLocalBounds(*gameObject, bounds))
+    if (gameObject && GetObjectLocalBounds(*gameObject, bounds))
     {
         const Vector3f c = bounds.GetCenter(), e = bounds.GetExtent();
         SetRadius(std::max(c.x + e.x, c.z + e.z));

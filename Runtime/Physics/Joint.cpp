@@ -3,7 +3,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Physics/ObjectLocalBounds.h"
+#include "Runtime/Renderers/ObjectBounds.h"
 #include "Runtime/Physics/PhysicsKitMath.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -106,7 +106,7 @@ void Joint::Reset()
     Component::Reset();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject && GetGameObjectLocalBounds(*gameObject, bounds))
+    if (gameObject && GetObjectLocalBounds(*gameObject, bounds))
         m_Anchor = Vector3f(0, bounds.GetCenter().y + bounds.GetExtent().y, 0);
     else
         m_Anchor = Vector3f(0, 0, 0);

@@ -2,7 +2,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Physics/ObjectLocalBounds.h"
+#include "Runtime/Renderers/ObjectBounds.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
@@ -75,7 +75,7 @@ void BoxCollider::ResetAfterCreate()
     Collider::ResetAfterCreate();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject && GetGameObjectLocalBounds(*gameObject, bounds))
+    if (gameObject && GetObjectLocalBounds(*gameObject, bounds))
     {
         SetSize(bounds.GetExtent() * 2.0f);
         SetCenter(bounds.GetCenter());
@@ -162,7 +162,7 @@ void SphereCollider::ResetAfterCreate()
     Collider::ResetAfterCreate();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject && GetGameObjectLocalBounds(*gameObject, bounds))
+    if (gameObject && GetObjectLocalBounds(*gameObject, bounds))
     {
         const Vector3f& e = bounds.GetExtent();
         SetRadius(std::max(e.x, std::max(e.y, e.z)));
@@ -256,7 +256,7 @@ void CapsuleCollider::ResetAfterCreate()
     Collider::ResetAfterCreate();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject && GetGameObjectLocalBounds(*gameObject, bounds))
+    if (gameObject && GetObjectLocalBounds(*gameObject, bounds))
     {
         const Vector3f& e = bounds.GetExtent();
         SetRadius(std::max(e.x, e.z));

@@ -5,7 +5,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Physics/ObjectLocalBounds.h"
+#include "Runtime/Renderers/ObjectBounds.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsKitMath.h"
 
@@ -46,7 +46,7 @@ void RaycastCollider::ResetAfterCreate()
     Collider::ResetAfterCreate();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject && GetGameObjectLocalBounds(*gameObject, bounds))
+    if (gameObject && GetObjectLocalBounds(*gameObject, bounds))
     {
         SetLength(bounds.GetExtent().y);
         SetCenter(bounds.GetCenter());

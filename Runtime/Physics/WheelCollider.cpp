@@ -5,7 +5,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
-#include "Runtime/Physics/ObjectLocalBounds.h"
+#include "Runtime/Renderers/ObjectBounds.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -108,7 +108,7 @@ void WheelCollider::ResetAfterCreate()
     Collider::ResetAfterCreate();
     AABB bounds;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject && GetGameObjectLocalBounds(*gameObject, bounds))
+    if (gameObject && GetObjectLocalBounds(*gameObject, bounds))
     {
         SetCenter(bounds.GetCenter());
         SetRadius(bounds.GetExtent().y);

@@ -33,16 +33,13 @@ Mesh* FilterMesh(GameObject& gameObject)
 bool GetObjectLocalBounds(GameObject& gameObject, AABB& out)
 {
     out = AABB(Vector3f::zero, Vector3f::zero);
-    if (Renderer* renderer = FirstDrawingRenderer(gameObject))
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    if (renderer != nullptr && transform != nullptr && renderer->GetEnabled() && renderer->IsVisibleInScene())
     {
-        const Transform* transform = renderer->GetTransformPtr();
-        if (transform == nullptr)
-            return false;
-        if (renderer->IsTransformDirty())
-            renderer->UpdateTransformInfo();
-        Matrix4x4f toLocal = transform->GetWorldToLocalMatrix();
-        toLocal.MultiplyAssign(renderer->GetWorldMatrix());
-        TransformAABBByMatrix(renderer->GetLocalAABB(), toLocal, out);
+        AABB world;
+        renderer->GetWorldAABB(world);
+        TransformAABBByMatrix(world, transform->GetWorldToLocalMatrix(), out);
         return true;
     }
     if (Mesh* mesh = FilterMesh(gameObject))

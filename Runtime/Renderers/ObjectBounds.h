@@ -8,8 +8,9 @@
 
 class GameObject;
 
-// In the object's local space: its first enabled renderer's box (when the object is active), else
-// its mesh filter's mesh bounds as they are.
+// In the object's local space, the box components size themselves to: its renderer's world box,
+// when that renderer is enabled and visible, brought into the object's local space (a rotated
+// object gets the larger box its world box gives), else its mesh filter's mesh bounds as they are.
 bool GetObjectLocalBounds(GameObject& gameObject, AABB& out);
 // In world space: that renderer's world box, else the mesh filter's mesh or the sprite
 // renderer's sprite bounds carried by the object's local-to-world matrix.

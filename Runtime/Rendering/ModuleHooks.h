@@ -18,6 +18,11 @@
 #else
 #define VOREL_PHYSICS2D_MODULE_ROW(X)
 #endif
+#if defined(VOREL_WITH_TERRAIN_MODULE)
+#define VOREL_TERRAIN_MODULE_ROW(X) X(RegisterTerrainModule)
+#else
+#define VOREL_TERRAIN_MODULE_ROW(X)
+#endif
 #if defined(VOREL_WITH_AUDIO_MODULE)
 #define VOREL_AUDIO_MODULE_ROW(X) X(RegisterAudioModule)
 #else
@@ -29,7 +34,7 @@
 #define VOREL_CANVAS_MODULE_ROW(X)
 #endif
 #define VOREL_ENGINE_MODULE_LIST(X)                                                                    \
-    VOREL_PHYSICS_MODULE_ROW(X) VOREL_PHYSICS2D_MODULE_ROW(X) VOREL_AUDIO_MODULE_ROW(X) VOREL_CANVAS_MODULE_ROW(X)
+    VOREL_PHYSICS_MODULE_ROW(X) VOREL_PHYSICS2D_MODULE_ROW(X) VOREL_TERRAIN_MODULE_ROW(X) VOREL_AUDIO_MODULE_ROW(X) VOREL_CANVAS_MODULE_ROW(X)
 
 namespace ModuleHooks
 {

@@ -178,20 +178,35 @@ namespace VorelTests
             return result;
         }
 
+        // The frames' time is scripted (a fixed step of 1/60 s per frame), so the fade is checked
+        // step by step on every host, however slowly its frames run.
         [Test]
         public void FadingWithoutATimeTakesHalfASecond()
         {
-            TestCalls.RunPlayerLoopFrames(1);
-            Assume.That(Time.deltaTime, Is.GreaterThan(0).And.LessThan(0.5f / 3), "frames that fade step by step");
-            var viaDefault = FadedOut(cloth => cloth.SetEnabledFading(false));
-            var viaCall = FadedOut(cloth => cloth.SetEnabledFading(false, 0.5f));
-            var faster = FadedOut(cloth => cloth.SetEnabledFading(false, 0.1f));
-            Assert.AreEqual(30, viaDefault.Key.Length);
-            Assert.AreEqual(64 * 3, viaDefault.Value.Length, "the simulated vertices");
-            CollectionAssert.AreEqual(viaCall.Key, viaDefault.Key);
-            CollectionAssert.AreEqual(viaCall.Value, viaDefault.Value);
-            Assert.AreEqual(1 - Time.deltaTime / 0.5f, viaDefault.Key[0], 1e-5f);
-            CollectionAssert.AreNotEqual(faster.Key, viaDefault.Key);
+            const double step = 1.0 / 60;
+            LifecycleCalls.UseFakeRealTime(true, 10.0, step);
+            try
+            {
+                // The clock's first frames after the switch still carry the reset's delta.
+                TestCalls.RunPlayerLoopFrames(3);
+                Assert.AreEqual((float)step, Time.deltaTime, 1e-6f, "the scripted frame step");
+                var viaDefault = FadedOut(cloth => cloth.SetEnabledFading(false));
+                var viaCall = FadedOut(cloth => cloth.SetEnabledFading(false, 0.5f));
+                var faster = FadedOut(cloth => cloth.SetEnabledFading(false, 0.1f));
+                Assert.AreEqual(30, viaDefault.Key.Length);
+                Assert.AreEqual(64 * 3, viaDefault.Value.Length, "the simulated vertices");
+                CollectionAssert.AreEqual(viaCall.Key, viaDefault.Key);
+                CollectionAssert.AreEqual(viaCall.Value, viaDefault.Value);
+                Assert.AreEqual(1 - Time.deltaTime / 0.5f, viaDefault.Key[0], 1e-5f);
+                // Half a second of 1/60 s frames: 30 steps of 1/30 each, the last one at 0.
+                Assert.AreEqual(0f, viaDefault.Key[29], 1e-4f, "faded out after 30 frames");
+                Assert.Greater(viaDefault.Key[28], 0f, "still fading one frame before");
+                CollectionAssert.AreNotEqual(faster.Key, viaDefault.Key);
+            }
+            finally
+            {
+                LifecycleCalls.UseFakeRealTime(false, 0, 0);
+            }
         }
 
         [Test]

@@ -19,6 +19,9 @@
 #include "Tools/DataBuilder/LightProbeContent.h"
 #include "Tools/DataBuilder/MeshContent.h"
 #include "Tools/DataBuilder/OcclusionContent.h"
+#if VOREL_DATA_BUILDER_TERRAIN
+#include "Tools/DataBuilder/TerrainContent.h"
+#endif
 #if VOREL_DATA_BUILDER_PROCEDURAL
 #include "Tools/DataBuilder/ProceduralContent.h"
 #endif
@@ -358,6 +361,19 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             return false;
         }
     }
+#if VOREL_DATA_BUILDER_TERRAIN
+    // Terrain heights go through the heightmap's own edits before the stored settings
+    // (TerrainContent.h).
+    if (entry.description->className == "TerrainData")
+    {
+        int line = entry.description->line;
+        if (!ApplyTerrainContent(*entry.object, entry.description->assignments, sources.readPayload, line, reason))
+        {
+            error = Where(*entry.description, line) + reason;
+            return false;
+        }
+    }
+#endif
     // Occlusion data is built from its lines before the references that name its users.
     if (entry.description->className == "SceneSettings")
     {
@@ -374,6 +390,10 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             IsOcclusionContentAssignment(entry.description->className, assignment.path) ||
             IsLightProbeContentAssignment(entry.description->className, assignment.path))
             continue;
+#if VOREL_DATA_BUILDER_TERRAIN
+        if (IsTerrainContentAssignment(entry.description->className, assignment.path))
+            continue;
+#endif
         // Shader sources, material shaders and saved properties were set by the content's plan.
         if (m_Content.IsApplied(assignment))
             continue;

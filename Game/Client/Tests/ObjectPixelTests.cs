@@ -160,6 +160,30 @@ namespace Tarnholm.Client.Tests
                                (byte)Mathf.RoundToInt(texel.b * factor * 255), 255);
         }
 
+        // The tile item seen from straight above at day: the pixel at its top face's centre is its
+        // planks texel times the up face's 0.6 (light 1 under the open sky at day 15, ambient 15,
+        // no source), whatever the item's turn when the frame is drawn.
+        [Test]
+        public void ATileItemsTopFaceIsItsTexelTimesTheUpShade()
+        {
+            AddObjects();
+            Vector3 at = SceneConvert.FromLibraryVector(new LibraryVector(2, 7.5f, 14.5f));
+            eye.nearClipPlane = 0.05f;
+            eye.transform.position = at + new Vector3(0, 0.8f, 0);
+            eye.transform.rotation = Quaternion.LookRotation(Vector3.down, Vector3.forward);
+            byte[] pixels = Draw(15);
+            Assert.AreEqual(1, controller.objectViewFactory.tileItemViews.Count);
+            Transform item = controller.objectViewFactory.tileItemViews[0].transform;
+            Vector3 up = item.up;
+            Vector3 centre = item.position + up * (0.5f * item.localScale.y);
+            Assert.Greater(Vector3.Dot(up, (eye.transform.position - centre).normalized), 0.5f, "the top face looks at the camera");
+            Assert.AreEqual(1f, SingleTileMesh.Light(15, 15, 0), 1e-6f);
+            Color planks = atlas.GetPixel(4 * 16 + 8, 256 - 8);
+            Color32 expected = Scaled(planks, 0.6f);
+            Color32 top = Seen(pixels, centre);
+            Assert.IsTrue(SectorPixelTests.Near(expected, top), "tile item top " + top + ", expected " + expected);
+        }
+
         [TestCase(15, "day")]
         [TestCase(0, "night")]
         public void ObjectsPlanesAndSkyMatchTheirGoldens(int dayLevel, string name)

@@ -330,7 +330,8 @@ namespace Tarnholm.UIKit
         }
 
         // Moves the target so that its bounds lie inside the clip area; true when it had to move.
-        // The eased move waits for the panel spring; until then both forms move at once.
+        // Immediate: the target jumps there (stopping a running panel spring); otherwise a panel
+        // spring eases it there (strength 13, real time, local space).
         public bool ConstrainContentWithinClip(Transform target, ref Bounds bounds, bool immediate)
         {
             Vector3 min = bounds.min, max = bounds.max;

@@ -287,6 +287,9 @@ namespace Tarnholm.UIKit
 
         public Vector2 GetUnitScale() { return Vector2.one; }
 
+        // Whether the game object carries a collider component of any kind, enabled or not.
+        public bool HasCollider() { return GetComponent<Collider>() != null; }
+
         public Bounds GetBounds()
         {
             Vector3[] local = GetLocalCorners();

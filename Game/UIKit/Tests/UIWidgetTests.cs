@@ -33,6 +33,29 @@ namespace Tarnholm.UIKit.Tests
             Assert.IsTrue(widget.changed);
         }
 
+        // Any collider component counts, enabled or not; none, or one removed, does not.
+        [TestCase("none", false)]
+        [TestCase("box", true)]
+        [TestCase("sphere", true)]
+        [TestCase("disabled box", true)]
+        [TestCase("box removed", false)]
+        public void HasColliderAsksForAnyColliderComponent(string kind, bool expected)
+        {
+            var widget = Make("W").AddComponent<QuadWidget>();
+            GameObject go = widget.gameObject;
+            if (kind == "sphere")
+                go.AddComponent<SphereCollider>();
+            else if (kind != "none")
+            {
+                var box = go.AddComponent<BoxCollider>();
+                if (kind == "disabled box")
+                    box.enabled = false;
+                if (kind == "box removed")
+                    Object.DestroyImmediate(box);
+            }
+            Assert.AreEqual(expected, widget.HasCollider());
+        }
+
         [Test]
         public void SizesKeepTheMinimumAndTheAspectLock()
         {

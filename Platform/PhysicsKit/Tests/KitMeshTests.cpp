@@ -334,6 +334,74 @@ TEST_F(KitMeshTest, BoxRestsOnAHeightFieldThatReportsItsShapeAndTakesNoSimulated
     EXPECT_EQ(sdk->getNbHeightFields(), 0u);
 }
 
+// Reloading and block edits of a height field: what the field accepts, what it keeps, and that a
+// shape made before either keeps the heights it copied.
+TEST_F(KitMeshTest, HeightFieldReloadsFromAValidDescriptionAndEditsAPackedBlock)
+{
+    std::vector<NxU32> flat(9 * 9, 2);
+    NxHeightFieldDesc hd;
+    hd.nbRows = hd.nbColumns = 9;
+    hd.samples = flat.data();
+    hd.format = NX_HF_S16_TM;
+    NxHeightField* field = sdk->createHeightField(hd);
+    ASSERT_NE(field, nullptr) << "format 1 is the same 32-bit sample";
+    NxHeightFieldShapeDesc hs;
+    hs.heightField = field;
+    NxActor* ground = actor(At(-4, 0, -4), hs, false);
+    ASSERT_NE(ground, nullptr);
+    auto heightUnder = [&](float x, float z) {
+        NxRaycastHit hit;
+        return scene->raycastClosestShape(NxRay(NxVec3(x, 50, z), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit) ? hit.worldImpact.y : -1.0f;
+    };
+    EXPECT_NEAR(heightUnder(0.3f, 0.2f), 2, 1e-4f);
+
+    // Refused descriptions change nothing: an unknown format, a single row, no samples.
+    const std::vector<NxU32> tall(5 * 17, 7);
+    struct Bad
+    {
+        NxU32 rows, columns, format;
+        const void* samples;
+    };
+    for (const Bad& bad : {Bad{5, 17, 2, tall.data()}, Bad{1, 17, 1, tall.data()}, Bad{5, 17, 1, nullptr}})
+    {
+        NxHeightFieldDesc d;
+        d.nbRows = bad.rows, d.nbColumns = bad.columns, d.format = bad.format, d.samples = bad.samples;
+        EXPECT_FALSE(field->loadFromDesc(d));
+        EXPECT_EQ(field->getNbRows(), 9u);
+        EXPECT_EQ(field->getNbColumns(), 9u);
+        EXPECT_EQ(field->getSample(8, 8), 2u);
+    }
+    NxHeightFieldDesc reload;
+    reload.nbRows = 5, reload.nbColumns = 17, reload.samples = tall.data(), reload.format = NX_HF_S16_TM;
+    reload.thickness = -3;
+    ASSERT_TRUE(field->loadFromDesc(reload));
+    EXPECT_EQ(field->getNbRows(), 5u);
+    EXPECT_EQ(field->getNbColumns(), 17u);
+    EXPECT_EQ(field->getThickness(), -3);
+    EXPECT_EQ(field->getHeight(4, 16), 7);
+    EXPECT_EQ(sdk->getNbHeightFields(), 1u) << "reloaded, not re-created";
+
+    // A packed 2 x 3 block at row 1, column 4: exactly those samples change.
+    const NxU32 block[6] = {10, 11, 12, 20, 21, 22};
+    NxHeightFieldDesc edit;
+    edit.nbRows = 2, edit.nbColumns = 3, edit.samples = block;
+    ASSERT_TRUE(field->modifySamples(4, 1, edit));
+    for (NxU32 r = 0; r < 5; ++r)
+        for (NxU32 c = 0; c < 17; ++c)
+        {
+            const bool inside = r >= 1 && r < 3 && c >= 4 && c < 7;
+            EXPECT_EQ(field->getSample(r, c), inside ? block[(r - 1) * 3 + (c - 4)] : 7u) << r << ", " << c;
+        }
+    edit.nbColumns = 14; // would end past column 16
+    EXPECT_FALSE(field->modifySamples(4, 1, edit));
+
+    // The live shape still stands on the heights it copied at creation.
+    EXPECT_NEAR(heightUnder(0.3f, 0.2f), 2, 1e-4f);
+    scene->releaseActor(*ground);
+    EXPECT_TRUE(sdk->releaseHeightField(*field));
+    EXPECT_EQ(sdk->getNbHeightFields(), 0u);
+}
+
 TEST_F(KitMeshTest, ConvexBodyRestsOnTriangleMeshAndOverlapsSeeTheMesh)
 {
     NxTriangleMesh* mesh = cookTriangles(Grid(8, 0).desc());

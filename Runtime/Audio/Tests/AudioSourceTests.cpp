@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
@@ -386,6 +387,110 @@ TEST_F(AudioSourceTest, TheSourceVelocityIsItsDisplacementTimesTheInverseFrameTi
     EXPECT_EQ(velocity.x, 1.0f);
     EXPECT_EQ(m_Manager->DetermineVelocityUpdateMode(source.GetGameObject()), 2);
 }
+
+namespace
+{
+// A physics module that answers one velocity for every rigid body; the rest does nothing.
+class VelocityPhysics : public IPhysics
+{
+public:
+    Vector3f velocity = Vector3f(0, 0, 0);
+    _MonoObject* CreateScriptCollision(const void*) override { return nullptr; }
+    void* CookAndCreateNxMesh(Object*, int, const float*, int) override { return nullptr; }
+    void* CookNxMeshToNewStream(Object*, int) override { return nullptr; }
+    void* CreateNxMeshFromStream(int, void*) override { return nullptr; }
+    void DeleteStream(void*) override {}
+    void ReleaseNxTriangleMesh(void*) override {}
+    void ReleaseNxConvexMesh(void*) override {}
+    void SetRigidbodyState(Object&, const RigidbodyState&) override {}
+    void GetRigidbodyState(Object&, RigidbodyState&) override {}
+    void GetRigidbodyVelocity(Vector3f& v, Object&) override { v = velocity; }
+    void GetGravity(Vector3f& g) override { g = Vector3f(0, 0, 0); }
+    void SetCapsuleColliderHeight(Object&, float) override {}
+    int GetColliderMaterial(Object&) override { return 0; }
+    int GetMeshColliderSharedMesh(Object&) override { return 0; }
+    bool CookNxMesh(Object*, int, const float*, int, void*) override { return false; }
+    void* CreateNxHeightField(const void*) override { return nullptr; }
+    void ReleaseNxHeightField(void*) override {}
+};
+
+struct DopplerCase
+{
+    const char* name;
+    bool body;                 // the source's game object carries a rigid body
+    float bodySpeed;           // towards the listener, as the physics module reports it
+    float transformSpeed;      // towards the listener, by moving the transform each update
+    bool removeBodyBeforeMeasuring;
+    float pitch;               // the kit's Doppler pitch: 340 / (340 - the speed it was given)
+};
+
+class AudioSourceDopplerTest : public AudioSourceTest, public ::testing::WithParamInterface<DopplerCase>
+{
+};
+
+const float kTowards = 340.0f / 330.0f;
+const DopplerCase kDopplerCases[] = {
+    {"moved_transform_without_a_body", false, 0.0f, 10.0f, false, kTowards},
+    {"rigid_body_at_ten_metres_per_second", true, 10.0f, 0.0f, false, kTowards},
+    {"body_velocity_wins_over_the_displacement", true, 10.0f, 5.0f, false, kTowards},
+    // A kinematic body moved by its transform has no physics velocity: no Doppler shift.
+    {"kinematic_body_moved_by_its_transform", true, 0.0f, 10.0f, false, 1.0f},
+    {"body_removed_at_run_time", true, 0.0f, 10.0f, true, kTowards},
+};
+} // namespace
+
+// The pitch the kit applies shows in how fast the channel moves through its clip, against a
+// still source playing the same clip beside it.
+TEST_P(AudioSourceDopplerTest, ASourceOnARigidBodyTakesTheBodysVelocity)
+{
+    const DopplerCase& c = GetParam();
+    VelocityPhysics physics;
+    physics.velocity = Vector3f(0, 0, -c.bodySpeed);
+    SetPhysicsModule(&physics);
+    Add<AudioListener>("Ear", Vector3f(0, 0, 0));
+    AudioClip& clip = Clip(true, 4.0f);
+    AudioSource& still = Source(Vector3f(0, 0, 500), &clip);
+    AudioSource& source = Source(Vector3f(0, 0, 500), &clip);
+    Component* body = nullptr;
+    if (c.body)
+    {
+        body = static_cast<Component*>(Object::Produce(ClassID::Rigidbody, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(body, nullptr);
+        body->Reset();
+        source.GetGameObject().AddComponentInternal(*body);
+    }
+    still.SetVelocityUpdateMode(2);
+    source.SetVelocityUpdateMode(2);
+    still.Play(0.0);
+    source.Play(0.0);
+    Transform* transform = source.GetGameObject().QueryComponent<Transform>();
+    // Without a time manager the inverse frame time is 1: a step of s per update is a speed of s.
+    auto step = [&](int updates) {
+        for (int i = 0; i < updates; ++i)
+        {
+            transform->SetPosition(transform->GetPosition() - Vector3f(0, 0, c.transformSpeed));
+            Run(1);
+        }
+    };
+    step(2);
+    if (c.removeBodyBeforeMeasuring)
+    {
+        DestroyObjectImmediateWithRules(body, false);
+        step(2);
+    }
+    unsigned a0 = 0, b0 = 0, a1 = 0, b1 = 0;
+    ASSERT_EQ(still.GetMainChannel()->getPosition(&a0, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    ASSERT_EQ(source.GetMainChannel()->getPosition(&b0, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    step(8);
+    still.GetMainChannel()->getPosition(&a1, FMOD::TIMEUNIT_PCM);
+    source.GetMainChannel()->getPosition(&b1, FMOD::TIMEUNIT_PCM);
+    SetPhysicsModule(nullptr);
+    ASSERT_GT(a1, a0);
+    EXPECT_NEAR(double(b1 - b0) / double(a1 - a0), c.pitch, 2e-3) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudioSourceDopplerTest, ::testing::ValuesIn(kDopplerCases),
+                         [](const ::testing::TestParamInfo<DopplerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AudioSourceTest, TheListenerReportsItsPositionAndOrientationToTheKit)
 {

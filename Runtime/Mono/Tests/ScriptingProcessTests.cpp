@@ -19,11 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/CrashReporter/CrashReport.h"
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +129,63 @@ TEST(ScriptingStartup, CleanupRemovesTheLogHookAndEndsTheRuntime)
 
 // A drain runs what was queued before it, from this thread or a joined one, and what a release
 // queues while it runs; a drain with nothing queued runs nothing.
+// A crash in native code after the runtime started: the process ends by the signal within a
+// bounded wait (no debugger forked by the runtime's handler) and the crash handler installed
+// before the runtime wrote its report. The crash runs in a child made before the runtime starts.
+TEST(ScriptingStartup, ANativeCrashEndsTheProcessWithTheCrashReport)
+{
+    char pattern[] = "/tmp/vorel-crash-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (!InstallCrashReporter(folder))
+            _exit(3);
+        BringUpObjectModel();
+        if (!InitializeScriptingRuntime({GetScriptingTestDataFolder() + "/Managed"}, "/etc"))
+            _exit(4);
+        const char* debug = getenv("MONO_DEBUG");
+        if (!debug || !std::strstr(debug, "no-gdb-backtrace"))
+            _exit(5);
+        raise(SIGSEGV);
+        _exit(6);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1200 && !ended; ++i)  // at most a minute
+    {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            usleep(50000);
+    }
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the crashed process did not end";
+    EXPECT_FALSE(WIFEXITED(status)) << "exit status " << WEXITSTATUS(status);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    int reports = 0;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (std::strncmp(entry->d_name, "crash-", 6) == 0)
+            {
+                std::string bytes;
+                ASSERT_TRUE(ReadFileToString(bytes, folder + "/" + entry->d_name));
+                CrashReport report;
+                EXPECT_TRUE(DecodeCrashReport(bytes.data(), bytes.size(), report));
+                EXPECT_EQ(report.signal, SIGSEGV);
+                ++reports;
+            }
+        closedir(dir);
+    }
+    EXPECT_EQ(reports, 1);
+}
+
 TEST(DeferredReleases, ADrainRunsEveryQueuedReleaseAndWhatTheyQueue)
 {
     static std::vector<int> order;

@@ -5,11 +5,19 @@
 // its end gives zeros and one "corrupted" message; a string, array or map whose stored count
 // cannot fit in the bytes left in the range is read as empty, so nothing is allocated beyond what
 // the input holds. Callers compare the bytes consumed with the expected size. One reader per thread.
+//
+// Blob records (offset pointers, blob arrays) are created from the transfer's current allocator,
+// which the owner of the constant being read sets: a null offset pointer first receives a default
+// target, a blob array is replaced by count new default elements (the old storage goes with the
+// allocator's next reset). A record that cannot be allocated fails the read: one error, and every
+// later read gives zeros, so the owner sees IsCorrupted() and drops the half-read constant.
 
+#include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Objects/Serialize/CacheReader.h"
 #include "Runtime/Objects/Serialize/Cachers.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,6 +46,30 @@ public:
 
     template<class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = 0);
+    // A blob array: the stored count, then that many elements into new storage from the allocator;
+    // count 0 leaves a null pointer. An array sharing the count of an earlier one must store the
+    // same count, or the read fails (and this array is left empty).
+    template<class T>
+    void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* name,
+                           BlobArrayCount countMode = kBlobArrayOwnCount);
+
+    // The allocator blob records are created from while reading (none by default: a blob record to
+    // create then fails the read).
+    void SetAllocator(Kinemor::memory::Allocator* allocator) { m_Allocator = allocator; }
+    Kinemor::memory::Allocator* GetAllocator() const { return m_Allocator; }
+
+    // What a blob array read under a pending resource-image request took in place of its elements:
+    // the element count and the data offset in the image (the array itself is left as it was).
+    struct ResourceImageArray
+    {
+        uint32_t count = 0;
+        uint32_t offset = 0;
+        bool taken = false;
+    };
+    const ResourceImageArray& GetResourceImageArray() const { return m_ResourceImageArray; }
+
+    // Ends the read with an error: logged once, IsCorrupted() from here on, every later read zeros.
+    void FailRead(const std::string& message);
 
     void ReadDirect(void* destination, size_t length)
     {
@@ -61,7 +93,7 @@ public:
     // The stream position of the cursor, the bytes left in the range, and whether a read left it.
     size_t GetPosition() const { return m_Reader.GetPosition(); }
     size_t GetRemaining() const { return m_Reader.BytesLeft(); }
-    bool IsCorrupted() const { return m_Reader.IsOutOfRange(); }
+    bool IsCorrupted() const { return m_Reader.IsOutOfRange() || m_Failed; }
     bool CheckCount(uint64_t count, size_t elementSize) { return m_Reader.CheckCount(count, elementSize); }
 
 private:
@@ -70,9 +102,20 @@ private:
     // The active image's bytes at [offset, offset + bytes); null, with an error, when there is no
     // loaded image or the range does not lie inside it.
     const uint8_t* ResourceImagePayload(uint32_t offset, uint64_t bytes);
+    template<class T, size_t N>
+    void ReadStaticArray(T (&data)[N]);
+    template<class T>
+    void ReadOffsetPtr(OffsetPtr<T>& pointer);
+    // The error of a blob record the allocator did not supply.
+    void FailAllocation(const char* typeName, size_t count, size_t bytes);
+    // The error of an array whose stored count differs from the count it shares.
+    void FailSharedCount(const char* name, uint32_t stored, uint32_t shared);
 
     uint32_t m_Flags;
     uint32_t m_UserData;
+    Kinemor::memory::Allocator* m_Allocator = nullptr;
+    ResourceImageArray m_ResourceImageArray;
+    bool m_Failed = false;
     MemoryCacheReader m_OwnedCacher; // declared before the reader, which releases its block last
     CachedReader m_Reader;
 };
@@ -93,6 +136,104 @@ void BinaryReadTransfer::ReadArrayFromResourceImage(Array& data)
             std::memcpy(data.data(), source, size_t(size) * sizeof(E));
         }
     m_Reader.SetActiveResourceImage(-1);
+}
+
+template<class T, size_t N>
+void BinaryReadTransfer::ReadStaticArray(T (&data)[N])
+{
+    uint32_t stored = 0;
+    ReadValue(stored);
+    if (!CheckCount(stored, MinimumStreamSize<T>()))
+        return;
+    // At most the capacity is kept, the surplus skipped; items past a smaller count keep their values.
+    const size_t kept = std::min<size_t>(stored, N);
+    if constexpr (std::is_arithmetic<T>::value && !std::is_same<T, bool>::value)
+    {
+        ReadDirect(data, kept * sizeof(T));
+        if (stored > kept)
+            m_Reader.Skip((stored - kept) * sizeof(T));
+    }
+    else
+    {
+        for (size_t index = 0; index < kept; ++index)
+            Transfer(data[index], "data");
+        for (size_t index = kept; index < stored && !IsCorrupted(); ++index)
+        {
+            T surplus{};
+            Transfer(surplus, "data");
+        }
+    }
+}
+
+template<class T>
+void BinaryReadTransfer::ReadOffsetPtr(OffsetPtr<T>& pointer)
+{
+    T* target = pointer.Get();
+    if (!target)
+    {
+        // A read that has stopped makes no further records.
+        if (IsCorrupted())
+            return;
+        target = m_Allocator ? Kinemor::memory::New<T>(*m_Allocator) : nullptr;
+        if (!target)
+        {
+            FailAllocation(SerializeTraits<T>::GetTypeString(), 1, sizeof(T));
+            return;
+        }
+        pointer.Set(target);
+    }
+    Transfer(*target, "data");
+}
+
+template<class T>
+void BinaryReadTransfer::TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* name,
+                                           BlobArrayCount countMode)
+{
+    if (m_Reader.GetActiveResourceImage())
+    {
+        // The elements lie in the image: the reader takes (count, offset) and the request ends.
+        m_ResourceImageArray = ResourceImageArray();
+        ReadValue(m_ResourceImageArray.count);
+        ReadValue(m_ResourceImageArray.offset);
+        m_ResourceImageArray.taken = true;
+        m_Reader.SetActiveResourceImage(-1);
+        return;
+    }
+    uint32_t stored = 0;
+    ReadValue(stored);
+    const uint32_t shared = count;
+    count = 0;
+    data.Set(nullptr);
+    if (countMode == kBlobArraySharedCount && stored != shared && !IsCorrupted())
+    {
+        // The arrays of one count must agree, or the longer would be read past the shorter's end.
+        FailSharedCount(name, stored, shared);
+        return;
+    }
+    if (stored == 0 || !CheckCount(stored, MinimumStreamSize<T>()))
+        return;
+    constexpr bool kPacked = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value;
+    T* elements = nullptr;
+    if (m_Allocator)
+    {
+        // Packed elements are all overwritten by the read: no default fill first.
+        if constexpr (kPacked)
+            elements = static_cast<T*>(m_Allocator->Allocate(size_t(stored) * sizeof(T), alignof(T)));
+        else
+            elements = Kinemor::memory::NewArray<T>(*m_Allocator, stored);
+    }
+    if (!elements)
+    {
+        FailAllocation(SerializeTraits<T>::GetTypeString(), stored, size_t(stored) * sizeof(T));
+        return;
+    }
+    if constexpr (kPacked)
+        ReadDirect(elements, size_t(stored) * sizeof(T));
+    else
+        for (uint32_t index = 0; index < stored; ++index)
+            Transfer(elements[index], "data");
+    count = stored;
+    data.Set(elements);
 }
 
 template<class T>
@@ -173,6 +314,10 @@ void BinaryReadTransfer::Transfer(T& data, const char*, uint32_t)
     }
     else if constexpr (kind == kSerializeReference)
         data.Transfer(*this);
+    else if constexpr (kind == kSerializeOffsetPtr)
+        ReadOffsetPtr(data);
+    else if constexpr (kind == kSerializeStaticArray)
+        ReadStaticArray(data);
     else
         TransferStructFields(data, *this);
 }

@@ -7,6 +7,8 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/Object.h"
 
+#include <cstdio>
+
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -43,6 +45,32 @@ const uint8_t* BinaryReadTransfer::ResourceImagePayload(uint32_t offset, uint64_
         return nullptr;
     }
     return data + offset;
+}
+
+void BinaryReadTransfer::FailRead(const std::string& message)
+{
+    if (!m_Failed)
+        VOREL_ERROR(message);
+    m_Failed = true;
+    m_Reader.Abandon();
+}
+
+void BinaryReadTransfer::FailAllocation(const char* typeName, size_t count, size_t bytes)
+{
+    const char* path = m_Reader.GetCacher() ? m_Reader.GetCacher()->PathText() : "";
+    char message[256];
+    std::snprintf(message, sizeof(message), "Reading '%s' failed: %s (%zu records, %zu bytes) could not be allocated%s",
+                  path, typeName, count, bytes, m_Allocator ? "" : " (the read has no allocator)");
+    FailRead(message);
+}
+
+void BinaryReadTransfer::FailSharedCount(const char* name, uint32_t stored, uint32_t shared)
+{
+    const char* path = m_Reader.GetCacher() ? m_Reader.GetCacher()->PathText() : "";
+    char message[256];
+    std::snprintf(message, sizeof(message), "Reading '%s' failed: %s stores %u entries where the count it shares is %u",
+                  path, name, stored, shared);
+    FailRead(message);
 }
 
 int32_t BinaryReadTransfer::TransferReference()

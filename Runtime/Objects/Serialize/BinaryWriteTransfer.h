@@ -6,7 +6,14 @@
 // references as (instance ID, 0) or, with transfer flag 0x1, as (file ID, path ID). Until the
 // caller attaches a cacher (GetCachedWriter().InitWrite) it writes into a buffer of its own
 // (GetBuffer). One writer per thread.
+//
+// Blob records: an offset pointer is written as its target's fields; a null one is first given a
+// default target from the transfer's allocator, which stays linked (without an allocator, or when
+// it refuses, a default record is written in its place and nothing is linked). Blob arrays and
+// fixed-capacity arrays are a count and their items, fixed-capacity arrays always with their
+// capacity as the count.
 
+#include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Objects/Serialize/CacheReader.h"
 #include "Runtime/Objects/Serialize/Cachers.h"
 #include "Runtime/Objects/Serialize/SerializeTraits.h"
@@ -49,6 +56,14 @@ public:
 
     template<class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = 0);
+    // A blob array: its count, then the elements.
+    template<class T>
+    void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* name,
+                           BlobArrayCount countMode = kBlobArrayOwnCount);
+
+    // The allocator that default targets of null offset pointers come from (none by default).
+    void SetAllocator(Kinemor::memory::Allocator* allocator) { m_Allocator = allocator; }
+    Kinemor::memory::Allocator* GetAllocator() const { return m_Allocator; }
 
     void WriteDirect(const void* bytes, size_t length)
     {
@@ -76,8 +91,12 @@ public:
     const std::vector<uint8_t>& GetBuffer();
 
 private:
+    template<class T>
+    void WriteOffsetPtr(OffsetPtr<T>& pointer);
+
     uint32_t m_Flags;
     uint32_t m_UserData;
+    Kinemor::memory::Allocator* m_Allocator = nullptr;
     int m_TargetPlatform;
     int m_Reserved;
     WriteReferenceMapper* m_ReferenceMapper;
@@ -87,6 +106,38 @@ private:
     MemoryCacheWriter m_OwnedCacher;
     CachedWriter m_Writer;
 };
+
+template<class T>
+void BinaryWriteTransfer::WriteOffsetPtr(OffsetPtr<T>& pointer)
+{
+    if (T* target = pointer.Get())
+    {
+        Transfer(*target, "data");
+        return;
+    }
+    if (T* created = m_Allocator ? Kinemor::memory::New<T>(*m_Allocator) : nullptr)
+    {
+        pointer.Set(created);
+        Transfer(*created, "data");
+        return;
+    }
+    T standIn{};
+    Transfer(standIn, "data");
+}
+
+template<class T>
+void BinaryWriteTransfer::TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char*, BlobArrayCount)
+{
+    // A count without elements is stored as an empty array: the stream never claims what it lacks.
+    T* elements = data.Get();
+    const uint32_t stored = elements ? count : 0;
+    WriteValue(stored);
+    if constexpr (std::is_arithmetic<T>::value && !std::is_same<T, bool>::value)
+        WriteDirect(elements, size_t(stored) * sizeof(T));
+    else
+        for (uint32_t index = 0; index < stored; ++index)
+            Transfer(elements[index], "data");
+}
 
 template<class T>
 void BinaryWriteTransfer::Transfer(T& data, const char*, uint32_t)
@@ -130,6 +181,19 @@ void BinaryWriteTransfer::Transfer(T& data, const char*, uint32_t)
     }
     else if constexpr (kind == kSerializeReference)
         data.Transfer(*this);
+    else if constexpr (kind == kSerializeOffsetPtr)
+        WriteOffsetPtr(data);
+    else if constexpr (kind == kSerializeStaticArray)
+    {
+        typedef typename SerializeTraits<T>::ElementType Element;
+        const uint32_t capacity = uint32_t(SerializeTraits<T>::kCapacity);
+        WriteValue(capacity);
+        if constexpr (std::is_arithmetic<Element>::value && !std::is_same<Element, bool>::value)
+            WriteDirect(data, sizeof(data));
+        else
+            for (Element& element : data)
+                Transfer(element, "data");
+    }
     else
         TransferStructFields(data, *this);
 }

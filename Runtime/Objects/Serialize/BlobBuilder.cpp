@@ -15,19 +15,39 @@ size_t RoundUp(size_t value, size_t alignment)
 }
 
 BlobBuilder::BlobBuilder(std::vector<uint8_t>& output, uint32_t transferFlags, int targetPlatform)
-    : m_Flags(transferFlags), m_UserData(0), m_Output(output), m_TargetPlatform(targetPlatform), m_ReserveNext(true),
-      m_WidePointers(BlobBuilderDetail::IsWidePointerTarget(targetPlatform)),
+    : m_Flags(transferFlags), m_UserData(0), m_Vector(&output), m_Array(nullptr), m_TargetPlatform(targetPlatform),
+      m_ReserveNext(true), m_WidePointers(BlobBuilderDetail::IsWidePointerTarget(targetPlatform)),
       m_SwapBytes((transferFlags & kTransferSwapEndianess) != 0)
 {
 }
 
+BlobBuilder::BlobBuilder(DynamicArray<uint8_t>& output, uint32_t transferFlags, int targetPlatform)
+    : m_Flags(transferFlags), m_UserData(0), m_Vector(nullptr), m_Array(&output), m_TargetPlatform(targetPlatform),
+      m_ReserveNext(true), m_WidePointers(BlobBuilderDetail::IsWidePointerTarget(targetPlatform)),
+      m_SwapBytes((transferFlags & kTransferSwapEndianess) != 0)
+{
+}
+
+void BlobBuilder::GrowOutput(size_t size)
+{
+    if (m_Vector)
+    {
+        // The output grows to exactly what the blob needs.
+        m_Vector->reserve(size);
+        m_Vector->resize(size, 0);
+        return;
+    }
+    if (size > m_Array->capacity())
+        m_Array->Reserve(size > 2 * m_Array->capacity() ? size : 2 * m_Array->capacity());
+    m_Array->resize(size, 0);
+}
+
 void BlobBuilder::Reserve(size_t size, const void* source, size_t alignment)
 {
-    const size_t start = BlobBuilderDetail::RoundUp(m_Output.size(), alignment);
+    const size_t start = BlobBuilderDetail::RoundUp(OutputSize(), alignment);
     m_Contexts.push_back(Context{int32_t(start), 0, source, int32_t(size)});
-    // The output grows to exactly what this block needs; the alignment gap is zero-filled.
-    m_Output.reserve(start + size);
-    m_Output.resize(start + size, 0);
+    // The alignment gap is zero-filled.
+    GrowOutput(start + size);
     m_ReserveNext = false;
 }
 
@@ -42,14 +62,23 @@ void BlobBuilder::BeginOffsetPtr(bool notNull, OffsetPtrRecord* record, size_t a
 {
     m_ReserveNext = notNull;
     const size_t slotSize = PointerSlotSize();
-    if (slotSize == 8)
-        AdvanceTo(8); // 8-byte slots sit where the running platform's structures keep them
+    AdvanceTo(slotSize); // slots sit where the target platform's structures keep them
     Context& context = m_Contexts.back();
-    const size_t target = BlobBuilderDetail::RoundUp(m_Output.size(), alignment);
+    const size_t target = BlobBuilderDetail::RoundUp(OutputSize(), alignment);
     const size_t slot = size_t(context.offset + context.cursor);
     const int64_t distance = notNull ? int64_t(target) - int64_t(slot) : 0;
-    uint8_t* out = m_Output.data() + slot;
-    if (!m_WidePointers)
+    uint8_t* out = OutputData() + slot;
+    if (UsesHostLayout())
+    {
+        // The running platform's OffsetPtr: one 64-bit distance.
+        uint8_t bytes[8];
+        std::memcpy(bytes, &distance, 8);
+        if (m_SwapBytes)
+            for (int i = 0; i < 4; ++i)
+                std::swap(bytes[i], bytes[7 - i]);
+        std::memcpy(out, bytes, 8);
+    }
+    else if (!m_WidePointers)
     {
         int32_t value = int32_t(distance);
         uint8_t bytes[4];
@@ -74,7 +103,7 @@ void BlobBuilder::BeginOffsetPtr(bool notNull, OffsetPtrRecord* record, size_t a
     if (record)
     {
         if (notNull)
-            *record = OffsetPtrRecord{uint32_t(slot), uint32_t(target), uint32_t(m_Output.size())};
+            *record = OffsetPtrRecord{uint32_t(slot), uint32_t(target), uint32_t(OutputSize())};
         else
             *record = OffsetPtrRecord{0xFFFFF, 0xFFFFF, 0xFFFFF};
     }

@@ -141,6 +141,13 @@ public:
         return false;
     }
     bool IsOutOfRange() const { return m_OutOfRange; }
+    // Ends the read for good without a message of its own (the caller reported why): from here on
+    // IsOutOfRange() holds and every read gives zeros.
+    void Abandon()
+    {
+        m_OutOfRange = true;
+        m_BlockEnd = m_Cursor;
+    }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
 
     // Resource images: the group of the file being read and the one the next array read takes its

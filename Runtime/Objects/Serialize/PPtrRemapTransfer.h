@@ -68,11 +68,31 @@ public:
                 TransferMap(data);
             else if constexpr (SerializeTraits<T>::kKind == kSerializeReference)
                 data.Transfer(*this);
+            else if constexpr (SerializeTraits<T>::kKind == kSerializeOffsetPtr)
+            {
+                if (auto* target = data.Get())
+                    Transfer(*target, "data");
+            }
+            else if constexpr (SerializeTraits<T>::kKind == kSerializeStaticArray)
+            {
+                for (auto& element : data)
+                    Transfer(element, "data");
+            }
             else
                 TransferStructFields(data, *this);
             if (metaFlags)
                 PopMetaFlag();
         }
+    }
+
+    // The elements of a blob array, where they can hold references.
+    template<class T>
+    void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char*, BlobArrayCount = kBlobArrayOwnCount)
+    {
+        if constexpr (MayHoldReferences<T>::value)
+            if (T* elements = data.Get())
+                for (uint32_t index = 0; index < count; ++index)
+                    Transfer(elements[index], "data");
     }
 
     // Called by PPtr's transfer with the reference's instance ID (0 for none); the ID to store.

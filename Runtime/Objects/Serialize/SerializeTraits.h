@@ -2,11 +2,16 @@
 
 // How the four transfer visitors see a field's type: a basic value with its type-tree name, a
 // string, an array (std::vector), a map (std::map, elements std::pair "first"/"second"), an
-// object reference (PPtr) or a structure with its own
+// object reference (PPtr), a structure with its own
 // `template<class TransferFunction> void Transfer(TransferFunction&)` walk and a static
-// GetTypeString(). Visitors dispatch on SerializeTraits<T>::kKind at compile time.
+// GetTypeString(), or one of the shapes of relocatable blob records: a self-relative pointer
+// (OffsetPtr, stored as its target's fields in place) and an inline array of fixed capacity (a C
+// array, stored as a count and its items). Blob arrays (a count field and an OffsetPtr to count
+// elements) go through each visitor's TransferBlobArray. Visitors dispatch on
+// SerializeTraits<T>::kKind at compile time.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers/OffsetPtr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +55,18 @@ enum SerializeKind
     kSerializeArray,
     kSerializeMap,
     kSerializeReference,
-    kSerializeStruct
+    kSerializeStruct,
+    kSerializeOffsetPtr,
+    kSerializeStaticArray
+};
+
+// Whether a blob array owns its count field or shares the one an earlier array of the same record
+// laid out (a skeleton's node and ID arrays): streams store a count with each array either way, the
+// blob layout holds the shared field once.
+enum BlobArrayCount
+{
+    kBlobArrayOwnCount,
+    kBlobArraySharedCount
 };
 
 template<class T, class Enable = void>
@@ -106,6 +122,26 @@ struct SerializeTraits<DynamicArray<T>>
     static const char* GetTypeString() { return "vector"; }
 };
 
+// Stored as the target's fields in place; the type tree shows "OffsetPtr" with one child "data".
+template<class T>
+struct SerializeTraits<OffsetPtr<T>>
+{
+    static const SerializeKind kKind = kSerializeOffsetPtr;
+    typedef T ElementType;
+    static const char* GetTypeString() { return "OffsetPtr"; }
+};
+
+// An inline array of fixed capacity: stored as a count and that many items, read into at most the
+// capacity.
+template<class T, size_t N>
+struct SerializeTraits<T[N]>
+{
+    static const SerializeKind kKind = kSerializeStaticArray;
+    typedef T ElementType;
+    static const size_t kCapacity = N;
+    static const char* GetTypeString() { return "staticvector"; }
+};
+
 template<class K, class V, class C, class A>
 struct SerializeTraits<std::map<K, V, C, A>>
 {
@@ -147,6 +183,16 @@ struct MayHoldReferences<std::vector<T>> : MayHoldReferences<T>
 // (whose traits say they hold none) are skipped.
 template<class T>
 struct MayHoldReferences<DynamicArray<T>> : MayHoldReferences<T>
+{
+};
+
+template<class T>
+struct MayHoldReferences<OffsetPtr<T>> : MayHoldReferences<T>
+{
+};
+
+template<class T, size_t N>
+struct MayHoldReferences<T[N]> : MayHoldReferences<T>
 {
 };
 
@@ -216,6 +262,12 @@ public:
     {
         m_Size += MinimumStreamSize<T>();
     }
+    // A blob array stores its count and may hold no element.
+    template<class T>
+    void TransferBlobArray(uint32_t&, OffsetPtr<T>&, const char*, BlobArrayCount = kBlobArrayOwnCount)
+    {
+        m_Size += 4;
+    }
     size_t GetSize() const { return m_Size; }
 
 private:
@@ -225,7 +277,8 @@ private:
 // The fewest stream bytes one value of T takes: the bound a stored element count is checked
 // against before anything is allocated for it. Basic values take their size, strings, arrays and
 // maps their count word, references their (file ID, path ID) pair, and a structure the sum over
-// its fields (at least one byte), measured once per type.
+// its fields (at least one byte), measured once per type; an offset pointer its target's (its
+// target is stored in place), a fixed-capacity array its count word.
 template<class T>
 size_t MinimumStreamSize()
 {
@@ -235,6 +288,8 @@ size_t MinimumStreamSize()
         return sizeof(T);
     else if constexpr (SerializeTraits<T>::kKind == kSerializeReference)
         return 8;
+    else if constexpr (SerializeTraits<T>::kKind == kSerializeOffsetPtr)
+        return MinimumStreamSize<typename SerializeTraits<T>::ElementType>();
     else if constexpr (SerializeTraits<T>::kKind == kSerializeStruct)
     {
         static const size_t size = [] {

@@ -94,6 +94,10 @@ public:
 
     template<class T>
     void Transfer(T& data, const char* name, uint32_t metaFlags = 0);
+    // A blob array is described as a vector: "vector" -> "Array" (its "size") -> "data".
+    template<class T>
+    void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* name,
+                           BlobArrayCount countMode = kBlobArrayOwnCount);
 
     // Called by PPtr's transfer: the reference shape under a field already opened by Transfer.
     void TransferReferenceFields();
@@ -108,6 +112,17 @@ private:
     size_t m_ObjectSize;
     int32_t m_NextIndex;
 };
+
+template<class T>
+void TypeTreeTransfer::TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* name, BlobArrayCount)
+{
+    BeginField(name, "vector", &data, 0);
+    BeginArray("Array", "Array", &count, 0);
+    T element{};
+    Transfer(element, "data");
+    EndArray();
+    EndField();
+}
 
 template<class T>
 void TypeTreeTransfer::Transfer(T& data, const char* name, uint32_t metaFlags)
@@ -156,6 +171,28 @@ void TypeTreeTransfer::Transfer(T& data, const char* name, uint32_t metaFlags)
     {
         BeginField(name, data.GetTypeString().c_str(), &data, metaFlags);
         data.Transfer(*this);
+        EndField();
+    }
+    else if constexpr (kind == kSerializeOffsetPtr)
+    {
+        // The target's fields in place, described by the target or, for a null pointer, a default.
+        typedef typename SerializeTraits<T>::ElementType Target;
+        BeginField(name, "OffsetPtr", &data, metaFlags);
+        if (Target* target = data.Get())
+            Transfer(*target, "data");
+        else
+        {
+            Target standIn{};
+            Transfer(standIn, "data");
+        }
+        EndField();
+    }
+    else if constexpr (kind == kSerializeStaticArray)
+    {
+        BeginField(name, "staticvector", &data, metaFlags);
+        BeginArray("Array", "Array", nullptr, 0);
+        Transfer(data[0], "data");
+        EndArray();
         EndField();
     }
     else

@@ -296,9 +296,41 @@ TEST_F(ParticleLifeTest, SubEmitterCyclesPrewarmWithoutEndlessRecursion)
     b.subModule.references[0] = PPtr<ParticleSystem>(&a);
     a.readOnlyState.prewarm = true;
     a.Play();
-    b.Play();
+    // The prewarm's steps took A's snapshots: B is marked before it ever played.
+    EXPECT_TRUE(b.state.isSubEmitter);
+    EXPECT_TRUE(b.state.emissionStopped);
+    EXPECT_EQ(a.GetParticleCount(), 50);  // A's own cycle of 5 s at 10 per second
+    const float bTime = b.GetTime();
+    const int bCount = b.GetParticleCount();
+    b.Play();  // a marked system: the Play starts nothing
+    EXPECT_TRUE(b.state.emissionStopped);
+    EXPECT_FLOAT_EQ(b.GetTime(), bTime);
+    EXPECT_EQ(b.GetParticleCount(), bCount);
+
+    // A's births reach B; once B holds particles it updates and takes its snapshot of A, which
+    // marks A. The frames complete, each in a bounded number of steps.
+    int frames = 0;
+    while (frames < 50 && !(a.state.isSubEmitter && b.GetParticleCount() > 0))
+    {
+        Frame(0.02f);
+        ++frames;
+    }
+    ASSERT_LT(frames, 50) << "A was never marked";
+    EXPECT_TRUE(a.state.isSubEmitter);
+    EXPECT_TRUE(a.state.emissionStopped);
+    EXPECT_TRUE(b.state.isSubEmitter);
+    EXPECT_TRUE(b.state.emissionStopped);
+    // B's emission was stopped before its first Play and never restarted: what it holds came
+    // through A's birth requests.
+    EXPECT_GT(b.GetParticleCount(), 0);
+    // Marked, A's second Play starts nothing either, and further frames keep both marks.
+    const float aTime = a.GetTime();
+    a.Play();
+    EXPECT_TRUE(a.state.emissionStopped);
+    EXPECT_FLOAT_EQ(a.GetTime(), aTime);
     Frames(5, 0.02f);
-    SUCCEED();
+    EXPECT_TRUE(a.state.isSubEmitter && a.state.emissionStopped);
+    EXPECT_TRUE(b.state.isSubEmitter && b.state.emissionStopped);
 }
 
 TEST_F(ParticleLifeTest, SettersThatChangeTheFastForwardSpoilTheClosedForm)

@@ -7,7 +7,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Components/BuiltinPrimitives.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
-#include "Runtime/Physics/ObjectLocalBounds.h"
+#include "Runtime/Renderers/ObjectBounds.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Renderers/MeshFilter.h"
 
@@ -337,7 +337,7 @@ TEST_F(ColliderTest, FirstAddFitsTheMeshBoundsOrTakesTheDefaults)
     ASSERT_NE(filter, nullptr);
     filter->SetSharedMesh(PPtr<Mesh>(mesh));
     AABB local;
-    ASSERT_TRUE(GetGameObjectLocalBounds(*meshed, local));
+    ASSERT_TRUE(GetObjectLocalBounds(*meshed, local));
     box = static_cast<BoxCollider*>(GameObject::AddComponent(*meshed, "BoxCollider"));
     ExpectNear(box->GetSize(), Vector3f(2, 4, 6));
     ExpectNear(box->GetCenter(), Vector3f(0, 1, 0));
@@ -350,7 +350,7 @@ TEST_F(ColliderTest, FirstAddFitsTheMeshBoundsOrTakesTheDefaults)
     DestroyGameObjectHierarchy(*meshed);
     DeleteObjectLocked(mesh);
 
-    EXPECT_FALSE(GetGameObjectLocalBounds(*bare, local));
+    EXPECT_FALSE(GetObjectLocalBounds(*bare, local));
     ExpectNear(local.GetExtent(), Vector3f(0, 0, 0));
 }
 

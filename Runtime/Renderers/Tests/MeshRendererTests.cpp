@@ -377,6 +377,52 @@ void ExpectBox(const AABB& actual, const AABB& expected)
 }
 } // namespace
 
+// The local-bounds query components size themselves to: the world box of an enabled, visible
+// renderer brought back into the object's space (a turned object gets the larger box), else the
+// mesh filter's mesh bounds; nothing without either.
+TEST_F(MeshRendererTest, LocalBoundsAreTheVisibleRenderersWorldBoxInTheObjectsSpace)
+{
+    struct Case
+    {
+        const char* name;
+        bool turned;    // 45 degrees about y
+        bool scaled;    // by 2
+        bool enabled;
+        bool visible;
+        bool worldBox;  // the renderer's world box back in local space, else the mesh bounds
+    };
+    const Case cases[] = {
+        {"visible, turned", true, false, true, true, true},
+        {"visible, scaled", false, true, true, true, true},
+        {"invisible, turned", true, false, true, false, false},
+        {"disabled, visible, turned", true, false, false, true, false},
+    };
+    Mesh* mesh = MakeMesh({24, 36, 0, false});
+    const AABB meshBox = mesh->GetBounds();
+    const Vector3f e = meshBox.GetExtent();
+    ASSERT_GT(e.x, 0.0f);
+    for (const Case& c : cases)
+    {
+        MeshRenderer* r = MakeMeshObject(mesh, Vector3f(5, 0, 0));
+        Transform* transform = r->GetGameObject().QueryComponent<Transform>();
+        if (c.turned)
+            transform->SetRotation(Quaternionf(0.0f, 0.38268343f, 0.0f, 0.92387953f));
+        if (c.scaled)
+            transform->SetLocalScale(Vector3f(2, 2, 2));
+        r->SetEnabled(c.enabled);
+        if (c.visible)
+            r->RendererBecameVisible();
+        else
+            r->RendererBecameInvisible();
+        AABB local;
+        EXPECT_TRUE(GetObjectLocalBounds(r->GetGameObject(), local)) << c.name;
+        // Turned by 45 degrees there and back, x and z each grow to ex + ez.
+        const AABB expected = c.worldBox && c.turned ? AABB(meshBox.GetCenter(), Vector3f(e.x + e.z, e.y, e.x + e.z)) : meshBox;
+        SCOPED_TRACE(c.name);
+        ExpectBox(local, expected);
+    }
+}
+
 TEST_F(MeshRendererTest, ObjectBoundsFromRendererOrMeshFilter)
 {
     Mesh* mesh = MakeMesh({24, 36, 0, false});

@@ -1,0 +1,63 @@
+// A constant skeleton read by many worker jobs at once: eight threads compose one shared skeleton
+// and local pose into poses of their own. Run under ThreadSanitizer: reading a blob must write
+// nothing (no cached addresses refreshed on resolution), and every result must be bitwise the
+// single-thread one.
+
+#include "Runtime/Animator/Kinemor/Skeleton.h"
+#include "Runtime/Animator/Kinemor/Tests/KinemorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace SkeletonSharingTests
+{
+using namespace Kinemor;
+using namespace KinemorTestSupport;
+
+TEST(KinemorSkeletonSharing, EightThreadsComposeOneSharedSkeleton)
+{
+    const size_t count = 60;
+    const int threads = 8;
+    const int rounds = 10000;
+    std::mt19937 rng(8177);
+    const TestSkeleton skeleton(RandomParents(rng, count));
+    TestPose local(count);
+    FillRandomPose(rng, local);
+    const TestPose& shared = local;
+    TestPose reference(count);
+    PoseLocalToGlobal(skeleton, shared, reference);
+
+    std::atomic<int> mismatches(0);
+    std::atomic<int> ready(0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+    {
+        workers.emplace_back([&] {
+            TestPose global(count);
+            ready.fetch_add(1);
+            while (ready.load() < threads)
+                std::this_thread::yield();
+            for (int r = 0; r < rounds; ++r)
+            {
+                PoseLocalToGlobal(skeleton, shared, global);
+                for (size_t i = 0; i < count; ++i)
+                {
+                    if (!BitwiseEqual(global[i], reference[i]))
+                        mismatches.fetch_add(1);
+                }
+                // Start the next round from other values, so a stale result cannot pass.
+                global[count - 1] = xform();
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+} // namespace SkeletonSharingTests

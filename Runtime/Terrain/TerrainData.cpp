@@ -1,0 +1,72 @@
+#include "Runtime/Terrain/TerrainData.h"
+
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
+
+#include <vector>
+
+TerrainData::TerrainData(MemoryLabel label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(this, &m_TreeDatabase),
+      m_Heightmap(this)
+{
+}
+
+TerrainData::~TerrainData()
+{
+    UpdateUsers(TerrainChangedFlags::DataDestroyed);
+    m_Users.clear();
+}
+
+void TerrainData::AfterLoad(AwakeFromLoadMode mode)
+{
+    NamedObject::AfterLoad(mode);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    m_TreeDatabase.RefreshPrototypes();
+    UpdateUsers(TerrainChangedFlags::ReloadAll);
+    m_Heightmap.AfterLoad();
+}
+
+void TerrainData::CheckConsistency()
+{
+    NamedObject::CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
+}
+
+void TerrainData::MakeConsistentAfterRead()
+{
+    m_Heightmap.MakeConsistentAfterRead(GetName());
+    m_DetailDatabase.MakeConsistentAfterRead(GetName());
+}
+
+void TerrainData::AddUser(GameObject* gameObject) { m_Users.insert(gameObject ? gameObject->GetInstanceID() : 0); }
+
+void TerrainData::RemoveUser(GameObject* gameObject) { m_Users.erase(gameObject ? gameObject->GetInstanceID() : 0); }
+
+bool TerrainData::HasUser(GameObject* gameObject) const
+{
+    return m_Users.count(gameObject ? gameObject->GetInstanceID() : 0) != 0;
+}
+
+void TerrainData::UpdateUsers(int flags)
+{
+    if (m_Users.empty())
+        return;
+    const std::vector<int> snapshot(m_Users.begin(), m_Users.end());
+    for (int id : snapshot)
+    {
+        if (m_Users.count(id) == 0)
+            continue;
+        // While the terrain data is destroyed (level unloads, shut-down) nothing is loaded for it:
+        // a user that is not loaded has nothing to release.
+        GameObject* gameObject = flags == TerrainChangedFlags::DataDestroyed
+                                     ? dynamic_cast<GameObject*>(InstanceIDToObjectNoLock(id))
+                                     : PPtr<GameObject>(id).Get();
+        if (!gameObject)
+            continue;
+        MessageData data(kMessageParamInt, intptr_t(flags));
+        gameObject->SendMessage(Messages::OnTerrainChanged, data);
+    }
+}
+
+VOREL_IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
+VOREL_IMPLEMENT_CLASS(TerrainData, nullptr, nullptr, nullptr)

@@ -1,0 +1,34 @@
+#pragma once
+
+// Terrain data a description builds from a raw height payload:
+//
+//   object 40 TerrainData
+//     m_Name = "Hills"
+//     heights = file "Payloads/hills-257.r16"   r x r little-endian unsigned 16-bit values, rows
+//                                               of constant z first ([y, x], as scripts pass
+//                                               heights); r = sqrt(bytes / 2) = 16 * 2^k + 1
+//     size = [256, 40, 256]                     world size x, y (height range), z
+//     m_DetailDatabase.m_TreePrototypes[0].prefab = (12)     every other field: plain assignments
+//
+// Each value v becomes the normalized height v / 65535 (a sample of v * 32766 / 65535, rounded),
+// given to the engine's own Heightmap::SetResolution, Heightmap::SetHeights and, with size,
+// Heightmap::SetSize, so the stored level-of-detail arrays are the engine's. The two lines are
+// applied before the object's other assignments. Tools only; main thread.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Object;
+struct DataFieldAssignment;
+
+// Whether the assignment at the path of an object of the class is one of the terrain lines.
+bool IsTerrainContentAssignment(const std::string& className, const std::string& path);
+
+// Applies the terrain lines among the assignments to the terrain data, reading the payload through
+// readFile. False with the line of the refused assignment and the reason: a value that is not a
+// file, a payload whose byte count gives no resolution of the form 16 * 2^k + 1 (k up to 8), a
+// size that is not three finite numbers, or a size without heights.
+bool ApplyTerrainContent(Object& terrainData, const std::vector<DataFieldAssignment>& assignments,
+                         const std::function<bool(const std::string& path, std::string& bytes, std::string& error)>& readFile,
+                         int& errorLine, std::string& error);

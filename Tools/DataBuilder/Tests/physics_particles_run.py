@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Runs vorel-player headless over the particles physics bundle and checks how its particles fall.
+
+usage: physics_particles_run.py <vorel-player> <particles bundle> [<device profile>]
+The run is "-batchmode -virtual-clock -frames 90" (with "-device <profile>" when given) and must end
+with status 0. The scene's script reads the first particle of each system through the script API:
+- "fall Falling <age> <drop>": at the first frame the particle is at least 1 s old (and below
+  1.05 s), it has fallen 1/2 g age^2 under the physics gravity of 9.81 within 0.1 (the particles'
+  semi-implicit steps of 1/60 s fall ahead of the exact curve by 1/2 g h age, 0.085 after 1 s);
+- "fall Still <age> <drop>": the system of gravity modifier 0 has not moved (exactly 0);
+- "gravity Falling <dt> <dv>": after Physics.gravity is set to (0, -20, 0), the next frame's change
+  of the particle's vertical velocity is -20 dt (within 1e-3); "gravity Still" stays 0.
+Prints "particles run checked" when all of that holds.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+GRAVITY = 9.81
+
+
+def logged_text(line):
+    """The logged text of a player line: after the process prefix, before the source suffix."""
+    if "] " in line:
+        line = line.split("] ", 1)[1]
+    return line.split(" (Filename:", 1)[0].strip()
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__)
+        return 2
+    player, bundle = sys.argv[1:3]
+    profile = sys.argv[3] if len(sys.argv) == 4 else None
+    with tempfile.TemporaryDirectory() as work:
+        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "90",
+                   "-defaults", os.path.join(work, "defaults")]
+        if profile:
+            command += ["-device", profile]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
+    lines = result.stdout.splitlines()
+    texts = [logged_text(line) for line in lines]
+    failures = []
+    if result.returncode != 0:
+        failures.append("exit status %d" % result.returncode)
+    if any("Exception" in t for t in texts):
+        failures.append("a script raised an exception")
+    rows = {}
+    for t in texts:
+        words = t.split()
+        if len(words) == 4 and words[0] in ("fall", "gravity"):
+            rows.setdefault((words[0], words[1]), []).append((float(words[2]), float(words[3])))
+    for key in (("fall", "Falling"), ("fall", "Still"), ("gravity", "Falling"), ("gravity", "Still")):
+        if len(rows.get(key, [])) != 1:
+            failures.append("%d \"%s %s\" lines, expected 1" % (len(rows.get(key, [])), key[0], key[1]))
+    if not failures:
+        age, drop = rows[("fall", "Falling")][0]
+        exact = 0.5 * GRAVITY * age * age
+        print("Falling: age %.4f s, dropped %.4f (1/2 g t^2 = %.4f)" % (age, drop, exact))
+        if not 1.0 <= age < 1.05:
+            failures.append("Falling: age %.4f, expected [1, 1.05)" % age)
+        if abs(drop - exact) > 0.1:
+            failures.append("Falling: dropped %.4f, expected %.4f +/- 0.1" % (drop, exact))
+        age, drop = rows[("fall", "Still")][0]
+        print("Still: age %.4f s, dropped %.6f" % (age, drop))
+        if drop != 0.0:
+            failures.append("Still: dropped %.6f, expected 0" % drop)
+        dt, dv = rows[("gravity", "Falling")][0]
+        print("Falling after Physics.gravity = (0, -20, 0): dv %.5f over dt %.5f" % (dv, dt))
+        if dt <= 0 or abs(dv - (-20.0 * dt)) > 1e-3:
+            failures.append("Falling: velocity change %.5f, expected %.5f" % (dv, -20.0 * dt))
+        dt, dv = rows[("gravity", "Still")][0]
+        if dv != 0.0:
+            failures.append("Still: velocity change %.6f after the gravity change, expected 0" % dv)
+    for failure in failures:
+        print("failed: " + failure)
+    if failures:
+        print("\n".join(lines[-30:]))
+        return 1
+    print("particles run checked")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
