@@ -76,6 +76,9 @@ namespace Tarnholm.Client
         void Start()
         {
             referenceSize = new Vector2(ReferenceWidth, ReferenceHeight);
+            // The library's clock seeds (world generation, regrowth, wandering) read the player's
+            // clock, so a run under the virtual clock makes the same worlds every time.
+            Tarnholm.Utils.RandomSource.SetClock(PlayerClockMilliseconds);
             Application.RegisterLogCallback(OnLogMessage);
             MeshUtils.InitTables();
             GameSettings.Load();
@@ -426,6 +429,11 @@ namespace Tarnholm.Client
             world.Update(deltaTime);
             KeepTilePosition();
             AnimateTexture(deltaTime);
+        }
+
+        static int PlayerClockMilliseconds()
+        {
+            return (int)(Time.realtimeSinceStartup * 1000f);
         }
 
         public void OnJumpButton(bool pressed)

@@ -10,6 +10,7 @@ namespace Tarnholm.Client
         float GetAxisRaw(string name);
         bool GetMouseButton(int button);
         bool GetKey(KeyCode key);
+        bool GetKeyDown(KeyCode key);
         int TouchCount { get; }
         Touch GetTouch(int index);
     }
@@ -20,6 +21,7 @@ namespace Tarnholm.Client
         public float GetAxisRaw(string name) { return Input.GetAxisRaw(name); }
         public bool GetMouseButton(int button) { return Input.GetMouseButton(button); }
         public bool GetKey(KeyCode key) { return Input.GetKey(key); }
+        public bool GetKeyDown(KeyCode key) { return Input.GetKeyDown(key); }
         public int TouchCount { get { return Input.touchCount; } }
         public Touch GetTouch(int index) { return Input.GetTouch(index); }
     }

@@ -11,6 +11,8 @@ namespace Tarnholm.Client.Tests
         public readonly bool[] buttons = new bool[3];
         public readonly List<Vector2> touches = new List<Vector2>();
         public readonly HashSet<KeyCode> keys = new HashSet<KeyCode>();
+        // Keys pressed this frame (the case clears them).
+        public readonly HashSet<KeyCode> pressed = new HashSet<KeyCode>();
 
         public float GetAxis(string name)
         {
@@ -21,6 +23,7 @@ namespace Tarnholm.Client.Tests
         public float GetAxisRaw(string name) { return GetAxis(name); }
         public bool GetMouseButton(int button) { return button >= 0 && button < buttons.Length && buttons[button]; }
         public bool GetKey(KeyCode key) { return keys.Contains(key); }
+        public bool GetKeyDown(KeyCode key) { return pressed.Contains(key); }
         public int TouchCount { get { return touches.Count; } }
 
         public Touch GetTouch(int index)
