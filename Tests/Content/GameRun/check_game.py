@@ -257,8 +257,11 @@ def ground_share(game):
 
 
 def mean_brightness(picture):
+    """The mean brightness as in HSB (each pixel's largest channel), 0-255. The faces of the world are
+    shaded to 0.36-0.6 of full light, so a sunlit hillside of dirt sides has a low channel mean while
+    its brightness stays near that of the sky; a night start (the day level at 20 %) is about 22."""
     pixels = list(picture.getdata())
-    return sum(sum(p) for p in pixels) / (3.0 * len(pixels))
+    return sum(max(p[:3]) for p in pixels) / float(len(pixels))
 
 
 def check_game_frame(game, atlas, liquid, least_ground=0.3):
@@ -517,7 +520,7 @@ def shipped_run(game):
 
 SHIPPED_WORLDS = 10                # new shipped worlds for the first-frame check, each from the clock
 SHIPPED_GOOD = 9                   # of them at least this many must show day and enough ground
-SHIPPED_BRIGHTNESS = 100           # the first game frame's least mean brightness (0-255)
+SHIPPED_BRIGHTNESS = 100           # the first game frame's least mean (HSB) brightness (0-255)
 SHIPPED_GROUND = 0.3               # and its least share of pixels that are not sky
 
 
