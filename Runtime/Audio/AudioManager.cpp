@@ -501,6 +501,14 @@ void AudioManager::SetPause(bool pause)
 
 void AudioManager::Update()
 {
+    // The file writer mixes the frame's own span of time, so a written session keeps the game's
+    // time (under the virtual clock too) and a sound lands in the span of the frame that played it.
+    TimeManager* time = GetTimeManagerPtr();
+    UpdateFor(time ? time->GetUnscaledDeltaTime() : -1.0);
+}
+
+void AudioManager::UpdateFor(double seconds)
+{
     if (!m_Started)
         return;
     ProcessScheduledSources();
@@ -512,12 +520,8 @@ void AudioManager::Update()
         source->Update();
     for (AudioReverbZone* zone : m_ReverbZones)
         zone->Update();
-    // The file writer mixes the frame's own span of time, so a written session keeps the game's
-    // time (under the virtual clock too) and a sound lands in the span of the frame that played it.
     FMOD::System* system = m_System;
-    TimeManager* time = GetTimeManagerPtr();
-    const double span = time ? time->GetUnscaledDeltaTime() : -1.0;
-    KitCall("update", nullptr, [&] { return system->update(span); });
+    KitCall("update", nullptr, [&] { return system->update(seconds); });
 }
 
 void AudioManager::FixedUpdate()

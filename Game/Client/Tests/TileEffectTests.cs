@@ -28,7 +28,9 @@ namespace Tarnholm.Client.Tests
             folder = Path.Combine(Path.GetTempPath(), "tarnholm-effects-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(folder);
             output = Path.Combine(folder, "mix.wav");
+            // The first stepped frame starts from the last real one: it runs before the file starts.
             TestCalls.SetFrameStep(FrameTime);
+            TestCalls.RunPlayerLoopFrames(1);
             Assert.IsTrue(AudioCalls.StartKit(output));
             controller.gameObject.AddComponent<AudioListener>();
         }

@@ -158,7 +158,11 @@ void ICall_VorelTests_TestCalls_SetFrameStep(double seconds)
     SetTimeManagerClock(&TestFrameClock);
     if (seconds > 0.0 && seconds < 1.0e6)
     {
-        s_SteppedNow = now;
+        // From the last frame's start, so the next frame lasts one step (within the clock reads'
+        // microseconds; the frames after it exactly).
+        const TimeManager* time = GetTimeManagerPtr();
+        const double sinceFrame = time ? time->GetRealtimeSinceStartup() - time->GetRealtimeAtFrameStart() : 0.0;
+        s_SteppedNow = now - (sinceFrame > 0.0 ? sinceFrame : 0.0);
         s_FrameStep = seconds;
     }
     else
