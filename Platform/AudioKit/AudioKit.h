@@ -208,7 +208,7 @@ enum OUTPUTTYPE
 {
     OUTPUTTYPE_AUTODETECT = 0, // SDL's audio output
     OUTPUTTYPE_NOSOUND = 2,    // a kit thread mixes and discards blocks at real-time pace
-    OUTPUTTYPE_FILEWRITER = 5, // one block per System::update, appended to a 16-bit stereo WAV file
+    OUTPUTTYPE_FILEWRITER = 5, // one block per System::update (or the time given), appended to a 16-bit stereo WAV file
     OUTPUTTYPE_SDL = 6         // SDL's audio output, asked for by name
 };
 
