@@ -208,7 +208,7 @@ enum OUTPUTTYPE
 {
     OUTPUTTYPE_AUTODETECT = 0, // SDL's audio output
     OUTPUTTYPE_NOSOUND = 2,    // a kit thread mixes and discards blocks at real-time pace
-    OUTPUTTYPE_FILEWRITER = 5, // one block per System::update, appended to a 16-bit stereo WAV file
+    OUTPUTTYPE_FILEWRITER = 5, // one block per System::update (or the time given), appended to a 16-bit stereo WAV file
     OUTPUTTYPE_SDL = 6         // SDL's audio output, asked for by name
 };
 
@@ -455,6 +455,10 @@ public:
     // Runs the roll-off callback over the playing 3D channels, raises device callbacks and, on the
     // file writer, mixes one block.
     RESULT update();
+    // As update, but the file writer writes the frames of `seconds` (the sample rate times the
+    // time, the fraction of a frame carried to the next call), so the file keeps the caller's
+    // time; the other outputs keep their own pace. A negative time is the plain update.
+    RESULT update(double seconds);
 
     RESULT setOutput(OUTPUTTYPE output);
     RESULT getOutput(OUTPUTTYPE* output);

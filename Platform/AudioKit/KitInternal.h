@@ -348,7 +348,8 @@ RESULT StartOutput(SystemImpl& system, void* extraDriverData);
 void ResumeOutput(SystemImpl& system);
 void StopOutput(SystemImpl& system);
 // The file writer's block per update; other outputs do nothing.
-void OutputUpdate(SystemImpl& system);
+// The file writer's share of an update: one block when seconds < 0, else the frames of that time.
+void OutputUpdate(SystemImpl& system, double seconds);
 bool EnsureSdlAudio(SystemImpl& system);
 void QuitSdlAudio(SystemImpl& system);
 int SdlPlaybackDeviceCount(SystemImpl& system);

@@ -1,6 +1,7 @@
 // The audio kit's outputs: SDL's audio device (the mixer runs in SDL's callback thread), the
 // no-sound output (a kit thread mixes and discards blocks at real-time pace) and the file writer
-// (one block per System::update, appended to a 16-bit stereo WAV file).
+// (one block per System::update, or the frames of the time given to System::update(seconds),
+// appended to a 16-bit stereo WAV file).
 
 #include <SDL.h>
 #include <chrono>
@@ -29,6 +30,11 @@ struct Output
     FILE* file = nullptr;
     int16_t* pcm = nullptr;
     uint32_t dataBytes = 0;
+    // A timed update writes part of a block: the rest of the last mixed block waits here, and the
+    // fraction of a frame its time did not cover goes to the next update.
+    float* fileStaged = nullptr;
+    unsigned int fileStagedOffset = 0;
+    double fileCarry = 0;
 };
 
 namespace
@@ -179,6 +185,7 @@ void DestroyOutput(Output* out)
     }
     Free(out->staged, MEMORY_NORMAL, "sdl output");
     Free(out->pcm, MEMORY_NORMAL, "file output");
+    Free(out->fileStaged, MEMORY_NORMAL, "file output");
     Delete(out, MEMORY_NORMAL);
 }
 } // namespace
@@ -244,9 +251,11 @@ RESULT StartOutput(SystemImpl& system, void* extraDriverData)
     {
         out->file = std::fopen(path, "wb");
         out->pcm = static_cast<int16_t*>(Allocate(sizeof(int16_t) * 2 * system.blockLength, MEMORY_NORMAL, "file output"));
+        out->fileStaged = static_cast<float*>(Allocate(sizeof(float) * 2 * system.blockLength, MEMORY_NORMAL, "file output"));
+        out->fileStagedOffset = system.blockLength;
         if (!out->file)
             result = ERR_OUTPUT_FILE;
-        else if (!out->pcm)
+        else if (!out->pcm || !out->fileStaged)
             result = ERR_MEMORY;
         else
             WriteWavHeader(out->file, system.sampleRate, 0);
@@ -289,19 +298,58 @@ void StopOutput(SystemImpl& system)
     DestroyOutput(out);
 }
 
-void OutputUpdate(SystemImpl& system)
+namespace
+{
+void WriteFrames(Output& out, const float* frames, unsigned int count)
+{
+    for (unsigned int i = 0; i < 2 * count; ++i)
+    {
+        float v = Clamp1(frames[i]) * 32767.0f;
+        out.pcm[i] = static_cast<int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+    }
+    std::fwrite(out.pcm, sizeof(int16_t), 2 * count, out.file);
+    out.dataBytes += 4 * count;
+}
+}
+
+void OutputUpdate(SystemImpl& system, double seconds)
 {
     Output* out = system.out;
     if (!out || out->type != OUTPUTTYPE_FILEWRITER)
         return;
-    const float* block = system.MixBlock();
-    for (unsigned int i = 0; i < 2 * system.blockLength; ++i)
+    if (seconds < 0)
     {
-        float v = Clamp1(block[i]) * 32767.0f;
-        out->pcm[i] = static_cast<int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+        // An untimed update: the staged rest first (a timed update before left one), then a
+        // whole block, so the file holds every mixed frame once and in order.
+        if (out->fileStagedOffset < system.blockLength)
+        {
+            WriteFrames(*out, out->fileStaged + 2 * out->fileStagedOffset, system.blockLength - out->fileStagedOffset);
+            out->fileStagedOffset = system.blockLength;
+        }
+        WriteFrames(*out, system.MixBlock(), system.blockLength);
+        return;
     }
-    std::fwrite(out->pcm, sizeof(int16_t), 2 * system.blockLength, out->file);
-    out->dataBytes += 4 * system.blockLength;
+    // The frames this span covers: the rate times its time plus the fraction the last one left.
+    // A span that is not a finite positive time writes nothing.
+    double wanted = (seconds == seconds && seconds < 1e6 ? seconds : 0.0) * system.sampleRate + out->fileCarry;
+    // A millionth of a frame forgives the rounding of times like 1/7 s, whose frames add up.
+    double whole = wanted + 1e-6 >= 1.0 ? static_cast<double>(static_cast<uint64_t>(wanted + 1e-6)) : 0.0;
+    out->fileCarry = wanted - whole;
+    uint64_t count = static_cast<uint64_t>(whole);
+    while (count > 0)
+    {
+        if (out->fileStagedOffset >= system.blockLength)
+        {
+            std::memcpy(out->fileStaged, system.MixBlock(), sizeof(float) * 2 * system.blockLength);
+            out->fileStagedOffset = 0;
+        }
+        unsigned int n = system.blockLength - out->fileStagedOffset;
+        if (n > count)
+            n = static_cast<unsigned int>(count);
+        WriteFrames(*out, out->fileStaged + 2 * out->fileStagedOffset, n);
+        out->fileStagedOffset += n;
+        count -= n;
+    }
 }
 
 // SDL holds its device lock around the callback, which takes the system lock: the device is

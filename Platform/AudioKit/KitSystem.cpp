@@ -266,6 +266,11 @@ RESULT System::release()
 
 RESULT System::update()
 {
+    return update(-1.0);
+}
+
+RESULT System::update(double seconds)
+{
     SystemImpl& self = *static_cast<SystemImpl*>(this);
     int count = 0;
     CB_3D_ROLLOFFCALLBACK rolloff;
@@ -306,7 +311,7 @@ RESULT System::update()
         for (int i = 0; i < count; ++i)
             if (kit::ChannelSlot* slot = self.Resolve(self.rolloffChannels[i]))
                 slot->gain3D = self.rolloffDistances[i];
-        kit::OutputUpdate(self);
+        kit::OutputUpdate(self, seconds);
     }
     if (devicesChanged && callback)
         callback(&self, SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED, nullptr, nullptr);

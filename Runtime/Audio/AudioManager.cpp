@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/TimeManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -500,6 +501,14 @@ void AudioManager::SetPause(bool pause)
 
 void AudioManager::Update()
 {
+    // The file writer mixes the frame's own span of time, so a written session keeps the game's
+    // time (under the virtual clock too) and a sound lands in the span of the frame that played it.
+    TimeManager* time = GetTimeManagerPtr();
+    UpdateFor(time ? time->GetUnscaledDeltaTime() : -1.0);
+}
+
+void AudioManager::UpdateFor(double seconds)
+{
     if (!m_Started)
         return;
     ProcessScheduledSources();
@@ -512,7 +521,7 @@ void AudioManager::Update()
     for (AudioReverbZone* zone : m_ReverbZones)
         zone->Update();
     FMOD::System* system = m_System;
-    KitCall("update", nullptr, [&] { return system->update(); });
+    KitCall("update", nullptr, [&] { return system->update(seconds); });
 }
 
 void AudioManager::FixedUpdate()

@@ -74,7 +74,11 @@ public:
     double GetDSPTime();
     void SetPause(bool pause);
     bool GetPause() const { return m_Paused; }
+    // One frame: the sources, listeners and zones, then the kit's update, whose file writer mixes
+    // the frame's own unscaled time.
     void Update();
+    // As Update, with the file writer mixing `seconds` (one block when negative).
+    void UpdateFor(double seconds);
     void FixedUpdate();
 
     // Scheduled starts: each entry carries a double (0 now, > 0 an absolute DSP time in seconds,

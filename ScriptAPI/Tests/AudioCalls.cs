@@ -6,6 +6,9 @@ namespace VorelTests
     // The audio tests' native helpers; bodies in Runtime/Mono/Tests/AudioCalls.cpp.
     public static class AudioCalls
     {
+        // One mixing block of the kit's defaults (1024 frames at 48 kHz), in seconds.
+        public const double BlockSeconds = 1024.0 / 48000.0;
+
         // Starts (or restarts) the audio kit: on the file writer into the path, or with null on
         // the output the machine has (a kit thread mixes).
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -27,7 +30,7 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool Play(AudioClip clip);
 
-        // Runs the manager's per-frame update n times.
+        // Runs the manager's per-frame update n times, one mixing block of the file writer each.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Update(int times);
 

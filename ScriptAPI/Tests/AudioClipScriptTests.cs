@@ -20,12 +20,15 @@ namespace VorelTests
         {
             m_Folder = Path.Combine(Path.GetTempPath(), "vorel-audio-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(m_Folder);
+            // Each frame lasts one mixing block, so the file writer writes one block a frame.
+            TestCalls.SetFrameStep(AudioCalls.BlockSeconds);
         }
 
         [TearDown]
         public void RemoveFolder()
         {
             AudioCalls.StopKit();
+            TestCalls.SetFrameStep(0);
             Directory.Delete(m_Folder, true);
         }
 

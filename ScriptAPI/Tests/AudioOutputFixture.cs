@@ -17,6 +17,8 @@ namespace VorelTests
             m_Folder = Path.Combine(Path.GetTempPath(), "vorel-audio-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(m_Folder);
             m_Output = Path.Combine(m_Folder, "out.wav");
+            // Each frame lasts one mixing block, so the file writer writes one block a frame.
+            TestCalls.SetFrameStep(AudioCalls.BlockSeconds);
             Assert.IsTrue(AudioCalls.StartKit(m_Output));
         }
 
@@ -24,6 +26,7 @@ namespace VorelTests
         public void StopKit()
         {
             AudioCalls.StopKit();
+            TestCalls.SetFrameStep(0);
             Directory.Delete(m_Folder, true);
         }
     }

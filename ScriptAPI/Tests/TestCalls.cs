@@ -70,6 +70,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string StopConsoleCapture();
 
+        // Steps the frame clock by `seconds` before every frame RunPlayerLoopFrames runs, so each
+        // frame lasts exactly that long; 0 gives the frames real time again (the clock continuous).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetFrameStep(double seconds);
+
         // Runs `count` frames of the player loop; answers how many frames the frame counter advanced.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RunPlayerLoopFrames(int count);

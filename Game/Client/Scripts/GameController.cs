@@ -49,6 +49,8 @@ namespace Tarnholm.Client
         // The atlas of every in-game button sprite and of the menu background.
         public UISpriteAtlas uiAtlas;
         [NonSerialized] public GameObject flyUpButton;
+        [NonSerialized] public GameObject jumpButton;
+        [NonSerialized] public bool jumpHeld;
         [NonSerialized] public GameObject flyDownButton;
         [NonSerialized] public string hintText;
         [NonSerialized] public WWW statusRequest;
@@ -74,6 +76,9 @@ namespace Tarnholm.Client
         void Start()
         {
             referenceSize = new Vector2(ReferenceWidth, ReferenceHeight);
+            // The library's clock seeds (world generation, regrowth, wandering) read the player's
+            // clock, so a run under the virtual clock makes the same worlds every time.
+            Tarnholm.Utils.RandomSource.SetClock(PlayerClockMilliseconds);
             Application.RegisterLogCallback(OnLogMessage);
             MeshUtils.InitTables();
             GameSettings.Load();
@@ -128,19 +133,7 @@ namespace Tarnholm.Client
                 case Playing:
                 case InGameMenu:
                     if (world != null)
-                    {
-                        if (sky != null)
-                            sky.UpdateSky();
-                        // The player's view moves the sector views with the player; without
-                        // one they are updated every frame (the pool changes only when the
-                        // player enters another sector).
-                        if (playerView != null)
-                            playerView.PerFrame();
-                        else if (childObjects != null)
-                            childObjects.Update();
-                        world.Update(Time.deltaTime);
-                        AnimateTexture(Time.deltaTime);
-                    }
+                        StepWorld(Time.deltaTime);
                     break;
             }
             if (requestedState != state)
@@ -324,10 +317,13 @@ namespace Tarnholm.Client
                 stickArea = new Vector2(p.x + r.width / 2 - 10, p.y + r.height / 2 - 10);
             }
             flyUpButton = AddFlyButton(new Vector3(255, -95, 0), GameLiterals.FlyUpName, OnFlyUpButton);
+            // On foot the fly-up arrow's place holds the jump button (it swims up in a liquid).
+            jumpButton = AddFlyButton(new Vector3(255, -95, 0), GameLiterals.JumpName, OnJumpButton);
             flyDownButton = AddFlyButton(new Vector3(200, -155, 0), GameLiterals.FlyDownName, OnFlyDownButton);
             if (flyDownButton != null)
                 flyDownButton.transform.localEulerAngles = new Vector3(0, 0, 180);
-            GameObject label = AddFromPrefab(labelPrefab, Vector3.zero, GameLiterals.HudLabelText);
+            ShowMoveButtons();
+            GameObject label = AddFromPrefab(labelPrefab, Vector3.zero, GameLiterals.HudLabelName);
             UILabelWidget text = label != null ? label.GetComponentInChildren<UILabelWidget>() : null;
             if (text != null)
                 text.SetText(GameLiterals.HudLabelText);
@@ -417,6 +413,55 @@ namespace Tarnholm.Client
             SetVerticalCommand(pressed ? 2 : 0);
         }
 
+        // One frame of a running world: the sky, the player's view (which moves the sector views
+        // with the player; without one they are updated every frame, the pool changing only when the
+        // player enters another sector), the jump flag, the world, the player's tile and the
+        // animated tiles.
+        public void StepWorld(float deltaTime)
+        {
+            if (sky != null)
+                sky.UpdateSky();
+            if (playerView != null)
+                playerView.PerFrame();
+            else if (childObjects != null)
+                childObjects.Update();
+            UpdateJump();
+            world.Update(deltaTime);
+            KeepTilePosition();
+            AnimateTexture(deltaTime);
+        }
+
+        static int PlayerClockMilliseconds()
+        {
+            return (int)(Time.realtimeSinceStartup * 1000f);
+        }
+
+        public void OnJumpButton(bool pressed)
+        {
+            jumpHeld = pressed;
+        }
+
+        // The jump flag follows the jump button and the Space key, held while playing on foot;
+        // anything else clears it, so a jump never outlives its press.
+        public void UpdateJump()
+        {
+            Tarnholm.Players.Player player = LocalPlayer;
+            if (player == null)
+                return;
+            bool held = requestedState == Playing && !player.motion.flying &&
+                        (jumpHeld || GameInput.Current.GetKey(KeyCode.Space));
+            if (held != player.motion.jump)
+                SetPlayerActionFlag(held);
+        }
+
+        // The tile the local player stands in, which Lift starts from and the save keeps.
+        public void KeepTilePosition()
+        {
+            Tarnholm.Players.Player player = LocalPlayer;
+            if (player != null)
+                player.tilePosition = Tarnholm.Utils.TileUtils.RoundToTilePosition(player.position);
+        }
+
         void SetVerticalCommand(int command)
         {
             if (LocalPlayer != null)
@@ -483,6 +528,8 @@ namespace Tarnholm.Client
             OnScreenStick.RemoveMoved(OnStickMoved);
             flyUpButton = null;
             flyDownButton = null;
+            jumpButton = null;
+            jumpHeld = false;
             playerView = null;
             GC.Collect(GC.MaxGeneration);
         }
@@ -535,10 +582,15 @@ namespace Tarnholm.Client
             requestedState = MainMenu;
         }
 
-        void LiftPlayer()
+        // Puts the local player on the first empty cell at or above the tile it stands in.
+        public void LiftPlayer()
         {
-            if (world != null && world.PlayerManager.LocalPlayer != null)
-                world.PlayerManager.LocalPlayer.MoveAboveSolidTiles();
+            Tarnholm.Players.Player player = LocalPlayer;
+            if (world == null || player == null)
+                return;
+            KeepTilePosition();
+            player.MoveAboveSolidTiles();
+            KeepTilePosition();
         }
 
         // Flips fly mode; the arrow buttons show while flying.
@@ -548,10 +600,20 @@ namespace Tarnholm.Client
             if (player == null)
                 return;
             player.motion.flying = !player.motion.flying;
+            ShowMoveButtons();
+        }
+
+        // Flying shows the two arrows, walking the jump button.
+        void ShowMoveButtons()
+        {
+            Tarnholm.Players.Player player = LocalPlayer;
+            bool flying = player != null && player.motion.flying;
             if (flyUpButton != null)
-                flyUpButton.SetActive(player.motion.flying);
+                flyUpButton.SetActive(flying);
             if (flyDownButton != null)
-                flyDownButton.SetActive(player.motion.flying);
+                flyDownButton.SetActive(flying);
+            if (jumpButton != null)
+                jumpButton.SetActive(!flying);
         }
 
         public void OpenTilePicker()

@@ -146,7 +146,10 @@ namespace Tarnholm.Client
         public const string StickSpriteName = "sprite";
         public const string FlyUpName = "Fly up";
         public const string FlyDownName = "Fly down";
-        public const string HudLabelText = "Tarnholm";
+        public const string JumpName = "Jump";
+        // The HUD label is the cross-hair: a "+" of the kit's font at the screen's centre.
+        public const string HudLabelName = "Cross-hair";
+        public const string HudLabelText = "+";
         public const string MissingResourcePrefix = "Tarnholm: missing resource ";
         public const string InventoryScreenResource = "UI/Inventory";
         public const string InventoryEntryResource = "UI/InventoryEntry";

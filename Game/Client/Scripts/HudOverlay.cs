@@ -41,6 +41,10 @@ namespace Tarnholm.Client
         void Update()
         {
             CountFrame(Time.realtimeSinceStartup);
+            // The keyboard shortcuts while the world is played with the tile picker closed.
+            if (shortcuts != null && panelOpen == 0 && view != null && view.controller != null &&
+                view.controller.requestedState == GameController.Playing)
+                shortcuts.HandleKeys(GameInput.Current);
         }
 
         // One frame of the counter: after a second or more of real time, frames over elapsed time.
@@ -103,8 +107,8 @@ namespace Tarnholm.Client
         public void SetPanelOpen(int value) { panelOpen = value; }
     }
 
-    // The keyboard shortcuts of the item selection. Only the info text is drawn: nothing fills the
-    // slots and nothing calls a key handler.
+    // The keyboard shortcuts of the item selection, the menu, the tile picker and the info text.
+    // Nothing fills the slots (they start empty): the digit keys and 'e' / 'q' select only slots there are.
     public class HotbarShortcuts
     {
         public readonly HudOverlay hud;
@@ -115,6 +119,42 @@ namespace Tarnholm.Client
         public HotbarShortcuts(HudOverlay hud)
         {
             this.hud = hud;
+        }
+
+        // One frame's keys: '1'-'9' select that slot, Escape opens the in-game menu, 'i' the tile
+        // picker, 'l' flips the info text, 'e' and 'q' step through the slots (wrapping); then an
+        // empty hand takes the first element of the player's item list.
+        public void HandleKeys(IGameInput input)
+        {
+            LocalPlayerView view = hud != null ? hud.view : null;
+            if (input == null || view == null)
+                return;
+            for (int k = 0; k < 9; ++k)
+                if (input.GetKeyDown(KeyCode.Alpha1 + k) && k < slots.Length)
+                    Select(view, k);
+            if (input.GetKeyDown(KeyCode.Escape) && view.controller != null)
+                view.controller.OpenInGameMenu();
+            if (input.GetKeyDown(KeyCode.I))
+                hud.OpenTilePicker();
+            if (input.GetKeyDown(KeyCode.L))
+                showInfo = !showInfo;
+            if (slots.Length > 0)
+            {
+                int current = slotIndex >= 0 && slotIndex < slots.Length ? slotIndex : 0;
+                if (input.GetKeyDown(KeyCode.E))
+                    Select(view, (current + 1) % slots.Length);
+                if (input.GetKeyDown(KeyCode.Q))
+                    Select(view, (current + slots.Length - 1) % slots.Length);
+            }
+            Player player = view.GetPlayer();
+            if (view.selection == null && player != null && player.inventory.entries.Count > 0)
+                view.selection = player.inventory.entries[0].item;
+        }
+
+        void Select(LocalPlayerView view, int index)
+        {
+            slotIndex = index;
+            view.selection = slots[index];
         }
 
         public void DrawInfo()

@@ -4,12 +4,15 @@ using VorelEngine;
 namespace Tarnholm.Client.Tests
 {
     // The input the player's behaviours read, set by the case: axes by name, mouse buttons and
-    // touches at screen positions.
+    // touches at screen positions, held keys.
     public sealed class FakeInput : IGameInput
     {
         public readonly Dictionary<string, float> axes = new Dictionary<string, float>();
         public readonly bool[] buttons = new bool[3];
         public readonly List<Vector2> touches = new List<Vector2>();
+        public readonly HashSet<KeyCode> keys = new HashSet<KeyCode>();
+        // Keys pressed this frame (the case clears them).
+        public readonly HashSet<KeyCode> pressed = new HashSet<KeyCode>();
 
         public float GetAxis(string name)
         {
@@ -19,6 +22,8 @@ namespace Tarnholm.Client.Tests
 
         public float GetAxisRaw(string name) { return GetAxis(name); }
         public bool GetMouseButton(int button) { return button >= 0 && button < buttons.Length && buttons[button]; }
+        public bool GetKey(KeyCode key) { return keys.Contains(key); }
+        public bool GetKeyDown(KeyCode key) { return pressed.Contains(key); }
         public int TouchCount { get { return touches.Count; } }
 
         public Touch GetTouch(int index)

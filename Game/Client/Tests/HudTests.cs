@@ -22,6 +22,57 @@ namespace Tarnholm.Client.Tests
             Assert.IsNotNull(hud);
         }
 
+        // (slots given, keys pressed one per frame) -> the selected slot after them (-1: the first
+        // element of the item list, as an empty hand gets)
+        [TestCase(0, new[] { KeyCode.Alpha1 }, -1, TestName = "Without slots a digit selects nothing")]
+        [TestCase(0, new[] { KeyCode.E, KeyCode.Q }, -1, TestName = "Without slots e and q select nothing")]
+        [TestCase(3, new[] { KeyCode.Alpha2 }, 1, TestName = "A digit selects its slot")]
+        [TestCase(3, new[] { KeyCode.Alpha9 }, -1, TestName = "A digit past the slots selects nothing")]
+        [TestCase(3, new[] { KeyCode.Alpha3, KeyCode.E }, 0, TestName = "e wraps to the first slot")]
+        [TestCase(3, new[] { KeyCode.Alpha1, KeyCode.Q }, 2, TestName = "q wraps to the last slot")]
+        public void TheShortcutKeysSelectOnlySlotsThereAre(int slotCount, KeyCode[] keys, int selected)
+        {
+            MakeHud();
+            var slots = new List<WorldObject>();
+            foreach (ObjectListEntry entry in player.inventory.entries)
+                if (slots.Count < slotCount && entry != player.inventory.entries[0])
+                    slots.Add(entry.item);
+            hud.shortcuts.slots = slots.ToArray();
+            view.selection = null;
+            foreach (KeyCode key in keys)
+            {
+                input.pressed.Clear();
+                input.pressed.Add(key);
+                Frame();
+            }
+            input.pressed.Clear();
+            WorldObject expected = selected < 0 ? player.inventory.entries[0].item : slots[selected];
+            Assert.AreSame(expected, view.selection);
+            if (selected >= 0)
+                Assert.AreEqual(selected, hud.shortcuts.slotIndex);
+        }
+
+        [Test]
+        public void EscapeTheInfoKeyAndTheTileKeyWorkWhilePlaying()
+        {
+            MakeHud();
+            input.pressed.Add(KeyCode.L);
+            Frame();
+            Assert.IsTrue(hud.shortcuts.showInfo, "l shows the info text");
+            input.pressed.Clear();
+            input.pressed.Add(KeyCode.I);
+            Frame();
+            Assert.AreEqual(1, hud.GetPanelOpen(), "i opens the tile picker");
+            input.pressed.Clear();
+            input.pressed.Add(KeyCode.Escape);
+            Frame();
+            Assert.AreEqual(GameController.Playing, controller.requestedState, "no shortcut while the picker is open");
+            hud.CloseTilePicker();
+            Frame();
+            Assert.AreEqual(GameController.InGameMenu, controller.requestedState, "Escape opens the in-game menu");
+            input.pressed.Clear();
+        }
+
         [Test]
         public void TheFirstSyncCopiesThePositionEvenWhenEqualAndEverySyncThatMovesUpdatesTheSectorViews()
         {

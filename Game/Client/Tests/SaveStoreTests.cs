@@ -101,6 +101,24 @@ namespace Tarnholm.Client.Tests
         }
 
         [Test]
+        public void TheSaveKeepsTheColumnThePlayerMovedTo()
+        {
+            EnterNewWorld();
+            Tarnholm.Players.Player player = controller.world.PlayerManager.LocalPlayer;
+            Tarnholm.Tiles.TilePosition spawn = player.tilePosition;
+            int x = spawn.x > 32 ? spawn.x - 5 : spawn.x + 5, z = spawn.z > 32 ? spawn.z - 3 : spawn.z + 3;
+            player.motion.flying = true;
+            player.position = new Tarnholm.Utils.Vector3(x, player.position.y, z);
+            Frame();
+            controller.saveStore.Save(0);
+            controller.saveStore.Load(0);
+            RunUntilState(GameController.Playing);
+            Tarnholm.Tiles.TilePosition loaded = controller.world.PlayerManager.LocalPlayer.tilePosition;
+            Assert.AreEqual(x, loaded.x, "the slot holds the column the player moved to, not the spawn's");
+            Assert.AreEqual(z, loaded.z);
+        }
+
+        [Test]
         public void LoadingAMissingSlotChangesNothing()
         {
             EnterNewWorld();

@@ -10,12 +10,14 @@ using Object = VorelEngine.Object;
 namespace Tarnholm.Client.Tests
 {
     // The game's sounds and its explosion through the tile-effect listener, over the clips and the
-    // prefab the game loads by path. The audio kit mixes into a file of its own for each case, one
-    // block of 1024 stereo frames per frame of the player loop; the menu camera carries the listener.
+    // prefab the game loads by path. The audio kit mixes into a file of its own for each case, the
+    // frames of each player-loop frame's time: the frames last 1/30 s here, 1600 stereo frames of
+    // sound each. The menu camera carries the listener.
     [TestFixture]
     public class TileEffectTests : ClientFixture
     {
-        const int BlockFrames = 1024;
+        const double FrameTime = 1.0 / 30;
+        const int BlockFrames = 1600; // the sound of one frame
         string folder, output;
 
         TileEffectListener Effects { get { return controller.tileEffectListener; } }
@@ -26,6 +28,9 @@ namespace Tarnholm.Client.Tests
             folder = Path.Combine(Path.GetTempPath(), "tarnholm-effects-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(folder);
             output = Path.Combine(folder, "mix.wav");
+            // The first stepped frame starts from the last real one: it runs before the file starts.
+            TestCalls.SetFrameStep(FrameTime);
+            TestCalls.RunPlayerLoopFrames(1);
             Assert.IsTrue(AudioCalls.StartKit(output));
             controller.gameObject.AddComponent<AudioListener>();
         }
@@ -34,6 +39,7 @@ namespace Tarnholm.Client.Tests
         public void StopMixing()
         {
             AudioCalls.StartKit("");
+            TestCalls.SetFrameStep(0);
             Directory.Delete(folder, true);
         }
 

@@ -190,7 +190,7 @@ namespace Tarnholm.Client.Tests
             Transform stick = controller.hudRoot.transform.Find(GameLiterals.StickName);
             Assert.IsNotNull(stick);
             Assert.IsFalse(controller.flyUpButton.activeSelf || controller.flyDownButton.activeSelf);
-            Assert.IsNotNull(controller.hudRoot.transform.Find(GameLiterals.HudLabelText));
+            Assert.IsNotNull(controller.hudRoot.transform.Find(GameLiterals.HudLabelName));
             var catchers = controller.touchRoot.GetComponentsInChildren<TouchForwarder>();
             Assert.AreEqual(1, catchers.Length, "one catcher");
             Assert.AreSame(controller, catchers[0].controller);
@@ -241,9 +241,12 @@ namespace Tarnholm.Client.Tests
             Assert.AreEqual(new Vector3(255, -95, 0), controller.flyUpButton.transform.localPosition);
             Assert.AreEqual(new Vector3(200, -155, 0), controller.flyDownButton.transform.localPosition);
             Assert.AreEqual(180f, controller.flyDownButton.transform.localEulerAngles.z, 1e-3f);
-            Transform label = hud.Find(GameLiterals.HudLabelText);
+            Transform label = hud.Find(GameLiterals.HudLabelName);
             Assert.IsNotNull(label);
-            Assert.AreEqual(GameLiterals.HudLabelText, label.GetComponent<UILabelWidget>().GetText());
+            Assert.AreEqual("+", label.GetComponent<UILabelWidget>().GetText(), "the label is the cross-hair");
+            Assert.AreEqual(Vector3.zero, label.localPosition, "at the screen's centre");
+            Assert.AreEqual(controller.flyUpButton.transform.localPosition, controller.jumpButton.transform.localPosition,
+                            "the jump button takes the fly-up arrow's place");
             // The stick's corner in screen pixels: its centre (202, 135) plus half of its 100-pixel
             // sprite, less 10.
             Assert.AreEqual(242f, controller.stickArea.x, 0.5f);

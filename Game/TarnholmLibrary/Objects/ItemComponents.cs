@@ -17,8 +17,14 @@ namespace Tarnholm.Objects
         public const float MaxFallSpeed = 20f;
         public const float MaxMove = 0.5f;
 
-        // One generator for all items: items dropped within one clock tick still fly apart.
-        static readonly Random random = new Random(Environment.TickCount);
+        // One generator for all items: items dropped within one clock tick still fly apart. Made at
+        // the first launch, from the seed clock.
+        static Random shared;
+
+        static Random random
+        {
+            get { return shared ?? (shared = new Random(Tarnholm.Utils.RandomSource.ClockMilliseconds())); }
+        }
 
         public float verticalSpeed;
         public float xSpeed;

@@ -226,7 +226,13 @@ namespace Tarnholm.Players
     /// <summary>Makes a creature alternate between walking in a random direction (hopping now and then) and standing.</summary>
     public sealed class WanderComponent : WorldObjectComponent
     {
-        static readonly Random random = new Random(Environment.TickCount);
+        // Made at the first update, from the seed clock.
+        static Random shared;
+
+        static Random random
+        {
+            get { return shared ?? (shared = new Random(RandomSource.ClockMilliseconds())); }
+        }
 
         public Vector3 direction;
         public float stateTimer;

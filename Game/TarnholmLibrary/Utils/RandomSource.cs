@@ -4,7 +4,7 @@ namespace Tarnholm.Utils
 {
     /// <summary>
     /// The library's pseudo-random source over the class library's generator. The library seeds it
-    /// from the clock; tests and benchmarks pass a seed to get the same sequence twice. Main thread.
+    /// from the seed clock (<see cref="SetClock"/>); tests and benchmarks pass a seed to get the same sequence twice. Main thread.
     /// </summary>
     public sealed class RandomSource
     {
@@ -23,7 +23,26 @@ namespace Tarnholm.Utils
         static int ClockSeed()
         {
             int n = System.Threading.Interlocked.Increment(ref made);
-            return Environment.TickCount ^ unchecked(n * (int)0x9E3779B1);
+            return ClockMilliseconds() ^ unchecked(n * (int)0x9E3779B1);
+        }
+
+        static Func<int> clock;
+
+        /// <summary>
+        /// The clock every clock seed of the library reads, in milliseconds: the system's tick count
+        /// unless the game gives its own (the player's clock, so a run under a scripted clock repeats).
+        /// Null brings the tick count back. Set before the first world is made.
+        /// </summary>
+        public static void SetClock(Func<int> milliseconds)
+        {
+            clock = milliseconds;
+        }
+
+        /// <summary>The seed clock's reading now.</summary>
+        public static int ClockMilliseconds()
+        {
+            Func<int> current = clock;
+            return current != null ? current() : Environment.TickCount;
         }
 
         public RandomSource(int seed)

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include "Platform/AudioKit/Tests/KitTestSupport.h"
@@ -90,6 +91,90 @@ TEST(AudioKitFileWriter, TheEnvironmentVariableSelectsTheFileWriterAtInit)
         system->update();
     system->release();
     EXPECT_EQ(44 + 5 * kBlock * 4, ReadBytes(path).size());
+}
+
+// Timed updates: the file holds the frames of the time given, whatever the block length, and a
+// sound played before an update starts within that update's span.
+struct TimedCase
+{
+    const char* name;
+    double seconds; // the time of each update
+    int updates;
+    size_t frames;  // frames the file holds after them
+};
+
+class AudioKitTimedFile : public ::testing::TestWithParam<TimedCase>
+{
+};
+
+TEST_P(AudioKitTimedFile, TheFileHoldsTheFramesOfTheTimeGiven)
+{
+    const TimedCase& c = GetParam();
+    TempFolder folder;
+    std::string path = folder.File("timed.wav");
+    FMOD::System* system;
+    ASSERT_EQ(FMOD::OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD::OK, system->setOutput(FMOD::OUTPUTTYPE_FILEWRITER));
+    ASSERT_EQ(FMOD::OK, system->init(16, FMOD::INIT_NORMAL, const_cast<char*>(path.c_str())));
+    for (int i = 0; i < c.updates; ++i)
+        ASSERT_EQ(FMOD::OK, system->update(c.seconds));
+    system->release();
+    EXPECT_EQ(44 + c.frames * 4, ReadBytes(path).size()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, AudioKitTimedFile, ::testing::Values(
+    // 1600 frames a frame at 30 a second: more than one block each time.
+    TimedCase{"thirtieth", 1.0 / 30, 90, 90 * 1600},
+    // 800 frames an update.
+    TimedCase{"sixtieth", 1.0 / 60, 61, 48800},
+    // 1/7 s is 6857.14 frames: the fractions add up, 7 updates make one second.
+    TimedCase{"seventh", 1.0 / 7, 7, 48000},
+    // No time, a time that is not a number and an infinite one write nothing.
+    TimedCase{"zero", 0.0, 10, 0},
+    TimedCase{"nan", std::nan(""), 3, 0},
+    TimedCase{"infinite", HUGE_VAL, 3, 0}),
+    [](const ::testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
+
+TEST(AudioKitFileWriter, ASoundPlayedBeforeATimedUpdateStartsInThatUpdatesSpan)
+{
+    TempFolder folder;
+    std::string path = folder.File("start.wav");
+    FMOD::System* system;
+    ASSERT_EQ(FMOD::OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD::OK, system->setOutput(FMOD::OUTPUTTYPE_FILEWRITER));
+    ASSERT_EQ(FMOD::OK, system->init(16, FMOD::INIT_NORMAL, const_cast<char*>(path.c_str())));
+    FMOD::Sound* tone = CreateSampleSound(system, Sine(440, kRate, kRate / 10, 0.5f), kRate);
+    const int playAt = 20;
+    const double span = 1.0 / 30;
+    for (int i = 0; i < 40; ++i)
+    {
+        if (i == playAt)
+            ASSERT_EQ(FMOD::OK, system->playSound(FMOD::CHANNEL_FREE, tone, false, nullptr));
+        ASSERT_EQ(FMOD::OK, system->update(span));
+    }
+    system->release();
+    StereoSignal out = ReadStereoWav(path);
+    ASSERT_EQ(40u * 1600u, out.Frames());
+    size_t first = 0;
+    while (first < out.Frames() && out.left[first] == 0 && out.right[first] == 0)
+        ++first;
+    EXPECT_GE(first, size_t(playAt) * 1600) << "not before its update";
+    EXPECT_LT(first, size_t(playAt + 1) * 1600) << "within the span of the update after the play";
+}
+
+TEST(AudioKitFileWriter, AnUntimedUpdateAfterATimedOneWritesTheStagedRestFirst)
+{
+    TempFolder folder;
+    std::string path = folder.File("mixed.wav");
+    FMOD::System* system;
+    ASSERT_EQ(FMOD::OK, FMOD::System_Create(&system));
+    ASSERT_EQ(FMOD::OK, system->setOutput(FMOD::OUTPUTTYPE_FILEWRITER));
+    ASSERT_EQ(FMOD::OK, system->init(16, FMOD::INIT_NORMAL, const_cast<char*>(path.c_str())));
+    ASSERT_EQ(FMOD::OK, system->update(100.0 / kRate)); // 100 frames of the first block
+    ASSERT_EQ(FMOD::OK, system->update());               // its other frames and a whole block
+    EXPECT_EQ(2u * kBlock, Clock(system));
+    system->release();
+    EXPECT_EQ(44 + 2 * kBlock * 4, ReadBytes(path).size()) << "every mixed frame written once";
 }
 
 TEST(AudioKitNoSound, TheClockKeepsRealTimeAndChannelsEndAndStartWithoutADevice)

@@ -115,7 +115,7 @@ void ICall_VorelTests_AudioCalls_Update(int32_t times)
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         for (int i = 0; i < times; ++i)
-            manager->Update();
+            manager->UpdateFor(-1.0); // one mixing block a call
 }
 
 MonoBoolean ICall_VorelTests_AudioCalls_SetPosition(MonoObject* clip, int32_t frame)

@@ -10,6 +10,8 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/HostServices/PlatformUtilities.h"
 
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 
@@ -135,11 +137,50 @@ MonoString* ICall_VorelTests_TestCalls_StopConsoleCapture()
     return StdStringToScriptingString(text);
 }
 
+namespace
+{
+// The frame clock the tests can step: real time plus an offset, or, while a step is set, a time
+// that advances by the step before every frame RunPlayerLoopFrames runs. Switching keeps the time
+// continuous, so no frame sees a jump back.
+double s_FrameClockOffset = 0.0;
+double s_SteppedNow = 0.0;
+double s_FrameStep = 0.0;
+
+double TestFrameClock()
+{
+    return s_FrameStep > 0.0 ? s_SteppedNow : GetTimeSinceStartup() + s_FrameClockOffset;
+}
+}
+
+void ICall_VorelTests_TestCalls_SetFrameStep(double seconds)
+{
+    const double now = TestFrameClock();
+    SetTimeManagerClock(&TestFrameClock);
+    if (seconds > 0.0 && seconds < 1.0e6)
+    {
+        // From the last frame's start, so the next frame lasts one step (within the clock reads'
+        // microseconds; the frames after it exactly).
+        const TimeManager* time = GetTimeManagerPtr();
+        const double sinceFrame = time ? time->GetRealtimeSinceStartup() - time->GetRealtimeAtFrameStart() : 0.0;
+        s_SteppedNow = now - (sinceFrame > 0.0 ? sinceFrame : 0.0);
+        s_FrameStep = seconds;
+    }
+    else
+    {
+        s_FrameStep = 0.0;
+        s_FrameClockOffset = now - GetTimeSinceStartup();
+    }
+}
+
 int32_t ICall_VorelTests_TestCalls_RunPlayerLoopFrames(int32_t count)
 {
     const int first = GetGlobalFrameCount();
     for (int32_t frame = 0; frame < count; ++frame)
+    {
+        if (s_FrameStep > 0.0)
+            s_SteppedNow += s_FrameStep;
         PlayerLoop();
+    }
     return int32_t(GetGlobalFrameCount() - first);
 }
 

@@ -8,8 +8,8 @@ OpenGL ES 3.0 and at ES 2.0, with saves, preferences and the sound file under bu
 Every frame dump is compared with its golden in Goldens/ (within 2 per channel; a difference image
 is written beside the frame); the checks that need no golden, the slot file (read with the voxel
 library through GameRunSlotCheck.exe), the preferences and the sound file follow. Then the shipped
-configuration over build/ (random generation) and the bad inputs. VOREL_WRITE_GOLDENS=1 writes a
-golden that is missing. Ends with status 1 at the first failed check, naming it.
+configuration over build/ (random generation), ten new shipped worlds' first frames, a 3,100-tick
+run at both devices, and the bad inputs. VOREL_WRITE_GOLDENS=1 writes a golden that is missing. Ends with status 1 at the first failed check, naming it.
 """
 import array
 import gzip
@@ -28,10 +28,10 @@ from compare_png import largest_difference  # noqa: E402
 from PIL import Image, ImageChops  # noqa: E402
 
 SCREEN = (854, 480)
-BLOCK = 1024                       # frames the audio kit's file writer mixes per player frame
-LAUNCH_FRAMES = 2                  # player frames at launch before the display link's first tick
+BLOCK = 1024                       # the audio kit's mixing block
 RATE = 48000
 TICKS_PER_SECOND = 30              # the headless virtual clock
+TICK_FRAMES = RATE // TICKS_PER_SECOND  # the sound of one tick: the file writer mixes each frame's own time
 MENU_BACKGROUND = (48, 76, 120)    # the menu sprite's and the menu camera's colour
 MENU_BOX = (227, 40, 400, 400)
 MENU_BUTTONS = [(237, 80 + 60 * k, 380, 30) for k in range(4)] + [(237, 370, 380, 30)]
@@ -246,16 +246,29 @@ def without_liquid_overlay(game, liquid):
     return game.point(lut), True
 
 
+def ground_share(game):
+    """(the share of the frame's pixels that are not sky, the sky's colour). The view is level at
+    the start: the sky, day or night, is the brightest of the top row left of the icon buttons; a
+    top row that dark is terrain, and then no sky is seen at all."""
+    pixels = list(game.getdata())
+    sky = max((game.getpixel((x, 0)) for x in range(0, 700)), key=sum)
+    seen = sum(sky) >= 3 * 20
+    return (sum(1 for p in pixels if not is_sky(p, sky)) / len(pixels) if seen else 1.0), sky
+
+
+def mean_brightness(picture):
+    """The mean brightness as in HSB (each pixel's largest channel), 0-255. The faces of the world are
+    shaded to 0.36-0.6 of full light, so a sunlit hillside of dirt sides has a low channel mean while
+    its brightness stays near that of the sky; a night start (the day level at 20 %) is about 22."""
+    pixels = list(picture.getdata())
+    return sum(max(p[:3]) for p in pixels) / float(len(pixels))
+
+
 def check_game_frame(game, atlas, liquid, least_ground=0.3):
     game, in_liquid = without_liquid_overlay(game, liquid)
     if in_liquid:
         print("  game: the camera starts in a liquid; the overlay is taken off the frame")
-    pixels = list(game.getdata())
-    # The view is level at the start: the sky, day or night, is the brightest of the top row left
-    # of the icon buttons; a top row that dark is terrain, and then no sky is seen at all.
-    sky = max((game.getpixel((x, 0)) for x in range(0, 700)), key=sum)
-    seen = sum(sky) >= 3 * 20
-    not_sky = sum(1 for p in pixels if not is_sky(p, sky)) / len(pixels) if seen else 1.0
+    not_sky, sky = ground_share(game)
     require(not_sky > least_ground, "the game frame is %.0f %% not sky (the sky %s)" % (100 * not_sky, sky))
     for i, centre in enumerate(ICON_BUTTONS):
         want = atlas.getpixel((i * (ICON_SIZE + ICON_GAP) + ICON_SIZE // 2, ICON_SIZE // 2))
@@ -358,28 +371,29 @@ def clip_db(path):
         return rms_db(samples), clip.getnframes() / clip.getframerate()
 
 
-def check_sound(path, ticks, quit_tick, clips):
-    """ticks: the frames the player counted (None when it quit through the game: then between the quit
-    tick and the run's limit)."""
+def check_sound(path, quit_tick, clips):
+    """The sound of a run the game quit between the ticks quit_tick[0] and quit_tick[1]: the file holds
+    the run's time (the launch frames, before the clock's first tick, take none; the first tick's
+    frame is the clock's start), and each tick's frame its 1/30 s of sound."""
     samples = read_wav(path)
-    require(len(samples) % (2 * BLOCK) == 0, "%s holds %d frames, not whole blocks of %d" % (path, len(samples) // 2, BLOCK))
-    frames = len(samples) // (2 * BLOCK)
-    # One block per player frame: the launch frames, then one a tick.
-    if ticks is not None:
-        require(frames == ticks + LAUNCH_FRAMES, "%s holds %d blocks for %d ticks" % (path, frames, ticks))
-    else:
-        require(quit_tick[0] <= frames - LAUNCH_FRAMES <= quit_tick[1], "%s holds %d blocks, not a run that quit "
-                "between ticks %d and %d" % (path, frames, quit_tick[0], quit_tick[1]))
-    blocks = [samples[i * 2 * BLOCK:(i + 1) * 2 * BLOCK] for i in range(frames)]
+    seconds = len(samples) / 2 / RATE
+    ticks = seconds * TICKS_PER_SECOND + 1
+    require(abs(ticks - round(ticks)) * TICK_FRAMES <= BLOCK, "%s holds %.4f s, not a whole number of ticks within a "
+            "block" % (path, seconds))
+    require(quit_tick[0] <= round(ticks) <= quit_tick[1], "%s holds %.3f s, not a run that quit between ticks %d and %d" %
+            (path, seconds, quit_tick[0], quit_tick[1]))
+    frames = int(math.ceil(len(samples) / (2 * TICK_FRAMES)))
+    # The sound of tick t (from 1) is the file's span t - 1.
+    blocks = [samples[i * 2 * TICK_FRAMES:(i + 1) * 2 * TICK_FRAMES] for i in range(frames)]
     first = next((i for i, b in enumerate(blocks) if any(b)), None)
     require(first is not None, "%s is silent" % path)
     press = HOLD_TICK + FIRST_ACTION * TICKS_PER_SECOND
-    tick = first - LAUNCH_FRAMES
+    tick = first + 1
     require(press <= tick <= press + 5, "%s first sounds at tick %d, not from the hold's first action at %d" %
             (path, tick, press))
     # The "dig" clip's length from there on; after it nothing sounds (no other sound was made).
     length = max(seconds for _, seconds in clips)
-    count = int(math.ceil(length * RATE / BLOCK))
+    count = int(math.ceil(length * RATE / TICK_FRAMES))
     for i in range(first, first + count - 1):
         require(rms_db(blocks[i]) > -40, "%s: block %d of the dig sound is at %.1f dBFS" % (path, i, rms_db(blocks[i])))
     rest = [i for i in range(first + count + 1, frames) if any(blocks[i])]
@@ -425,7 +439,7 @@ def played_runs(game):
         tile = [int(v) for v in facts["hit"][:3]]
         check_edit(pictures["before"], pictures["placed"], pictures["dug"], block_rectangle(pose, tile))
         check_preferences(home)
-        check_sound(wav, None, (QUIT_TICK, 700), clips)
+        check_sound(wav, (QUIT_TICK, 700), clips)
         with open(slot, "rb") as f:
             slots[level] = f.read()
 
@@ -502,6 +516,90 @@ def shipped_run(game):
     lines, _ = game.run("shipped-restart-es3", game.build, restart, 500, [], home, None)
     require(any(line.startswith("Tarnholm: loaded slot 1: ") for line in lines), "the shipped restart loaded no slot")
     print("  the shipped restart loaded slot 1")
+
+
+SHIPPED_WORLDS = 10                # new shipped worlds for the first-frame check, each from the clock
+SHIPPED_GOOD = 9                   # of them at least this many must show day and enough ground
+SHIPPED_BRIGHTNESS = 100           # the first game frame's least mean (HSB) brightness (0-255)
+SHIPPED_GROUND = 0.3               # and its least share of pixels that are not sky
+
+
+SHIPPED_SHIFT = 7                  # ticks between the worlds' starts: each world another clock seed
+
+
+def shifted_script(source, target, ticks):
+    """A copy of the input script with every event `ticks` later."""
+    with open(source) as f:
+        lines = f.read().splitlines()
+    with open(target, "w") as f:
+        for line in lines:
+            m = re.match(r"@(\d+)(.*)$", line)
+            f.write(("@%d%s" % (int(m.group(1)) + ticks, m.group(2)) if m else line) + "\n")
+
+
+def shipped_first_frames(game):
+    """New worlds of the shipped configuration: the world generators seed from the player's clock,
+    so a world made later in a run is another world. The first game frame must be day (a mean
+    brightness above 100) and show more than 30 % ground for at least 9 of 10 worlds, each made
+    7 ticks after the one before."""
+    liquid = Image.open(os.path.join(game.build, "GameContent", "UI", "liquid.png")).convert("RGBA").getpixel((0, 0))
+    good = 0
+    for run in range(SHIPPED_WORLDS):
+        home = game.path("shipped-world-%d" % run)
+        os.makedirs(home)
+        name = "shipped-world-%d-es3" % run
+        shift = SHIPPED_SHIFT * run
+        newgame = game.path("shipped-world-%d.input" % run)
+        shifted_script(os.path.join(HERE, "newgame.input"), newgame, shift)
+        game.run(name, game.build, newgame, 310 + shift, [(name, 300 + shift)], home, None)
+        frame = load(game.path(name + ".png"))
+        brightness = mean_brightness(frame)
+        ground, sky = ground_share(without_liquid_overlay(frame, liquid)[0])
+        passed = brightness > SHIPPED_BRIGHTNESS and ground > SHIPPED_GROUND
+        good += passed
+        print("  world %d (made %d ticks later): mean brightness %.1f, %.0f %% not sky (the sky %s)%s" %
+              (run + 1, shift, brightness, 100 * ground, sky, "" if passed else ": too dark or too little ground"))
+    require(good >= SHIPPED_GOOD, "only %d of %d new shipped worlds start in daylight with more than %.0f %% ground" %
+            (good, SHIPPED_WORLDS, 100 * SHIPPED_GROUND))
+    print("  %d of %d new shipped worlds start in daylight with enough ground" % (good, SHIPPED_WORLDS))
+
+
+LONG_WAIT = 2400                   # ticks the long run adds before newgame.input's save
+
+
+def long_runs(game):
+    """newgame.input stretched to 3,100 ticks: after the dig the player walks with the stick, jumps
+    with the Space key and waits while the dug cell's dirt grows grass again, then saves. The clock
+    seeds the scripts see come from the virtual clock, so both devices save the same bytes."""
+    bundle = os.path.join(game.build, "GameRun")
+    with open(os.path.join(HERE, "newgame.input")) as f:
+        lines = [line for line in f.read().splitlines() if line.strip()]
+    script = []
+    for line in lines:
+        tick, rest = line[1:].split(" ", 1)
+        tick = int(tick)
+        script.append((tick + LONG_WAIT if tick >= 560 else tick, rest))
+    for k in range(8):
+        at = 600 + 250 * k
+        # The stick pushed forward, then to the right, for a second; a jump in the middle.
+        dx, dy = (0, -40) if k % 2 == 0 else (40, 0)
+        script += [(at, "touch began 3 %d %d" % STICK), (at + 1, "touch moved 3 %d %d" % (STICK[0] + dx, STICK[1] + dy)),
+                   (at + 10, "key space down"), (at + 20, "key space up"),
+                   (at + 30, "touch ended 3 %d %d" % (STICK[0] + dx, STICK[1] + dy))]
+    script.sort(key=lambda event: event[0])
+    path = game.path("long.input")
+    with open(path, "w") as f:
+        f.write("".join("@%d %s\n" % event for event in script))
+    slots = {}
+    for level, profile in LEVELS:
+        home = game.path("long-" + level)
+        os.makedirs(home)
+        lines, _ = game.run("long-" + level, bundle, path, 700 + LONG_WAIT, [], home, profile)
+        require(any(re.match(r"Tarnholm: saved slot 1 \(\d+ bytes\)$", line) for line in lines), "the long run saved no slot")
+        with open(os.path.join(home, "data", "vorel", "Slot0.world"), "rb") as f:
+            slots[level] = f.read()
+    require(slots["es3"] == slots["es2"], "the long runs' slots differ between the devices: the run is not repeatable")
+    print("  the long runs' slots are equal at both devices (%d bytes)" % len(slots["es3"]))
 
 
 def bad_input_runs(game):
@@ -628,6 +726,8 @@ def main():
         check_string_keys(game)
         played_runs(game)
         shipped_run(game)
+        shipped_first_frames(game)
+        long_runs(game)
         bad_input_runs(game)
         frame_time_report(game)
     except CheckFailed as failure:

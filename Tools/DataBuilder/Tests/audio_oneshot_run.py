@@ -58,7 +58,7 @@ def main():
             else:
                 onset, end = loud[0], loud[-1]
                 print("rate %d, tone from frame %d to %d" % (rate, onset, end))
-                # The file writer mixes one block per frame: the tone plays until the game object
+                # The file writer mixes each frame's own time: the tone plays until the game object
                 # is destroyed (1 s of game time), then silence follows to the end of the run.
                 if end - onset < rate // 2 or end - onset > rate:
                     failures.append("the tone lasts %d frames, expected %d to %d" % (end - onset, rate // 2, rate))
