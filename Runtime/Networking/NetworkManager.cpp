@@ -566,12 +566,22 @@ void NetworkManager::RefuseSender(int id, const SystemAddress& sender, const cha
         VOREL_ERROR(FormatString("Malformed message %d from %s", id, sender.ToString().c_str()).c_str());
     const bool wasPlayer = FindPlayerByAddress(sender) != nullptr;
     m_Peer->CloseConnection(AddressOrGUID(sender), false, 0, LOW_PRIORITY);
-    if (!wasPlayer)
-        return;
     if (m_PeerType == kServer)
-        ServerConnectionDisconnected(sender);
-    else
-        ClientConnectionDisconnected(ID_CONNECTION_LOST);
+    {
+        if (wasPlayer)
+            ServerConnectionDisconnected(sender);
+    }
+    else if (m_PeerType == kClient)
+    {
+        if (wasPlayer)
+            ClientConnectionDisconnected(ID_CONNECTION_LOST);
+    }
+    else if (!m_ServerAddress.IsUnassigned() && sender == m_ServerAddress)
+    {
+        // The server this client was waiting for broke the protocol: the attempt has failed.
+        m_ServerAddress = Unassigned();
+        SendScriptMessage(Messages::OnFailedToConnect, ID_CONNECTION_ATTEMPT_FAILED);
+    }
 }
 
 void NetworkManager::Unhandled(int id, const SystemAddress& sender)

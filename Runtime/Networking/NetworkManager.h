@@ -181,6 +181,7 @@ public:
     int GetLastPing(int playerID) const;
     int GetAveragePing(int playerID) const;
     int GetRelayedPort() const { return m_RelayedPort; }
+    bool IsInternalConnectPending() const { return m_InternalConnectPending; }
 
     // Groups 0 to 31; any other group selects nothing.
     bool GetSendingEnabled(int group) const;

@@ -25,6 +25,14 @@ std::vector<ReceivedMessage>& Received()
     return messages;
 }
 
+bool HasMessage(const std::string& name, int value)
+{
+    for (const ReceivedMessage& message : Received())
+        if (message.name == name && message.value == value)
+            return true;
+    return false;
+}
+
 namespace
 {
 template<const MessageIdentifier& Message>

@@ -25,6 +25,7 @@ std::ostream& operator<<(std::ostream& out, const ReceivedMessage& message);
 
 // The messages the recorder game object received, in order.
 std::vector<ReceivedMessage>& Received();
+bool HasMessage(const std::string& name, int value);
 
 // The manager of slot 13, created once for the process and disconnected with its settings reset
 // before every use.

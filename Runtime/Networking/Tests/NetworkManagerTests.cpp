@@ -18,14 +18,6 @@ uint32_t ReadU32(const std::vector<uint8_t>& bytes, size_t offset)
            bytes[offset + 3];
 }
 
-bool HasMessage(const std::string& name, int value)
-{
-    for (const ReceivedMessage& message : Received())
-        if (message.name == name && message.value == value)
-            return true;
-    return false;
-}
-
 // A kit client of the test connected to the manager's server (handshake done).
 struct ConnectedClient
 {
