@@ -565,7 +565,8 @@ void NetworkManager::RefuseSender(int id, const SystemAddress& sender, const cha
     else
         VOREL_ERROR(FormatString("Malformed message %d from %s", id, sender.ToString().c_str()).c_str());
     const bool wasPlayer = FindPlayerByAddress(sender) != nullptr;
-    m_Peer->CloseConnection(AddressOrGUID(sender), false, 0, LOW_PRIORITY);
+    // With the notification the sender learns at once; its further packets are discarded.
+    m_Peer->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
     if (m_PeerType == kServer)
     {
         if (wasPlayer)

@@ -431,3 +431,54 @@ TEST(NetworkManagerClass, AnswersTheClassQuery)
     EXPECT_EQ(FreshManager().GetClassID(), 149);
 }
 } // namespace
+
+namespace
+{
+TEST_F(NetworkServer, AHostileClientIsDroppedWhileAnHonestOneStays)
+{
+    ConnectedClient honest(Manager());
+    ASSERT_TRUE(honest.connected && honest.Introduce());
+    NetworkLogRecorder log;
+    const std::vector<std::vector<uint8_t>> attacks = {
+        {ID_REQUEST_CLIENT_INIT, 0, 0},                                  // a short hello
+        {ID_CLIENT_INIT, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9},           // a welcome sent to the server
+        {ID_PROXY_MESSAGE, 1, 2, 3, 4, 5, 6, ID_REQUEST_CLIENT_INIT, 0, 0, 0, 1},   // a forged relay
+        {ID_PROXY_SERVER_INIT, 0, 0, 0, 1, 0x10, 0x00}};                 // a forged relay reply
+    for (int round = 0; round < 12; ++round)
+    {
+        ConnectedClient hostile(Manager());
+        ASSERT_TRUE(hostile.connected) << round;
+        const std::vector<uint8_t>& attack = attacks[size_t(round) % attacks.size()];
+        hostile.peer.SendBytes(attack, hostile.server);
+        const int refusals = round + 1;
+        ASSERT_TRUE(PumpUntil([&] { return log.Count("Malformed message") >= refusals; }, 3000, {&hostile.peer}))
+            << round;
+        ASSERT_TRUE(PumpUntil([&] { return !hostile.peer.Peer().IsConnected(AddressOrGUID(hostile.server), true, true); },
+                              3000, {&hostile.peer}))
+            << round;
+    }
+    EXPECT_EQ(Manager().GetConnections(), std::vector<int>{1});
+    EXPECT_FALSE(HasMessage("OnPlayerDisconnected", 1));
+    EXPECT_EQ(Manager().GetRelayedPort(), 0);
+    // The honest client's traffic still arrives.
+    log.Clear();
+    honest.peer.SendBytes({ID_REMOVE_RPCS, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}, honest.server);
+    ASSERT_TRUE(PumpUntil([&] { return log.Has("Player 1 may not remove the buffered calls of player 2"); }, 3000,
+                          {&honest.peer}));
+}
+
+TEST(NetworkPings, QueuedPingsRunOneAtATimeFromTheFrameUpdate)
+{
+    NetworkManager& manager = FreshManager();
+    PingTime* first = new PingTime("127.0.0.1");
+    PingTime* second = new PingTime("127.0.0.1");
+    manager.QueuePing(first);
+    manager.QueuePing(second);
+    EXPECT_EQ(second->GetReferenceCount(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return first->GetIsDone() && second->GetIsDone(); }, 4000));
+    ASSERT_TRUE(PumpUntil([&] { return second->GetReferenceCount() == 1; }, 1000));
+    EXPECT_EQ(first->GetReferenceCount(), 1);
+    first->Release();
+    second->Release();
+}
+} // namespace
