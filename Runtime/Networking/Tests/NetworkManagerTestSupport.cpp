@@ -1,5 +1,6 @@
 #include "Runtime/Networking/Tests/NetworkManagerTestSupport.h"
 
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -24,6 +25,15 @@ std::vector<ReceivedMessage>& Received()
     static std::vector<ReceivedMessage> messages;
     return messages;
 }
+
+namespace
+{
+GameObject*& Recorder()
+{
+    static GameObject* recorder = nullptr;
+    return recorder;
+}
+} // namespace
 
 bool HasMessage(const std::string& name, int value)
 {
@@ -64,6 +74,13 @@ public:
     }
     void TearDown() override
     {
+        if (NetworkManager* manager = GetNetworkManagerPtr())
+        {
+            SetManagerPtrInContext(ManagerSlot::NetworkManager, nullptr);
+            DestroyObjectImmediate(manager, true);
+        }
+        if (Recorder())
+            DestroyGameObjectHierarchy(*Recorder());
         CleanupObjectModel();
         RunStaticCleanupCallbacks();
     }
@@ -77,7 +94,7 @@ NetworkManager& FreshManager()
     static NetworkManager* manager = nullptr;
     if (!manager)
     {
-        CreateGameObjectWithComponents("Network message recorder", {"Transform"});
+        Recorder() = CreateGameObjectWithComponents("Network message recorder", {"Transform"});
         manager = static_cast<NetworkManager*>(CreateGameManagerFromCode(ClassID::NetworkManager));
         SetManagerPtrInContext(ManagerSlot::NetworkManager, manager);
     }
