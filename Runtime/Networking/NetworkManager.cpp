@@ -595,7 +595,7 @@ void NetworkManager::Unhandled(int id, const SystemAddress& sender)
         record.loggedSecond[id] = second;
         NetworkError(FormatString("Unhandled message %d from %s", id, sender.ToString().c_str()));
     }
-    if (++record.count >= kMaxUnknownMessages && m_Peer->IsConnected(AddressOrGUID(sender), true, false))
+    if (++record.count >= kMaxUnknownMessages)
     {
         m_UnknownSenders.erase(sender);
         RefuseSender(id, sender, FormatString("Too many unknown messages from %s", sender.ToString().c_str()).c_str());

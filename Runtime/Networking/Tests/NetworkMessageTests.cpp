@@ -75,6 +75,10 @@ TEST_F(NetworkMessages, UnknownMessagesAreLoggedOncePerSecondAndTheSenderDropped
     EXPECT_LE(log.Count("Unhandled message"), 6);
     EXPECT_GE(log.Count("Unhandled message"), 3);
     EXPECT_FALSE(HasMessage("OnPlayerDisconnected", 1));
+    Deliver(Manager(), {201}, kPlayerAddress);
+    EXPECT_TRUE(HasMessage("OnPlayerDisconnected", 1));
+    EXPECT_EQ(log.Count("Too many unknown messages from 127.0.0.1:40001"), 1);
+    EXPECT_EQ(Manager().GetConnectionCount(), 0);
 }
 
 struct TruncationCase
