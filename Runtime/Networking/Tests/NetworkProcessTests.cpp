@@ -74,7 +74,8 @@ int RunClient(const std::vector<std::string>& args)
     KitChildReport("ID " + std::to_string(manager.GetPlayerID()) + " " +
                    std::to_string(manager.GetViewIDAllocator().Allocate().id));
     PumpUntil([] { return false; }, std::stoi(args[1]));
-    manager.Disconnect(300, false);
+    // Long enough for the notification to be resent over a lossy line.
+    manager.Disconnect(1500, false);
     return 0;
 }
 
@@ -124,7 +125,9 @@ TEST(NetworkProcesses, ThreeClientsJoinAndLeaveInTurnThroughALossyLine)
     EXPECT_EQ(line, "1 0 " + std::to_string(view1 / 50));
     EXPECT_EQ(id1, 1);
 
-    KitChildProcess second("client", {relayed, "9000"});
+    // The second stays until well after the first has left, even when the first's notification is
+    // lost and the server only notices the silence.
+    KitChildProcess second("client", {relayed, "16000"});
     ASSERT_TRUE(NextLine(second, "ID ", line));
     std::istringstream secondID(line);
     int id2 = 0, view2 = 0;
