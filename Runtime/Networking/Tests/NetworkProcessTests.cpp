@@ -185,6 +185,36 @@ TEST(NetworkProcesses, TheTestsOwnClientHearsEachMessageOnceThroughALossyLine)
     FreshManager();
 }
 
+struct LossyRefusal
+{
+    const char* name;
+    const char* password;
+    int maxConnections;
+    int failure;
+};
+
+class NetworkLossyRefusal : public ::testing::TestWithParam<LossyRefusal>
+{
+};
+
+TEST_P(NetworkLossyRefusal, FailsOnceWithTheSameReasonAsOnACleanLine)
+{
+    ScriptedPeer server;
+    server.Peer().SetMaximumIncomingConnections(uint16_t(GetParam().maxConnections));
+    server.Peer().SetIncomingPassword("secret", 6);
+    LossyRelay relay(uint16_t(server.Port()), Lossy());
+    NetworkManager& manager = FreshManager();
+    ASSERT_EQ(manager.Connect("127.0.0.1", relay.Port(), 0, GetParam().password), 0);
+    ASSERT_TRUE(PumpUntil([] { return !Received().empty(); }, 8000, {&server}));
+    PumpUntil([] { return false; }, 1000, {&server});
+    EXPECT_EQ(Received(), (std::vector<ReceivedMessage>{{"OnFailedToConnect", GetParam().failure}}));
+    FreshManager();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, NetworkLossyRefusal,
+                         ::testing::Values(LossyRefusal{"WrongPassword", "wrong", 8, 23}, LossyRefusal{"Full", "secret", 0, 18}),
+                         [](const ::testing::TestParamInfo<LossyRefusal>& info) { return std::string(info.param.name); });
+
 TEST(NetworkProcesses, AKilledServerIsALostConnection)
 {
     KitChildProcess server("server", {"1"});
