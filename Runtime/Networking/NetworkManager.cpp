@@ -268,6 +268,7 @@ void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
     m_PingedAddresses.clear();
     m_UsedInitIndices.clear();
     m_UnknownSenders.clear();
+    m_RefusedSenders.clear();
     m_RelayedPort = 0;
 }
 
@@ -565,6 +566,7 @@ void NetworkManager::RefuseSender(int id, const SystemAddress& sender, const cha
     else
         VOREL_ERROR(FormatString("Malformed message %d from %s", id, sender.ToString().c_str()).c_str());
     const bool wasPlayer = FindPlayerByAddress(sender) != nullptr;
+    m_RefusedSenders.insert(sender);
     // With the notification the sender learns at once; its further packets are discarded.
     m_Peer->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
     if (m_PeerType == kServer)
@@ -882,6 +884,12 @@ void NetworkManager::ProcessPacket(Packet* packet)
     int id = packet->length > 0 ? packet->data[0] : -1;
     if (id == ID_TIMESTAMP && packet->length > 9)
         id = packet->data[9];
+    if (!m_RefusedSenders.empty() && m_RefusedSenders.count(sender))
+    {
+        if (id != ID_NEW_INCOMING_CONNECTION && id != ID_CONNECTION_REQUEST_ACCEPTED)
+            return;
+        m_RefusedSenders.erase(sender);
+    }
     switch (id)
     {
         case ID_PING: break;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,9 @@ private:
         std::map<int, int64_t> loggedSecond;
     };
     std::map<NetworkKit::SystemAddress, UnknownSender> m_UnknownSenders;
+    // Senders refused and closed: the packets of theirs still queued are discarded until they
+    // connect again.
+    std::set<NetworkKit::SystemAddress> m_RefusedSenders;
 };
 
 template<class TransferFunction>

@@ -482,3 +482,26 @@ TEST(NetworkPings, QueuedPingsRunOneAtATimeFromTheFrameUpdate)
     second->Release();
 }
 } // namespace
+
+namespace
+{
+TEST_F(NetworkServer, AFloodOfUnknownMessagesIsLoggedSparinglyAndDropsItsSender)
+{
+    ConnectedClient honest(Manager());
+    ASSERT_TRUE(honest.connected && honest.Introduce());
+    ConnectedClient hostile(Manager());
+    ASSERT_TRUE(hostile.connected && hostile.Introduce());
+    NetworkLogRecorder log;
+    for (int i = 0; i < 3000; ++i)
+        hostile.peer.SendBytes({uint8_t(200 + i % 2), uint8_t(i)}, hostile.server);
+    ASSERT_TRUE(PumpUntil([] { return HasMessage("OnPlayerDisconnected", 2); }, 5000, {&hostile.peer, &honest.peer}));
+    EXPECT_LE(log.Count("Unhandled message 200 from"), 3);
+    EXPECT_LE(log.Count("Unhandled message 201 from"), 3);
+    EXPECT_EQ(log.Count("Too many unknown messages"), 1);
+    PumpUntil([] { return false; }, 300, {&hostile.peer, &honest.peer});
+    EXPECT_EQ(Manager().GetConnections(), std::vector<int>{1});
+    honest.peer.SendBytes({ID_REMOVE_RPCS, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0}, honest.server);
+    EXPECT_TRUE(PumpUntil([&] { return log.Has("Player 1 may not remove the buffered calls of player 2"); }, 3000,
+                          {&honest.peer}));
+}
+} // namespace

@@ -128,6 +128,9 @@ TEST_F(NetworkMessages, ClientInitSentToTheServerAndDuplicateHellosAreRefused)
     Deliver(Manager(), {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 50, 0, 0, 0, 0}, kPlayerAddress);
     EXPECT_EQ(log.Count("Malformed message 129 from 127.0.0.1:40001"), 1);
     EXPECT_TRUE(HasMessage("OnPlayerDisconnected", 1));
+    Introduce(kPlayerAddress);   // closed: its late packets are discarded
+    EXPECT_EQ(Manager().GetConnectionCount(), 0);
+    Deliver(Manager(), {ID_NEW_INCOMING_CONNECTION}, kPlayerAddress);
     Introduce(kPlayerAddress);
     Introduce(kPlayerAddress);
     EXPECT_EQ(log.Count("Malformed message 131"), 1);
@@ -176,11 +179,17 @@ TEST_F(NetworkMessages, RelayedMessagesComeOnlyFromTheConfiguredProxy)
     Manager().SetUseProxy(true);
     Manager().SetProxyAddress(kProxy);
     Deliver(Manager(), relayedHello, kPlayerAddress);   // not the proxy
+    Deliver(Manager(), {ID_NEW_INCOMING_CONNECTION}, kPlayerAddress);
     EXPECT_EQ(log.Count("Malformed message 135 from 127.0.0.1:40001"), 1);
     EXPECT_EQ(Manager().GetConnectionCount(), 0);
     for (size_t length = 1; length < relayedHello.size(); ++length)
+    {
+        Deliver(Manager(), {ID_CONNECTION_REQUEST_ACCEPTED}, kProxy);   // the proxy connects again
         Deliver(Manager(), std::vector<uint8_t>(relayedHello.begin(), relayedHello.begin() + long(length)), kProxy);
+    }
     EXPECT_EQ(Manager().GetConnectionCount(), 0);
+    EXPECT_EQ(log.Count("Malformed message 135 from 127.0.0.1:40002"), int(relayedHello.size()));
+    Deliver(Manager(), {ID_CONNECTION_REQUEST_ACCEPTED}, kProxy);
     Deliver(Manager(), relayedHello, kProxy);
     ASSERT_EQ(Manager().GetConnectionCount(), 1);
     EXPECT_TRUE(Manager().GetPlayers()[0].relayed);
