@@ -144,7 +144,8 @@ std::vector<ScriptedPeer::Received> ScriptedPeer::Drain()
 
 bool PumpUntil(const std::function<bool()>& condition, int milliseconds, std::vector<ScriptedPeer*> peers)
 {
-    for (int waited = 0;; waited += 5)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;)
     {
         if (NetworkManager* manager = GetNetworkManagerPtr())
             manager->FrameUpdate();
@@ -152,7 +153,7 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds, std::ve
             peer->Drain();
         if (condition())
             return true;
-        if (waited >= milliseconds)
+        if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -57,7 +57,7 @@ private:
 };
 
 // Runs the manager's frame update and drains the peers until the condition holds (at most the
-// given milliseconds, 5 ms apart). Answers the condition.
+// given milliseconds of real time, 5 ms apart). Answers the condition.
 bool PumpUntil(const std::function<bool()>& condition, int milliseconds, std::vector<ScriptedPeer*> peers = {});
 // The first logged packet of the peer whose first byte is the ID, or null.
 const ScriptedPeer::Received* FindPacket(ScriptedPeer& peer, int id);

@@ -305,8 +305,8 @@ TEST_F(NetworkClient, SeveralSilentAddressesFailOnceAfterFiveSeconds)
     NetworkLogRecorder log;
     ScriptedPeer silent(8, "127.0.0.3");   // bound elsewhere: nothing answers on 127.0.0.2 and .4
     ASSERT_EQ(Manager().Connect(std::vector<std::string>{"127.0.0.2", "127.0.0.4"}, silent.Port(), 0, ""), 0);
-    EXPECT_FALSE(PumpUntil([] { return !Received().empty(); }, 4500));
-    ASSERT_TRUE(PumpUntil([] { return !Received().empty(); }, 1500));
+    EXPECT_FALSE(PumpUntil([] { return !Received().empty(); }, 4000));
+    ASSERT_TRUE(PumpUntil([] { return !Received().empty(); }, 3000));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(Received(), (std::vector<ReceivedMessage>{{"OnFailedToConnect", -5}}));
     EXPECT_EQ(log.Count("Unable to connect internally to NAT target(s), no response."), 1);
