@@ -29,6 +29,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/PlayerManagers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Particles/ParticlesRegistration.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Textures/Texture.h"
@@ -176,6 +177,7 @@ bool InitializeEngine()
     RegisterCameraClasses();
     RegisterAssetBundleClasses();
     RegisterParticleSystemClasses();
+    RegisterNetworkManagerClass();
 #if VOREL_WITH_SCRIPTING_RUNTIME
     static bool scriptingClassesAdded = false;
     if (!scriptingClassesAdded)

@@ -1,0 +1,1178 @@
+#include "Runtime/Networking/NetworkManager.h"
+
+#include "Platform/NetworkKit/MessageIdentifiers.h"
+#include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/TimeManager.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace NetworkKit;
+
+namespace
+{
+const uint32_t kProtocolVersion = 1;
+
+bool IsSet(const SystemAddress& address) { return !address.IsUnassigned() && address.binaryAddress != 0; }
+
+SystemAddress Unassigned() { return UNASSIGNED_SYSTEM_ADDRESS; }
+} // namespace
+
+NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    m_Peer = RakPeerInterface::GetInstance();
+    m_Peer->SetOccasionalPing(true);
+    Disconnect(0, true);
+}
+
+NetworkManager::~NetworkManager()
+{
+    if (m_Peer)
+    {
+        if (m_UseNat && m_Punchthrough)
+            m_Peer->DetachPlugin(m_Punchthrough->GetPlugin());
+        RakPeerInterface::DestroyInstance(m_Peer);
+    }
+    m_PingThread.Stop();
+    for (PingTime* ping : m_PingQueue)
+        ping->Release();
+}
+
+void NetworkManager::AfterLoad(AwakeFromLoadMode mode)
+{
+    Super::AfterLoad(mode);
+    m_PrefabLookup.clear();
+    for (const auto& entry : m_AssetToPrefab)
+        m_PrefabLookup[entry.second.GetInstanceID()] = entry.first;
+}
+
+void NetworkManager::NetworkError(const std::string& text) const
+{
+    if (m_DebugLevel >= 0)
+        VOREL_ERROR(text.c_str());
+}
+
+void NetworkManager::NetworkInfo(const std::string& text) const
+{
+    if (m_DebugLevel >= 1)
+        VOREL_LOG(text.c_str());
+}
+
+void NetworkManager::NetworkLog(const std::string& text) const
+{
+    if (m_DebugLevel >= 2)
+        VOREL_LOG(text.c_str());
+}
+
+void NetworkManager::SendScriptMessage(const MessageIdentifier& message, int value, bool hasValue)
+{
+    MessageData data;
+    if (hasValue)
+        data = MessageData(kMessageParamInt, value);
+    SendMessageToAllActiveGameObjects(message, data);
+}
+
+double NetworkManager::RealTime() const
+{
+    if (const TimeManager* time = GetTimeManagerPtr())
+        return time->GetRealtimeSinceStartup();
+    return double(NetworkKit::GetTime()) / 1000.0;
+}
+
+double NetworkManager::GetTime() const { return double(m_Peer->GetTime()) / 1000.0; }
+
+bool NetworkManager::StartupPeer(int connections, int listenPort)
+{
+    if (listenPort < 0 || listenPort > 65535 || connections < 0 || connections > 65535 - 2)
+        return false;
+    SocketDescriptor descriptor(uint16_t(listenPort), "");
+    return m_Peer->Startup(uint16_t(connections), 1, &descriptor, 1, -99999);
+}
+
+bool NetworkManager::SendReliable(BitStream& stream, const SystemAddress& target)
+{
+    return m_Peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 0, AddressOrGUID(target), false);
+}
+
+int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
+{
+    Disconnect(200, false);
+    m_MaxConnections = connections;
+    SetUseNat(useNat);
+    if (!StartupPeer(connections + 2, listenPort))
+    {
+        VOREL_ERROR("Failed to initialize network interface. Is the listen port already in use?");
+        return kCreateSocketOrThreadFailure;
+    }
+    m_Peer->SetMaximumIncomingConnections(uint16_t(connections < 0 ? 0 : connections));
+    m_PlayerID = 0;
+    m_PlayerCounter = 0;
+    m_SendGroups = ~0u;
+    m_Allocator.Reset(50, m_MinimumAllocatableViewIDs, 0, -1);
+    m_Allocator.AddServerBatch(m_Allocator.AssignBatch(0));
+    m_PeerType = kServer;
+    NetworkInfo("Running as server. Player ID is 0.");
+
+    if (m_UseNat && !m_Peer->IsConnected(AddressOrGUID(m_FacilitatorAddress)))
+    {
+        ResolveServiceAddress(m_FacilitatorAddress, "", kCannotResolveFacilitatorMessage);
+        if (!IsSet(m_FacilitatorAddress) ||
+            !m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0, 0, 12, 500, 0))
+            VOREL_ERROR("Failed to connect to NAT facilitator\n");
+    }
+    if (!m_UseProxy)
+    {
+        SendScriptMessage(Messages::OnServerInitialized, m_PlayerID);
+        return kConnectionOK;
+    }
+    ResolveServiceAddress(m_ProxyAddress, "", kCannotResolveProxyMessage);
+    if (!IsSet(m_ProxyAddress) ||
+        !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
+                         int(m_ProxyPassword.size()), 0, 12, 500, 0))
+        VOREL_ERROR(FormatString("Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str()).c_str());
+    return kConnectionOK;
+}
+
+void NetworkManager::InitializeSecurity()
+{
+    if (m_Peer->IsActive())
+    {
+        VOREL_ERROR("You may not be connected when initializing security layer.");
+        return;
+    }
+    m_Peer->InitializeSecurity(nullptr, nullptr, nullptr, nullptr);
+}
+
+int NetworkManager::ConnectInternal(const std::string& ip, int port, const std::string& password)
+{
+    SetUseNat(false);
+    if (port < 0 || port > 65535)
+    {
+        VOREL_ERROR("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+        return kIncorrectParameters;
+    }
+    if (m_UseProxy)
+    {
+        ResolveServiceAddress(m_ProxyAddress, "", kCannotResolveProxyMessage);
+        if (!IsSet(m_ProxyAddress) ||
+            !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.c_str(),
+                             int(m_ProxyPassword.size()), 0, 12, 500, 0))
+        {
+            VOREL_ERROR(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()).c_str());
+            return kCreateSocketOrThreadFailure;
+        }
+        NetworkInfo(FormatString("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str()));
+        SystemAddress server(ip.c_str(), uint16_t(port));
+        m_ServerAddress = server;
+        if (!password.empty())
+            m_ConnectPassword = password;
+    }
+    else if (!m_Peer->Connect(ip.c_str(), uint16_t(port), password.empty() ? nullptr : password.c_str(),
+                              int(password.size()), 0, 12, 500, 0))
+    {
+        VOREL_ERROR("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing "
+                    "connections.");
+        return kIncorrectParameters;
+    }
+    NetworkInfo("Running as client. No player ID set yet.");
+    return kConnectionOK;
+}
+
+int NetworkManager::Connect(const std::string& ip, int port, int listenPort, const std::string& password)
+{
+    Disconnect(200, true);
+    if (!StartupPeer(2, listenPort))
+    {
+        VOREL_ERROR("Failed to initialize network connection before connecting.");
+        return kCreateSocketOrThreadFailure;
+    }
+    return ConnectInternal(ip, port, password);
+}
+
+int NetworkManager::Connect(const std::vector<std::string>& ips, int port, int listenPort, const std::string& password)
+{
+    if (ips.empty())
+    {
+        VOREL_ERROR("Empty host IP list given in Connect\n");
+        return kEmptyConnectTarget;
+    }
+    if (ips.size() == 1)
+        return Connect(ips[0], port, listenPort, password);
+    if (!password.empty())
+        m_ConnectPassword = password;
+    for (const std::string& ip : ips)
+    {
+        if (ip.empty())
+            continue;
+        if (!m_Peer->IsActive() && !StartupPeer(2, listenPort))
+        {
+            VOREL_ERROR("Failed to initialize network connection before connecting.");
+            return kCreateSocketOrThreadFailure;
+        }
+        if (port >= 0 && port <= 65535 && m_Peer->Ping(ip.c_str(), uint16_t(port), false, 0))
+            m_PingedAddresses.push_back(SystemAddress(ip.c_str(), uint16_t(port)));
+        m_InternalConnectPending = true;
+        m_InternalConnectStart = RealTime();
+    }
+    return kConnectionOK;
+}
+
+int NetworkManager::ConnectToGuid(const RakNetGUID& guid, int listenPort, const std::string& password)
+{
+    SetUseNat(true);
+    Disconnect(200, true);
+    if (!StartupPeer(2, listenPort))
+    {
+        VOREL_ERROR("Failed to initialize network connection before connecting.");
+        return kCreateSocketOrThreadFailure;
+    }
+    ResolveServiceAddress(m_FacilitatorAddress, "", kCannotResolveFacilitatorMessage);
+    if (!IsSet(m_FacilitatorAddress) ||
+        !m_Peer->Connect(m_FacilitatorAddress.ToString(false).c_str(), m_FacilitatorAddress.port, nullptr, 0, 0, 12, 500, 0))
+    {
+        VOREL_ERROR(FormatString("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()).c_str());
+        return kCreateSocketOrThreadFailure;
+    }
+    NetworkInfo(FormatString("Sent connect request to facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()));
+    if (!password.empty())
+        m_ConnectPassword = password;
+    m_NatTarget = guid;
+    return kConnectionOK;
+}
+
+void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
+{
+    m_Peer->Shutdown(unsigned(timeoutMS < 0 ? 0 : timeoutMS), 0, LOW_PRIORITY);
+    if (m_PeerType == kServer || m_PeerType == kClient)
+        SendScriptMessage(Messages::OnDisconnectedFromServer, ID_DISCONNECTION_NOTIFICATION);
+    if (resetSecurity)
+    {
+        m_Peer->DisableSecurity();
+        m_Peer->SetIncomingPassword(nullptr, 0);
+    }
+    m_Players.clear();
+    m_PeerType = kDisconnected;
+    m_MessageQueueRunning = true;
+    m_SendGroups = 0;
+    m_LevelPrefix = 0;
+    m_ServerAddress = Unassigned();
+    m_ConnectPassword.clear();
+    m_PlayerID = -1;
+    m_PlayerCounter = 0;
+    m_LastSendTime = -1.0;
+    m_InternalConnectPending = false;
+    m_PingedAddresses.clear();
+    m_UsedInitIndices.clear();
+    m_UnknownSenders.clear();
+    m_RefusedSenders.clear();
+    m_RelayedPort = 0;
+}
+
+void NetworkManager::CloseConnection(int playerID, bool notify)
+{
+    const NetworkPlayerEntry* player = FindPlayer(playerID);
+    if (!player)
+    {
+        VOREL_ERROR("Couldn't close connection because the player is not connected.");
+        return;
+    }
+    const SystemAddress address = player->address;
+    m_Peer->CloseConnection(AddressOrGUID(address), notify, 0, LOW_PRIORITY);
+    // The kit reports no disconnection for a connection this side closes: the player goes now.
+    if (m_PeerType == kServer)
+        ServerConnectionDisconnected(address);
+    else
+        ClientConnectionDisconnected(ID_DISCONNECTION_NOTIFICATION);
+}
+
+std::string NetworkManager::GetIncomingPassword()
+{
+    int length = 0;
+    m_Peer->GetIncomingPassword(nullptr, &length);
+    std::string password(size_t(length), '\0');
+    if (length > 0)
+        m_Peer->GetIncomingPassword(&password[0], &length);
+    password.resize(size_t(length));
+    return password;
+}
+
+void NetworkManager::SetIncomingPassword(const std::string& password)
+{
+    m_Peer->SetIncomingPassword(password.empty() ? nullptr : password.c_str(), int(password.size()));
+}
+
+bool NetworkManager::IsPasswordProtected() { return !GetIncomingPassword().empty(); }
+
+void NetworkManager::SetSendRate(float rate)
+{
+    if (!std::isfinite(rate) || !(rate > 0.0f))
+    {
+        VOREL_ERROR("Send rate must be above 0.");
+        return;
+    }
+    m_SendRate = rate;
+}
+
+void NetworkManager::SetMaxConnections(int count)
+{
+    if (count == -1)
+        count = int(m_Players.size());
+    if (count < 0)
+        count = 0;
+    m_Peer->SetMaximumIncomingConnections(uint16_t(count > 65535 ? 65535 : count));
+    m_MaxConnections = count;
+}
+
+void NetworkManager::SetMinimumAllocatableViewIDs(int count)
+{
+    if (count < 1)
+    {
+        VOREL_ERROR(FormatString("Minimum allocatable view IDs %d raised to 1.", count).c_str());
+        count = 1;
+    }
+    m_MinimumAllocatableViewIDs = count;
+    m_Allocator.SetMinimumFreeIDs(count);
+}
+
+void NetworkManager::SetUseNat(bool on)
+{
+    if (on == m_UseNat)
+        return;
+    m_UseNat = on;
+    if (!m_Punchthrough)
+        return;
+    if (on)
+        m_Peer->AttachPlugin(m_Punchthrough->GetPlugin());
+    else
+        m_Peer->DetachPlugin(m_Punchthrough->GetPlugin());
+}
+
+void NetworkManager::SetNatPunchthroughProvider(NatPunchthroughProvider* provider)
+{
+    if (m_UseNat && m_Punchthrough)
+        m_Peer->DetachPlugin(m_Punchthrough->GetPlugin());
+    m_Punchthrough = provider;
+    if (m_UseNat && m_Punchthrough)
+        m_Peer->AttachPlugin(m_Punchthrough->GetPlugin());
+}
+
+SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve)
+{
+    if (resolve)
+        ResolveServiceAddress(m_FacilitatorAddress, "", kCannotResolveFacilitatorMessage);
+    return m_FacilitatorAddress;
+}
+
+void NetworkManager::ChangeFacilitatorAddress(const SystemAddress& address)
+{
+    m_Peer->CloseConnection(AddressOrGUID(m_FacilitatorAddress), true, 0, LOW_PRIORITY);
+    m_PreviousFacilitator = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (m_Peer->IsConnected(AddressOrGUID(m_PreviousFacilitator), false, true) &&
+        !m_Peer->Connect(address.ToString(false).c_str(), address.port, nullptr, 0, 0, 12, 500, 0))
+        VOREL_ERROR("Internal problem connecting to new facilitator address");
+}
+
+std::vector<int> NetworkManager::GetConnections() const
+{
+    std::vector<int> ids;
+    for (const NetworkPlayerEntry& player : m_Players)
+        ids.push_back(player.playerID);
+    return ids;
+}
+
+NetworkPlayerEntry* NetworkManager::FindPlayer(int playerID)
+{
+    for (NetworkPlayerEntry& player : m_Players)
+        if (player.playerID == playerID)
+            return &player;
+    return nullptr;
+}
+
+NetworkPlayerEntry* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
+{
+    for (NetworkPlayerEntry& player : m_Players)
+        if (player.address == address)
+            return &player;
+    return nullptr;
+}
+
+int NetworkManager::GetPlayerIDFromAddress(const SystemAddress& address) const
+{
+    for (const NetworkPlayerEntry& player : m_Players)
+        if (player.address == address)
+            return player.playerID;
+    return -1;
+}
+
+SystemAddress NetworkManager::GetPlayerAddress(int playerID) const
+{
+    for (const NetworkPlayerEntry& player : m_Players)
+        if (player.playerID == playerID)
+            return player.address;
+    return Unassigned();
+}
+
+std::string NetworkManager::GetIPAddress(int playerID) const
+{
+    if (playerID == -2 && m_PeerType == kServer && m_UseProxy)
+        return m_ProxyAddress.ToString(false);
+    const SystemAddress address = GetPlayerAddress(playerID);
+    return address.IsUnassigned() ? std::string() : address.ToString(false);
+}
+
+int NetworkManager::GetPort(int playerID) const
+{
+    if (playerID == -2 && m_PeerType == kServer && m_UseProxy)
+        return m_RelayedPort;
+    const SystemAddress address = GetPlayerAddress(playerID);
+    return address.IsUnassigned() ? 0 : address.port;
+}
+
+std::string NetworkManager::GetGUID(int playerID) const
+{
+    if (playerID == -2 && m_PeerType == kServer && m_UseProxy)
+        return m_Peer->GetGuidFromSystemAddress(m_ProxyAddress).ToString();
+    for (const NetworkPlayerEntry& player : m_Players)
+        if (player.playerID == playerID)
+            return player.guid;
+    return "0";
+}
+
+std::string NetworkManager::GetExternalIP() const { return m_Peer->GetExternalID(Unassigned()).ToString(false); }
+int NetworkManager::GetExternalPort() const { return m_Peer->GetExternalID(Unassigned()).port; }
+int NetworkManager::GetLocalPort() const { return m_Peer->IsActive() ? m_Peer->GetInternalID(Unassigned()).port : 0; }
+std::string NetworkManager::GetLocalGUID() const { return m_Peer->GetGuidFromSystemAddress(Unassigned()).ToString(); }
+SystemAddress NetworkManager::GetLocalSystemAddress() const { return m_Peer->GetInternalID(Unassigned(), 0); }
+int NetworkManager::GetLastPing(int playerID) const { return m_Peer->GetLastPing(AddressOrGUID(GetPlayerAddress(playerID))); }
+int NetworkManager::GetAveragePing(int playerID) const { return GetLastPing(playerID); }
+
+bool NetworkManager::GetSendingEnabled(int group) const
+{
+    return group >= 0 && group < 32 && (m_SendGroups & (1u << group)) != 0;
+}
+
+void NetworkManager::SetSendingEnabled(int group, bool on)
+{
+    if (group < 0 || group >= 32)
+        return;
+    m_SendGroups = on ? (m_SendGroups | (1u << group)) : (m_SendGroups & ~(1u << group));
+}
+
+void NetworkManager::SetSendingEnabled(int playerID, int group, bool on)
+{
+    NetworkPlayerEntry* player = FindPlayer(playerID);
+    if (!player)
+    {
+        VOREL_ERROR("SetSendingEnabled failed because the player is not connected.");
+        return;
+    }
+    if (group < 0 || group >= 32)
+        return;
+    NetworkInfo(FormatString(on ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d",
+                             group, playerID));
+    player->sendingGroups = on ? (player->sendingGroups | (1u << group)) : (player->sendingGroups & ~(1u << group));
+}
+
+void NetworkManager::SetReceivingEnabled(int playerID, int group, bool on)
+{
+    NetworkPlayerEntry* player = FindPlayer(playerID);
+    if (!player)
+    {
+        VOREL_ERROR("SetReceivingEnabled failed because the player is not connected.");
+        return;
+    }
+    if (group < 0 || group >= 32)
+        return;
+    player->receivingGroups = on ? (player->receivingGroups | (1u << group)) : (player->receivingGroups & ~(1u << group));
+}
+
+bool NetworkManager::MayReceiveGroup(const SystemAddress& address, int group) const
+{
+    for (const NetworkPlayerEntry& player : m_Players)
+        if (player.address == address)
+            return group >= 0 && group < 32 && (player.receivingGroups & (1u << group)) != 0;
+    return false;
+}
+
+bool NetworkManager::MaySendToGroup(const SystemAddress& address, int group) const
+{
+    for (const NetworkPlayerEntry& player : m_Players)
+        if (player.address == address)
+            return group >= 0 && group < 32 && (player.sendingGroups & (1u << group)) != 0;
+    NetworkInfo(FormatString("NetworkPlayer instance not found for address %s, probably not connected",
+                             address.ToString().c_str()));
+    return false;
+}
+
+void NetworkManager::QueuePing(PingTime* ping)
+{
+    ping->Retain();
+    if (!m_PingThread.IsRunning() && m_PingQueue.empty())
+        m_PingThread.Start(ping);
+    else
+        m_PingQueue.push_back(ping);
+}
+
+int NetworkManager::GetValidInitIndex()
+{
+    for (size_t i = 0; i < m_UsedInitIndices.size(); ++i)
+        if (!m_UsedInitIndices[i])
+        {
+            m_UsedInitIndices[i] = true;
+            return int(i);
+        }
+    m_UsedInitIndices.push_back(true);
+    return int(m_UsedInitIndices.size()) - 1;
+}
+
+void NetworkManager::ServerConnectionDisconnected(const SystemAddress& address)
+{
+    NetworkPlayerEntry* player = FindPlayerByAddress(address);
+    if (!player)
+    {
+        VOREL_ERROR("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    player->disconnecting = true;
+    const int playerID = player->playerID;
+    const int index = player->initIndex;
+    SendScriptMessage(Messages::OnPlayerDisconnected, playerID);
+    if (index >= 0 && size_t(index) < m_UsedInitIndices.size())
+        m_UsedInitIndices[size_t(index)] = false;
+    for (size_t i = 0; i < m_Players.size(); ++i)
+        if (m_Players[i].playerID == playerID)
+        {
+            m_Players.erase(m_Players.begin() + long(i));
+            break;
+        }
+}
+
+void NetworkManager::ClientConnectionDisconnected(int reason)
+{
+    SendScriptMessage(Messages::OnDisconnectedFromServer, reason);
+    m_PeerType = kDisconnected;
+    m_Players.clear();
+}
+
+void NetworkManager::RefuseSender(int id, const SystemAddress& sender, const char* text)
+{
+    if (text)
+        VOREL_ERROR(text);
+    else
+        VOREL_ERROR(FormatString("Malformed message %d from %s", id, sender.ToString().c_str()).c_str());
+    const bool wasPlayer = FindPlayerByAddress(sender) != nullptr;
+    m_RefusedSenders.insert(sender);
+    // With the notification the sender learns at once; its further packets are discarded.
+    m_Peer->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
+    if (m_PeerType == kServer)
+    {
+        if (wasPlayer)
+            ServerConnectionDisconnected(sender);
+    }
+    else if (m_PeerType == kClient)
+    {
+        if (wasPlayer)
+            ClientConnectionDisconnected(ID_CONNECTION_LOST);
+    }
+    else if (!m_ServerAddress.IsUnassigned() && sender == m_ServerAddress)
+    {
+        // The server this client was waiting for broke the protocol: the attempt has failed.
+        m_ServerAddress = Unassigned();
+        SendScriptMessage(Messages::OnFailedToConnect, ID_CONNECTION_ATTEMPT_FAILED);
+    }
+}
+
+void NetworkManager::Unhandled(int id, const SystemAddress& sender)
+{
+    UnknownSender& record = m_UnknownSenders[sender];
+    const int64_t second = int64_t(NetworkKit::GetTime() / 1000);
+    auto logged = record.loggedSecond.find(id);
+    if (logged == record.loggedSecond.end() || logged->second != second)
+    {
+        record.loggedSecond[id] = second;
+        NetworkError(FormatString("Unhandled message %d from %s", id, sender.ToString().c_str()));
+    }
+    if (++record.count >= kMaxUnknownMessages)
+    {
+        m_UnknownSenders.erase(sender);
+        RefuseSender(id, sender, FormatString("Too many unknown messages from %s", sender.ToString().c_str()).c_str());
+    }
+}
+
+void NetworkManager::MsgClientInit(Packet* packet, BitStream& stream, const SystemAddress& relayed)
+{
+    const bool isRelayed = !relayed.IsUnassigned();
+    const SystemAddress playerAddress = isRelayed ? relayed : packet->systemAddress;
+    uint32_t version = 0;
+    if (m_PeerType != kServer || !stream.Read(version))
+    {
+        RefuseSender(ID_REQUEST_CLIENT_INIT, packet->systemAddress);
+        return;
+    }
+    if (FindPlayerByAddress(playerAddress))
+    {
+        RefuseSender(ID_REQUEST_CLIENT_INIT, packet->systemAddress);
+        return;
+    }
+    NetworkLog(FormatString("Network protocol version %u connected", version));
+    NetworkPlayerEntry player;
+    player.playerID = ++m_PlayerCounter;
+    player.initIndex = GetValidInitIndex();
+    player.guid = packet->guid.ToString();
+    player.address = playerAddress;
+    player.relayed = isRelayed;
+
+    BitStream reply;
+    if (isRelayed)
+    {
+        NetworkInfo(FormatString("Registering new proxied client %s", relayed.ToString().c_str()));
+        reply.Write(uint8_t(ID_PROXY_SERVER_MESSAGE));
+        reply.Write(relayed);
+    }
+    m_Players.push_back(player);
+    const int batchSize = m_Allocator.GetBatchSize() > 0 ? m_Allocator.GetBatchSize() : 50;
+    const uint32_t count = uint32_t(m_MinimumAllocatableViewIDs - 1) / uint32_t(batchSize) + 1;
+    // The batch owner table stays within the IDs the compact form can carry.
+    const uint32_t tableLimit = NetworkViewID::kMaxAllocatedID / uint32_t(batchSize);
+    reply.Write(uint8_t(ID_CLIENT_INIT));
+    reply.Write(uint32_t(1));
+    reply.Write(uint32_t(m_PlayerID));
+    reply.Write(uint32_t(player.playerID));
+    reply.Write(uint32_t(batchSize));
+    std::vector<uint32_t> batches;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const int batch = m_Allocator.AssignBatch(player.playerID);
+        if (batch < 0 || uint32_t(batch) >= tableLimit)
+            break;
+        batches.push_back(uint32_t(batch));
+    }
+    reply.Write(uint32_t(batches.size()));
+    for (uint32_t batch : batches)
+        reply.Write(batch);
+    NetworkLog(FormatString("Allocated %d batches of size %d for player %d", int(batches.size()), batchSize, player.playerID));
+    if (SendReliable(reply, packet->systemAddress))
+        NetworkInfo(FormatString("Sent initalization to player %d", player.playerID));
+    else
+        VOREL_ERROR("Failed to send initialization message to new client");
+    SendScriptMessage(Messages::OnPlayerConnected, player.playerID);
+}
+
+void NetworkManager::MsgServerInit(Packet* packet)
+{
+    BitStream stream(packet->data, packet->length, false);
+    uint8_t id = 0;
+    uint32_t ignored = 0, serverID = 0, clientID = 0, batchSize = 0, count = 0;
+    const bool headerRead = stream.Read(id) && stream.Read(ignored) && stream.Read(serverID) && stream.Read(clientID) &&
+                            stream.Read(batchSize) && stream.Read(count);
+    // Only the server this client dialled (or the proxy) may initialise it, once.
+    const SystemAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (!headerRead || m_PeerType != kDisconnected || packet->systemAddress != expected || batchSize == 0 ||
+        batchSize > NetworkViewID::kMaxAllocatedID || uint64_t(count) * 32 > uint64_t(packet->length) * 8)
+    {
+        RefuseSender(ID_CLIENT_INIT, packet->systemAddress);
+        return;
+    }
+    std::vector<uint32_t> batches(count);
+    for (uint32_t& batch : batches)
+        if (!stream.Read(batch) || uint64_t(batch + 1) * batchSize > NetworkViewID::kMaxAllocatedID)
+        {
+            RefuseSender(ID_CLIENT_INIT, packet->systemAddress);
+            return;
+        }
+    m_PlayerID = int(clientID);
+    m_Allocator.Reset(int(batchSize), m_MinimumAllocatableViewIDs, int(serverID), m_PlayerID);
+    for (uint32_t batch : batches)
+        m_Allocator.AddClientBatch(int(batch));
+    NetworkPlayerEntry server;
+    server.playerID = int(serverID);
+    server.initIndex = 0;
+    server.address = packet->systemAddress;
+    m_Players.push_back(server);
+    m_PeerType = kClient;
+    m_SendGroups = ~0u;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
+    SendScriptMessage(Messages::OnConnectedToServer, 0, false);
+    NetworkInfo(FormatString("Set player ID to %d\n", m_PlayerID));
+}
+
+void NetworkManager::MsgRemoveRPCs(Packet* packet)
+{
+    BitStream stream(packet->data, packet->length, false);
+    uint8_t id = 0;
+    int32_t playerID = 0;
+    uint32_t groupMask = 0;
+    NetworkViewID viewID;
+    const NetworkPlayerEntry* sender = FindPlayerByAddress(packet->systemAddress);
+    if (m_PeerType != kServer || !sender || !stream.Read(id) || !stream.Read(playerID) || !viewID.Read(stream) ||
+        !stream.Read(groupMask))
+    {
+        RefuseSender(ID_REMOVE_RPCS, packet->systemAddress);
+        return;
+    }
+    // A client removes only its own buffered calls.
+    if (playerID != -1 && playerID != sender->playerID)
+    {
+        VOREL_ERROR(FormatString("Player %d may not remove the buffered calls of player %d", sender->playerID, playerID).c_str());
+        return;
+    }
+    // The buffered calls (and their removal) belong to the remote procedure calls; none are kept yet.
+}
+
+void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int length, const SystemAddress& sender)
+{
+    BitStream stream(const_cast<unsigned char*>(data), length, false);
+    uint8_t id = 0;
+    bool ok = stream.Read(id);
+    if (ok && id == ID_TIMESTAMP)
+    {
+        uint64_t time = 0;
+        ok = stream.Read(time) && stream.Read(id);
+    }
+    NetworkViewID viewID;
+    if (!ok || (id != ID_STATE_UPDATE && id != ID_STATE_INITIAL) || !viewID.Read(stream) ||
+        (m_PeerType == kServer && !FindPlayerByAddress(sender)))
+    {
+        RefuseSender(ID_STATE_UPDATE, sender);
+        return;
+    }
+    // The network views come with the view layer; until then no view exists to receive the state.
+    NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
+                              viewID.ToString().c_str()));
+}
+
+void NetworkManager::MsgRelayed(Packet* packet)
+{
+    if (m_PeerType != kServer || !m_UseProxy || packet->systemAddress != m_ProxyAddress)
+    {
+        RefuseSender(ID_PROXY_MESSAGE, packet->systemAddress);
+        return;
+    }
+    BitStream stream(packet->data, packet->length, false);
+    uint8_t id = 0;
+    SystemAddress relayed;
+    if (!stream.Read(id) || !stream.Read(relayed) || packet->length < 8)
+    {
+        RefuseSender(ID_PROXY_MESSAGE, packet->systemAddress);
+        return;
+    }
+    unsigned int innerOffset = 7;
+    uint8_t inner = packet->data[7];
+    if (inner == ID_TIMESTAMP)
+    {
+        if (packet->length < 17)
+        {
+            RefuseSender(ID_PROXY_MESSAGE, packet->systemAddress);
+            return;
+        }
+        inner = packet->data[16];
+    }
+    switch (inner)
+    {
+        case ID_RPC:
+        {
+            if (const char* error = m_Peer->HandleRPCPacket(packet->data + innerOffset, int(packet->length - innerOffset), relayed))
+                NetworkError(FormatString("Error receiving proxy RPC: %s", error));
+            break;
+        }
+        case ID_DISCONNECTION_NOTIFICATION:
+        {
+            const int playerID = GetPlayerIDFromAddress(relayed);
+            NetworkInfo(FormatString("A proxied client has disconnected from this server. Player ID %d, IP %s", playerID,
+                                     relayed.ToString().c_str()));
+            ServerConnectionDisconnected(relayed);
+            break;
+        }
+        case ID_STATE_UPDATE:
+        case ID_STATE_INITIAL:
+            NetworkLog(FormatString("State update from client %s, through proxy", relayed.ToString().c_str()));
+            MsgStateUpdate(packet->data + innerOffset, packet->length - innerOffset, relayed);
+            break;
+        case ID_REQUEST_CLIENT_INIT:
+        {
+            BitStream innerStream(packet->data + 8, packet->length - 8, false);
+            uint32_t version = 0;
+            if (!innerStream.Read(version))
+            {
+                RefuseSender(ID_PROXY_MESSAGE, packet->systemAddress);
+                return;
+            }
+            NetworkLog(FormatString("Proxy version %u", version));
+            BitStream again(packet->data + 7, packet->length - 7, false);
+            uint8_t skip;
+            again.Read(skip);
+            MsgClientInit(packet, again, relayed);
+            break;
+        }
+        default:
+            NetworkError(FormatString("Unhandled relayed message %d from %s", inner, relayed.ToString().c_str()));
+            break;
+    }
+}
+
+void NetworkManager::MsgRelayServerInit(Packet* packet)
+{
+    BitStream stream(packet->data, packet->length, false);
+    uint8_t id = 0;
+    uint32_t version = 0;
+    uint16_t port = 0;
+    if (m_PeerType != kServer || !m_UseProxy || packet->systemAddress != m_ProxyAddress || !stream.Read(id) ||
+        !stream.Read(version) || !stream.Read(port))
+    {
+        RefuseSender(ID_PROXY_SERVER_INIT, packet->systemAddress);
+        return;
+    }
+    NetworkLog(FormatString("Proxy version %u", version));
+    if (port != 0)
+    {
+        m_RelayedPort = port;
+        NetworkLog(FormatString("Successfully initialized relay service from proxy server. Using port %u.", unsigned(port)));
+        SendScriptMessage(Messages::OnServerInitialized, -2);
+    }
+    else
+    {
+        NetworkLog("Failed to initialize relay service from proxy server. No available ports reported.");
+        SendScriptMessage(Messages::OnServerInitialized, -1);
+    }
+}
+
+void NetworkManager::HandleDisconnection(Packet* packet, int id)
+{
+    const SystemAddress& sender = packet->systemAddress;
+    if ((m_PeerType == kServer && (sender == m_PreviousMasterServer || sender == m_PreviousFacilitator)) ||
+        (IsSet(m_ConnTesterAddress) && sender == m_ConnTesterAddress))
+        return;
+    if (m_PeerType == kServer && IsSet(m_FacilitatorAddress) && sender == m_FacilitatorAddress)
+    {
+        if (m_Peer->Connect(sender.ToString(false).c_str(), sender.port, nullptr, 0, 0, 12, 500, 0))
+            VOREL_LOG("Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            VOREL_ERROR(FormatString("Failed to reconnect to NAT facilitator at %s\n", sender.ToString().c_str()).c_str());
+        return;
+    }
+    if (m_UseProxy && IsSet(m_ProxyAddress) && sender == m_ProxyAddress)
+    {
+        NetworkLog(FormatString("Lost connection to proxy server at %s", sender.ToString().c_str()));
+        if (m_PeerType == kClient)
+            ClientConnectionDisconnected(id);
+        return;
+    }
+    if (m_PeerType == kServer)
+    {
+        if (!FindPlayerByAddress(sender))
+            return;   // a connection that never introduced itself
+        NetworkInfo(FormatString("A client has disconnected from this server. Player ID %d, IP %s",
+                                 GetPlayerIDFromAddress(sender), sender.ToString().c_str()));
+        ServerConnectionDisconnected(sender);
+        return;
+    }
+    if (m_PeerType != kClient && sender != m_ServerAddress)
+        return;
+    VOREL_LOG("The server has disconnected from the client. Most likely the server has shut down.");
+    ClientConnectionDisconnected(id);
+}
+
+void NetworkManager::ProcessPacket(Packet* packet)
+{
+    const SystemAddress& sender = packet->systemAddress;
+    int id = packet->length > 0 ? packet->data[0] : -1;
+    if (id == ID_TIMESTAMP && packet->length > 9)
+        id = packet->data[9];
+    if (!m_RefusedSenders.empty() && m_RefusedSenders.count(sender))
+    {
+        if (id != ID_NEW_INCOMING_CONNECTION && id != ID_CONNECTION_REQUEST_ACCEPTED)
+            return;
+        m_RefusedSenders.erase(sender);
+    }
+    switch (id)
+    {
+        case ID_PING: break;
+        case ID_RPC:
+            if (const char* error = m_Peer->HandleRPCPacket(packet->data, int(packet->length), sender))
+                NetworkError(error);
+            break;
+        case ID_CONNECTION_REQUEST_ACCEPTED:
+        {
+            const bool fromFacilitator = IsSet(m_FacilitatorAddress) && sender == m_FacilitatorAddress;
+            const bool fromProxy = IsSet(m_ProxyAddress) && sender == m_ProxyAddress;
+            if (m_UseNat && fromFacilitator && m_PeerType != kServer)
+            {
+                NetworkInfo(FormatString("Connected to facilitator at %s\n", sender.ToString().c_str()));
+                NetworkInfo(FormatString("Doing NAT punch through to %s using %s\n", m_NatTarget.ToString().c_str(),
+                                         sender.ToString().c_str()));
+                if (m_Punchthrough)
+                    m_Punchthrough->OpenNAT(m_NatTarget, sender);
+                else
+                    VOREL_ERROR("NAT punchthrough is not available in this player.");
+                break;
+            }
+            if (fromFacilitator && m_PeerType == kServer)
+            {
+                NetworkInfo(FormatString("Connected to facilitator at %s\n", sender.ToString().c_str()));
+                break;
+            }
+            if (fromProxy && m_PeerType == kServer)
+            {
+                if (!m_UseProxy)
+                {
+                    VOREL_ERROR("Connected to proxy server but proxy support not enabled.");
+                    break;
+                }
+                BitStream request;
+                request.Write(uint8_t(ID_PROXY_SERVER_INIT));
+                request.Write(uint32_t(1));
+                if (!SendReliable(request, sender))
+                    VOREL_ERROR("Failed to send server init to proxy server.");
+                NetworkInfo(FormatString("Sending init req. to proxy server at %s", sender.ToString().c_str()));
+                break;
+            }
+            if (m_PeerType == kServer)
+            {
+                RefuseSender(id, sender);
+                break;
+            }
+            BitStream request;
+            bool sent;
+            if (!m_UseProxy)
+            {
+                request.Write(uint8_t(ID_REQUEST_CLIENT_INIT));
+                request.Write(kProtocolVersion);
+                sent = SendReliable(request, sender);
+                m_ServerAddress = sender;
+            }
+            else
+            {
+                request.Write(uint8_t(ID_PROXY_INIT_MESSAGE));
+                request.Write(uint32_t(1));
+                request.Write(m_ServerAddress);
+                request.Write(!m_ConnectPassword.empty());
+                if (!m_ConnectPassword.empty())
+                {
+                    request.Write(uint32_t(m_ConnectPassword.size()));
+                    request.Write(m_ConnectPassword.data(), unsigned(m_ConnectPassword.size()));
+                }
+                request.Write(m_UseNat);
+                request.Write(uint32_t(1));
+                sent = SendReliable(request, sender);
+                NetworkInfo(FormatString("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str()));
+            }
+            if (!sent)
+                VOREL_ERROR("Failed to send client init to server.");
+            NetworkInfo(FormatString("Connected to %s\n", sender.ToString().c_str()));
+            break;
+        }
+        case ID_CONNECTION_ATTEMPT_FAILED:
+            VOREL_ERROR(FormatString("The connection request to %s failed. Are you sure the server can be connected to?",
+                                     sender.ToString().c_str()).c_str());
+            SendScriptMessage(Messages::OnFailedToConnect, id);
+            break;
+        case ID_ALREADY_CONNECTED:
+            NetworkError(FormatString("Failed to connect to %s because this system is already connected. This can occur "
+                                      "when the network connection is disconnected too quickly for the remote system to "
+                                      "receive the disconnect notification, for example when using Network.Disconnect(0).",
+                                      sender.ToString().c_str()));
+            SendScriptMessage(Messages::OnFailedToConnect, id);
+            break;
+        case ID_NEW_INCOMING_CONNECTION:
+            if (m_PeerType == kServer)
+                NetworkInfo(FormatString("New connection established (%s)", sender.ToString().c_str()));
+            else
+            {
+                m_Peer->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
+                NetworkError("New incoming connection but not a server.");
+            }
+            break;
+        case ID_NO_FREE_INCOMING_CONNECTIONS:
+            VOREL_ERROR("The system we attempted to connect to is not accepting new connections.");
+            SendScriptMessage(Messages::OnFailedToConnect, id);
+            break;
+        case ID_DISCONNECTION_NOTIFICATION:
+        case ID_CONNECTION_LOST: HandleDisconnection(packet, id); break;
+        case ID_RSA_PUBLIC_KEY_MISMATCH:
+            VOREL_ERROR("We preset an RSA public key which does not match what the system we connected to is using.");
+            SendScriptMessage(Messages::OnFailedToConnect, id);
+            break;
+        case ID_CONNECTION_BANNED:
+            VOREL_ERROR("We are banned from the system we attempted to connect to.");
+            SendScriptMessage(Messages::OnFailedToConnect, id);
+            break;
+        case ID_INVALID_PASSWORD:
+            if (IsSet(m_ProxyAddress) && sender == m_ProxyAddress)
+                VOREL_ERROR("The proxy server is using a password and has refused our connection because we did not set "
+                            "it correctly.");
+            else
+                VOREL_ERROR("The remote system is using a password and has refused our connection because we did not set "
+                            "the correct password.");
+            SendScriptMessage(Messages::OnFailedToConnect, id);
+            break;
+        case ID_MODIFIED_PACKET: VOREL_ERROR("A packet has been tampered with in transit."); break;
+        case ID_PONG:
+        {
+            NetworkLog(FormatString("Received pong from %s", sender.ToString().c_str()));
+            bool pinged = false;
+            for (const SystemAddress& address : m_PingedAddresses)
+                pinged = pinged || address == sender;
+            // Only an address the candidate list pinged completes an internal connect.
+            if (m_InternalConnectPending && pinged)
+            {
+                m_InternalConnectPending = false;
+                m_PingedAddresses.clear();
+                ConnectInternal(sender.ToString(false), sender.port, m_ConnectPassword);
+            }
+            break;
+        }
+        case ID_NAT_TARGET_NOT_CONNECTED:
+        {
+            BitStream stream(packet->data, packet->length, false);
+            uint8_t skip = 0;
+            RakNetGUID guid;
+            if (!stream.Read(skip) || !stream.Read(guid))
+            {
+                RefuseSender(id, sender);
+                break;
+            }
+            VOREL_ERROR(FormatString("NAT target %s not connected to NAT facilitator %s\n", guid.ToString().c_str(),
+                                     sender.ToString().c_str()).c_str());
+            SendScriptMessage(Messages::OnFailedToConnect, id);
+            break;
+        }
+        case ID_NAT_CONNECTION_TO_TARGET_LOST:
+            VOREL_ERROR(FormatString("Connection to target %s lost\n", packet->guid.ToString().c_str()).c_str());
+            SendScriptMessage(Messages::OnFailedToConnect, id);
+            break;
+        case ID_NAT_PUNCHTHROUGH_FAILED:
+            if (packet->length > 1 && (packet->data[1] & 0x80) != 0)
+            {
+                VOREL_ERROR(FormatString("Initiating NAT punchthrough attempt to target %s failed\n",
+                                         packet->guid.ToString().c_str()).c_str());
+                SendScriptMessage(Messages::OnFailedToConnect, id);
+            }
+            else
+                VOREL_ERROR(FormatString("Receiving NAT punchthrough attempt from target %s failed\n",
+                                         packet->guid.ToString().c_str()).c_str());
+            break;
+        case ID_NAT_PUNCHTHROUGH_SUCCEEDED:
+            if (packet->length < 2)
+            {
+                RefuseSender(id, sender);
+                break;
+            }
+            if (packet->data[1] != 0)
+            {
+                NetworkInfo(FormatString("Successfully performed NAT punchthrough to %s\n", sender.ToString().c_str()));
+                m_ServerAddress = sender;
+                if (!m_Peer->Connect(sender.ToString(false).c_str(), sender.port,
+                                     m_ConnectPassword.empty() ? nullptr : m_ConnectPassword.c_str(),
+                                     int(m_ConnectPassword.size()), 0, 12, 500, 0))
+                    VOREL_ERROR("Failed to connect. This is caused by an incorrect parameters, internal error or too "
+                                "many existing connections.");
+            }
+            else
+                NetworkInfo(FormatString("Successfully accepted NAT punchthrough connection from %s\n", sender.ToString().c_str()));
+            break;
+        case ID_STATE_UPDATE:
+        case ID_STATE_INITIAL: MsgStateUpdate(packet->data, packet->length, sender); break;
+        case ID_CLIENT_INIT: MsgServerInit(packet); break;
+        case ID_REMOVE_RPCS: MsgRemoveRPCs(packet); break;
+        case ID_REQUEST_CLIENT_INIT:
+        {
+            BitStream stream(packet->data, packet->length, false);
+            uint8_t skip = 0;
+            stream.Read(skip);
+            MsgClientInit(packet, stream, Unassigned());
+            break;
+        }
+        case ID_PROXY_MESSAGE: MsgRelayed(packet); break;
+        case ID_PROXY_SERVER_INIT: MsgRelayServerInit(packet); break;
+        default: Unhandled(packet->length > 0 ? packet->data[0] : -1, sender); break;
+    }
+}
+
+void NetworkManager::FrameUpdate()
+{
+    m_Packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
+    if (m_InternalConnectPending && RealTime() - m_InternalConnectStart > 5.0)
+    {
+        m_InternalConnectPending = false;
+        m_PingedAddresses.clear();
+        NetworkError("Unable to connect internally to NAT target(s), no response.");
+        SendScriptMessage(Messages::OnFailedToConnect, kInternalDirectConnectFailed);
+    }
+    if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+    {
+        PingTime* next = m_PingQueue.front();
+        m_PingQueue.pop_front();
+        m_PingThread.Start(next);
+    }
+    while (m_Packet)
+    {
+        ProcessPacket(m_Packet);
+        m_Peer->DeallocatePacket(m_Packet);
+        m_Packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
+    }
+    if (m_Peer->IsActive())
+    {
+        const double now = RealTime();
+        if (now > m_LastSendTime + 1.0 / double(m_SendRate) && !m_Players.empty())
+        {
+            // The state-send pass over the synchronised views belongs to the view layer; no view
+            // is synchronised yet.
+            m_LastSendTime = now;
+        }
+    }
+}
+
+void NetworkManager::ResetSettings()
+{
+    m_MinimumAllocatableViewIDs = 100;
+    m_Allocator.SetMinimumFreeIDs(100);
+    SetUseNat(false);
+    m_FacilitatorAddress = SystemAddress(0u, kDefaultFacilitatorPort);
+    m_ConnTesterAddress = SystemAddress(0u, kDefaultConnectionTesterPort);
+    m_MaxConnections = 0;
+    m_ProxyAddress = SystemAddress(0u, kDefaultProxyPort);
+    m_UseProxy = false;
+    m_ProxyPassword.clear();
+}
+
+void NetworkManager::BeforeQuit()
+{
+    Disconnect(100, false);
+    ResetSettings();
+    m_PingThread.Stop();
+    for (PingTime* ping : m_PingQueue)
+        ping->Release();
+    m_PingQueue.clear();
+}
+
+VOREL_IMPLEMENT_OBJECT_SERIALIZE(NetworkManager)
+VOREL_IMPLEMENT_CLASS(NetworkManager, nullptr, nullptr, nullptr)
+
+NetworkManager* GetNetworkManagerPtr()
+{
+    return dynamic_cast<NetworkManager*>(GetManagerFromContext(ManagerSlot::NetworkManager));
+}
+
+namespace
+{
+void RegisterNetworkClasses()
+{
+    if (!HasClassImplementation(NetworkManager::kClassID))
+        RegisterClassImplementation(NetworkManager::GetClassImplementation());
+}
+} // namespace
+
+void RegisterNetworkManagerClass()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    AddModuleClassRegistrationHook(&RegisterNetworkClasses);
+}

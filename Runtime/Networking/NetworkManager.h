@@ -1,0 +1,304 @@
+#pragma once
+
+// Class 149, the global manager of slot 13 that owns the one network-kit peer of the high-level
+// networking layer: it starts a server or connects a client (one address, a list of candidate
+// addresses where the first that answers a ping wins, or through the relay proxy), keeps the
+// player table with the initialization indices, hands view-ID batches to new clients, dispatches
+// every arriving packet once per frame and tells scripts about connection events through
+// messages to every active game object. Main thread only (the ping thread excepted).
+
+#include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/RakPeerInterface.h"
+#include "Runtime/Networking/NetworkUtilities.h"
+#include "Runtime/Networking/NetworkViewID.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/PPtr.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The engine's own message IDs.
+enum NetworkMessageID : unsigned char
+{
+    ID_STATE_UPDATE = 127,
+    ID_STATE_INITIAL = 128,
+    ID_CLIENT_INIT = 129,
+    ID_REMOVE_RPCS = 130,
+    ID_REQUEST_CLIENT_INIT = 131,
+    ID_PROXY_INIT_MESSAGE = 132,
+    ID_PROXY_CLIENT_MESSAGE = 133,
+    ID_PROXY_SERVER_MESSAGE = 134,
+    ID_PROXY_MESSAGE = 135,
+    ID_PROXY_SERVER_INIT = 136,
+    ID_CONNECTION_TEST_REQUEST = 253,
+    ID_CONNECTION_TEST_PORT_BLOCKED = 254
+};
+
+enum NetworkPeerType
+{
+    kDisconnected = 0,
+    kServer = 1,
+    kClient = 2
+};
+
+// Results of the connection calls and values of "OnFailedToConnect" the manager makes itself.
+enum NetworkConnectionResult
+{
+    kConnectionOK = 0,
+    kCreateSocketOrThreadFailure = -2,
+    kIncorrectParameters = -3,
+    kEmptyConnectTarget = -4,
+    kInternalDirectConnectFailed = -5
+};
+
+// An asset GUID: four 32-bit words, ordered as unsigned numbers, first word first.
+struct NetworkAssetGUID
+{
+    uint32_t data[4] = {0, 0, 0, 0};
+
+    static const char* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+    bool operator<(const NetworkAssetGUID& o) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (data[i] != o.data[i])
+                return data[i] < o.data[i];
+        return false;
+    }
+    bool operator==(const NetworkAssetGUID& o) const
+    {
+        return data[0] == o.data[0] && data[1] == o.data[1] && data[2] == o.data[2] && data[3] == o.data[3];
+    }
+};
+
+struct NetworkPlayerEntry
+{
+    int playerID = 0;
+    int initIndex = 0;
+    NetworkKit::SystemAddress address;
+    uint32_t receivingGroups = ~0u;
+    uint32_t sendingGroups = ~0u;
+    bool disconnecting = false;
+    bool relayed = false;
+    std::string guid;
+};
+
+// The punch-through client of the NAT facilitator, supplied by the services' module: its plug-in
+// joins the peer while use NAT is on, and OpenNAT asks the facilitator for a path to the target.
+class NatPunchthroughProvider
+{
+public:
+    virtual ~NatPunchthroughProvider() = default;
+    virtual NetworkKit::PluginInterface* GetPlugin() = 0;
+    virtual void OpenNAT(const NetworkKit::RakNetGUID& target, const NetworkKit::SystemAddress& facilitator) = 0;
+};
+
+class NetworkManager : public GlobalGameManager
+{
+    VOREL_OBJECT_CLASS(NetworkManager, GlobalGameManager)
+    VOREL_DECLARE_OBJECT_SERIALIZE()
+
+public:
+    typedef std::map<NetworkAssetGUID, PPtr<GameObject>> PrefabMap;
+
+    NetworkManager(MemoryLabel label, ObjectCreationMode mode);
+    ~NetworkManager() override;
+
+    void AfterLoad(AwakeFromLoadMode mode) override;
+    bool BooleanClassQuery() const override { return true; }
+    void FrameUpdate() override;
+    void BeforeQuit() override;
+
+    // Connection operations.
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    void InitializeSecurity();
+    int Connect(const std::string& ip, int port, int listenPort, const std::string& password);
+    int Connect(const std::vector<std::string>& ips, int port, int listenPort, const std::string& password);
+    int ConnectToGuid(const NetworkKit::RakNetGUID& guid, int listenPort, const std::string& password);
+    void Disconnect(int timeoutMS, bool resetSecurity);
+    void CloseConnection(int playerID, bool notify);
+
+    // Settings.
+    std::string GetIncomingPassword();
+    void SetIncomingPassword(const std::string& password);
+    bool IsPasswordProtected();
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_SendRate; }
+    // Refuses a rate that is not finite or not above 0 (the old rate stays).
+    void SetSendRate(float rate);
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetMessageQueueRunning(bool run) { m_MessageQueueRunning = run; }
+    int GetMaxConnections() const { return m_MaxConnections; }
+    void SetMaxConnections(int count);
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    // Stores at least 1 (a lower value is logged and raised).
+    void SetMinimumAllocatableViewIDs(int count);
+    bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool on);
+    void SetNatPunchthroughProvider(NatPunchthroughProvider* provider);
+    NetworkKit::SystemAddress GetFacilitatorAddress(bool resolve);
+    void SetFacilitatorAddress(const NetworkKit::SystemAddress& address) { m_FacilitatorAddress = address; }
+    NetworkKit::SystemAddress GetConnTesterAddress() const { return m_ConnTesterAddress; }
+    void SetConnTesterAddress(const NetworkKit::SystemAddress& address) { m_ConnTesterAddress = address; }
+    NetworkKit::SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyAddress(const NetworkKit::SystemAddress& address) { m_ProxyAddress = address; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetUseProxy(bool on) { m_UseProxy = on; }
+    std::string GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    void SetLevelPrefix(int prefix) { m_LevelPrefix = prefix; }
+    int GetLevelPrefix() const { return m_LevelPrefix; }
+    double GetTime() const;
+
+    // Queries.
+    int GetPeerType() const { return m_PeerType; }
+    bool IsServer() const { return m_PeerType == kServer; }
+    bool IsClient() const { return m_PeerType == kClient; }
+    int GetPlayerID() const { return m_PlayerID; }
+    int GetConnectionCount() const { return int(m_Players.size()); }
+    std::vector<int> GetConnections() const;
+    const std::vector<NetworkPlayerEntry>& GetPlayers() const { return m_Players; }
+    std::string GetIPAddress(int playerID) const;
+    int GetPort(int playerID) const;
+    std::string GetGUID(int playerID) const;
+    std::string GetExternalIP() const;
+    int GetExternalPort() const;
+    int GetLocalPort() const;
+    std::string GetLocalGUID() const;
+    NetworkKit::SystemAddress GetLocalSystemAddress() const;
+    int GetLastPing(int playerID) const;
+    int GetAveragePing(int playerID) const;
+    int GetRelayedPort() const { return m_RelayedPort; }
+    bool IsInternalConnectPending() const { return m_InternalConnectPending; }
+
+    // Groups 0 to 31; any other group selects nothing.
+    bool GetSendingEnabled(int group) const;
+    void SetSendingEnabled(int group, bool on);
+    void SetSendingEnabled(int playerID, int group, bool on);
+    void SetReceivingEnabled(int playerID, int group, bool on);
+    bool MayReceiveGroup(const NetworkKit::SystemAddress& address, int group) const;
+    bool MaySendToGroup(const NetworkKit::SystemAddress& address, int group) const;
+
+    // Lookups.
+    NetworkPlayerEntry* FindPlayer(int playerID);
+    NetworkPlayerEntry* FindPlayerByAddress(const NetworkKit::SystemAddress& address);
+    int GetPlayerIDFromAddress(const NetworkKit::SystemAddress& address) const;
+    NetworkKit::SystemAddress GetPlayerAddress(int playerID) const;
+    const std::vector<bool>& GetInitIndices() const { return m_UsedInitIndices; }
+    ViewIDBatchAllocator& GetViewIDAllocator() { return m_Allocator; }
+    void SetPreviousMasterServerAddress(const NetworkKit::SystemAddress& address) { m_PreviousMasterServer = address; }
+    void ChangeFacilitatorAddress(const NetworkKit::SystemAddress& address);
+    // Takes a reference to the ping; runs it at once when the ping thread is idle, else queues it.
+    void QueuePing(PingTime* ping);
+    bool IsPingThreadRunning() const { return m_PingThread.IsRunning(); }
+    NetworkKit::RakPeerInterface* GetPeer() { return m_Peer; }
+
+    PrefabMap& GetPrefabMap() { return m_AssetToPrefab; }
+    const std::map<int, NetworkAssetGUID>& GetPrefabLookup() const { return m_PrefabLookup; }
+
+    // Reacts to one packet (the dispatch of FrameUpdate).
+    void ProcessPacket(NetworkKit::Packet* packet);
+
+    // Most unknown messages one sender may send before it is dropped.
+    static constexpr int kMaxUnknownMessages = 1000;
+
+private:
+    void NetworkError(const std::string& text) const;
+    void NetworkInfo(const std::string& text) const;
+    void NetworkLog(const std::string& text) const;
+    void SendScriptMessage(const MessageIdentifier& message, int value, bool hasValue = true);
+    bool StartupPeer(int connections, int listenPort);
+    int ConnectInternal(const std::string& ip, int port, const std::string& password);
+    bool SendReliable(NetworkKit::BitStream& stream, const NetworkKit::SystemAddress& target);
+    int GetValidInitIndex();
+    void ServerConnectionDisconnected(const NetworkKit::SystemAddress& address);
+    void ClientConnectionDisconnected(int reason);
+    void HandleDisconnection(NetworkKit::Packet* packet, int id);
+    // Logs "Malformed message" (or the given text), drops the sender and, on a server, removes
+    // its player.
+    void RefuseSender(int id, const NetworkKit::SystemAddress& sender, const char* text = nullptr);
+    void Unhandled(int id, const NetworkKit::SystemAddress& sender);
+    void MsgClientInit(NetworkKit::Packet* packet, NetworkKit::BitStream& stream,
+                       const NetworkKit::SystemAddress& relayed);
+    void MsgServerInit(NetworkKit::Packet* packet);
+    void MsgRemoveRPCs(NetworkKit::Packet* packet);
+    void MsgStateUpdate(const unsigned char* data, unsigned int length, const NetworkKit::SystemAddress& sender);
+    void MsgRelayed(NetworkKit::Packet* packet);
+    void MsgRelayServerInit(NetworkKit::Packet* packet);
+    void ResetSettings();
+    double RealTime() const;
+
+    bool m_MessageQueueRunning = true;
+    float m_SendRate = 15.0f;
+    double m_LastSendTime = -1.0;
+    int m_PeerType = kDisconnected;
+    int m_PlayerID = -1;
+    int m_PlayerCounter = 0;
+    int m_MinimumAllocatableViewIDs = 100;
+    NetworkKit::RakPeerInterface* m_Peer = nullptr;
+    NetworkKit::Packet* m_Packet = nullptr;
+    int m_LevelPrefix = 0;
+    NetworkKit::SystemAddress m_ServerAddress;
+    std::string m_ConnectPassword;
+    NetworkKit::RakNetGUID m_NatTarget;
+    std::vector<NetworkPlayerEntry> m_Players;
+    int m_DebugLevel = 0;
+    ViewIDBatchAllocator m_Allocator;
+    uint32_t m_SendGroups = 0;
+    bool m_UseNat = false;
+    NatPunchthroughProvider* m_Punchthrough = nullptr;
+    NetworkKit::SystemAddress m_FacilitatorAddress{0u, kDefaultFacilitatorPort};
+    bool m_InternalConnectPending = false;
+    double m_InternalConnectStart = 0.0;
+    std::vector<NetworkKit::SystemAddress> m_PingedAddresses;
+    NetworkKit::SystemAddress m_PreviousMasterServer;
+    NetworkKit::SystemAddress m_PreviousFacilitator;
+    std::vector<bool> m_UsedInitIndices;
+    NetworkKit::SystemAddress m_ConnTesterAddress{0u, kDefaultConnectionTesterPort};
+    int m_MaxConnections = 0;
+    PingThread m_PingThread;
+    std::deque<PingTime*> m_PingQueue;
+    NetworkKit::SystemAddress m_ProxyAddress{0u, kDefaultProxyPort};
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
+    uint16_t m_RelayedPort = 0;
+    PrefabMap m_AssetToPrefab;
+    std::map<int, NetworkAssetGUID> m_PrefabLookup;
+    // Unknown messages per sender: the count and, per ID, the second last logged.
+    struct UnknownSender
+    {
+        int count = 0;
+        std::map<int, int64_t> loggedSecond;
+    };
+    std::map<NetworkKit::SystemAddress, UnknownSender> m_UnknownSenders;
+    // Senders refused and closed: the packets of theirs still queued are discarded until they
+    // connect again.
+    std::set<NetworkKit::SystemAddress> m_RefusedSenders;
+};
+
+template<class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_SendRate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab");
+}
+
+// The manager of slot 13 when it is the real one, else null.
+NetworkManager* GetNetworkManagerPtr();
+// Adds the class to the registration run (once).
+void RegisterNetworkManagerClass();
