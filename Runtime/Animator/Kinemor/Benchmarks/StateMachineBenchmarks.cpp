@@ -187,8 +187,9 @@ void BM_GetWeightsSimpleDirectional(benchmark::State& state)
 }
 BENCHMARK(BM_GetWeightsSimpleDirectional);
 
-// The same rules over a plain array of positions.
-void PlainSimpleDirectional(const Vector2f* c, int n, float* w, float x, float y)
+// The same rules over a plain array of positions; kept out of line with a run-time child count, as
+// the engine's function is, so neither side is unrolled for a count known at compile time.
+__attribute__((noinline)) void PlainSimpleDirectional(const Vector2f* c, int n, float* w, float x, float y)
 {
     for (int i = 0; i < n; ++i)
         w[i] = 0;
@@ -237,13 +238,14 @@ void PlainSimpleDirectional(const Vector2f* c, int n, float* w, float x, float y
 void BM_SimpleDirectionalPlainArrays(benchmark::State& state)
 {
     const std::vector<Vector2f> children = NineChildren();
+    volatile int count = 9;
     Points points;
     float weights[9];
     size_t i = 0;
     for (auto _ : state)
     {
         const Vector2f p = points.p[i++ & 63];
-        PlainSimpleDirectional(children.data(), 9, weights, p.x, p.y);
+        PlainSimpleDirectional(children.data(), count, weights, p.x, p.y);
         benchmark::DoNotOptimize(weights);
     }
 }
