@@ -77,17 +77,16 @@ TEST_P(KinemorBlendWeights, MatchesTheWorkedValues)
     TreeBuilder builder;
     const WeightCase& c = GetParam();
     const std::vector<float> weights = Weigh(builder, c);
-    float sum = 0;
+    float sum = 0, expectedSum = 0;
     for (size_t i = 0; i < weights.size(); ++i)
     {
         const float expected = c.expected.empty() ? 1.0f / float(weights.size()) : c.expected[i];
         EXPECT_NEAR(weights[i], expected, 1e-6f) << "child " << i;
         EXPECT_TRUE(std::isfinite(weights[i]));
         sum += weights[i];
+        expectedSum += expected;
     }
-    if (!c.expected.empty() || weights.size() > 1)
-        EXPECT_NEAR(sum, c.type == kBlendSimpleDirectional && c.name == std::string("Simple_TwoCentres") ? 0.0f : 1.0f,
-                    1e-6f);
+    EXPECT_NEAR(sum, expectedSum, 1e-6f);
 }
 
 // Pair data that bounds every child to 0 (a point far outside, steep pair scales): both freeform
@@ -299,18 +298,38 @@ TEST(KinemorBlendTree, SmallWorkspaceOrOutputFillsOnlyWhatFits)
 TEST(KinemorBlendTree, RefusedAllocationsGiveNullAndKeepNothing)
 {
     TreeBuilder b;
-    b.Leaf(0);
+    b.Thresholds(b.Inner(kBlend1d, 11, 0, {1, 2}), {0, 1});
+    b.Leaf(0), b.Leaf(1);
     BlendTreeConstant* tree = b.Tree();
-    for (int failAt = 0; failAt < 5; ++failAt)
+    // Each creator refused at each of its allocations in turn: null, nothing kept (the counting
+    // allocator checks that every block came back).
+    for (int creator = 0; creator < 3; ++creator)
     {
-        CountingAllocator refusing(failAt);
-        BlendTreeWorkspace* workspace = CreateBlendTreeWorkspace(4, refusing);
-        BlendTreeOutput* output = CreateBlendTreeOutput(3, refusing);
-        BlendTreeMemory* memory = CreateBlendTreeMemory(*tree, refusing);
-        EXPECT_EQ(workspace == nullptr, failAt < 5);
-        DestroyBlendTreeMemory(memory, refusing);
-        DestroyBlendTreeOutput(output, refusing);
-        DestroyBlendTreeWorkspace(workspace, refusing);
+        int needed = 0;
+        for (int failAt = 0;; ++failAt)
+        {
+            CountingAllocator refusing(failAt);
+            void* made = nullptr;
+            if (creator == 0)
+                made = CreateBlendTreeWorkspace(4, refusing);
+            else if (creator == 1)
+                made = CreateBlendTreeOutput(3, refusing);
+            else
+                made = CreateBlendTreeMemory(*tree, refusing);
+            if (made)
+            {
+                needed = failAt;
+                if (creator == 0)
+                    DestroyBlendTreeWorkspace(static_cast<BlendTreeWorkspace*>(made), refusing);
+                else if (creator == 1)
+                    DestroyBlendTreeOutput(static_cast<BlendTreeOutput*>(made), refusing);
+                else
+                    DestroyBlendTreeMemory(static_cast<BlendTreeMemory*>(made), refusing);
+                break;
+            }
+            EXPECT_EQ(refusing.live, 0);
+        }
+        EXPECT_EQ(needed, creator == 0 ? 5 : 2) << "creator " << creator;
     }
 }
 } // namespace
