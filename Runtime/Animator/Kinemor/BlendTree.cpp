@@ -287,10 +287,10 @@ void GetWeightsSimpleDirectional(const Blend2dDataConstant& data, float* weights
             centre = int32_t(i);
             continue;
         }
+        // Against the child's unit direction; the scale is applied once to each product.
         const float inv = 1.0f / std::sqrt(c.x * c.x + c.y * c.y);
-        const float dx = c.x * inv, dy = c.y * inv;
-        const float dot = x * dx + y * dy;
-        const float side = y * dx - x * dy;
+        const float dot = (x * c.x + y * c.y) * inv;
+        const float side = (y * c.x - x * c.y) * inv;
         if (side > 0.0f)
         {
             if (dot > scoreA)
