@@ -45,14 +45,14 @@ void NeighbourGrid::ResetBounds()
 bool NeighbourGrid::Init(int maxItems)
 {
     Release();
-    if (maxItems < 1)
-        maxItems = 1;
+    if (maxItems < 0)
+        maxItems = 0;
     if (maxItems > kMaxItems)
         maxItems = kMaxItems;
     int buckets = 1;
     while (buckets < maxItems)
         buckets <<= 1;
-    m_Pool = static_cast<GridItem*>(NavMeshAlloc(sizeof(GridItem) * size_t(maxItems)));
+    m_Pool = static_cast<GridItem*>(NavMeshAlloc(sizeof(GridItem) * size_t(maxItems > 0 ? maxItems : 1)));
     m_Buckets = static_cast<uint16_t*>(NavMeshAlloc(sizeof(uint16_t) * size_t(buckets)));
     if (m_Pool == nullptr || m_Buckets == nullptr)
     {
