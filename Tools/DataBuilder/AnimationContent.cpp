@@ -148,8 +148,8 @@ private:
             const std::string word = m_Text.substr(start, m_At - start);
             char* end = nullptr;
             const double v = std::strtod(word.c_str(), &end);
-            if (!word.empty() && end && *end == '\0' &&
-                (std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-' || word[0] == '+' || word[0] == '.'))
+            // Numbers include inf and -inf (the slopes of stepped keys).
+            if (!word.empty() && end && *end == '\0')
             {
                 item.kind = Item::kNumber;
                 item.number = v;

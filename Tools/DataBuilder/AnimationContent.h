@@ -9,7 +9,7 @@
 //     localScale "" = [(0, (1, 1, 1)), (2, (2, 2, 2))]
 //                                      a transform curve of a path (x, y, z, w for rotations); a key
 //                                      is (time, value) with smooth slopes, or (time, value, in
-//                                      slope, out slope)
+//                                      slope, out slope); inf slopes make stepped keys
 //     float "Arm" Light "m_Intensity" = [(0, 1), (0.5, 2, 0, 0)]
 //     float "" MonoBehaviour "speed" (12) = [(0, 1)]
 //                                      a float curve by path, class (name or ID), attribute and,

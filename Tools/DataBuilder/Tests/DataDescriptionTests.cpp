@@ -829,6 +829,7 @@ TEST_F(DataFolderTest, ClipsAreMadeFromCurvesEventsAndSettings)
                         "  localRotation \"Arm\" = [(0, (0, 0, 0, 1)), (1, (0, 1, 0, 0), (0, 0.5, 0, 0), (0, 0, 0, 0))]\n"
                         "  localScale \"\" = [(0, (1, 1, 1)), (2, (2, 2, 2))]\n"
                         "  float \"Arm\" Light \"m_Intensity\" = [(0, 1), (0.5, 3, 7, -7), (1, 1)]\n"
+                        "  float \"Arm\" Light \"m_Range\" = [(0, 1, 0, inf), (1, 5)]\n"
                         "  pptr \"\" SpriteRenderer \"m_Sprite\" = [(0, (b, 2)), (0.5, null)]\n"
                         "  event = (1.5, \"Late\")\n"
                         "  event = (0.25, \"Step\", \"left\", 1.5, 2, (b, 2))\n"
@@ -868,7 +869,10 @@ TEST_F(DataFolderTest, ClipsAreMadeFromCurvesEventsAndSettings)
     ASSERT_EQ(clip->GetScaleCurves().size(), 1u);
     EXPECT_EQ(clip->GetScaleCurves()[0].path, "");
 
-    ASSERT_EQ(clip->GetFloatCurves().size(), 1u);
+    ASSERT_EQ(clip->GetFloatCurves().size(), 2u);
+    // A stepped key holds its value up to the next key.
+    EXPECT_EQ(clip->GetFloatCurves()[1].attribute, "m_Range");
+    EXPECT_EQ(clip->GetFloatCurves()[1].curve.EvaluateClamp(0.75f), 1.0f);
     const FloatCurve& intensity = clip->GetFloatCurves()[0];
     EXPECT_EQ(intensity.classID, ClassID::Light);
     EXPECT_EQ(intensity.path, "Arm");
