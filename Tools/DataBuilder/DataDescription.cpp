@@ -13,6 +13,9 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/BuildSettings.h"
 #include "Runtime/Materials/ScriptMapper.h"
+#if VOREL_DATA_BUILDER_ANIMATION
+#include "Tools/DataBuilder/AnimationContent.h"
+#endif
 #include "Tools/DataBuilder/AudioContent.h"
 #include "Tools/DataBuilder/FontContent.h"
 #include "Tools/DataBuilder/DataBuilderScripts.h"
@@ -374,6 +377,19 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         }
     }
 #endif
+#if VOREL_DATA_BUILDER_ANIMATION
+    // Clip curves and events go through the clip's own setters before the stored settings
+    // (AnimationContent.h).
+    if (entry.description->className == "AnimationClip")
+    {
+        int line = entry.description->line;
+        if (!ApplyAnimationContent(*entry.object, entry.description->assignments, sources.resolveReference, line, reason))
+        {
+            error = Where(*entry.description, line) + reason;
+            return false;
+        }
+    }
+#endif
     // Occlusion data is built from its lines before the references that name its users.
     if (entry.description->className == "SceneSettings")
     {
@@ -392,6 +408,10 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             continue;
 #if VOREL_DATA_BUILDER_TERRAIN
         if (IsTerrainContentAssignment(entry.description->className, assignment.path))
+            continue;
+#endif
+#if VOREL_DATA_BUILDER_ANIMATION
+        if (IsAnimationContentAssignment(entry.description->className, assignment.path))
             continue;
 #endif
         // Shader sources, material shaders and saved properties were set by the content's plan.

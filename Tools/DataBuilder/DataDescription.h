@@ -22,6 +22,7 @@
 //     source = "Builtin/Internal-ErrorShader.shader"
 //   object 90 SceneSettings            occlusion data from its lines: OcclusionContent.h
 //   object 91 LightProbes              light-probe tables, checked together: LightProbeContent.h
+//   object 92 AnimationClip            clips from curves of keys and events: AnimationContent.h
 //
 // Every scene file ("mainData", "level<N>") gets a SceneSettings object with the next free path ID
 // unless it describes one.

@@ -5,6 +5,8 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Meshes/CompressedMesh.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
 #include <cmath>
@@ -331,6 +333,86 @@ TEST(Clip, ConsistencyMakesUnknownTypesLegacy)
         EXPECT_EQ(clip->GetAnimationType(), known ? type : 1) << type;
         EXPECT_EQ(clip->GetMuscleClip() != nullptr, known) << type;
     }
+}
+
+// The users of a clip: two other clips linked as its users take "OnDidModifyMotion" through a
+// recording handler. Every notifying change reaches both, the last user first; edits that change
+// nothing, refused edits and the continuity pass send nothing; destruction tells the hook first,
+// then the users.
+std::vector<std::string> s_MotionLog;
+AnimationClip* s_MotionUsers[2] = {nullptr, nullptr};
+void RecordMotionChange(Object* receiver, int, MessageData&)
+{
+    s_MotionLog.push_back(receiver == s_MotionUsers[0] ? "user 0" : receiver == s_MotionUsers[1] ? "user 1" : "other");
+}
+void LoggingHook(AnimationClip* clip, AnimationClipStateList&) { s_MotionLog.push_back(clip ? "hook" : "hook none"); }
+
+struct UserNoticeCase
+{
+    const char* name;
+    void (*change)(AnimationClip& clip);
+    bool heard;
+};
+std::ostream& operator<<(std::ostream& out, const UserNoticeCase& c) { return out << c.name; }
+
+class ClipUsers : public ::testing::TestWithParam<UserNoticeCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Clips handle no motion change themselves; the recording handler stands for a controller's.
+        RegisterMessageHandler(ClassID::AnimationClip, Messages::OnDidModifyMotion, &RecordMotionChange, 0);
+        FinalizeMessageHandlers();
+    }
+    void SetUp() override
+    {
+        s_MotionUsers[0] = &*m_Users[0];
+        s_MotionUsers[1] = &*m_Users[1];
+        m_Clip->AddObjectUser(m_Users[0]->GetUserList());
+        m_Clip->AddObjectUser(m_Users[1]->GetUserList());
+        SetAnimationClipStateHook(&LoggingHook);
+        s_MotionLog.clear();
+    }
+    void TearDown() override
+    {
+        SetAnimationClipStateHook(nullptr);
+        s_MotionUsers[0] = s_MotionUsers[1] = nullptr;
+    }
+    ScopedClip m_Users[2];
+    ScopedClip m_Clip;
+};
+
+const AnimationCurve kUserNoticeKeys = LinearCurve({{0, 1}, {1, 2}});
+
+TEST_P(ClipUsers, HearTheChangesThatNotify)
+{
+    const UserNoticeCase& c = GetParam();
+    AnimationCurve keys = kUserNoticeKeys;
+    m_Clip->SetCurve("Arm", 4, PPtr<MonoScript>(), "localRotation.x", &keys);
+    s_MotionLog.clear();
+    c.change(*m_Clip);
+    std::vector<std::string> users;
+    for (const std::string& entry : s_MotionLog)
+        if (entry != "hook")
+            users.push_back(entry);
+    EXPECT_EQ(users, c.heard ? (std::vector<std::string>{"user 1", "user 0"}) : std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipUsers, ::testing::Values(
+    UserNoticeCase{"SetCurve", [](AnimationClip& clip) { AnimationCurve k = kUserNoticeKeys; clip.SetCurve("", 23, PPtr<MonoScript>(), "m_Range", &k); }, true},
+    UserNoticeCase{"CurveRemoved", [](AnimationClip& clip) { clip.SetCurve("Arm", 4, PPtr<MonoScript>(), "localRotation", nullptr); }, true},
+    UserNoticeCase{"ClearCurves", [](AnimationClip& clip) { clip.ClearCurves(); }, true},
+    UserNoticeCase{"AddEvent", [](AnimationClip& clip) { AnimationEvent e; e.time = 0.5f; clip.AddEvent(e); }, true},
+    UserNoticeCase{"AfterLoad", [](AnimationClip& clip) { clip.AfterLoad(AwakeFromLoadMode(0)); }, true},
+    UserNoticeCase{"MissingFloatCurveRemoved", [](AnimationClip& clip) { clip.SetCurve("", 23, PPtr<MonoScript>(), "m_Range", nullptr); }, false},
+    UserNoticeCase{"PartialRemovalRefused", [](AnimationClip& clip) { clip.SetCurve("Arm", 4, PPtr<MonoScript>(), "localRotation.x", nullptr); }, false},
+    UserNoticeCase{"AnimatorClipRefused", [](AnimationClip& clip) { clip.SetAnimationType(2); clip.ClearCurves(); }, false},
+    UserNoticeCase{"Continuity", [](AnimationClip& clip) { clip.EnsureQuaternionContinuity(); }, false}));
+
+TEST_F(ClipUsers, HearTheDestructionAfterTheHook)
+{
+    m_Clip.Release();
+    EXPECT_EQ(s_MotionLog, (std::vector<std::string>{"hook none", "user 1", "user 0"}));
 }
 
 // Destruction tells the hook first (with no clip), and no state stays linked.

@@ -62,6 +62,33 @@ int AddKeySmoothTangents(AnimationCurve& curve, float time, float value)
     return index;
 }
 
+namespace
+{
+template<class Curve, class T>
+int AddKeySmoothTangentsOf(Curve& curve, float time, const T& value)
+{
+    const int index = curve.AddKey(typename Curve::Key(time, value));
+    if (index < 0)
+        return -1;
+    if (index > 0)
+        RecalculateSplineSlope(curve, index - 1, 0.0f);
+    RecalculateSplineSlope(curve, index, 0.0f);
+    if (index + 1 < curve.GetKeyCount())
+        RecalculateSplineSlope(curve, index + 1, 0.0f);
+    return index;
+}
+} // namespace
+
+int AddKeySmoothTangents(AnimationCurveVec3& curve, float time, const Vector3f& value)
+{
+    return AddKeySmoothTangentsOf(curve, time, value);
+}
+
+int AddKeySmoothTangents(AnimationCurveQuat& curve, float time, const Quaternionf& value)
+{
+    return AddKeySmoothTangentsOf(curve, time, value);
+}
+
 int MoveCurveKey(AnimationCurve& curve, int index, const Keyframe& key)
 {
     const float oldTime = curve.GetKey(index).time;

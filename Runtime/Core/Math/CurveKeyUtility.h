@@ -40,6 +40,11 @@ int FindClosestKeyIndex(const AnimationCurveQuat& curve, float time);
 void RecalculateSplineSlope(AnimationCurveVec3& curve, int index, float weight);
 void RecalculateSplineSlope(AnimationCurveQuat& curve, int index, float weight);
 
+// As the float AddKeySmoothTangents: the key with zero slopes, it and its neighbours smoothed with
+// weight 0; -1 (nothing added) when a key has exactly that time.
+int AddKeySmoothTangents(AnimationCurveVec3& curve, float time, const Vector3f& value);
+int AddKeySmoothTangents(AnimationCurveQuat& curve, float time, const Quaternionf& value);
+
 // As RecalculateSplineSlope, for a curve closed into a loop: the neighbour before the first key is
 // the second-to-last key and the one after the last key is the second key.
 void RecalculateSplineSlopeLoop(AnimationCurve& curve, int index, float weight);

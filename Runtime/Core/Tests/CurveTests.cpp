@@ -420,6 +420,22 @@ TEST(CurveKeyEdits, SmoothedInsertAndSlopes)
     EXPECT_EQ(-1, AddKeySmoothTangents(curve, 0.5f, 3));
     EXPECT_EQ(3, curve.GetKeyCount());
 
+    // The vector and rotation forms smooth each component the same way and refuse a taken time.
+    AnimationCurveVec3 vector;
+    vector.AddKey(AnimationCurveVec3::Key(0, Vector3f(0, 0, 0)));
+    vector.AddKey(AnimationCurveVec3::Key(1, Vector3f(0, 4, 0)));
+    ASSERT_EQ(1, AddKeySmoothTangents(vector, 0.5f, Vector3f(1, 2, -1)));
+    EXPECT_EQ(Vector3f(2, 4, -2), vector.GetKey(0).outSlope);
+    EXPECT_EQ(Vector3f(0, 4, 0), vector.GetKey(1).inSlope);
+    EXPECT_EQ(Vector3f(-2, 4, 2), vector.GetKey(2).inSlope);
+    EXPECT_EQ(-1, AddKeySmoothTangents(vector, 1.0f, Vector3f(0, 0, 0)));
+    AnimationCurveQuat rotation;
+    ASSERT_EQ(0, AddKeySmoothTangents(rotation, 1.0f, Quaternionf(0, 0, 0, 1)));
+    ASSERT_EQ(0, AddKeySmoothTangents(rotation, 0.0f, Quaternionf(0, 1, 0, 0)));
+    EXPECT_EQ(-1.0f, rotation.GetKey(0).outSlope.y);
+    EXPECT_EQ(1.0f, rotation.GetKey(1).inSlope.w);
+    EXPECT_EQ(2, rotation.GetKeyCount());
+
     // An inner key beside a segment of 0.00001 or less counts that side as flat.
     AnimationCurve close;
     close.AddKey(Key(0, 0, 0, 0));

@@ -24,6 +24,9 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
+#if VOREL_DATA_BUILDER_ANIMATION
+#include "Runtime/Animation/AnimationClip.h"
+#endif
 #if VOREL_DATA_BUILDER_PROCEDURAL
 #include "Platform/ProceduralKit/ProcKit.h"
 #include "Runtime/ProceduralMaterials/ProceduralMaterial.h"
@@ -811,6 +814,138 @@ TEST_F(DataFolderTest, MeshesAreMadeFromArraysAndShapes)
     auto sphere = ReadStored<Mesh>(m_Data, 3);
     EXPECT_NEAR(sphere->GetBounds().GetExtent().x, 0.5f, 1e-4f);
 }
+
+#if VOREL_DATA_BUILDER_ANIMATION
+// A legacy clip from curves of keys, events and settings, stored compressed and read back: smooth
+// slopes where none are given and the given ones kept, the float curve on its binding, the
+// object-reference keys on their objects, events in time order, and a muscle clip size that
+// reserves the blob as one block.
+TEST_F(DataFolderTest, ClipsAreMadeFromCurvesEventsAndSettings)
+{
+    const char text[] = "file a\n"
+                        "object 1 AnimationClip\n"
+                        "  m_Name = \"Wave\"\n"
+                        "  localPosition \"Arm/Hand\" = [(0, (0, 0, 0)), (1, (1, 0, 0)), (2, (1, 2, 0))]\n"
+                        "  localRotation \"Arm\" = [(0, (0, 0, 0, 1)), (1, (0, 1, 0, 0), (0, 0.5, 0, 0), (0, 0, 0, 0))]\n"
+                        "  localScale \"\" = [(0, (1, 1, 1)), (2, (2, 2, 2))]\n"
+                        "  float \"Arm\" Light \"m_Intensity\" = [(0, 1), (0.5, 3, 7, -7), (1, 1)]\n"
+                        "  float \"Arm\" Light \"m_Range\" = [(0, 1, 0, inf), (1, 5)]\n"
+                        "  pptr \"\" SpriteRenderer \"m_Sprite\" = [(0, (b, 2)), (0.5, null)]\n"
+                        "  event = (1.5, \"Late\")\n"
+                        "  event = (0.25, \"Step\", \"left\", 1.5, 2, (b, 2))\n"
+                        "  m_WrapMode = 2\n"
+                        "  m_SampleRate = 30\n"
+                        "  m_Compressed = true\n"
+                        "file b\n"
+                        "object 2 Mesh\n"
+                        "  primitive = \"quad\"\n";
+    std::string error;
+    ASSERT_TRUE(Build(text, error)) << error;
+    auto clip = ReadStored<AnimationClip>(m_Data, 1);
+    EXPECT_STREQ(clip->GetName(), "Wave");
+    EXPECT_EQ(clip->GetWrapMode(), 2);
+    EXPECT_EQ(clip->GetSampleRate(), 30.0f);
+    EXPECT_TRUE(clip->GetCompressed());
+
+    ASSERT_EQ(clip->GetPositionCurves().size(), 1u);
+    const AnimationCurveVec3& position = clip->GetPositionCurves()[0].curve;
+    EXPECT_EQ(clip->GetPositionCurves()[0].path, "Arm/Hand");
+    ASSERT_EQ(position.GetKeyCount(), 3);
+    // The inner key blends its segments (1, 0, 0) and (0, 2, 0); the ends take their segment's.
+    EXPECT_FLOAT_EQ(position.GetKey(1).outSlope.x, 0.5f);
+    EXPECT_FLOAT_EQ(position.GetKey(1).inSlope.y, 1.0f);
+    EXPECT_FLOAT_EQ(position.GetKey(0).outSlope.x, 1.0f);
+    EXPECT_FLOAT_EQ(position.GetKey(2).inSlope.y, 2.0f);
+
+    // Compressed: the rotation curve comes back quantised, its given in slope within the slope step.
+    ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
+    EXPECT_EQ(clip->GetRotationCurves()[0].path, "Arm");
+    const AnimationCurveQuat& rotation = clip->GetRotationCurves()[0].curve;
+    ASSERT_EQ(rotation.GetKeyCount(), 2);
+    EXPECT_NEAR(rotation.GetKey(1).value.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(rotation.GetKey(1).inSlope.y, 0.5f, 1.0f / 63.0f);
+    EXPECT_NEAR(rotation.GetKey(1).outSlope.y, 0.0f, 1.0f / 63.0f);
+
+    ASSERT_EQ(clip->GetScaleCurves().size(), 1u);
+    EXPECT_EQ(clip->GetScaleCurves()[0].path, "");
+
+    ASSERT_EQ(clip->GetFloatCurves().size(), 2u);
+    // A stepped key holds its value up to the next key.
+    EXPECT_EQ(clip->GetFloatCurves()[1].attribute, "m_Range");
+    EXPECT_EQ(clip->GetFloatCurves()[1].curve.EvaluateClamp(0.75f), 1.0f);
+    const FloatCurve& intensity = clip->GetFloatCurves()[0];
+    EXPECT_EQ(intensity.classID, ClassID::Light);
+    EXPECT_EQ(intensity.path, "Arm");
+    EXPECT_EQ(intensity.attribute, "m_Intensity");
+    ASSERT_EQ(intensity.curve.GetKeyCount(), 3);
+    EXPECT_EQ(intensity.curve.GetKey(1).inSlope, 7.0f);
+    EXPECT_EQ(intensity.curve.GetKey(1).outSlope, -7.0f);
+    EXPECT_FLOAT_EQ(intensity.curve.GetKey(0).outSlope, 4.0f);
+
+    ASSERT_EQ(clip->GetPPtrCurves().size(), 1u);
+    const PPtrCurve& sprites = clip->GetPPtrCurves()[0];
+    EXPECT_EQ(sprites.classID, ClassID::SpriteRenderer);
+    ASSERT_EQ(sprites.curve.size(), 2u);
+    // Read outside a file, a reference gives its stored file index: 1, the first external file.
+    EXPECT_EQ(sprites.curve[0].value.GetInstanceID(), 1);
+    EXPECT_EQ(sprites.curve[1].value.GetInstanceID(), 0);
+
+    ASSERT_EQ(clip->GetEvents().size(), 2u);
+    const AnimationEvent& step = clip->GetEvents()[0];
+    EXPECT_EQ(step.functionName, "Step");
+    EXPECT_EQ(step.data, "left");
+    EXPECT_EQ(step.floatParameter, 1.5f);
+    EXPECT_EQ(step.intParameter, 2);
+    EXPECT_EQ(step.objectReferenceParameter.GetInstanceID(), sprites.curve[0].value.GetInstanceID());
+    EXPECT_EQ(clip->GetEvents()[1].functionName, "Late");
+    EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 2.0f));
+
+    // The measured size reserves the muscle clip's blob as one block of exactly that size.
+    EXPECT_GE(clip->GetMuscleClipSize(), uint32_t(sizeof(Kinemor::ClipMuscleConstant)));
+    ASSERT_NE(clip->GetMuscleClip(), nullptr);
+    EXPECT_EQ(clip->GetClipAllocator().GetBlockCount(), 1u);
+    EXPECT_EQ(clip->GetClipAllocator().GetHead()->capacity, clip->GetMuscleClipSize());
+}
+
+// Clip lines the builder refuses, with the line and the reason (the clip's own message where its
+// setter refuses).
+TEST_F(DataFolderTest, ClipLinesAreRefusedWithTheirLine)
+{
+    struct Case
+    {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"localPosition \"A\" = [(0, (0, 0))]", "test.description:3: localPosition: key 0: a key is (time, value)"},
+        {"localRotation \"A\" = [(0, (0, 0, 0, 1)), (0, (0, 1, 0, 0))]",
+         "test.description:3: localRotation: key 1: a key at time 0 is given twice"},
+        {"localScale \"A\" = [(0, (1, 1, 1))", "test.description:3: localScale: ']' or ',' expected"},
+        {"localScale A = [(0, (1, 1, 1))]", "test.description:3: localScale: a transform curve is localScale \"<path>\""},
+        {"float \"A\" NoSuchClass \"x\" = [(0, 1)]", "test.description:3: float: 'NoSuchClass' is no class"},
+        {"float \"A\" -1 \"x\" = [(0, 1)]",
+         "test.description:3: float: Can't assign curve because the type does not inherit from Component."},
+        {"float \"\" Transform \"localPosition.q\" = [(0, 1)]",
+         "test.description:3: float: Can't assign curve because localPosition.q is not a valid Transform property."},
+        {"float \"A\" Light \"m_Intensity\" = [(nan, 1)]", "test.description:3: float: key 0: a key is"},
+        {"pptr \"A\" SpriteRenderer \"m_Sprite\" = [(0, (99))]", "test.description:3: pptr: key 0: the reference"},
+        {"pptr \"A\" SpriteRenderer \"m_Sprite\" = [(1, null), (0, null)]",
+         "test.description:3: pptr: key 1: the key times of an object-reference curve increase"},
+        {"pptr \"A\" SpriteRenderer \"m_Sprite\" = [(0, 12)]", "test.description:3: pptr: key 0: '12' is no object reference"},
+        {"event = (0.5)", "test.description:3: event: an event is (time, \"function\""},
+        {"event = (0.5, \"F\", \"d\", 1, 2.5)", "test.description:3: event: an event is"},
+        {"m_SampleRate = 0", "test.description:3: m_SampleRate: the sample rate is a finite number above 0"},
+        {"m_Compressed = 1", "test.description:3: m_Compressed: m_Compressed is true or false"},
+        {"m_WrapMode = 1.5", "test.description:3: m_WrapMode: the wrap mode is a whole number"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Build(std::string("file a\nobject 1 AnimationClip\n  ") + c.line + "\n", error)) << c.line;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+    }
+}
+#endif
 
 // A skinned mesh: bind poses, bone weights and a blend-shape channel of two frames, stored and read
 // back; a skinned mesh renderer with its bones, root bone and weights.

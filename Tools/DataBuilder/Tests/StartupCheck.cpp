@@ -15,6 +15,8 @@
 #include "Classes/PlatformPlayerHooks.h"
 #include "Runtime/Core/Threads/ThreadSharedObject.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Objects/PersistentManager.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -228,6 +230,52 @@ int CheckMeshRenderers()
 // The first level's settings hand their occlusion data to the renderer scene, which builds its
 // static part at the first on-screen camera's begin step: the two crates are nodes 0 and 1, the
 // closed door's gate is shut. A level without data leaves every renderer dynamic.
+// The second level's shared clip, loaded from its file: its curves by path, the compressed
+// rotation curve back from its stored form, the object-reference key on the first level's shared note, the event,
+// the range, and the muscle clip read into the one block its stored size reserves.
+int CheckAnimationClip()
+{
+    const int before = s_StartupFailures;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    CHECK_STARTUP(manager != nullptr);
+    AnimationClip* loaded = manager ? dynamic_cast<AnimationClip*>(InstanceIDToObjectOrLoad(
+                                          manager->InstanceIDFromPathAndLocalID("sharedassets1.assets", 2)))
+                                    : nullptr;
+    CHECK_STARTUP(loaded != nullptr);
+    if (!loaded)
+        return s_StartupFailures - before;
+    AnimationClip& clip = *loaded;
+    CHECK_STARTUP(std::string(clip.GetName()) == "Swing" && clip.GetAnimationType() == AnimationClip::kLegacy);
+    CHECK_STARTUP(clip.GetCompressed() && clip.GetSampleRate() == 30.0f && clip.GetWrapMode() == 2);
+    CHECK_STARTUP(clip.GetRotationCurves().size() == 1 && clip.GetPositionCurves().size() == 1);
+    if (clip.GetRotationCurves().size() == 1)
+    {
+        const QuaternionCurve& hinge = clip.GetRotationCurves()[0];
+        CHECK_STARTUP(hinge.path == "Door/Hinge" && hinge.curve.GetKeyCount() == 2);
+        if (hinge.curve.GetKeyCount() == 2)
+            CHECK_STARTUP(std::fabs(hinge.curve.GetKey(1).value.y - 0.7071068f) < 1e-3f && hinge.curve.GetKey(1).time == 1.0f);
+    }
+    if (clip.GetPositionCurves().size() == 1)
+        CHECK_STARTUP(clip.GetPositionCurves()[0].path == "Door" &&
+                      clip.GetPositionCurves()[0].curve.EvaluateClamp(0.5f).y == 0.5f);
+    CHECK_STARTUP(clip.GetFloatCurves().size() == 1 && clip.GetPPtrCurves().size() == 1);
+    if (clip.GetFloatCurves().size() == 1)
+        CHECK_STARTUP(clip.GetFloatCurves()[0].classID == ClassID::Light && clip.GetFloatCurves()[0].attribute == "m_Intensity");
+    if (clip.GetPPtrCurves().size() == 1 && clip.GetPPtrCurves()[0].curve.size() == 2)
+    {
+        Object* note = clip.GetPPtrCurves()[0].curve[0].value.Get();
+        CHECK_STARTUP(note && note->GetClassID() == ClassID::TextAsset && std::string(note->GetName()) == "Note");
+        CHECK_STARTUP(clip.GetPPtrCurves()[0].curve[1].value.GetInstanceID() == 0);
+    }
+    else
+        CHECK_STARTUP(false);
+    CHECK_STARTUP(clip.GetEvents().size() == 1 && clip.GetEvents()[0].functionName == "OnSwing" &&
+                  clip.GetEvents()[0].intParameter == 1);
+    CHECK_STARTUP(clip.GetRange() == std::make_pair(0.0f, 1.0f) && clip.GetLength() == 1.0f);
+    CHECK_STARTUP(clip.GetMuscleClip() != nullptr && clip.GetClipAllocator().GetBlockCount() == 1);
+    return s_StartupFailures - before;
+}
+
 int CheckOcclusionData(bool withData)
 {
     const int before = s_StartupFailures;
@@ -457,6 +505,7 @@ int main(int argc, char** argv)
             }
         CHECK_STARTUP(LoadLevelAndRunFrames("", 1));
         CHECK_STARTUP(Application::GetLoadedLevel() == 1);
+        CheckAnimationClip();
         CheckOcclusionData(false);
         CHECK_STARTUP(LoadLevelAndRunFrames("", 0) && Application::GetLoadedLevel() == 0);
         CheckOcclusionData(true);

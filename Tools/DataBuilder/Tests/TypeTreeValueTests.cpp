@@ -25,6 +25,9 @@
 #if VOREL_DATA_BUILDER_PROCEDURAL
 #include "Runtime/ProceduralMaterials/ProceduralMaterialsRegistration.h"
 #endif
+#if VOREL_DATA_BUILDER_ANIMATION
+#include "Runtime/Animation/AnimationClip.h"
+#endif
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
@@ -50,6 +53,9 @@ namespace
 #endif
 #if VOREL_DATA_BUILDER_PROCEDURAL
         RegisterProceduralMaterialClasses();
+#endif
+#if VOREL_DATA_BUILDER_ANIMATION
+        RegisterAnimationClipClasses();
 #endif
         RegisterDataBuilderScriptClasses();
     }));
