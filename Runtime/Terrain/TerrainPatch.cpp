@@ -11,6 +11,7 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -185,8 +186,23 @@ void WritePatchVertices(const Heightmap& heightmap, float* out, int x, int y, in
             out[0] = float(r * (x * 16 + t)) * scale.x;
             out[1] = samples.empty() ? 0.0f : float(samples[size_t(cx) * height + cy]) * heightScale;
             out[2] = float(r * (y * 16 + i)) * scale.z;
-            const Vector3f n = heightmap.GetNormalWithNeighbors(sx, sy, neighbors);
-            out[3] = n.x, out[4] = n.y, out[5] = n.z;
+            if (sx > 0 && sy > 0 && sx < width - 1 && sy < height - 1)
+            {
+                // Inside the grid the Sobel normal reads only this map's samples: read them directly
+                // (the same sums as the heightmap's own, so the border and the interior agree).
+                const int16_t* c = samples.data() + size_t(sx) * height + sy;
+                auto h = [&](ptrdiff_t dx, ptrdiff_t dy) { return float(c[dx * height + dy]) * scale.y / float(Heightmap::kMaxSample); };
+                const float gx = (h(1, -1) + 2 * h(1, 0) + h(1, 1) - h(-1, -1) - 2 * h(-1, 0) - h(-1, 1)) / scale.x;
+                const float gz = (h(-1, 1) + 2 * h(0, 1) + h(1, 1) - h(-1, -1) - 2 * h(0, -1) - h(1, -1)) / scale.z;
+                const float nx = -gx, ny = 8, nz = -gz;
+                const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+                out[3] = nx / length, out[4] = ny / length, out[5] = nz / length;
+            }
+            else
+            {
+                const Vector3f n = heightmap.GetNormalWithNeighbors(sx, sy, neighbors);
+                out[3] = n.x, out[4] = n.y, out[5] = n.z;
+            }
             out[6] = float(baseX) * du + float(t * r) * du;
             out[7] = float(baseY) * dv + float(i * r) * dv;
         }
@@ -239,7 +255,7 @@ QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(const Matrix4x4f& matrix, con
                                                    PPtr<Material> material, int layer, bool castShadows,
                                                    bool receiveShadows, Camera* camera)
 {
-    QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer();
+    QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer;
     renderer->Initialize(matrix, nullptr, bounds, material, layer, castShadows, receiveShadows, 0);
     IntermediateRendererList& list =
         camera ? camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();

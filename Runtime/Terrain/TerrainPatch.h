@@ -66,7 +66,7 @@ void BuildPatchIndices(VBO& buffer, PatchDrawRecord& record, int flags);
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
 public:
-    QuadTreeNodeRenderer() = default;
+    QuadTreeNodeRenderer() {}
     ~QuadTreeNodeRenderer() override;
 
     // Made in the pool, initialized without a mesh (submesh 0) and added to the camera's list (the

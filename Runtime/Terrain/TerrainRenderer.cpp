@@ -48,13 +48,15 @@ void TerrainRenderer::BuildNodes()
     const Heightmap& heightmap = data->GetHeightmap();
     m_Scale = heightmap.GetScale();
     m_Levels = heightmap.GetLevels();
-    const int count = Heightmap::GetNodeCountForLevels(m_Levels);
     // An empty or inconsistent heightmap draws nothing.
-    if (heightmap.GetSamples().empty() || heightmap.GetNodeCount() != count)
+    const int count = m_Levels >= 0 && m_Levels <= Heightmap::kMaxLevels ? Heightmap::GetNodeCountForLevels(m_Levels) : -1;
+    if (heightmap.GetSamples().empty() || count < 0 || heightmap.GetNodeCount() != count)
     {
         m_Levels = 0;
         return;
     }
+    for (int level = 0; level <= m_Levels; ++level)
+        m_LevelOffset[level] = count - Heightmap::GetNodeCountForLevels(m_Levels - level);
     m_Nodes.resize(size_t(count));
     for (int level = 0; level <= m_Levels; ++level)
     {
@@ -69,17 +71,6 @@ void TerrainRenderer::BuildNodes()
                 node.worldBounds = AABB(box.GetCenter() + m_Position, box.GetExtent());
             }
     }
-}
-
-TerrainNode* TerrainRenderer::GetNode(int x, int y, int level)
-{
-    if (level < 0 || level > m_Levels || m_Nodes.empty())
-        return nullptr;
-    const int side = 1 << (m_Levels - level);
-    if (x < 0 || y < 0 || x >= side || y >= side)
-        return nullptr;
-    const int offset = Heightmap::GetNodeCountForLevels(m_Levels) - Heightmap::GetNodeCountForLevels(m_Levels - level);
-    return &m_Nodes[size_t(offset + x + y * side)];
 }
 
 TerrainNode* TerrainRenderer::Child(const TerrainNode& node, int i)
@@ -256,7 +247,11 @@ int TerrainRenderer::ComputeStitchFlags(const TerrainNode& node)
     int flags = 0;
     for (int i = 0; i < 4; ++i)
     {
-        const TerrainNode* neighbor = FindNode(node.x + kNeighborDX[i], node.y + kNeighborDY[i], node.level);
+        // Inside this terrain the neighbour is a direct lookup; across the border the links lead.
+        const int x = node.x + kNeighborDX[i], y = node.y + kNeighborDY[i];
+        const TerrainNode* neighbor = GetNode(x, y, node.level);
+        if (neighbor == nullptr)
+            neighbor = FindNode(x, y, node.level);
         if (neighbor == nullptr || neighbor->state != kNodeHidden)
             flags |= 1 << i;
     }

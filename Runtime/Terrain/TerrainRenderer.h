@@ -82,7 +82,15 @@ public:
     float GetDistanceScale() const { return m_DistanceScale; }
     std::vector<TerrainNode>& GetNodes() { return m_Nodes; }
     TerrainNode* GetRoot() { return m_Nodes.empty() ? nullptr : &m_Nodes.back(); }
-    TerrainNode* GetNode(int x, int y, int level);
+    TerrainNode* GetNode(int x, int y, int level)
+    {
+        if (unsigned(level) > unsigned(m_Levels) || m_Nodes.empty())
+            return nullptr;
+        const int side = 1 << (m_Levels - level);
+        if (unsigned(x) >= unsigned(side) || unsigned(y) >= unsigned(side))
+            return nullptr;
+        return &m_Nodes[size_t(m_LevelOffset[level] + x + y * side)];
+    }
     size_t GetFreeBufferCount() const { return m_FreeBuffers.size(); }
     const std::vector<VBO*>& GetFreeBuffers() const { return m_FreeBuffers; }
     size_t GetQueuedCount() const { return m_Queued.size(); }
@@ -116,6 +124,7 @@ private:
     TerrainRenderer* m_Neighbors[4] = {};
     Vector3f m_Scale = Vector3f(1, 1, 1);
     int m_Levels = 0;
+    int m_LevelOffset[Heightmap::kMaxLevels + 1] = {};
     std::vector<TerrainNode> m_Nodes;
     std::unique_ptr<SplatMaterialSet> m_SplatMaterials;
     Vector3f m_Position;
