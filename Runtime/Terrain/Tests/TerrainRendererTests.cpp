@@ -337,7 +337,7 @@ TEST_F(TerrainRendererTest, ADelayedEditDrawsFinestUntilTheErrorsAreComputed)
     data->GetHeightmap().SetHeights(40, 200, 8, 8, block.data(), true);
     r.RefreshErrors();
     r.SelectLOD(*camera, 0, 5, 0);
-    // Samples 40..47 x 200..207 lie in finest patches x 2 (and 3 at the shared column 48? no: 47 < 48), y 12.
+    // Samples 40..47 x 200..207 lie in the finest patch (2, 12).
     const auto drawn = Drawn(r);
     EXPECT_TRUE(drawn.count(std::make_tuple(2, 12, 0))) << drawn.size();
     for (const auto& n : drawn)
