@@ -3,7 +3,12 @@
 // samples; a 64 x 64 height edit with the physics height field present against the kit's
 // modifySamples of the same block plus a plain loop computing the same nodes' errors and ranges;
 // the 512 x 512 base map of 4 layers against a plain fixed-point loop over plain arrays; the
-// splat materials of 8 layers against the same texture calls made on two materials directly.
+// splat materials of 8 layers against the same texture calls made on two materials directly; the
+// selection, balancing and stitch flags of four linked 513 x 513 terrains against a plain loop over
+// every node record; one patch's vertices against a plain loop over the samples; queuing drawn
+// patches against the same number of plain intermediate mesh draws.
+
+void RegisterCameraClasses();
 
 #include "Platform/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -20,6 +25,17 @@
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Terrain/TerrainData.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Geometry/VertexRecords.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Rendering/IntermediateRendererList.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Terrain/TerrainPatch.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +56,7 @@ TerrainData& Terrain()
     if (data)
         return *data;
     RegisterObjectModelStartupCallbacks();
+    RegisterCameraClasses();
     AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     RegisterMaterialClasses();
     RegisterTextureClasses();
@@ -438,3 +455,211 @@ void BM_SplatMaterials8_GetSplatMaterials(benchmark::State& state)
 }
 BENCHMARK(BM_SplatMaterials8_GetSplatMaterials)->Unit(benchmark::kMicrosecond);
 } // namespace
+
+// ---- the quad-tree renderer ----
+
+namespace
+{
+Camera& BenchCamera()
+{
+    static Camera* camera = nullptr;
+    if (camera)
+        return *camera;
+    Terrain();
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+    GameObject* go = CreateGameObjectWithComponents("Terrain Camera", {"Transform", "Camera"});
+    camera = static_cast<Camera*>(go->QueryComponentExactClass(ClassID::Camera));
+    return *camera;
+}
+
+// Four renderers of the 513^2 data in a 2 x 2 block (5,460 node records).
+struct LinkedBlock
+{
+    TerrainRenderer* r[4];
+    LinkedBlock()
+    {
+        const int id = Terrain().GetInstanceID();
+        for (int i = 0; i < 4; ++i)
+            r[i] = new TerrainRenderer(id, Vector3f(1000.0f * (i & 1), 0, 1000.0f * (i >> 1)), -1);
+        r[0]->SetNeighbors(nullptr, r[2], r[1], nullptr);
+        r[1]->SetNeighbors(r[0], r[3], nullptr, nullptr);
+        r[2]->SetNeighbors(nullptr, nullptr, r[3], r[0]);
+        r[3]->SetNeighbors(r[2], nullptr, nullptr, r[1]);
+    }
+};
+LinkedBlock& TheBlock()
+{
+    static LinkedBlock* block = new LinkedBlock();
+    return *block;
+}
+const Vector3f kCameraPosition(900, 150, 1100);
+const float kPixelError = 5;
+} // namespace
+
+void BM_SelectLOD4x513_PlainNodeLoopReference(benchmark::State& state)
+{
+    Camera& camera = BenchCamera();
+    LinkedBlock& block = TheBlock();
+    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    block.r[0]->SelectLOD(camera, 0, kPixelError, 0);
+    const float k = block.r[0]->GetDistanceScale();
+    struct Record { AABB box; float error; };
+    std::vector<Record> records;
+    for (TerrainRenderer* r : block.r)
+        for (const TerrainNode& n : r->GetNodes())
+            records.push_back({n.worldBounds, n.error});
+    for (auto _ : state)
+    {
+        int split = 0;
+        for (const Record& rec : records)
+        {
+            const float d2 = CalculateSqrDistancePointAABB(kCameraPosition, rec.box);
+            const float limit = rec.error * k;
+            split += d2 > limit * limit ? 0 : 1;
+        }
+        benchmark::DoNotOptimize(split);
+    }
+    state.counters["nodes"] = double(records.size());
+}
+BENCHMARK(BM_SelectLOD4x513_PlainNodeLoopReference)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectLOD4x513_SelectFixAndStitch(benchmark::State& state)
+{
+    Camera& camera = BenchCamera();
+    LinkedBlock& block = TheBlock();
+    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    int drawn = 0;
+    for (auto _ : state)
+    {
+        for (TerrainRenderer* r : block.r)
+            r->SelectLOD(camera, 0, kPixelError, 0);
+        for (TerrainRenderer* r : block.r)
+            r->FixNeighborLevels();
+        int flags = 0;
+        drawn = 0;
+        for (TerrainRenderer* r : block.r)
+            for (const TerrainNode& n : r->GetNodes())
+                if (n.state == kNodeDrawn)
+                    flags += r->ComputeStitchFlags(n), ++drawn;
+        benchmark::DoNotOptimize(flags);
+    }
+    state.counters["drawn"] = double(drawn);
+}
+BENCHMARK(BM_SelectLOD4x513_SelectFixAndStitch)->Unit(benchmark::kMicrosecond);
+
+void BM_PatchVertices_PlainReference(benchmark::State& state)
+{
+    const Heightmap& map = Terrain().GetHeightmap();
+    const std::vector<int16_t>& s = map.GetSamples();
+    const int w = map.GetWidth(), h = map.GetHeight();
+    const Vector3f scale = map.GetScale();
+    const int nx = 7, ny = 9, level = 1, r = 1 << level;
+    alignas(32) static float out[289 * 8];
+    for (auto _ : state)
+    {
+        float* o = out;
+        for (int t = 0; t < 17; ++t)
+            for (int i = 0; i < 17; ++i, o += 8)
+            {
+                const int x = (nx * 16 + t) * r, y = (ny * 16 + i) * r;
+                auto H = [&](int a, int b) {
+                    a = std::min(std::max(a, 0), w - 1), b = std::min(std::max(b, 0), h - 1);
+                    return float(s[size_t(a) * h + b]) * scale.y / 32766.0f;
+                };
+                o[0] = float(x) * scale.x, o[1] = H(x, y), o[2] = float(y) * scale.z;
+                const float gx = (H(x + 1, y - 1) + 2 * H(x + 1, y) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x - 1, y) - H(x - 1, y + 1)) / scale.x;
+                const float gz = (H(x - 1, y + 1) + 2 * H(x, y + 1) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x, y - 1) - H(x + 1, y - 1)) / scale.z;
+                const float len = std::sqrt(gx * gx + 64 + gz * gz);
+                o[3] = -gx / len, o[4] = 8 / len, o[5] = -gz / len;
+                o[6] = float(x) / float(w - 1), o[7] = float(y) / float(h - 1);
+            }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PatchVertices_PlainReference)->Unit(benchmark::kMicrosecond);
+
+void BM_PatchVertices_BuildPatchVertices(benchmark::State& state)
+{
+    const Heightmap& map = Terrain().GetHeightmap();
+    std::vector<std::string> log;
+    bool logging = false;
+    RecordingVBO buffer(log, logging);
+    PatchDrawRecord record;
+    const HeightmapNeighbors none;
+    for (auto _ : state)
+    {
+        BuildPatchVertices(map, buffer, record, 7, 9, 1, none);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PatchVertices_BuildPatchVertices)->Unit(benchmark::kMicrosecond);
+
+namespace
+{
+// One renderer of the data with 300 drawn patches (finest level 1 under a high camera).
+TerrainRenderer& QueueRenderer(int& drawn)
+{
+    static TerrainRenderer* r = nullptr;
+    static int count = 0;
+    if (r == nullptr)
+    {
+        Camera& camera = BenchCamera();
+        r = new TerrainRenderer(Terrain().GetInstanceID(), Vector3f(0, 0, 0), -1);
+        // Pixel error chosen so that about 300 patches are drawn.
+        float lo = 0.01f, hi = 1000;
+        camera.GetTransformPtr()->SetPosition(Vector3f(500, 100, 500));
+        for (int k = 0; k < 40; ++k)
+        {
+            const float mid = std::sqrt(lo * hi);
+            r->SelectLOD(camera, 0, mid, 0);
+            count = 0;
+            for (const TerrainNode& n : r->GetNodes())
+                count += n.state == kNodeDrawn;
+            (count > 300 ? lo : hi) = mid;
+        }
+        r->FixNeighborLevels();
+        count = 0;
+        for (const TerrainNode& n : r->GetNodes())
+            count += n.state == kNodeDrawn;
+        r->Render(&camera, 0, false, nullptr);
+        camera.GetIntermediateRenderers().Clear();
+    }
+    drawn = count;
+    return *r;
+}
+} // namespace
+
+void BM_QueuePatches_DrawMeshIntermediateReference(benchmark::State& state)
+{
+    Camera& camera = BenchCamera();
+    int drawn = 0;
+    QueueRenderer(drawn);
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    Material* material = nullptr;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < drawn; ++i)
+            DrawMeshIntermediate(matrix, nullptr, PPtr<Material>(material), 0, false, true, 0, &camera.GetIntermediateRenderers());
+        camera.GetIntermediateRenderers().Clear();
+    }
+    state.counters["renderers"] = drawn;
+}
+BENCHMARK(BM_QueuePatches_DrawMeshIntermediateReference)->Unit(benchmark::kMicrosecond);
+
+void BM_QueuePatches_Render(benchmark::State& state)
+{
+    Camera& camera = BenchCamera();
+    int drawn = 0;
+    TerrainRenderer& r = QueueRenderer(drawn);
+    size_t queued = 0;
+    for (auto _ : state)
+    {
+        r.Render(&camera, 0, false, nullptr);
+        queued = camera.GetIntermediateRenderers().GetCount();
+        camera.GetIntermediateRenderers().Clear();
+    }
+    state.counters["renderers"] = double(queued);
+}
+BENCHMARK(BM_QueuePatches_Render)->Unit(benchmark::kMicrosecond);
