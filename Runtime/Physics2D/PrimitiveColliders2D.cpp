@@ -51,12 +51,17 @@ void BoxCollider2D::ResetAfterCreate()
         m_Size = Vector2f(1, 1);
         m_Center = Vector2f(0, 0);
     }
-    CheckConsistency();
+    RepairValues();
 }
 
 void BoxCollider2D::CheckConsistency()
 {
     Collider2D::CheckConsistency();
+    RepairValues();
+}
+
+void BoxCollider2D::RepairValues()
+{
     if (!FiniteVector2(m_Size))
         m_Size = Vector2f(1, 1);
     else
@@ -141,12 +146,17 @@ void CircleCollider2D::ResetAfterCreate()
         m_Radius = 0.5f;
         m_Center = Vector2f(0, 0);
     }
-    CheckConsistency();
+    RepairValues();
 }
 
 void CircleCollider2D::CheckConsistency()
 {
     Collider2D::CheckConsistency();
+    RepairValues();
+}
+
+void CircleCollider2D::RepairValues()
+{
     m_Radius = ClampRadius(m_Radius);
     if (!FiniteVector2(m_Center))
         m_Center = Vector2f(0, 0);

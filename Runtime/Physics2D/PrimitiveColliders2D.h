@@ -30,6 +30,9 @@ public:
     void ResetAfterCreate() override;
     void CheckConsistency() override;
     void Create(const Rigidbody2D* ignoreRigidbody) override;
+    // Repairs size and centre only (reading calls it: the component check would reach the game
+    // object's component list from the loading thread).
+    void RepairValues();
 
     // Each component at least 0.0001 (a non-number becomes 0.0001); rebuilds when it differs.
     void SetSize(const Vector2f& size);
@@ -59,6 +62,8 @@ public:
     void ResetAfterCreate() override;
     void CheckConsistency() override;
     void Create(const Rigidbody2D* ignoreRigidbody) override;
+    // Repairs radius and centre only (see BoxCollider2D::RepairValues).
+    void RepairValues();
 
     // Clamped into [0.0001, 1000000] (a non-number: 0.0001); rebuilds only when fixtures exist.
     void SetRadius(float radius);
@@ -105,7 +110,7 @@ void BoxCollider2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_Center, "m_Center");
     if constexpr (TransferFunction::kIsReading)
-        CheckConsistency();
+        RepairValues();
 }
 
 template<class TransferFunction>
@@ -115,7 +120,7 @@ void CircleCollider2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Radius, "m_Radius");
     transfer.Transfer(m_Center, "m_Center");
     if constexpr (TransferFunction::kIsReading)
-        CheckConsistency();
+        RepairValues();
 }
 
 template<class TransferFunction>
