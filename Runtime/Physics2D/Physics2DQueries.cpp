@@ -197,7 +197,10 @@ public:
         Collider2D* collider = m_Filter.Accept(fixture);
         if (!collider)
             return -1.0f;
-        const int index = IndexOfCollider(m_Results, m_From, collider);
+        // Box2D reports each fixture child once: only a collider of several pieces, or one that
+        // already holds the start, can be reported again.
+        const bool single = collider->GetShapeCount() == 1 && fixture->GetShape()->GetChildCount() == 1 && !m_StartInside;
+        const int index = single ? -1 : IndexOfCollider(m_Results, m_From, collider);
         if (index >= 0)
         {
             Raycast2DHit& hit = m_Results[index];
@@ -226,6 +229,7 @@ public:
         const Vector2f back = length > 0 ? Vector2f(-delta.x / length, -delta.y / length) : Vector2f(0, 0);
         for (Collider2D* collider : inside)
             m_Results.push_back({start, start, back, 0.0f, collider});
+        m_StartInside = !inside.empty();
         if (delta.x * delta.x + delta.y * delta.y > 1.4210855e-14f)
         {
             if (b2World* world = GetPhysics2DWorld())
@@ -242,6 +246,7 @@ private:
     const QueryFilter& m_Filter;
     std::vector<Raycast2DHit>& m_Results;
     size_t m_From;
+    bool m_StartInside = false;
 };
 
 struct CastCandidate
