@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Math/Geometry.h"
 
+#include <box2d/b2_time_of_impact.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -491,5 +492,105 @@ TEST_F(Physics2DTest, QueriesEqualBruteForceOverRandomWorlds)
             std::sort(sortedBrute.begin(), sortedBrute.end());
             ASSERT_EQ(sortedFound, sortedBrute) << "ray " << ray << " overlap kind " << kind;
         }
+    }
+}
+
+// Circle and box casts over a random scene: each reported collider is hit at its own smallest time
+// of impact along the path, the centroid is the cast shape there, the point lies on the collider.
+TEST_F(Physics2DTest, CastsReportEachColliderAtItsEarliestImpact)
+{
+    std::mt19937 random(1033);
+    std::uniform_real_distribution<float> coordinate(-15, 15), unit(0, 1);
+    for (int i = 0; i < 120; ++i)
+    {
+        GameObject* go = Make(Vector3f(coordinate(random), coordinate(random), 0), false, "R");
+        if (i % 2)
+            Add<BoxCollider2D>(go)->SetSize(Vector2f(0.3f + 2 * unit(random), 0.3f + 2 * unit(random)));
+        else
+            Add<CircleCollider2D>(go)->SetRadius(0.2f + unit(random));
+    }
+    Physics2DManager& m = Manager();
+    for (int cast = 0; cast < 300; ++cast)
+    {
+        const Vector2f a(coordinate(random), coordinate(random)), b(coordinate(random), coordinate(random));
+        const Vector2f dir(b.x - a.x, b.y - a.y);
+        const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+        const bool box = cast % 2 == 1;
+        std::vector<Raycast2DHit> hits;
+        if (box)
+            m.BoxCastAll(a, Vector2f(0.5f, 0.8f), 30, dir, length, kAll, kLow, kHigh, hits);
+        else
+            m.CircleCastAll(a, 0.4f, dir, length, kAll, kLow, kHigh, hits);
+        b2CircleShape circle;
+        circle.m_p.SetZero();
+        circle.m_radius = 0.4f;
+        b2PolygonShape polygon;
+        polygon.SetAsBox(0.25f, 0.4f);
+        polygon.m_radius = Collider2D::kPolygonRadius;
+        const b2Shape* shape = box ? static_cast<const b2Shape*>(&polygon) : &circle;
+        const float angle = box ? 30 * 0.017453292f : 0;
+        for (size_t i = 0; i < hits.size(); ++i)
+        {
+            SCOPED_TRACE(::testing::Message() << "cast " << cast << " hit " << i);
+            if (i > 0)
+                EXPECT_LE(hits[i - 1].fraction, hits[i].fraction);
+            b2Fixture* fixture = hits[i].collider->GetFixtures().front();
+            b2TOIInput toi;
+            toi.proxyA.Set(shape, 0);
+            toi.proxyB.Set(fixture->GetShape(), 0);
+            toi.sweepA.localCenter.SetZero();
+            toi.sweepA.c0.Set(a.x, a.y);
+            toi.sweepA.c.Set(b.x, b.y);
+            toi.sweepA.a0 = toi.sweepA.a = angle;
+            toi.sweepA.alpha0 = 0;
+            const b2Body* body = fixture->GetBody();
+            toi.sweepB.localCenter = body->GetLocalCenter();
+            toi.sweepB.c0 = toi.sweepB.c = body->GetWorldCenter();
+            toi.sweepB.a0 = toi.sweepB.a = body->GetAngle();
+            toi.sweepB.alpha0 = 0;
+            toi.tMax = 1;
+            b2TOIOutput out;
+            b2TimeOfImpact(&out, &toi);
+            ASSERT_EQ(out.state, b2TOIOutput::e_touching);
+            EXPECT_NEAR(hits[i].fraction, out.t, 1e-5f);
+            EXPECT_NEAR(hits[i].centroid.x, a.x + out.t * dir.x, 1e-3f);
+            EXPECT_NEAR(hits[i].centroid.y, a.y + out.t * dir.y, 1e-3f);
+            // The contact point lies on the hit collider: within 0.02 of its outline or inside it.
+            b2CircleShape probe;
+            probe.m_p.Set(hits[i].point.x, hits[i].point.y);
+            probe.m_radius = 0.02f;
+            b2Transform identity;
+            identity.SetIdentity();
+            EXPECT_TRUE(b2TestOverlap(&probe, 0, fixture->GetShape(), 0, identity, body->GetTransform()));
+            // Facing the caster: met on the way, the normal points back against the motion (a shape
+            // starting within the skin of the collider is met at 0 and pushed out along the skin).
+            if (out.t > 0)
+                EXPECT_LE(hits[i].normal.x * dir.x + hits[i].normal.y * dir.y, 1e-4f * length);
+        }
+        // Every collider the brute force touches along the path (not overlapping at the start) is reported.
+        int expected = 0;
+        for (b2Body* body = GetPhysics2DWorld()->GetBodyList(); body; body = body->GetNext())
+            for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+            {
+                if (!f->GetUserData().pointer)
+                    continue;
+                b2TOIInput toi;
+                toi.proxyA.Set(shape, 0);
+                toi.proxyB.Set(f->GetShape(), 0);
+                toi.sweepA.localCenter.SetZero();
+                toi.sweepA.c0.Set(a.x, a.y);
+                toi.sweepA.c.Set(b.x, b.y);
+                toi.sweepA.a0 = toi.sweepA.a = angle;
+                toi.sweepA.alpha0 = 0;
+                toi.sweepB.localCenter = body->GetLocalCenter();
+                toi.sweepB.c0 = toi.sweepB.c = body->GetWorldCenter();
+                toi.sweepB.a0 = toi.sweepB.a = body->GetAngle();
+                toi.sweepB.alpha0 = 0;
+                toi.tMax = 1;
+                b2TOIOutput out;
+                b2TimeOfImpact(&out, &toi);
+                expected += out.state == b2TOIOutput::e_touching;
+            }
+        EXPECT_EQ(int(hits.size()), expected) << "cast " << cast;
     }
 }
