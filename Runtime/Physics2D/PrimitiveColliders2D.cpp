@@ -14,11 +14,13 @@ namespace
 bool FiniteVector2(const Vector2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 float AtLeast(float v, float minimum) { return v >= minimum ? v : minimum; } // NaN gives the minimum
 
-bool FittingBounds(Component& component, AABB& bounds)
+bool FittingBounds(Component& component, AABB& bounds) { return GetFittingBounds2D(component, bounds); }
+}
+
+bool GetFittingBounds2D(Component& component, AABB& bounds)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
     return gameObject && GetGameObjectLocalBounds(*gameObject, bounds);
-}
 }
 
 // Box -------------------------------------------------------------------------------------------------

@@ -15,6 +15,11 @@
 
 #include <cmath>
 
+struct AABB;
+
+// The object's visible bounds in its own space, which new colliders fit; false without any.
+bool GetFittingBounds2D(Component& component, AABB& bounds);
+
 class BoxCollider2D : public Collider2D
 {
     VOREL_OBJECT_CLASS(BoxCollider2D, Collider2D)
