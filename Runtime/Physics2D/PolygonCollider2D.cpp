@@ -129,9 +129,12 @@ struct Tessellator
     ~Tessellator() { tessDeleteTess(tess); }
 };
 
-// The convex pieces of the polygon mapped by m, each a valid Box2D polygon with the skin radius.
-void CreatePieces(const Polygon2D& polygon, const Matrix4x4f& m, std::vector<b2PolygonShape>& pieces)
+} // namespace PolygonCollider2DDetail
+
+void PolygonColliderBase2D::CreateShapes(const Matrix4x4f& m, std::vector<b2PolygonShape>& pieces) const
 {
+    using namespace PolygonCollider2DDetail;
+    const Polygon2D& polygon = GetPolygon();
     pieces.clear();
     Tessellator t;
     std::vector<Vector2f> mapped;
@@ -182,7 +185,6 @@ void CreatePieces(const Polygon2D& polygon, const Matrix4x4f& m, std::vector<b2P
         pieces.back().Set(b2Points, count);
     }
 }
-} // namespace PolygonCollider2DDetail
 
 void PolygonColliderBase2D::Create(const Rigidbody2D* ignoreRigidbody)
 {
@@ -196,7 +198,7 @@ void PolygonColliderBase2D::Create(const Rigidbody2D* ignoreRigidbody)
     Matrix4x4f m;
     ResolveBody(ignoreRigidbody, body, m);
     std::vector<b2PolygonShape> pieces;
-    PolygonCollider2DDetail::CreatePieces(polygon, m, pieces);
+    CreateShapes(m, pieces);
     if (pieces.empty())
         return;
     std::vector<const b2Shape*> shapes;

@@ -13,7 +13,8 @@
 
 #include <vector>
 
-class Matrix4x4f;
+struct Matrix4x4f;
+class b2PolygonShape;
 class Sprite;
 
 class Polygon2D
@@ -77,6 +78,11 @@ public:
 
     void Create(const Rigidbody2D* ignoreRigidbody) override;
     virtual const Polygon2D& GetPolygon() const = 0;
+    // The convex pieces of the polygon mapped by m (paths of 3 points or more, tessellated
+    // together under the odd rule into polygons of at most 8 vertices), each a valid Box2D polygon
+    // with the skin radius, in tessellation order; empty when none is valid or there would be
+    // more than kMaxPieces.
+    void CreateShapes(const Matrix4x4f& m, std::vector<b2PolygonShape>& pieces) const;
 };
 
 class PolygonCollider2D : public PolygonColliderBase2D
