@@ -227,3 +227,48 @@ static void BM_CircleCastAll1000Colliders(benchmark::State& state)
     state.counters["reference_found"] = double(touching);
 }
 BENCHMARK(BM_CircleCastAll1000Colliders)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+// The fixtures of a 200-vertex concave path (a star) against tessellating the same path into
+// triangles alone.
+#include "Platform/Tess2/Tesselator.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
+
+#include <cmath>
+
+static void BM_PolygonColliderFixturesOf200VertexPath(benchmark::State& state)
+{
+    Physics2DBenchmarks::StartObjectModel();
+    std::vector<Vector2f> star;
+    for (int i = 0; i < 200; ++i)
+    {
+        const float a = 6.2831853f * float(i) / 200.0f, r = i % 2 ? 2.0f : 5.0f;
+        star.push_back(Vector2f(r * std::cos(a), r * std::sin(a)));
+    }
+    GameObject* gameObject = CreateGameObjectWithComponents("Polygon", {"Transform"});
+    std::string error;
+    PolygonCollider2D* collider =
+        static_cast<PolygonCollider2D*>(AddComponentToGameObjectByName(*gameObject, "PolygonCollider2D", error));
+    collider->GetPoly().SetPoints(star.data(), int(star.size()));
+    double engine = 0, plain = 0;
+    int triangles = 0;
+    for (auto _ : state)
+    {
+        const auto a = QueryClock::now();
+        collider->RefreshShapes();
+        const auto b = QueryClock::now();
+        TESStesselator* tess = tessNewTess(nullptr);
+        tessAddContour(tess, 2, star.data(), int(sizeof(Vector2f)), int(star.size()));
+        tessTesselate(tess, TESS_WINDING_ODD, TESS_POLYGONS, 3, 2, nullptr);
+        triangles = tessGetElementCount(tess);
+        tessDeleteTess(tess);
+        const auto c = QueryClock::now();
+        const double e = std::chrono::duration<double>(b - a).count();
+        engine += e;
+        plain += std::chrono::duration<double>(c - b).count();
+        state.SetIterationTime(e);
+    }
+    Report(state, engine, plain, size_t(collider->GetShapeCount()));
+    state.counters["triangles"] = triangles;
+    DestroyGameObjectHierarchy(*gameObject);
+}
+BENCHMARK(BM_PolygonColliderFixturesOf200VertexPath)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
