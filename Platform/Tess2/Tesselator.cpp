@@ -2,7 +2,9 @@
 
 #include <GL/glu.h>
 
+#include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #ifndef CALLBACK
@@ -22,6 +24,7 @@ struct TESStesselator
     std::vector<TESSreal> outVertices;
     std::vector<TESSindex> outElements;
     std::vector<TESSindex> pending; // corners of the triangle being emitted
+    int polySize = 3;
     bool failed = false;
 };
 
@@ -56,6 +59,101 @@ void CALLBACK Combine(GLdouble coords[3], void* /*neighbours*/[4], GLfloat /*wei
     t->vertices.push_back({{coords[0], coords[1], coords[2]}, -1});
     *out = &t->vertices.back();
 }
+
+typedef std::vector<TESSindex> Polygon;
+
+double Cross(const TESSreal* v, TESSindex o, TESSindex a, TESSindex b)
+{
+    const double ax = double(v[2 * a]) - v[2 * o], ay = double(v[2 * a + 1]) - v[2 * o + 1];
+    const double bx = double(v[2 * b]) - v[2 * o], by = double(v[2 * b + 1]) - v[2 * o + 1];
+    return ax * by - ay * bx;
+}
+
+bool StrictlyConvex(const TESSreal* v, const Polygon& p)
+{
+    const size_t n = p.size();
+    for (size_t i = 0; i < n; ++i)
+        if (!(Cross(v, p[i], p[(i + 1) % n], p[(i + 2) % n]) > 0))
+            return false;
+    return true;
+}
+
+// p holds the edge (a, b) at i, i + 1 and q the edge (b, a): the union walks p from b round to a,
+// then q from after a to before b.
+Polygon Union(const Polygon& p, size_t i, const Polygon& q, size_t j)
+{
+    Polygon out;
+    const size_t n = p.size(), m = q.size();
+    for (size_t k = 0; k < n; ++k)
+        out.push_back(p[(i + 1 + k) % n]);
+    for (size_t k = 2; k < m; ++k)
+        out.push_back(q[(j + k) % m]);
+    return out;
+}
+
+uint64_t EdgeKey(TESSindex a, TESSindex b) { return (uint64_t(uint32_t(a)) << 32) | uint32_t(b); }
+
+// The triangles of outElements merged into convex polygons of at most polySize vertices.
+void MergeTriangles(TESStesselator& t, int polySize)
+{
+    const TESSreal* v = t.outVertices.data();
+    std::vector<Polygon> polygons;
+    for (size_t i = 0; i + 2 < t.outElements.size(); i += 3)
+    {
+        Polygon tri = {t.outElements[i], t.outElements[i + 1], t.outElements[i + 2]};
+        const double area = Cross(v, tri[0], tri[1], tri[2]);
+        if (area < 0)
+            std::swap(tri[1], tri[2]);
+        polygons.push_back(tri);
+    }
+    std::vector<bool> alive(polygons.size(), true);
+    std::unordered_map<uint64_t, size_t> owner; // directed edge -> polygon
+    for (bool merged = true; merged;)
+    {
+        merged = false;
+        owner.clear();
+        for (size_t p = 0; p < polygons.size(); ++p)
+            if (alive[p])
+                for (size_t i = 0; i < polygons[p].size(); ++i)
+                    owner[EdgeKey(polygons[p][i], polygons[p][(i + 1) % polygons[p].size()])] = p;
+        for (size_t p = 0; p < polygons.size(); ++p)
+        {
+            if (!alive[p])
+                continue;
+            for (size_t i = 0; i < polygons[p].size() && int(polygons[p].size()) < polySize; ++i)
+            {
+                const Polygon& a = polygons[p];
+                const TESSindex from = a[i], to = a[(i + 1) % a.size()];
+                const auto found = owner.find(EdgeKey(to, from));
+                if (found == owner.end() || found->second == p || !alive[found->second])
+                    continue;
+                const Polygon& b = polygons[found->second];
+                if (int(a.size() + b.size()) - 2 > polySize)
+                    continue;
+                size_t j = 0;
+                while (j < b.size() && !(b[j] == to && b[(j + 1) % b.size()] == from))
+                    ++j;
+                if (j == b.size())
+                    continue; // the edge moved to a polygon merged in this pass
+                Polygon joined = Union(a, i, b, j);
+                if (!StrictlyConvex(v, joined))
+                    continue;
+                alive[found->second] = false;
+                polygons[p] = std::move(joined);
+                merged = true;
+                i = size_t(-1); // walk the new polygon's edges from the start
+            }
+        }
+    }
+    t.outElements.clear();
+    for (size_t p = 0; p < polygons.size(); ++p)
+    {
+        if (!alive[p])
+            continue;
+        t.outElements.insert(t.outElements.end(), polygons[p].begin(), polygons[p].end());
+        t.outElements.insert(t.outElements.end(), size_t(polySize) - polygons[p].size(), TESS_UNDEF);
+    }
+}
 } // namespace tess2_glu
 
 TESStesselator* tessNewTess(TESSalloc*) { return new TESStesselator; }
@@ -87,7 +185,8 @@ int tessTesselate(TESStesselator* tess, int windingRule, int elementType, int po
     tess->outElements.clear();
     tess->pending.clear();
     tess->failed = false;
-    if (elementType != TESS_POLYGONS || polySize != 3 || vertexSize != 2)
+    tess->polySize = 3;
+    if (elementType != TESS_POLYGONS || polySize < 3 || polySize > 8 || vertexSize != 2)
         return 0;
     static const GLdouble kRules[] = {GLU_TESS_WINDING_ODD, GLU_TESS_WINDING_NONZERO, GLU_TESS_WINDING_POSITIVE,
                                       GLU_TESS_WINDING_NEGATIVE, GLU_TESS_WINDING_ABS_GEQ_TWO};
@@ -123,10 +222,13 @@ int tessTesselate(TESStesselator* tess, int windingRule, int elementType, int po
         tess->outElements.clear();
         return 0;
     }
+    if (polySize > 3)
+        MergeTriangles(*tess, polySize);
+    tess->polySize = polySize;
     return 1;
 }
 
 int tessGetVertexCount(TESStesselator* tess) { return tess ? int(tess->outVertices.size() / 2) : 0; }
 const TESSreal* tessGetVertices(TESStesselator* tess) { return tess ? tess->outVertices.data() : nullptr; }
-int tessGetElementCount(TESStesselator* tess) { return tess ? int(tess->outElements.size() / 3) : 0; }
+int tessGetElementCount(TESStesselator* tess) { return tess ? int(tess->outElements.size() / size_t(tess->polySize)) : 0; }
 const TESSindex* tessGetElements(TESStesselator* tess) { return tess ? tess->outElements.data() : nullptr; }

@@ -7,6 +7,7 @@
 // collider pairs scripts told to ignore each other. Main thread only, inside the player loop.
 
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Physics2D/Physics2DLists.h"
 
 #include <cstdint>
@@ -15,6 +16,20 @@
 class Collider2D;
 class Object;
 class Rigidbody2D;
+struct Ray;
+
+// One hit of a 2D ray or shape cast, laid out like the script's RaycastHit2D (the collider pointer
+// becomes its managed wrapper there). centroid: the hit point for rays, the cast shape's position
+// at impact for casts; normal: facing the caster; fraction: 0 at the start, 1 at the end (the
+// distance from the origin for queries of infinite distance).
+struct Raycast2DHit
+{
+    Vector2f centroid;
+    Vector2f point;
+    Vector2f normal;
+    float fraction;
+    Collider2D* collider;
+};
 
 // An ordered pair of colliders, the one of smaller instance ID first (signed). The colliders are
 // held as objects until the collider classes exist; a fixture's user data is its collider.
@@ -107,6 +122,49 @@ public:
 
     // Called with the immediate destruction refused at the end of every fixed step: the sensor pass,
     // then the contact listener's report. Tests install an observer to see the bracket.
+    // Queries of the world (main thread). Every query keeps colliders whose game object's layer is
+    // in the mask and whose depth (world z of the transform) lies in the depth range, ends
+    // included (a reversed range is swapped; infinities are the largest floats); sensors only
+    // while the settings' m_RaycastsHitTriggers is on. Count forms write at most count hits into
+    // the buffer and answer how many; All forms append (casts and overlaps: clear and fill) and
+    // answer the array's size. Non-finite or far inputs (beyond kMaxQueryCoordinate), a negative
+    // distance and shapes not above 0.0001 find nothing. A collider is reported once: its nearest
+    // hit for rays and casts; overlaps answer colliders in ascending depth.
+    static constexpr float kMaxQueryCoordinate = 10000000.0f;
+    int Linecast(const Vector2f& start, const Vector2f& end, uint32_t mask, float minDepth, float maxDepth,
+                 Raycast2DHit* hits, int count);
+    int LinecastAll(const Vector2f& start, const Vector2f& end, uint32_t mask, float minDepth, float maxDepth,
+                    std::vector<Raycast2DHit>& hits);
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, uint32_t mask, float minDepth,
+                float maxDepth, Raycast2DHit* hits, int count);
+    int RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, uint32_t mask,
+                   float minDepth, float maxDepth, std::vector<Raycast2DHit>& hits);
+    int CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance, uint32_t mask,
+                   float minDepth, float maxDepth, Raycast2DHit* hits, int count);
+    int CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
+                      uint32_t mask, float minDepth, float maxDepth, std::vector<Raycast2DHit>& hits);
+    // angle in degrees.
+    int BoxCast(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction, float distance,
+                uint32_t mask, float minDepth, float maxDepth, Raycast2DHit* hits, int count);
+    int BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,
+                   float distance, uint32_t mask, float minDepth, float maxDepth, std::vector<Raycast2DHit>& hits);
+    // A 3D ray against the colliders' depth planes, nearest plane first along the ray; the hit point
+    // is where the ray crosses the collider's plane, the fraction that ray parameter over distance.
+    int GetRayIntersection(const Ray& ray, float distance, uint32_t mask, Raycast2DHit* hits, int count);
+    int GetRayIntersectionAll(const Ray& ray, float distance, uint32_t mask, std::vector<Raycast2DHit>& hits);
+    Collider2D* OverlapPoint(const Vector2f& point, uint32_t mask, float minDepth, float maxDepth);
+    int OverlapPointAll(const Vector2f& point, uint32_t mask, float minDepth, float maxDepth,
+                        std::vector<Collider2D*>& colliders);
+    Collider2D* OverlapCircle(const Vector2f& center, float radius, uint32_t mask, float minDepth, float maxDepth);
+    int OverlapCircleAll(const Vector2f& center, float radius, uint32_t mask, float minDepth, float maxDepth,
+                         std::vector<Collider2D*>& colliders);
+    Collider2D* OverlapArea(const Vector2f& a, const Vector2f& b, uint32_t mask, float minDepth, float maxDepth);
+    int OverlapAreaAll(const Vector2f& a, const Vector2f& b, uint32_t mask, float minDepth, float maxDepth,
+                       std::vector<Collider2D*>& colliders);
+    // Box2D ray casts and box queries the queries made so far.
+    int GetWorldQueryCountForTests() const { return m_WorldQueryCount; }
+    void CountWorldQuery() { ++m_WorldQueryCount; }
+
     typedef void (*ReportContactsObserver)();
     void SetReportContactsObserverForTests(ReportContactsObserver observer) { m_ReportObserver = observer; }
 
@@ -123,6 +181,7 @@ private:
     uint8_t m_ColliderTransformMessagesEnabled = 1;
     uint8_t m_BodyListsChanged = 1;
     int m_RefilterCount = 0;
+    int m_WorldQueryCount = 0;
     int m_LastSubSteps = 1;
     ReportContactsObserver m_ReportObserver = nullptr;
 };

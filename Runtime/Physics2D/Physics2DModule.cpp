@@ -7,6 +7,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -47,6 +48,8 @@ void RegisterPhysics2DClasses()
     VOREL_REGISTER_PHYSICS2D_CLASS(CircleCollider2D)
     VOREL_REGISTER_PHYSICS2D_CLASS(BoxCollider2D)
     VOREL_REGISTER_PHYSICS2D_CLASS(EdgeCollider2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(PolygonColliderBase2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(PolygonCollider2D)
     VOREL_REGISTER_PHYSICS2D_CLASS(PhysicsMaterial2D)
 #undef VOREL_REGISTER_PHYSICS2D_CLASS
     RegisterPhysics2DScriptingHooks();

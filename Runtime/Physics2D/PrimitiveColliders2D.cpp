@@ -14,11 +14,13 @@ namespace
 bool FiniteVector2(const Vector2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 float AtLeast(float v, float minimum) { return v >= minimum ? v : minimum; } // NaN gives the minimum
 
-bool FittingBounds(Component& component, AABB& bounds)
+bool FittingBounds(Component& component, AABB& bounds) { return GetFittingBounds2D(component, bounds); }
+}
+
+bool GetFittingBounds2D(Component& component, AABB& bounds)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
     return gameObject && GetObjectLocalBounds(*gameObject, bounds);
-}
 }
 
 // Box -------------------------------------------------------------------------------------------------
@@ -51,12 +53,17 @@ void BoxCollider2D::ResetAfterCreate()
         m_Size = Vector2f(1, 1);
         m_Center = Vector2f(0, 0);
     }
-    CheckConsistency();
+    RepairValues();
 }
 
 void BoxCollider2D::CheckConsistency()
 {
     Collider2D::CheckConsistency();
+    RepairValues();
+}
+
+void BoxCollider2D::RepairValues()
+{
     if (!FiniteVector2(m_Size))
         m_Size = Vector2f(1, 1);
     else
@@ -141,12 +148,17 @@ void CircleCollider2D::ResetAfterCreate()
         m_Radius = 0.5f;
         m_Center = Vector2f(0, 0);
     }
-    CheckConsistency();
+    RepairValues();
 }
 
 void CircleCollider2D::CheckConsistency()
 {
     Collider2D::CheckConsistency();
+    RepairValues();
+}
+
+void CircleCollider2D::RepairValues()
+{
     m_Radius = ClampRadius(m_Radius);
     if (!FiniteVector2(m_Center))
         m_Center = Vector2f(0, 0);

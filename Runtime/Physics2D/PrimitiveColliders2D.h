@@ -15,6 +15,11 @@
 
 #include <cmath>
 
+struct AABB;
+
+// The object's visible bounds in its own space, which new colliders fit; false without any.
+bool GetFittingBounds2D(Component& component, AABB& bounds);
+
 class BoxCollider2D : public Collider2D
 {
     VOREL_OBJECT_CLASS(BoxCollider2D, Collider2D)
@@ -30,6 +35,9 @@ public:
     void ResetAfterCreate() override;
     void CheckConsistency() override;
     void Create(const Rigidbody2D* ignoreRigidbody) override;
+    // Repairs size and centre only (reading calls it: the component check would reach the game
+    // object's component list from the loading thread).
+    void RepairValues();
 
     // Each component at least 0.0001 (a non-number becomes 0.0001); rebuilds when it differs.
     void SetSize(const Vector2f& size);
@@ -59,6 +67,8 @@ public:
     void ResetAfterCreate() override;
     void CheckConsistency() override;
     void Create(const Rigidbody2D* ignoreRigidbody) override;
+    // Repairs radius and centre only (see BoxCollider2D::RepairValues).
+    void RepairValues();
 
     // Clamped into [0.0001, 1000000] (a non-number: 0.0001); rebuilds only when fixtures exist.
     void SetRadius(float radius);
@@ -105,7 +115,7 @@ void BoxCollider2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_Center, "m_Center");
     if constexpr (TransferFunction::kIsReading)
-        CheckConsistency();
+        RepairValues();
 }
 
 template<class TransferFunction>
@@ -115,7 +125,7 @@ void CircleCollider2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Radius, "m_Radius");
     transfer.Transfer(m_Center, "m_Center");
     if constexpr (TransferFunction::kIsReading)
-        CheckConsistency();
+        RepairValues();
 }
 
 template<class TransferFunction>

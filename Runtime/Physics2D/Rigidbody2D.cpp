@@ -175,6 +175,11 @@ void Rigidbody2D::Reset()
 void Rigidbody2D::CheckConsistency()
 {
     Component::CheckConsistency();
+    RepairValues();
+}
+
+void Rigidbody2D::RepairValues()
+{
     m_Mass = FiniteValue(m_Mass) ? Clamp(m_Mass, kMinMass, kMaxValue) : kMinMass;
     m_LinearDrag = FiniteValue(m_LinearDrag) ? Clamp(m_LinearDrag, 0, kMaxValue) : 0;
     m_AngularDrag = FiniteValue(m_AngularDrag) ? Clamp(m_AngularDrag, 0, kMaxValue) : 0;
@@ -194,7 +199,7 @@ b2Body* Rigidbody2D::CreateBody()
     b2World* world = GetPhysics2DWorld();
     if (!world)
         return nullptr;
-    CheckConsistency();
+    RepairValues();
     b2BodyDef def;
     def.position.Set(0, 0);
     def.angle = 0;

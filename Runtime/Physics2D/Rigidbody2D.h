@@ -157,6 +157,10 @@ private:
     void TransferFields(TransferFunction& transfer, float& mass, float& linearDrag, float& angularDrag,
                         float& gravityScale, bool& fixedAngle, bool& isKinematic, uint8_t& interpolate,
                         uint8_t& sleepingMode, uint8_t& collisionDetection);
+    // Repairs the stored settings only. Reading and body creation call it, not CheckConsistency: the
+    // component check asks the game object for its component list, which on the loading thread
+    // would load the game object's components a second time.
+    void RepairValues();
     bool SetBodyPoseFromTransform();
     void SetMassData(const Vector2f& center, float inertiaAboutOrigin);
 
@@ -243,6 +247,6 @@ void Rigidbody2D::Transfer(TransferFunction& transfer)
         m_Interpolate = interpolate;
         m_SleepingMode = sleepingMode;
         m_CollisionDetection = collisionDetection;
-        CheckConsistency();
+        RepairValues();
     }
 }

@@ -6,7 +6,8 @@ The run is "-batchmode -virtual-clock -screen 320x240 -frames 200 -dump-frame 20
 end with status 0 on the ES 3.0 device, or on the ES 2.0 one with a profile. Every probe logs
 "enter2d <own name> <other name>" per OnCollisionEnter2D and "exit2d ..." per OnCollisionExit2D.
 Every enter reaches both sides: for each pair both sides log the same enters and the same exits;
-every body lands on something and the floor is touched. On 99% of the pixels no channel of the picture may differ from the
+each side of a pair alternates enter, exit, enter, ... (one enter per touch, never two without an
+exit between); no component fails to load; every body lands on something and the floor is touched. On 99% of the pixels no channel of the picture may differ from the
 golden by more than 4. Prints "physics2d pile checked" when all of that holds; with --write-golden it
 writes the picture to the golden's path instead of comparing (to review before committing).
 """
@@ -73,10 +74,19 @@ def main():
             failures.append("started device kind %s, expected %d" % (kind, 8 if profile else 11))
         enters = collections.Counter()
         exits = collections.Counter()
+        touching = {}
         for text in texts:
+            if "Failed to load component" in text:
+                failures.append("logged: %s" % text)
             parts = text.split()
             if len(parts) == 3 and parts[0] in ("enter2d", "exit2d"):
-                (enters if parts[0] == "enter2d" else exits)[(parts[1], parts[2])] += 1
+                pair = (parts[1], parts[2])
+                entering = parts[0] == "enter2d"
+                (enters if entering else exits)[pair] += 1
+                if touching.get(pair, False) == entering:
+                    failures.append("%s %s %s while %s" % (pair[0], "entered" if entering else "left", pair[1],
+                                                           "touching" if entering else "apart"))
+                touching[pair] = entering
         print("enters: %s" % sorted(enters.items()))
         for counter, what in ((enters, "entered"), (exits, "left")):
             for (me, other), count in sorted(counter.items()):

@@ -6,7 +6,8 @@ The run is "-batchmode -virtual-clock -frames 60" (with "-device <profile>" when
 level through a profile that refuses ES 3.0) and must end with status 0. The probe logs, every frame,
 "fall <fixed steps> <y> <z>". The first line at 50 or more fixed steps must show the height the
 2D step gives after n fixed steps of dt = 0.02 from rest at y0 = 10 with gravity 9.81 (semi-implicit
-Euler: y0 - g dt^2 n (n + 1) / 2), within 1e-3, and the transform's depth z = 2 kept.
+Euler: y0 - g dt^2 n (n + 1) / 2), within 1e-3, and the transform's depth z = 2 kept; no component
+may fail to load.
 Prints "physics2d run checked" when all of that holds.
 """
 import os
@@ -42,6 +43,8 @@ def main():
         failures.append("exit status %d" % result.returncode)
     falls = []
     for text in (logged_text(line) for line in lines):
+        if "Failed to load component" in text:
+            failures.append("logged: %s" % text)
         parts = text.split()
         if len(parts) == 4 and parts[0] == "fall":
             falls.append((int(parts[1]), float(parts[2]), float(parts[3])))
