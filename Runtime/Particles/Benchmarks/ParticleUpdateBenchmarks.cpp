@@ -33,10 +33,11 @@ const ParticleFrameSource kSource = {
     nullptr,  // the time since level load: the current time
 };
 
+// The frame source is set on every call: another benchmark file of the same binary may have started
+// the object model first (and left its own source, or none, which reads as a zero frame time).
 void StartObjectModel()
 {
-    if (!StartParticleBenchmarkObjectModel())
-        return;
+    StartParticleBenchmarkObjectModel();
     SetParticleFrameSource(&kSource);
     SetParticleGravityQuery(&BenchGravity);
 }
@@ -71,8 +72,10 @@ std::vector<ParticleSystem*>& Systems()
 void BM_ParticleUpdateFrame(benchmark::State& state)
 {
     std::vector<ParticleSystem*>& systems = Systems();
+    StartObjectModel();
     DestroyJobScheduler();
     CreateJobScheduler(int(state.range(0)));
+    const float before = systems[0]->GetParticlesStorage().lifetime[0];
     for (auto _ : state)
     {
         ParticleSystem::BeginUpdateAll();
@@ -80,6 +83,10 @@ void BM_ParticleUpdateFrame(benchmark::State& state)
     }
     benchmark::DoNotOptimize(systems[0]->GetParticlesStorage().position[0]);
     DestroyJobScheduler();
+    // Every frame takes its time off each particle's lifetime: a lifetime that did not fall means the
+    // update stepped nothing (no frame time, no systems) and the row measured nothing.
+    if (!(systems[0]->GetParticlesStorage().lifetime[0] < before))
+        state.SkipWithError("the particles did not age: the update stepped nothing");
     state.SetItemsProcessed(state.iterations() * kSystems * int64_t(kParticlesEach));
 }
 BENCHMARK(BM_ParticleUpdateFrame)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();

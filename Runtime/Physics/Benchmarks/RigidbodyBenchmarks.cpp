@@ -62,6 +62,21 @@ std::vector<Rigidbody*>& Pile()
     return bodies;
 }
 
+// The row measured a pile only if every box still rests above the floor's top (at 0) and below
+// the pile's height: shapeless bodies fall through, which a row must not time as a step.
+void CheckPileRests(benchmark::State& state, const std::vector<Rigidbody*>& bodies)
+{
+    for (Rigidbody* body : bodies)
+    {
+        const float y = body->GetTransformPtr()->GetPosition().y;
+        if (!(y > 0.3f && y < 11.0f))
+        {
+            state.SkipWithError("the pile does not rest on its floor: the step simulated no contacts");
+            return;
+        }
+    }
+}
+
 // Argument 1: every body is woken before each step (the pile otherwise sleeps once it rests).
 void WakeWhenAsked(const benchmark::State& state, std::vector<Rigidbody*>& bodies)
 {
@@ -79,6 +94,7 @@ void BM_FixedUpdatePile(benchmark::State& state)
         WakeWhenAsked(state, bodies);
         manager.FixedUpdate();
     }
+    CheckPileRests(state, bodies);
 }
 BENCHMARK(BM_FixedUpdatePile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -116,6 +132,7 @@ void BM_Interpolate(benchmark::State& state)
         manager.Interpolate();
     for (Rigidbody* body : bodies)
         body->SetInterpolation(Rigidbody::kInterpolateNone);
+    CheckPileRests(state, bodies);
 }
 BENCHMARK(BM_Interpolate)->Unit(benchmark::kMicrosecond);
 
