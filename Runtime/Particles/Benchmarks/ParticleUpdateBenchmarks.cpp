@@ -75,7 +75,7 @@ void BM_ParticleUpdateFrame(benchmark::State& state)
     StartObjectModel();
     DestroyJobScheduler();
     CreateJobScheduler(int(state.range(0)));
-    const float before = systems[0]->GetParticlesStorage().lifetime[0];
+    const float before = systems[0]->GetParticlesStorage().velocity[0].y;
     for (auto _ : state)
     {
         ParticleSystem::BeginUpdateAll();
@@ -83,10 +83,11 @@ void BM_ParticleUpdateFrame(benchmark::State& state)
     }
     benchmark::DoNotOptimize(systems[0]->GetParticlesStorage().position[0]);
     DestroyJobScheduler();
-    // Every frame takes its time off each particle's lifetime: a lifetime that did not fall means the
-    // update stepped nothing (no frame time, no systems) and the row measured nothing.
-    if (!(systems[0]->GetParticlesStorage().lifetime[0] < before))
-        state.SkipWithError("the particles did not age: the update stepped nothing");
+    // Every frame adds gravity to each particle's velocity (the lifetimes are too long to show a
+    // frame in float): a velocity that did not fall means the update stepped nothing (no frame
+    // time, no systems) and the row measured nothing.
+    if (!(systems[0]->GetParticlesStorage().velocity[0].y < before))
+        state.SkipWithError("the particles did not accelerate: the update stepped nothing");
     state.SetItemsProcessed(state.iterations() * kSystems * int64_t(kParticlesEach));
 }
 BENCHMARK(BM_ParticleUpdateFrame)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
