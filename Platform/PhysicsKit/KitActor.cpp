@@ -691,12 +691,18 @@ void NxActor::cacheMassFrame()
 {
     m_MassLocalInverse = m_MassLocalPose.inverseRT();
     m_MassLocalInverseQuat = m_MassLocalInverse.M.toQuat();
+    const NxMat33& m = m_MassLocalPose.M;
+    const NxVec3& t = m_MassLocalPose.t;
+    m_MassAtOrigin = t.x == 0 && t.y == 0 && t.z == 0 && m.m[0][0] == 1 && m.m[1][1] == 1 && m.m[2][2] == 1 &&
+                     m.m[0][1] == 0 && m.m[0][2] == 0 && m.m[1][0] == 0 && m.m[1][2] == 0 && m.m[2][0] == 0 && m.m[2][1] == 0;
 }
 
 NxMat34 NxActor::getGlobalPose() const
 {
     if (!m_Dynamic)
         return m_Pose;
+    if (m_MassAtOrigin)
+        return ToNx(m_Body->getWorldTransform());
     return ToNx(m_Body->getWorldTransform()) * m_MassLocalInverse;
 }
 
@@ -710,6 +716,13 @@ void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientat
     }
     const btTransform& body = m_Body->getWorldTransform();
     const btQuaternion q = body.getRotation();
+    if (m_MassAtOrigin)
+    {
+        // The body frame is the actor frame: no product with the mass frame.
+        orientation = NxQuat(q.x(), q.y(), q.z(), q.w());
+        position = ToNx(body.getOrigin());
+        return;
+    }
     orientation = NxQuat(q.x(), q.y(), q.z(), q.w()) * m_MassLocalInverseQuat;
     position = ToNx(body * ToBt(m_MassLocalInverse.t));
 }

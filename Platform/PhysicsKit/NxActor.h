@@ -209,6 +209,7 @@ private:
     NxMat34 m_MassLocalPose;
     NxMat34 m_MassLocalInverse; // cached with the pose and as a quaternion
     NxQuat m_MassLocalInverseQuat;
+    bool m_MassAtOrigin = true; // the mass frame is the actor frame: poses read straight from the body
     NxMat34 m_KinematicTarget;
     NxReal m_Mass = 0;
     NxVec3 m_Inertia;

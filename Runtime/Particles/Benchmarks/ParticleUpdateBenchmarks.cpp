@@ -33,10 +33,11 @@ const ParticleFrameSource kSource = {
     nullptr,  // the time since level load: the current time
 };
 
+// The frame source is set on every call: another benchmark file of the same binary may have started
+// the object model first (and left its own source, or none, which reads as a zero frame time).
 void StartObjectModel()
 {
-    if (!StartParticleBenchmarkObjectModel())
-        return;
+    StartParticleBenchmarkObjectModel();
     SetParticleFrameSource(&kSource);
     SetParticleGravityQuery(&BenchGravity);
 }
@@ -71,8 +72,10 @@ std::vector<ParticleSystem*>& Systems()
 void BM_ParticleUpdateFrame(benchmark::State& state)
 {
     std::vector<ParticleSystem*>& systems = Systems();
+    StartObjectModel();
     DestroyJobScheduler();
     CreateJobScheduler(int(state.range(0)));
+    const float before = systems[0]->GetParticlesStorage().velocity[0].y;
     for (auto _ : state)
     {
         ParticleSystem::BeginUpdateAll();
@@ -80,6 +83,11 @@ void BM_ParticleUpdateFrame(benchmark::State& state)
     }
     benchmark::DoNotOptimize(systems[0]->GetParticlesStorage().position[0]);
     DestroyJobScheduler();
+    // Every frame adds gravity to each particle's velocity (the lifetimes are too long to show a
+    // frame in float): a velocity that did not fall means the update stepped nothing (no frame
+    // time, no systems) and the row measured nothing.
+    if (!(systems[0]->GetParticlesStorage().velocity[0].y < before))
+        state.SkipWithError("the particles did not accelerate: the update stepped nothing");
     state.SetItemsProcessed(state.iterations() * kSystems * int64_t(kParticlesEach));
 }
 BENCHMARK(BM_ParticleUpdateFrame)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -18,8 +18,7 @@ namespace
 const float kFieldZ = 6000; // apart from the other benchmarks' bodies
 const float kRadius = 0.3f, kHeight = 2, kSkin = 0.08f, kStep = 0.3f;
 
-// A game object placed first, its component added there (the benchmarks run without the merged
-// message table, so a later move would not reach the shape).
+// A game object placed first, its component added there.
 Component* Place(const char* name, const char* component, const Vector3f& position)
 {
     GameObject* gameObject = CreateGameObjectWithComponents(name, {"Transform"});
@@ -59,7 +58,11 @@ void BM_CharacterControllerMove(benchmark::State& state)
     benchmark::DoNotOptimize(flags);
     // The walk stays on the floor and meets the boxes' sides.
     state.counters["flags"] = flags;
-    state.counters["y"] = c.GetTransformPtr()->GetPosition().y;
+    const float y = c.GetTransformPtr()->GetPosition().y;
+    state.counters["y"] = y;
+    // Standing on the floor the centre is half the height (plus the skin) above it.
+    if (!(y > kHeight * 0.25f && y < kHeight))
+        state.SkipWithError("the character does not stand on the floor");
 }
 BENCHMARK(BM_CharacterControllerMove);
 

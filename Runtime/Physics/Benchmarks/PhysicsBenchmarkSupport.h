@@ -2,7 +2,7 @@
 
 // The physics benchmarks' start-up, once per process: the object model with the engine's classes,
 // the player's managers and the particle system classes (for the particle collision rows), and a
-// physics manager in its slot.
+// physics manager in its slot, started as the player starts them.
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/GameManager.h"
@@ -27,6 +27,10 @@ inline PhysicsManager& StartPhysics()
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();
+    // As the player does: the graphics initialisers finalise the message handlers, without which
+    // no collider hears its transform change (static colliders stay at the origin, a body added
+    // beside a collider gets no shapes).
+    InitializeObjectModelGraphics();
     manager = static_cast<PhysicsManager*>(Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerSlot::PhysicsManager, manager);
     manager->Reset();

@@ -18,9 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +69,14 @@ std::vector<PointPairRecord> Segments(size_t count, float side)
     return segments;
 }
 
+// A ray row measured the spread boxes only if its casts hit and the hits lie away from the origin
+// (boxes that never heard their transform all sit at the origin).
+void CheckSpreadHits(benchmark::State& state, int hits, float farthest)
+{
+    if (hits == 0 || farthest < 5.0f)
+        state.SkipWithError(("the casts met no spread boxes (hits " + std::to_string(hits) + ", farthest " + std::to_string(farthest) + ")").c_str());
+}
+
 const NxShapesType kAllShapeKinds = NxShapesType(NX_ALL_SHAPES | NX_TRIGGER_SHAPES);
 const float kLargest = std::numeric_limits<float>::max();
 NxRay ToNx(const Ray& r) { return NxRay(NxVec3(r.origin.x, r.origin.y, r.origin.z), NxVec3(r.direction.x, r.direction.y, r.direction.z)); }
@@ -78,18 +88,25 @@ void BM_KitCastLoop1000Segments2000Boxes(benchmark::State& state)
     FillBoxes(2000, 40);
     static std::vector<PointPairRecord> segments = Segments(1000, 40);
     const NxScene& scene = *GetPhysicsScene();
+    int hits = 0;
+    float farthest = 0;
     for (auto _ : state)
     {
-        int hits = 0;
+        hits = 0;
         for (const PointPairRecord& s : segments)
         {
             const Vector3f d = s.second - s.first;
             const float length = Magnitude(d);
             NxRaycastHit hit;
-            hits += scene.raycastClosestShape(ToNx(Ray(s.first, d / length)), NX_ALL_SHAPES, hit, ~0u, length) != nullptr;
+            if (scene.raycastClosestShape(ToNx(Ray(s.first, d / length)), NX_ALL_SHAPES, hit, ~0u, length) != nullptr)
+            {
+                ++hits;
+                farthest = std::max(farthest, Magnitude(Vector3f(hit.worldImpact.x, hit.worldImpact.y, hit.worldImpact.z)));
+            }
         }
         benchmark::DoNotOptimize(hits);
     }
+    CheckSpreadHits(state, hits, farthest);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_KitCastLoop1000Segments2000Boxes)->Unit(benchmark::kMicrosecond);
@@ -115,11 +132,18 @@ void BM_KitRaycastClosest10000Boxes(benchmark::State& state)
     const std::vector<Ray> rays = Rays(1024, 200);
     const NxScene& scene = *GetPhysicsScene();
     size_t i = 0;
+    int hits = 0;
+    float farthest = 0;
     for (auto _ : state)
     {
         NxRaycastHit hit;
-        benchmark::DoNotOptimize(scene.raycastClosestShape(ToNx(rays[i++ & 1023]), kAllShapeKinds, hit, ~0u, kLargest));
+        if (scene.raycastClosestShape(ToNx(rays[i++ & 1023]), kAllShapeKinds, hit, ~0u, kLargest))
+        {
+            ++hits;
+            farthest = std::max(farthest, std::fabs(hit.worldImpact.x) + std::fabs(hit.worldImpact.y) + std::fabs(hit.worldImpact.z));
+        }
     }
+    CheckSpreadHits(state, hits, farthest);
 }
 BENCHMARK(BM_KitRaycastClosest10000Boxes);
 
@@ -129,11 +153,18 @@ void BM_ManagerRaycast10000Boxes(benchmark::State& state)
     FillBoxes(10000, 200);
     const std::vector<Ray> rays = Rays(1024, 200);
     size_t i = 0;
+    int hits = 0;
+    float farthest = 0;
     for (auto _ : state)
     {
         RaycastHit hit;
-        benchmark::DoNotOptimize(manager.Raycast(rays[i++ & 1023], std::numeric_limits<float>::infinity(), hit, ~0u));
+        if (manager.Raycast(rays[i++ & 1023], std::numeric_limits<float>::infinity(), hit, ~0u))
+        {
+            ++hits;
+            farthest = std::max(farthest, std::fabs(hit.point.x) + std::fabs(hit.point.y) + std::fabs(hit.point.z));
+        }
     }
+    CheckSpreadHits(state, hits, farthest);
 }
 BENCHMARK(BM_ManagerRaycast10000Boxes);
 

@@ -62,6 +62,21 @@ std::vector<Rigidbody*>& Pile()
     return bodies;
 }
 
+// The row measured a pile only if every box still rests above the floor's top (at 0) and below
+// the pile's height: shapeless bodies fall through, which a row must not time as a step.
+void CheckPileRests(benchmark::State& state, const std::vector<Rigidbody*>& bodies)
+{
+    for (Rigidbody* body : bodies)
+    {
+        const float y = body->GetTransformPtr()->GetPosition().y;
+        if (!(y > 0.3f && y < 11.0f))
+        {
+            state.SkipWithError("the pile does not rest on its floor: the step simulated no contacts");
+            return;
+        }
+    }
+}
+
 // Argument 1: every body is woken before each step (the pile otherwise sleeps once it rests).
 void WakeWhenAsked(const benchmark::State& state, std::vector<Rigidbody*>& bodies)
 {
@@ -79,6 +94,7 @@ void BM_FixedUpdatePile(benchmark::State& state)
         WakeWhenAsked(state, bodies);
         manager.FixedUpdate();
     }
+    CheckPileRests(state, bodies);
 }
 BENCHMARK(BM_FixedUpdatePile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -116,6 +132,7 @@ void BM_Interpolate(benchmark::State& state)
         manager.Interpolate();
     for (Rigidbody* body : bodies)
         body->SetInterpolation(Rigidbody::kInterpolateNone);
+    CheckPileRests(state, bodies);
 }
 BENCHMARK(BM_Interpolate)->Unit(benchmark::kMicrosecond);
 
@@ -146,6 +163,34 @@ void BM_InterpolateLoopReference(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InterpolateLoopReference)->Unit(benchmark::kMicrosecond);
+
+// The same lerp and slerp with each result written to one of 1,000 transforms through the same
+// physics write the manager makes: the reference for the manager's own share of the row.
+void BM_InterpolateWriteReference(benchmark::State& state)
+{
+    StartPhysics();
+    static std::vector<Transform*> transforms;
+    if (transforms.empty())
+        for (int i = 0; i < 1000; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Pose", {"Transform"});
+            transforms.push_back(go->QueryComponent<Transform>());
+        }
+    std::vector<Pose> previous(1000), current(1000);
+    for (size_t i = 0; i < previous.size(); ++i)
+    {
+        previous[i] = {Vector3f(float(i), 1, 2), Quaternionf(0, 0, 0, 1)};
+        current[i] = {Vector3f(float(i), 1.1f, 2), Normalize(Quaternionf(0.01f, 0.02f, 0, 1))};
+    }
+    const float t = 0.5f;
+    for (auto _ : state)
+        for (size_t i = 0; i < transforms.size(); ++i)
+            transforms[i]->SetPositionAndRotationFromPhysics(current[i].position * t + previous[i].position * (1 - t),
+                                                             QuaternionSlerp(previous[i].rotation, current[i].rotation, t));
+    if (!(transforms[1]->GetPosition().y > 1.04f))
+        state.SkipWithError("the transforms were not written");
+}
+BENCHMARK(BM_InterpolateWriteReference)->Unit(benchmark::kMicrosecond);
 
 // 1,000 enter records, each naming one body of the pile (no receivers in this process).
 void BM_SendQueuedMessages(benchmark::State& state)
