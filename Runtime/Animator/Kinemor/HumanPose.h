@@ -10,6 +10,7 @@
 #include "Runtime/Animator/Kinemor/Math/Xform.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Kinemor
 {
@@ -55,4 +56,43 @@ struct alignas(16) HumanPose
         transfer.Transfer(m_DoFArray, "m_DoFArray");
     }
 };
+
+// Selects parts of a human pose: bit 0 the root, bits 1-52 body muscles 0-51, bits 53-56 the goal
+// transforms, 57 and 58 the left and right finger values (bit n is bit n % 32 of word n / 32).
+// Look-at fields, goal weights and the non-finger hand values are never selected.
+struct HumanPoseMask
+{
+    uint32_t m_Word0 = 0;
+    uint32_t m_Word1 = 0;
+
+    bool Test(uint32_t bit) const { return bit < 64 && (((bit < 32 ? m_Word0 : m_Word1) >> (bit % 32)) & 1u) != 0; }
+    void Set(uint32_t bit, bool value)
+    {
+        if (bit >= 64)
+            return;
+        uint32_t& word = bit < 32 ? m_Word0 : m_Word1;
+        const uint32_t flag = 1u << (bit % 32);
+        word = value ? (word | flag) : (word & ~flag);
+    }
+};
+
+const uint32_t kHumanPoseMaskRootBit = 0;
+const uint32_t kHumanPoseMaskFirstMuscleBit = 1;
+const uint32_t kHumanPoseMaskFirstGoalBit = 53;
+const uint32_t kHumanPoseMaskLeftHandBit = 57;
+const uint32_t kHumanPoseMaskRightHandBit = 58;
+
+// Constructs a default (reset) pose in place.
+void ConstructHumanPose(HumanPose* pose);
+// Identity root and goal transforms, muscle and finger values 0; look-at fields, goal weights, grab
+// transforms and the other hand values are kept.
+void HumanPoseClear(HumanPose& pose);
+// Copies the muscle and finger values, and the root and goal transforms unless skipRootAndGoals.
+void HumanPoseCopy(HumanPose& destination, const HumanPose& source, bool skipRootAndGoals = false);
+// Copies what mask selects; what it leaves out is reset (identity transforms, values 0).
+void HumanPoseCopyMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask);
+// Sets the 59 bits that select something.
+void FullHumanPoseMask(HumanPoseMask& mask);
+// True when the mask selects all 16 leg muscles (bits 19-34).
+bool MaskHasLegs(const HumanPoseMask& mask);
 } // namespace Kinemor

@@ -1,0 +1,89 @@
+#include "Runtime/Animator/Kinemor/HumanPose.h"
+
+#include <new>
+
+namespace Kinemor
+{
+namespace
+{
+const uint32_t kFullMaskWord0 = 0xFFFFFFFFu;
+const uint32_t kFullMaskWord1 = 0x07FFFFFFu;
+const uint32_t kLeftLegFirstBit = 19;
+const uint32_t kRightLegFirstBit = 27;
+const uint32_t kLegMuscleCount = 8;
+
+void ClearFingers(HandPose& hand)
+{
+    for (float& value : hand.m_DoFArray)
+        value = 0.0f;
+}
+} // namespace
+
+void ConstructHumanPose(HumanPose* pose)
+{
+    new (pose) HumanPose();
+}
+
+void HumanPoseClear(HumanPose& pose)
+{
+    pose.m_RootX = xform();
+    for (HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = xform();
+    for (float& value : pose.m_DoFArray)
+        value = 0.0f;
+    ClearFingers(pose.m_LeftHandPose);
+    ClearFingers(pose.m_RightHandPose);
+}
+
+void HumanPoseCopy(HumanPose& destination, const HumanPose& source, bool skipRootAndGoals)
+{
+    if (!skipRootAndGoals)
+    {
+        destination.m_RootX = source.m_RootX;
+        for (size_t goal = 0; goal < kHumanGoalCount; ++goal)
+            destination.m_GoalArray[goal].m_X = source.m_GoalArray[goal].m_X;
+    }
+    for (size_t muscle = 0; muscle < kHumanBodyDoFCount; ++muscle)
+        destination.m_DoFArray[muscle] = source.m_DoFArray[muscle];
+    CopyHandPoseFingers(source.m_LeftHandPose, destination.m_LeftHandPose);
+    CopyHandPoseFingers(source.m_RightHandPose, destination.m_RightHandPose);
+}
+
+void HumanPoseCopyMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask)
+{
+    if (mask.m_Word0 == kFullMaskWord0 && mask.m_Word1 == kFullMaskWord1)
+    {
+        HumanPoseCopy(destination, source, false);
+        return;
+    }
+    for (uint32_t muscle = 0; muscle < kHumanBodyDoFCount; ++muscle)
+        destination.m_DoFArray[muscle] =
+            mask.Test(kHumanPoseMaskFirstMuscleBit + muscle) ? source.m_DoFArray[muscle] : 0.0f;
+    if (mask.Test(kHumanPoseMaskLeftHandBit))
+        CopyHandPoseFingers(source.m_LeftHandPose, destination.m_LeftHandPose);
+    else
+        ClearFingers(destination.m_LeftHandPose);
+    if (mask.Test(kHumanPoseMaskRightHandBit))
+        CopyHandPoseFingers(source.m_RightHandPose, destination.m_RightHandPose);
+    else
+        ClearFingers(destination.m_RightHandPose);
+    for (uint32_t goal = 0; goal < kHumanGoalCount; ++goal)
+        destination.m_GoalArray[goal].m_X =
+            mask.Test(kHumanPoseMaskFirstGoalBit + goal) ? source.m_GoalArray[goal].m_X : xform();
+    destination.m_RootX = mask.Test(kHumanPoseMaskRootBit) ? source.m_RootX : xform();
+}
+
+void FullHumanPoseMask(HumanPoseMask& mask)
+{
+    mask.m_Word0 = kFullMaskWord0;
+    mask.m_Word1 = kFullMaskWord1;
+}
+
+bool MaskHasLegs(const HumanPoseMask& mask)
+{
+    for (uint32_t k = 0; k < kLegMuscleCount; ++k)
+        if (!mask.Test(kLeftLegFirstBit + k) || !mask.Test(kRightLegFirstBit + k))
+            return false;
+    return true;
+}
+} // namespace Kinemor
