@@ -1,4 +1,5 @@
 #include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/NetworkView.h"
 
 #include "Platform/NetworkKit/MessageIdentifiers.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -255,6 +256,8 @@ void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
         m_Peer->SetIncomingPassword(nullptr, 0);
     }
     m_Players.clear();
+    for (NetworkViewListNode* node = m_AllViews.First(); node != &m_AllViews; node = node->Next())
+        node->GetOwner()->ResetForConnection();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendGroups = 0;
@@ -520,14 +523,29 @@ void NetworkManager::QueuePing(PingTime* ping)
 
 int NetworkManager::GetValidInitIndex()
 {
-    for (size_t i = 0; i < m_UsedInitIndices.size(); ++i)
+    int index = -1;
+    for (size_t i = 0; i < m_UsedInitIndices.size() && index < 0; ++i)
         if (!m_UsedInitIndices[i])
         {
             m_UsedInitIndices[i] = true;
-            return int(i);
+            index = int(i);
         }
-    m_UsedInitIndices.push_back(true);
-    return int(m_UsedInitIndices.size()) - 1;
+    if (index < 0)
+    {
+        m_UsedInitIndices.push_back(true);
+        index = int(m_UsedInitIndices.size()) - 1;
+    }
+    PrepareViewsForIndex(index);
+    return index;
+}
+
+void NetworkManager::PrepareViewsForIndex(int index)
+{
+    for (NetworkViewListNode* node = m_AllViews.First(); node != &m_AllViews; node = node->Next())
+    {
+        node->GetOwner()->SetScopeByIndex(index, true);
+        node->GetOwner()->SetInitialStateSent(index, false);
+    }
 }
 
 void NetworkManager::ServerConnectionDisconnected(const SystemAddress& address)
@@ -1165,6 +1183,8 @@ void RegisterNetworkClasses()
 {
     if (!HasClassImplementation(NetworkManager::kClassID))
         RegisterClassImplementation(NetworkManager::GetClassImplementation());
+    if (!HasClassImplementation(NetworkView::kClassID))
+        RegisterClassImplementation(NetworkView::GetClassImplementation());
 }
 } // namespace
 

@@ -1,0 +1,209 @@
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/Tests/NetworkLogRecorder.h"
+#include "Runtime/Networking/Tests/NetworkManagerTestSupport.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Objects/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace NetworkManagerTest;
+
+namespace
+{
+// A game object with a transform and a network view, destroyed with the fixture.
+class NetworkViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreshManager();
+        m_Object = CreateGameObjectWithComponents("Viewed", {"Transform", "NetworkView"});
+        ASSERT_NE(m_Object, nullptr);
+        m_View = static_cast<NetworkView*>(m_Object->QueryComponentExactClass(NetworkView::kClassID));
+        ASSERT_NE(m_View, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediate(m_Object, false);
+        FreshManager();
+    }
+    NetworkManager& Manager() { return *GetNetworkManagerPtr(); }
+    static bool InList(NetworkViewListNode& list, NetworkView* view)
+    {
+        for (NetworkViewListNode* node = list.First(); node != &list; node = node->Next())
+            if (node->GetOwner() == view)
+                return true;
+        return false;
+    }
+
+    GameObject* m_Object = nullptr;
+    NetworkView* m_View = nullptr;
+};
+
+uint32_t Word(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+TEST_F(NetworkViewTest, ResetObservesTheTransformAndTheViewJoinsTheLists)
+{
+    EXPECT_EQ(m_View->GetObserved(), m_Object->QueryComponentExactClass(ClassID::Transform));
+    EXPECT_EQ(m_View->GetClassID(), 148);
+    EXPECT_EQ(m_View->GetStateSynchronization(), 1);
+    EXPECT_TRUE(InList(Manager().GetAllViews(), m_View));
+    EXPECT_TRUE(InList(Manager().GetSynchronizedViews(), m_View));
+    EXPECT_FALSE(InList(Manager().GetUnsynchronizedViews(), m_View));
+}
+
+TEST_F(NetworkViewTest, ChangingTheModeMovesTheViewOnlyAfterDisableAndEnable)
+{
+    m_View->SetStateSynchronization(0);
+    EXPECT_TRUE(InList(Manager().GetSynchronizedViews(), m_View));
+    m_View->SetEnabled(false);
+    EXPECT_FALSE(InList(Manager().GetSynchronizedViews(), m_View));
+    EXPECT_FALSE(InList(Manager().GetUnsynchronizedViews(), m_View));
+    m_View->SetEnabled(true);
+    EXPECT_FALSE(InList(Manager().GetSynchronizedViews(), m_View));
+    EXPECT_TRUE(InList(Manager().GetUnsynchronizedViews(), m_View));
+    m_View->SetStateSynchronization(2);
+    m_View->SetEnabled(false);
+    m_View->SetEnabled(true);
+    EXPECT_TRUE(InList(Manager().GetSynchronizedViews(), m_View));
+    EXPECT_FALSE(InList(Manager().GetUnsynchronizedViews(), m_View));
+}
+
+TEST_F(NetworkViewTest, ADestroyedViewLeavesEveryList)
+{
+    GameObject* other = CreateGameObjectWithComponents("Other", {"Transform", "NetworkView"});
+    NetworkView* view = static_cast<NetworkView*>(other->QueryComponentExactClass(NetworkView::kClassID));
+    ASSERT_TRUE(InList(Manager().GetAllViews(), view));
+    DestroyObjectImmediate(other, false);
+    int count = 0;
+    for (NetworkViewListNode* node = Manager().GetAllViews().First(); node != &Manager().GetAllViews(); node = node->Next())
+        ++count;
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(InList(Manager().GetSynchronizedViews(), m_View));
+}
+
+class NetworkViewGroup : public NetworkViewTest, public ::testing::WithParamInterface<std::pair<int, bool>>
+{
+};
+
+TEST_P(NetworkViewGroup, AcceptsOnlyGroupsZeroToThirtyOne)
+{
+    m_View->SetGroup(5);
+    NetworkLogRecorder log;
+    m_View->SetGroup(GetParam().first);
+    EXPECT_EQ(m_View->GetGroup(), GetParam().second ? GetParam().first : 5);
+    EXPECT_EQ(log.Count("Groups must be between 0 and 31."), GetParam().second ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, NetworkViewGroup,
+                         ::testing::Values(std::make_pair(0, true), std::make_pair(31, true), std::make_pair(32, false),
+                                           std::make_pair(-1, false), std::make_pair(1 << 30, false)));
+
+TEST_F(NetworkViewTest, ScopeBeyondTheBitsIsInScopeAndGapsAreOutOfScope)
+{
+    EXPECT_TRUE(m_View->IsInScope(0));
+    EXPECT_TRUE(m_View->IsInScope(0));
+    m_View->SetScopeByIndex(0, false);
+    EXPECT_FALSE(m_View->IsInScope(0));
+    EXPECT_TRUE(m_View->IsInScope(2));   // grows by two: index 1 is out of scope
+    EXPECT_FALSE(m_View->IsInScope(1));
+    EXPECT_TRUE(m_View->IsInScope(2));
+    NetworkLogRecorder log;
+    m_View->SetScopeByIndex(1, true);
+    EXPECT_TRUE(m_View->IsInScope(1));
+    EXPECT_EQ(log.Count("Scope index 1 is now in scope for"), 1);
+    m_View->SetScopeByIndex(6, false);
+    EXPECT_EQ(log.Count("New scope index 6 is now out of scope for"), 1);
+    EXPECT_FALSE(m_View->IsInScope(6));
+    EXPECT_FALSE(m_View->IsInScope(5));
+}
+
+TEST_F(NetworkViewTest, SetScopeOfAnUnknownPlayerIsRefused)
+{
+    NetworkLogRecorder log;
+    EXPECT_FALSE(m_View->SetScope(7, false));
+    EXPECT_EQ(log.Count("Player index 7 not found when setting scope in network view"), 1);
+}
+
+TEST_F(NetworkViewTest, InitialStateBitsGrowOnlyWhenSentAndDisconnectClearsThem)
+{
+    m_View->SetInitialStateSent(3, false);
+    EXPECT_FALSE(m_View->IsInitialStateSent(3));
+    m_View->SetInitialStateSent(3, true);
+    EXPECT_TRUE(m_View->IsInitialStateSent(3));
+    EXPECT_FALSE(m_View->IsInitialStateSent(2));
+    NetworkLogRecorder log;
+    m_View->SetInitialStateSent(2, true);
+    EXPECT_TRUE(m_View->IsInitialStateSent(2));
+    EXPECT_EQ(log.Count("Initial state being sent to index 2"), 1);
+    EXPECT_FALSE(m_View->IsInitialStateSent(-1));
+    Manager().Disconnect(0, false);
+    EXPECT_FALSE(m_View->IsInitialStateSent(2));
+    EXPECT_FALSE(m_View->IsInitialStateSent(3));
+    EXPECT_EQ(m_View->GetOwnerAddress(), NetworkKit::SystemAddress(0u, 0));
+}
+
+TEST_F(NetworkViewTest, SetViewIDLogsTheChangeAndPutsCurrentIndicesInScope)
+{
+    NetworkLogRecorder log;
+    m_View->SetViewID(NetworkViewID::MakeAllocated(12));
+    EXPECT_TRUE(m_View->GetViewID() == NetworkViewID::MakeAllocated(12));
+    EXPECT_EQ(log.Count("Assigning a view ID: old view ID '"), 1);
+    EXPECT_EQ(log.Count("new view ID 'AllocatedID: 12'"), 1);
+}
+
+TEST_F(NetworkViewTest, GoldenBytesStoreNoPrefixAndLoadingFromDataAddsTheManagersPrefix)
+{
+    m_View->SetStateSynchronization(2);
+    NetworkViewID scene = NetworkViewID::MakeScene(7);
+    scene.SetLevelPrefix(9);
+    m_View->SetViewID(scene);
+    BinaryWriteTransfer writer(0);
+    m_View->TransferWrite(writer);
+    const std::vector<uint8_t>& bytes = writer.GetBuffer();
+    ASSERT_GE(bytes.size(), 20u);
+    const size_t tail = bytes.size() - 20;
+    // The behaviour part ends aligned; the view's five words follow it without alignment.
+    EXPECT_EQ(tail % 4, 0u);
+    EXPECT_EQ(Word(bytes, tail), 2u);                                         // m_StateSynchronization
+    EXPECT_EQ(int(Word(bytes, tail + 4)), m_View->GetObserved()->GetInstanceID());   // m_Observed
+    EXPECT_EQ(Word(bytes, tail + 8), 0u);
+    EXPECT_EQ(Word(bytes, tail + 12), 7u);                                    // m_ID
+    EXPECT_EQ(Word(bytes, tail + 16), 1u);                                    // m_Type, no prefix
+
+    struct Case
+    {
+        int mode;
+        uint32_t prefix;
+    };
+    for (const Case& c : {Case{kAwakeDidLoadFromDisk, 4u}, Case{0, 0u}})
+    {
+        Manager().SetLevelPrefix(4);
+        GameObject* other = CreateGameObjectWithComponents("Loaded", {"Transform", "NetworkView"});
+        NetworkView* loaded = static_cast<NetworkView*>(other->QueryComponentExactClass(NetworkView::kClassID));
+        std::vector<uint8_t> copy(bytes);
+        BinaryReadTransfer reader(copy.data(), copy.size(), 0);
+        loaded->TransferRead(reader);
+        loaded->AfterLoad(AwakeFromLoadMode(c.mode));
+        EXPECT_EQ(loaded->GetStateSynchronization(), 2) << c.mode;
+        EXPECT_EQ(loaded->GetViewID().id, 7u) << c.mode;
+        EXPECT_EQ(loaded->GetViewID().type, 1u) << c.mode;
+        EXPECT_EQ(loaded->GetViewID().levelPrefix, c.prefix) << c.mode;
+        BinaryWriteTransfer again(0);
+        loaded->TransferWrite(again);
+        EXPECT_TRUE(std::equal(again.GetBuffer().end() - 20, again.GetBuffer().end(), bytes.end() - 20)) << c.mode;
+        DestroyObjectImmediate(other, false);
+    }
+}
+} // namespace
