@@ -1,9 +1,14 @@
 #include "Runtime/Networking/NetworkView.h"
 
+#include "Platform/NetworkKit/MessageIdentifiers.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Networking/DeltaStatePacker.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+
+#include <cmath>
+#include <optional>
 
 using NetworkKit::SystemAddress;
 
@@ -147,6 +152,124 @@ void NetworkView::SetInitialStateSent(int index, bool sent)
         return;
     m_InitialStateSent.resize(size_t(index) + 1, false);
     m_InitialStateSent[size_t(index)] = true;
+}
+
+namespace
+{
+const float kPositionThreshold = 0.00001f;
+const float kRotationThreshold = 0.0001f;
+void SerializeTransform(Transform& transform, DeltaStatePacker& packer)
+{
+    Vector3f position = transform.GetLocalPosition();
+    Quaternionf rotation = transform.GetLocalRotation();
+    Vector3f scale = transform.GetLocalScale();
+    packer.Serialize(position, kPositionThreshold);
+    packer.Serialize(rotation, kRotationThreshold);
+    packer.Serialize(scale, kPositionThreshold);
+    if (packer.IsReading())
+    {
+        const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
+                                       rotation.w * rotation.w);
+        // A rotation that cannot be normalised (zero or not finite) becomes the identity.
+        if (!(length > 1e-6f) || !std::isfinite(length))
+            rotation = Quaternionf(0, 0, 0, 1);
+        else
+            rotation = Quaternionf(rotation.x / length, rotation.y / length, rotation.z / length, rotation.w / length);
+        transform.SetLocalTRS(position, rotation, scale);
+    }
+}
+} // namespace
+
+NetworkView::ObservedKind NetworkView::Classify(Component* observed) const
+{
+    if (!observed)
+        return kObservedNone;
+    if (observed->GetClassID() == ClassID::Transform)
+        return kObservedTransform;
+    return kObservedUnsupported;
+}
+
+bool NetworkView::PackState(NetworkKit::BitStream& stream, DynamicArray<uint8_t>* newState, const uint8_t* base,
+                            int baseLength, uint8_t messageID)
+{
+    Component* observed = GetObserved();
+    const ObservedKind kind = Classify(observed);
+    NetworkManager* manager = Manager();
+    stream.Reset();
+    if (manager && manager->GetUseProxy() && manager->IsClient())
+        stream.Write(uint8_t(NetworkKit::ID_RELAY_FROM_CLIENT));
+    stream.Write(uint8_t(NetworkKit::ID_TIMESTAMP));
+    stream.Write(uint64_t(manager && manager->GetPeer() ? manager->GetPeer()->GetTime() : NetworkKit::GetTime()));
+    stream.Write(messageID);
+    m_ViewID.Write(stream);
+    if (kind == kObservedNone)
+        return false;
+    if (kind == kObservedUnsupported)
+    {
+        VOREL_ERROR_OBJECT(FormatString("Network View synchronization of  %s is not supported. Pack the state manually "
+                                        "from a script.",
+                                        observed->GetClassName())
+                               .c_str(),
+                           GetInstanceID());
+        return false;
+    }
+    std::optional<DeltaStatePacker> packer;
+    if (newState)
+        packer.emplace(stream, newState, base, base ? baseLength : 0, false);
+    else
+        packer.emplace(stream, false);
+    SerializeTransform(static_cast<Transform&>(*observed), *packer);
+    return packer->HasChanged();
+}
+
+void NetworkView::ReceiveState(NetworkKit::BitStream& stream, uint8_t messageID)
+{
+    NetworkManager* manager = Manager();
+    if (messageID == 128)
+    {
+        m_InitialStateReceived = true;
+        m_LastReceivedState.clear();
+    }
+    else if (m_StateSynchronization == 1 && !m_InitialStateReceived)
+    {
+        VOREL_ERROR_OBJECT(FormatString("Received state update for view ID %s but no initial state has ever been sent. "
+                                        "Ignoring message.\n",
+                                        m_ViewID.ToString().c_str())
+                               .c_str(),
+                           GetInstanceID());
+        return;
+    }
+    const bool reliable = m_StateSynchronization == 1;
+    DynamicArray<uint8_t> newState;
+    if (reliable)
+        newState.resize(m_LastReceivedState.size(), 0);
+    std::optional<DeltaStatePacker> packerSlot;
+    if (reliable)
+        packerSlot.emplace(stream, &newState, m_LastReceivedState.data(), int(m_LastReceivedState.size()), true);
+    else
+        packerSlot.emplace(stream, true);
+    DeltaStatePacker& packer = *packerSlot;
+    Component* observed = GetObserved();
+    switch (Classify(observed))
+    {
+    case kObservedTransform:
+        SerializeTransform(static_cast<Transform&>(*observed), packer);
+        break;
+    case kObservedUnsupported:
+        VOREL_ERROR_OBJECT("Network View synchronization error. Received packet but the observed class is not supported "
+                           "as a synchronization type",
+                           GetInstanceID());
+        break;
+    case kObservedNone:
+        VOREL_LOG_OBJECT("Receiving state for an object whose network view exists but the observed object no longer "
+                         "exists",
+                         GetInstanceID());
+        break;
+    }
+    if (manager)
+        manager->NetworkLog(FormatString("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
+    if (reliable)
+        m_LastReceivedState.swap(newState);
 }
 
 void NetworkView::ResetForConnection()

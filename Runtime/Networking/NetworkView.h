@@ -8,6 +8,7 @@
 
 #include "Platform/NetworkKit/NetworkTypes.h"
 #include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
@@ -57,10 +58,27 @@ public:
     // Forgets the initial states sent and the owner (the manager disconnects).
     void ResetForConnection();
 
+    // Empties the stream and writes the state message: byte 133 for a client through the proxy,
+    // the time stamp, the message ID (127 or 128), the compact view ID, then the observed
+    // component's state (a transform's; other classes are not synchronised yet), recorded into newState and compared
+    // with the base when they are given. Answers whether any value was written.
+    bool PackState(NetworkKit::BitStream& stream, DynamicArray<uint8_t>* newState, const uint8_t* base,
+                   int baseLength, uint8_t messageID);
+    // Applies a state message to the observed component, the stream positioned after the view
+    // ID. A reliable view ignores updates (127) until it has received an initial state (128).
+    void ReceiveState(NetworkKit::BitStream& stream, uint8_t messageID);
+
     NetworkViewListNode& GetManagerNode() { return m_ManagerNode; }
     NetworkViewListNode& GetAllViewsNode() { return m_AllViewsNode; }
 
 private:
+    enum ObservedKind
+    {
+        kObservedNone,
+        kObservedTransform,
+        kObservedUnsupported
+    };
+    ObservedKind Classify(Component* observed) const;
     NetworkManager* Manager() const { return GetNetworkManagerPtr(); }
 
     NetworkViewID m_ViewID;
@@ -68,8 +86,8 @@ private:
     NetworkKit::SystemAddress m_OwnerAddress{0u, 0};
     int m_Group = 0;
     int m_StateSynchronization = 1;
-    std::vector<uint8_t> m_LastSentState;
-    std::vector<uint8_t> m_LastReceivedState;
+    DynamicArray<uint8_t> m_LastSentState;
+    DynamicArray<uint8_t> m_LastReceivedState;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
     NetworkViewListNode m_ManagerNode;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace NetworkManagerTest;
@@ -204,6 +205,157 @@ TEST_F(NetworkViewTest, GoldenBytesStoreNoPrefixAndLoadingFromDataAddsTheManager
         loaded->TransferWrite(again);
         EXPECT_TRUE(std::equal(again.GetBuffer().end() - 20, again.GetBuffer().end(), bytes.end() - 20)) << c.mode;
         DestroyObjectImmediate(other, false);
+    }
+}
+
+// A sender and a receiver view, each observing its own transform.
+class NetworkViewState : public NetworkViewTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkViewTest::SetUp();
+        m_Other = CreateGameObjectWithComponents("Receiver", {"Transform", "NetworkView"});
+        m_Receiver = static_cast<NetworkView*>(m_Other->QueryComponentExactClass(NetworkView::kClassID));
+        m_View->SetViewID(NetworkViewID::MakeAllocated(21));
+        m_Receiver->SetViewID(NetworkViewID::MakeAllocated(21));
+    }
+    void TearDown() override
+    {
+        DestroyObjectImmediate(m_Other, false);
+        NetworkViewTest::TearDown();
+    }
+    Transform& SenderTransform() { return *static_cast<Transform*>(m_Object->QueryComponentExactClass(ClassID::Transform)); }
+    Transform& ReceiverTransform() { return *static_cast<Transform*>(m_Other->QueryComponentExactClass(ClassID::Transform)); }
+    // Packs the sender's state (reliable: as a delta against the last sent state) and hands the
+    // message to the receiver after reading its header as the manager does.
+    bool Transmit(uint8_t messageID)
+    {
+        NetworkKit::BitStream stream;
+        DynamicArray<uint8_t> newState;
+        const bool reliable = m_View->GetStateSynchronization() == 1;
+        const bool wrote = m_View->PackState(stream, reliable ? &newState : nullptr,
+                                             reliable && messageID == 127 ? m_Sent.data() : nullptr, int(m_Sent.size()),
+                                             messageID);
+        if (reliable)
+            m_Sent.swap(newState);
+        uint8_t id = 0;
+        uint64_t time = 0;
+        EXPECT_TRUE(stream.Read(id) && id == NetworkKit::ID_TIMESTAMP);
+        EXPECT_TRUE(stream.Read(time) && stream.Read(id) && id == messageID);
+        NetworkViewID viewID;
+        EXPECT_TRUE(viewID.Read(stream) && viewID == m_View->GetViewID());
+        m_Receiver->ReceiveState(stream, messageID);
+        return wrote;
+    }
+    static void ExpectNear(const Transform& a, const Transform& b, float tolerance)
+    {
+        EXPECT_NEAR(a.GetLocalPosition().x, b.GetLocalPosition().x, tolerance);
+        EXPECT_NEAR(a.GetLocalPosition().y, b.GetLocalPosition().y, tolerance);
+        EXPECT_NEAR(a.GetLocalPosition().z, b.GetLocalPosition().z, tolerance);
+        EXPECT_NEAR(a.GetLocalRotation().x, b.GetLocalRotation().x, tolerance);
+        EXPECT_NEAR(a.GetLocalRotation().y, b.GetLocalRotation().y, tolerance);
+        EXPECT_NEAR(a.GetLocalRotation().z, b.GetLocalRotation().z, tolerance);
+        EXPECT_NEAR(a.GetLocalRotation().w, b.GetLocalRotation().w, tolerance);
+        EXPECT_NEAR(a.GetLocalScale().x, b.GetLocalScale().x, tolerance);
+        EXPECT_NEAR(a.GetLocalScale().z, b.GetLocalScale().z, tolerance);
+    }
+
+    GameObject* m_Other = nullptr;
+    NetworkView* m_Receiver = nullptr;
+    DynamicArray<uint8_t> m_Sent;
+};
+
+TEST_F(NetworkViewState, ReliableDeltasKeepTheReceiverEqualAndUnchangedStatesWriteNothing)
+{
+    const float s = std::sqrt(0.5f);
+    const Quaternionf rotations[] = {Quaternionf(0, 0, 0, 1), Quaternionf(0, s, 0, s), Quaternionf(s, 0, 0, s)};
+    ASSERT_TRUE(Transmit(128));
+    for (int pass = 0; pass < 12; ++pass)
+    {
+        SenderTransform().SetLocalTRS(Vector3f(pass * 0.5f, -pass, 3.0f), rotations[pass % 3],
+                                      Vector3f(1.0f + (pass % 2), 1, 2));
+        EXPECT_TRUE(Transmit(127)) << pass;
+        ExpectNear(SenderTransform(), ReceiverTransform(), 1e-5f);
+    }
+    EXPECT_FALSE(Transmit(127));   // nothing changed: nothing written, the receiver stays
+    ExpectNear(SenderTransform(), ReceiverTransform(), 1e-5f);
+}
+
+TEST_F(NetworkViewState, AnUpdateBeforeTheInitialStateIsIgnoredByAReliableView)
+{
+    SenderTransform().SetLocalTRS(Vector3f(4, 5, 6), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    NetworkLogRecorder log;
+    Transmit(127);
+    EXPECT_EQ(log.Count("Received state update for view ID AllocatedID: 21 but no initial state has ever been sent. "
+                        "Ignoring message."),
+              1);
+    EXPECT_EQ(ReceiverTransform().GetLocalPosition().x, 0.0f);
+    EXPECT_FALSE(m_Receiver->HasReceivedInitialState());
+    Transmit(128);
+    EXPECT_TRUE(m_Receiver->HasReceivedInitialState());
+    EXPECT_NEAR(ReceiverTransform().GetLocalPosition().y, 5.0f, 1e-6f);
+}
+
+TEST_F(NetworkViewState, UnreliableStatesArePlainAndAcceptedWithoutAnInitialState)
+{
+    m_View->SetStateSynchronization(2);
+    m_Receiver->SetStateSynchronization(2);
+    SenderTransform().SetLocalTRS(Vector3f(-1, 2, -3), Quaternionf(0, 0, 1, 0), Vector3f(2, 2, 2));
+    EXPECT_TRUE(Transmit(127));
+    ExpectNear(SenderTransform(), ReceiverTransform(), 1e-6f);
+    EXPECT_TRUE(Transmit(127));   // the plain form always writes
+}
+
+TEST_F(NetworkViewState, ADegenerateRotationBecomesTheIdentity)
+{
+    m_View->SetStateSynchronization(2);
+    m_Receiver->SetStateSynchronization(2);
+    NetworkKit::BitStream stream;
+    stream.Write(uint8_t(127));
+    for (float v : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
+        stream.Write(v);
+    uint8_t id = 0;
+    stream.Read(id);
+    m_Receiver->ReceiveState(stream, 127);
+    EXPECT_EQ(ReceiverTransform().GetLocalRotation().w, 1.0f);
+    EXPECT_EQ(ReceiverTransform().GetLocalPosition().z, 3.0f);
+}
+
+TEST_F(NetworkViewState, UnsupportedAndMissingObservedComponentsSendOnlyTheHeader)
+{
+    m_View->SetObserved(m_View);   // a network view is no state source
+    NetworkKit::BitStream stream;
+    NetworkLogRecorder log;
+    EXPECT_FALSE(m_View->PackState(stream, nullptr, nullptr, 0, 128));
+    EXPECT_EQ(log.Count("Network View synchronization of  NetworkView is not supported."), 1);
+    EXPECT_EQ(stream.GetNumberOfBytesUsed(), 1u + 8u + 1u + 2u);   // time stamp, ID, compact view ID
+    m_Receiver->SetObserved(m_Receiver);
+    m_Receiver->ReceiveState(stream, 128);
+    EXPECT_EQ(log.Count("Received packet but the observed class is not supported"), 1);
+    m_Receiver->SetObserved(nullptr);
+    m_Receiver->ReceiveState(stream, 128);
+    EXPECT_EQ(log.Count("the observed object no longer exists"), 1);
+    m_View->SetObserved(nullptr);
+    EXPECT_FALSE(m_View->PackState(stream, nullptr, nullptr, 0, 128));
+    EXPECT_EQ(stream.GetNumberOfBytesUsed(), 12u);
+}
+
+TEST_F(NetworkViewState, TruncatedStatesReadNothingPastTheEnd)
+{
+    SenderTransform().SetLocalTRS(Vector3f(7, 8, 9), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    NetworkKit::BitStream full;
+    DynamicArray<uint8_t> state;
+    m_View->PackState(full, &state, nullptr, 0, 128);
+    const unsigned int length = full.GetNumberOfBytesUsed();
+    for (unsigned int cut = 12; cut < length; ++cut)
+    {
+        // An exact-size copy, so that a read past the end shows under ASan.
+        std::vector<uint8_t> bytes(full.GetData(), full.GetData() + cut);
+        NetworkKit::BitStream stream(bytes.data(), cut, false);
+        stream.IgnoreBytes(12);
+        m_Receiver->ReceiveState(stream, 128);
+        EXPECT_TRUE(std::isfinite(ReceiverTransform().GetLocalPosition().x)) << cut;
     }
 }
 } // namespace
