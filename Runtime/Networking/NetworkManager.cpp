@@ -539,6 +539,14 @@ int NetworkManager::GetValidInitIndex()
     return index;
 }
 
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID)
+{
+    for (NetworkViewListNode* node = m_AllViews.First(); node != &m_AllViews; node = node->Next())
+        if (node->GetOwner()->GetViewID() == viewID)
+            return node->GetOwner();
+    return nullptr;
+}
+
 void NetworkManager::PrepareViewsForIndex(int index)
 {
     for (NetworkViewListNode* node = m_AllViews.First(); node != &m_AllViews; node = node->Next())
@@ -760,9 +768,24 @@ void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int leng
         RefuseSender(ID_STATE_UPDATE, sender);
         return;
     }
-    // The network views come with the view layer; until then no view exists to receive the state.
-    NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
-                              viewID.ToString().c_str()));
+    NetworkView* view = FindView(viewID);
+    if (!view)
+    {
+        NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
+                                  viewID.ToString().c_str()));
+        return;
+    }
+    // Only the owner sends a view's state: on a server the player that owns it, on a client the
+    // server.
+    if ((m_PeerType == kServer && view->GetOwnerAddress() != sender) ||
+        (m_PeerType == kClient && sender != m_ServerAddress))
+    {
+        RefuseSender(ID_STATE_UPDATE, sender);
+        return;
+    }
+    if (!MayReceiveGroup(sender, view->GetGroup()))
+        return;
+    view->ReceiveState(stream, id);
 }
 
 void NetworkManager::MsgRelayed(Packet* packet)
@@ -1139,9 +1162,18 @@ void NetworkManager::FrameUpdate()
         const double now = RealTime();
         if (now > m_LastSendTime + 1.0 / double(m_SendRate) && !m_Players.empty())
         {
-            // The state-send pass over the synchronised views belongs to the view layer; no view
-            // is synchronised yet.
             m_LastSendTime = now;
+            for (NetworkViewListNode* node = m_SynchronizedViews.First(); node != &m_SynchronizedViews;)
+            {
+                NetworkView* view = node->GetOwner();
+                node = node->Next();
+                if (!GetSendingEnabled(view->GetGroup()))
+                    continue;
+                if (m_PeerType == kServer)
+                    view->BroadcastState();
+                else if (m_PeerType == kClient)
+                    view->SendState(m_ServerAddress, false);
+            }
         }
     }
 }

@@ -217,6 +217,8 @@ public:
     NetworkViewListNode& GetAllViews() { return m_AllViews; }
     NetworkViewListNode& GetSynchronizedViews() { return m_SynchronizedViews; }
     NetworkViewListNode& GetUnsynchronizedViews() { return m_UnsynchronizedViews; }
+    // The loaded view with the ID, or null.
+    NetworkView* FindView(const NetworkViewID& viewID);
 
     // Logs gated by the debug level: errors from 0, information from 1, full detail from 2.
     void NetworkError(const std::string& text) const;

@@ -272,6 +272,80 @@ void NetworkView::ReceiveState(NetworkKit::BitStream& stream, uint8_t messageID)
         m_LastReceivedState.swap(newState);
 }
 
+void NetworkView::SendToTargets(NetworkManager& manager, const NetworkKit::BitStream& message,
+                                const std::vector<NetworkPlayerEntry>& targets, NetworkKit::PacketReliability reliability,
+                                bool initial)
+{
+    NetworkKit::RakPeerInterface* peer = manager.GetPeer();
+    for (const NetworkPlayerEntry& player : targets)
+    {
+        if (player.relayed)
+        {
+            NetworkKit::BitStream relay;
+            relay.Write(uint8_t(ID_PROXY_MESSAGE));
+            relay.Write(player.address);
+            relay.Write(reinterpret_cast<const char*>(message.GetData()), message.GetNumberOfBytesUsed());
+            if (!peer->Send(&relay, NetworkKit::HIGH_PRIORITY, reliability, 0, NetworkKit::AddressOrGUID(manager.GetProxyAddress()), false))
+                manager.NetworkError(initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+            manager.NetworkLog(FormatString(initial ? "Sending initial state relay message through proxy, destination is %s"
+                                                    : "Sending state update relay message through proxy, destination is %s",
+                                            player.address.ToString().c_str()));
+        }
+        else if (!peer->Send(&message, NetworkKit::HIGH_PRIORITY, reliability, 0, NetworkKit::AddressOrGUID(player.address), false))
+            manager.NetworkError(initial ? "Failed to send initial update" : "Failed to send state update");
+    }
+}
+
+void NetworkView::SendState(const SystemAddress& address, bool broadcast)
+{
+    NetworkManager* manager = Manager();
+    if (!manager || !manager->GetPeer())
+        return;
+    const std::vector<NetworkPlayerEntry> players = manager->GetPlayers();
+    std::vector<NetworkPlayerEntry> updates, initials;
+    for (const NetworkPlayerEntry& player : players)
+    {
+        const bool addressed = broadcast ? player.address != address : player.address == address;
+        const bool target = manager->IsClient() || (addressed && manager->MaySendToGroup(player.address, m_Group));
+        if (!target || player.initIndex < 0 || !IsInScope(player.initIndex))
+            continue;
+        if (IsInitialStateSent(player.initIndex))
+            updates.push_back(player);
+        else
+        {
+            initials.push_back(player);
+            SetInitialStateSent(player.initIndex, true);
+        }
+    }
+    const bool reliable = m_StateSynchronization == 1;
+    const char* broadcastText = broadcast ? "on" : "off";
+    NetworkKit::BitStream message;
+    if (!updates.empty())
+    {
+        DynamicArray<uint8_t> newState;
+        if (PackState(message, reliable ? &newState : nullptr, reliable ? m_LastSentState.data() : nullptr,
+                      int(m_LastSentState.size()), 127))
+        {
+            SendToTargets(*manager, message, updates,
+                          reliable ? NetworkKit::RELIABLE_ORDERED : NetworkKit::UNRELIABLE_SEQUENCED, false);
+            manager->NetworkLog(FormatString("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
+                                             m_ViewID.ToString().c_str()));
+            if (reliable)
+                m_LastSentState.swap(newState);
+        }
+    }
+    if (!initials.empty())
+    {
+        DynamicArray<uint8_t> newState;
+        PackState(message, reliable ? &newState : nullptr, nullptr, 0, 128);
+        SendToTargets(*manager, message, initials, NetworkKit::RELIABLE_ORDERED, true);
+        manager->NetworkLog(FormatString("Sending generic initial state update, broadcast %s, view ID '%s'\n",
+                                         broadcastText, m_ViewID.ToString().c_str()));
+        if (reliable)
+            m_LastSentState.swap(newState);
+    }
+}
+
 void NetworkView::ResetForConnection()
 {
     std::vector<bool>().swap(m_InitialStateSent);

@@ -68,6 +68,14 @@ public:
     // ID. A reliable view ignores updates (127) until it has received an initial state (128).
     void ReceiveState(NetworkKit::BitStream& stream, uint8_t messageID);
 
+    // Sends the state to the players that are targets (broadcast: every player but the given
+    // address; else the one at it; a client sends only to the server): an initial state (128) to
+    // those that have not had one, else an update (127) when anything changed. Relayed players
+    // get it through the proxy with the 134 header.
+    void SendState(const NetworkKit::SystemAddress& address, bool broadcast);
+    // Server: every player except the owner.
+    void BroadcastState() { SendState(m_OwnerAddress, true); }
+
     NetworkViewListNode& GetManagerNode() { return m_ManagerNode; }
     NetworkViewListNode& GetAllViewsNode() { return m_AllViewsNode; }
 
@@ -79,6 +87,9 @@ private:
         kObservedUnsupported
     };
     ObservedKind Classify(Component* observed) const;
+    void SendToTargets(NetworkManager& manager, const NetworkKit::BitStream& message,
+                       const std::vector<NetworkPlayerEntry>& targets, NetworkKit::PacketReliability reliability,
+                       bool initial);
     NetworkManager* Manager() const { return GetNetworkManagerPtr(); }
 
     NetworkViewID m_ViewID;

@@ -358,4 +358,60 @@ TEST_F(NetworkViewState, TruncatedStatesReadNothingPastTheEnd)
         EXPECT_TRUE(std::isfinite(ReceiverTransform().GetLocalPosition().x)) << cut;
     }
 }
+
+// A kit client of the test connected to the manager's server and introduced (129 received).
+struct IntroducedClient
+{
+    ScriptedPeer peer{2};
+    NetworkKit::SystemAddress server;
+    bool ready = false;
+    explicit IntroducedClient(NetworkManager& manager)
+    {
+        server = NetworkKit::SystemAddress("127.0.0.1", uint16_t(manager.GetLocalPort()));
+        peer.Peer().Connect("127.0.0.1", server.port, nullptr, 0);
+        ready = PumpUntil([&] { return FindPacket(peer, NetworkKit::ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 3000, {&peer});
+        peer.SendBytes(RequestClientInit(), server);
+        ready = ready && PumpUntil([&] { return FindPacket(peer, ID_CLIENT_INIT) != nullptr; }, 3000, {&peer});
+    }
+    // The state message IDs received so far (byte 9, after the time stamp).
+    std::vector<int> StateIDs() const
+    {
+        std::vector<int> ids;
+        for (const ScriptedPeer::Received& packet : const_cast<ScriptedPeer&>(peer).Log())
+            if (packet.bytes.size() > 10 && packet.bytes[0] == NetworkKit::ID_TIMESTAMP &&
+                (packet.bytes[9] == ID_STATE_UPDATE || packet.bytes[9] == ID_STATE_INITIAL))
+                ids.push_back(packet.bytes[9]);
+        return ids;
+    }
+};
+
+TEST_F(NetworkViewTest, AServerSendsANewPlayerTheInitialStateThenUpdatesAndRefusesForeignStates)
+{
+    ASSERT_EQ(Manager().InitializeServer(8, 0, false), 0);
+    Manager().SetSendRate(100.0f);
+    m_View->SetViewID(NetworkViewID::MakeAllocated(1));
+    IntroducedClient client(Manager());
+    ASSERT_TRUE(client.ready);
+    ASSERT_TRUE(PumpUntil([&] { return !client.StateIDs().empty(); }, 3000, {&client.peer}));
+    EXPECT_EQ(client.StateIDs().front(), ID_STATE_INITIAL);
+    // Nothing changed: no update follows.
+    PumpUntil([] { return false; }, 100, {&client.peer});
+    EXPECT_EQ(client.StateIDs().size(), 1u);
+    static_cast<Transform*>(m_Object->QueryComponentExactClass(ClassID::Transform))
+        ->SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    ASSERT_TRUE(PumpUntil([&] { return client.StateIDs().size() >= 2; }, 3000, {&client.peer}));
+    EXPECT_EQ(client.StateIDs(), (std::vector<int>{ID_STATE_INITIAL, ID_STATE_UPDATE}));
+
+    // The client does not own the server's view: its state is refused and the client dropped.
+    NetworkLogRecorder log;
+    NetworkKit::BitStream forged;
+    Transform& transform = *static_cast<Transform*>(m_Object->QueryComponentExactClass(ClassID::Transform));
+    transform.SetLocalTRS(Vector3f(9, 9, 9), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    m_View->PackState(forged, nullptr, nullptr, 0, ID_STATE_UPDATE);
+    transform.SetLocalTRS(Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    client.peer.Send(forged, client.server);
+    ASSERT_TRUE(PumpUntil([&] { return log.Has("Malformed message"); }, 3000, {&client.peer}));
+    EXPECT_TRUE(PumpUntil([&] { return Manager().GetConnectionCount() == 0; }, 3000, {&client.peer}));
+    EXPECT_EQ(transform.GetLocalPosition().x, 1.0f);
+}
 } // namespace
