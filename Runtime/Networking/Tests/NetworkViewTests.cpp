@@ -155,7 +155,7 @@ TEST_F(NetworkViewTest, InitialStateBitsGrowOnlyWhenSentAndDisconnectClearsThem)
     EXPECT_EQ(m_View->GetOwnerAddress(), NetworkKit::SystemAddress(0u, 0));
 }
 
-TEST_F(NetworkViewTest, SetViewIDLogsTheChangeAndPutsCurrentIndicesInScope)
+TEST_F(NetworkViewTest, SetViewIDStoresTheIDAndLogsTheChange)
 {
     NetworkLogRecorder log;
     m_View->SetViewID(NetworkViewID::MakeAllocated(12));
