@@ -1,4 +1,5 @@
 #include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/NetworkView.h"
 
 #include "Platform/NetworkKit/MessageIdentifiers.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -255,6 +256,8 @@ void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
         m_Peer->SetIncomingPassword(nullptr, 0);
     }
     m_Players.clear();
+    for (NetworkViewListNode* node = m_AllViews.First(); node != &m_AllViews; node = node->Next())
+        node->GetOwner()->ResetForConnection();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
     m_SendGroups = 0;
@@ -520,14 +523,37 @@ void NetworkManager::QueuePing(PingTime* ping)
 
 int NetworkManager::GetValidInitIndex()
 {
-    for (size_t i = 0; i < m_UsedInitIndices.size(); ++i)
+    int index = -1;
+    for (size_t i = 0; i < m_UsedInitIndices.size() && index < 0; ++i)
         if (!m_UsedInitIndices[i])
         {
             m_UsedInitIndices[i] = true;
-            return int(i);
+            index = int(i);
         }
-    m_UsedInitIndices.push_back(true);
-    return int(m_UsedInitIndices.size()) - 1;
+    if (index < 0)
+    {
+        m_UsedInitIndices.push_back(true);
+        index = int(m_UsedInitIndices.size()) - 1;
+    }
+    PrepareViewsForIndex(index);
+    return index;
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID)
+{
+    for (NetworkViewListNode* node = m_AllViews.First(); node != &m_AllViews; node = node->Next())
+        if (node->GetOwner()->GetViewID() == viewID)
+            return node->GetOwner();
+    return nullptr;
+}
+
+void NetworkManager::PrepareViewsForIndex(int index)
+{
+    for (NetworkViewListNode* node = m_AllViews.First(); node != &m_AllViews; node = node->Next())
+    {
+        node->GetOwner()->SetScopeByIndex(index, true);
+        node->GetOwner()->SetInitialStateSent(index, false);
+    }
 }
 
 void NetworkManager::ServerConnectionDisconnected(const SystemAddress& address)
@@ -742,9 +768,24 @@ void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int leng
         RefuseSender(ID_STATE_UPDATE, sender);
         return;
     }
-    // The network views come with the view layer; until then no view exists to receive the state.
-    NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
-                              viewID.ToString().c_str()));
+    NetworkView* view = FindView(viewID);
+    if (!view)
+    {
+        NetworkError(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist",
+                                  viewID.ToString().c_str()));
+        return;
+    }
+    // Only the owner sends a view's state: on a server the player that owns it, on a client the
+    // server.
+    if ((m_PeerType == kServer && view->GetOwnerAddress() != sender) ||
+        (m_PeerType == kClient && sender != m_ServerAddress))
+    {
+        RefuseSender(ID_STATE_UPDATE, sender);
+        return;
+    }
+    if (!MayReceiveGroup(sender, view->GetGroup()))
+        return;
+    view->ReceiveState(stream, id);
 }
 
 void NetworkManager::MsgRelayed(Packet* packet)
@@ -1121,9 +1162,18 @@ void NetworkManager::FrameUpdate()
         const double now = RealTime();
         if (now > m_LastSendTime + 1.0 / double(m_SendRate) && !m_Players.empty())
         {
-            // The state-send pass over the synchronised views belongs to the view layer; no view
-            // is synchronised yet.
             m_LastSendTime = now;
+            for (NetworkViewListNode* node = m_SynchronizedViews.First(); node != &m_SynchronizedViews;)
+            {
+                NetworkView* view = node->GetOwner();
+                node = node->Next();
+                if (!GetSendingEnabled(view->GetGroup()))
+                    continue;
+                if (m_PeerType == kServer)
+                    view->BroadcastState();
+                else if (m_PeerType == kClient)
+                    view->SendState(m_ServerAddress, false);
+            }
         }
     }
 }
@@ -1165,6 +1215,8 @@ void RegisterNetworkClasses()
 {
     if (!HasClassImplementation(NetworkManager::kClassID))
         RegisterClassImplementation(NetworkManager::GetClassImplementation());
+    if (!HasClassImplementation(NetworkView::kClassID))
+        RegisterClassImplementation(NetworkView::GetClassImplementation());
 }
 } // namespace
 

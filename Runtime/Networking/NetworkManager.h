@@ -13,6 +13,7 @@
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectListNode.h"
 #include "Runtime/Objects/PPtr.h"
 
 #include <cstdint>
@@ -104,6 +105,9 @@ public:
     virtual NetworkKit::PluginInterface* GetPlugin() = 0;
     virtual void OpenNAT(const NetworkKit::RakNetGUID& target, const NetworkKit::SystemAddress& facilitator) = 0;
 };
+
+class NetworkView;
+typedef ObjectListNode<NetworkView> NetworkViewListNode;
 
 class NetworkManager : public GlobalGameManager
 {
@@ -209,6 +213,18 @@ public:
     PrefabMap& GetPrefabMap() { return m_AssetToPrefab; }
     const std::map<int, NetworkAssetGUID>& GetPrefabLookup() const { return m_PrefabLookup; }
 
+    // The view lists: every loaded view, and the enabled views that synchronise state or not.
+    NetworkViewListNode& GetAllViews() { return m_AllViews; }
+    NetworkViewListNode& GetSynchronizedViews() { return m_SynchronizedViews; }
+    NetworkViewListNode& GetUnsynchronizedViews() { return m_UnsynchronizedViews; }
+    // The loaded view with the ID, or null.
+    NetworkView* FindView(const NetworkViewID& viewID);
+
+    // Logs gated by the debug level: errors from 0, information from 1, full detail from 2.
+    void NetworkError(const std::string& text) const;
+    void NetworkInfo(const std::string& text) const;
+    void NetworkLog(const std::string& text) const;
+
     // Reacts to one packet (the dispatch of FrameUpdate).
     void ProcessPacket(NetworkKit::Packet* packet);
 
@@ -216,14 +232,13 @@ public:
     static constexpr int kMaxUnknownMessages = 1000;
 
 private:
-    void NetworkError(const std::string& text) const;
-    void NetworkInfo(const std::string& text) const;
-    void NetworkLog(const std::string& text) const;
     void SendScriptMessage(const MessageIdentifier& message, int value, bool hasValue = true);
     bool StartupPeer(int connections, int listenPort);
     int ConnectInternal(const std::string& ip, int port, const std::string& password);
     bool SendReliable(NetworkKit::BitStream& stream, const NetworkKit::SystemAddress& target);
     int GetValidInitIndex();
+    // Puts every view's scope bit of a new player's index in scope and its initial state unsent.
+    void PrepareViewsForIndex(int index);
     void ServerConnectionDisconnected(const NetworkKit::SystemAddress& address);
     void ClientConnectionDisconnected(int reason);
     void HandleDisconnection(NetworkKit::Packet* packet, int id);
@@ -287,6 +302,9 @@ private:
     // Senders refused and closed: the packets of theirs still queued are discarded until they
     // connect again.
     std::set<NetworkKit::SystemAddress> m_RefusedSenders;
+    NetworkViewListNode m_AllViews;
+    NetworkViewListNode m_SynchronizedViews;
+    NetworkViewListNode m_UnsynchronizedViews;
 };
 
 template<class TransferFunction>
