@@ -315,10 +315,12 @@ int CrowdManager::AddAgent(const float* position, const CrowdAgentParams& params
 
     agent.corridor.Reset(ref, nearest);
     agent.walls.Reset();
-    agent.active = 1;
-    UpdateAgentParameters(index, params);
+    // The per-agent state first, so the parameter step sees none of the slot's previous agent.
     agent.neighbourCount = 0;
     agent.cornerCount = 0;
+    agent.pathPending = 0;
+    agent.active = 1;
+    UpdateAgentParameters(index, params);
     std::memset(agent.displacement, 0, sizeof(agent.displacement));
     std::memset(agent.dvel, 0, sizeof(agent.dvel));
     std::memset(agent.vel, 0, sizeof(agent.vel));
@@ -330,7 +332,6 @@ int CrowdManager::AddAgent(const float* position, const CrowdAgentParams& params
     agent.state = kCrowdIdle;
     agent.stopped = 0;
     agent.braking = 0;
-    agent.pathPending = 0;
     m_Traversals[index].link = 0;
     return index;
 }
@@ -346,6 +347,16 @@ void CrowdManager::RemoveAgent(int& index)
     CrowdAgent& agent = *m_Agents[index];
     agent.active = 0;
     agent.corridor.Release();
+    agent.pathPending = 0;
+    // Its request goes now, so an agent that takes the slot before the next update does not
+    // inherit it.
+    for (int i = 0; i < m_MoveRequestCount; ++i)
+        if (m_MoveRequests[i].agent == index)
+        {
+            std::memmove(&m_MoveRequests[i], &m_MoveRequests[i + 1], sizeof(MoveRequest) * size_t(m_MoveRequestCount - i - 1));
+            --m_MoveRequestCount;
+            break;
+        }
     agent.neighbourCount = m_FreeHead;
     m_FreeHead = index;
     index = -1;

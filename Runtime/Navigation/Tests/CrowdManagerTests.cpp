@@ -140,10 +140,19 @@ TEST_F(CrowdSlots, RemovedSlotsAreHandedOutLastReleasedFirst)
     EXPECT_EQ(-1, b);
     EXPECT_EQ(nullptr, crowd.GetAgent(bIndex)->corridor.GetPath()) << "the path buffer is freed";
     EXPECT_FALSE(crowd.RequestMoveTarget(bIndex, PolyAt(*query, 1.5f, 1.5f), crowd.GetAgent(2)->npos));
+    const float t[3] = {5.5f, 0.0f, 5.5f};
+    ASSERT_TRUE(crowd.RequestMoveTarget(c, PolyAt(*query, 5.5f, 5.5f), t));
+    ASSERT_EQ(1, crowd.GetMoveRequestCount());
+    crowd.RemoveAgent(c);
+    EXPECT_EQ(0, crowd.GetMoveRequestCount()) << "a removed agent's request goes with it";
+    EXPECT_EQ(2, Add(3.5f, 1.5f));
+    EXPECT_EQ(kCrowdIdle, crowd.GetAgent(2)->state);
+    EXPECT_EQ(0, crowd.GetAgent(2)->pathPending);
     EXPECT_EQ(bIndex, Add(3.5f, 0.5f));
     EXPECT_EQ(0, Add(4.5f, 0.5f));
     EXPECT_EQ(3, Add(6.5f, 0.5f));
     EXPECT_EQ(4, Add(7.5f, 0.5f));
+    EXPECT_EQ(8, crowd.GetAgentCapacity());
 }
 
 TEST_F(CrowdSlots, ParametersAreValidatedAndTheMaskReachesTheFilter)
