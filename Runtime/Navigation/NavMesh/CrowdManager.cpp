@@ -247,8 +247,6 @@ bool CrowdManager::SetNavMesh(const TiledNavMesh* mesh, float extentScale)
 {
     if (mesh == nullptr || !std::isfinite(extentScale) || extentScale < 0.0f)
         return false;
-    if (!m_PathQueue.Init(kQueuePathCapacity, kQueueSearchNodes, mesh))
-        return false;
     NavMeshQuery* query = CreateNavMeshQuery(mesh, kMainQueryNodes);
     if (query == nullptr)
         return false;
@@ -263,6 +261,15 @@ bool CrowdManager::SetNavMesh(const TiledNavMesh* mesh, float extentScale)
             DestroyNavMeshQuery(query);
             return false;
         }
+    }
+    // The queue last: a failure before it leaves the crowd on its previous mesh.
+    if (!m_PathQueue.Init(kQueuePathCapacity, kQueueSearchNodes, mesh))
+    {
+        for (NavMeshQuery* job : jobs)
+            DestroyNavMeshQuery(job);
+        DestroyNavMeshQuery(query);
+        m_Mesh = nullptr;
+        return false;
     }
     const NavHeightQuery* height = m_Query != nullptr ? m_Query->GetHeightQuery() : nullptr;
     DestroyNavMeshQuery(m_Query);

@@ -344,6 +344,25 @@ TEST_F(CrowdRequests, AreaCostChangesMarkTheCorridorStale)
     crowd.SetAreaCosts(j, costs, 0);
 }
 
+TEST_F(CrowdRequests, AReusedSlotStartsFresh)
+{
+    int i = Add(0.5f, 0.5f);
+    NavMeshPolyRef path[] = {PolyAt(*query, 0.5f, 0.5f), PolyAt(*query, 1.5f, 0.5f)};
+    const float start[3] = {0.5f, 0.0f, 0.5f}, end[3] = {1.5f, 0.0f, 0.5f};
+    ASSERT_TRUE(crowd.SetPath(i, start, end, path, 2, false));
+    ASSERT_GT(crowd.GetAgent(i)->cornerCount, 0);
+    const int slot = i;
+    crowd.RemoveAgent(i);
+    // A different mask runs the filter step on the new agent: the old agent's corners must not
+    // make its fresh corridor stale.
+    ASSERT_EQ(slot, Add(3.5f, 3.5f, 3u));
+    const CrowdAgent& agent = *crowd.GetAgent(slot);
+    EXPECT_FALSE(agent.corridor.IsStale());
+    EXPECT_EQ(0, agent.cornerCount);
+    EXPECT_EQ(3u, crowd.GetFilter(slot)->includeMask);
+    EXPECT_EQ(kCrowdIdle, agent.state);
+}
+
 TEST_F(CrowdRequests, ReplaceFindsThePolygonAgain)
 {
     const int i = Add(0.5f, 0.5f);
