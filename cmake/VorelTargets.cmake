@@ -281,6 +281,11 @@ function(vorel_add_test name)
   if("tsan" IN_LIST ARG_LABELS)
     add_dependencies(tsan-tests ${name})
   endif()
+  if(VOREL_SANITIZE AND NOT "${ARG_ENV}" MATCHES "LP_NUM_THREADS=")
+    # Mesa's software rasteriser runs without its worker threads under AddressSanitizer:
+    # LeakSanitizer's exit-time thread stop has crashed ("Tracer caught signal 11") beside them.
+    list(APPEND ARG_ENV "LP_NUM_THREADS=0")
+  endif()
   if(ARG_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
   endif()
