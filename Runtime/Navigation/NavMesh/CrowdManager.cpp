@@ -285,6 +285,23 @@ bool CrowdManager::SetNavMesh(const TiledNavMesh* mesh, float extentScale)
     return true;
 }
 
+bool CrowdManager::EnsureJobQueries()
+{
+    // Another crowd's mesh change or purge may have replaced or released the shared table.
+    for (NavMeshQuery*& query : g_CrowdJobQueries)
+    {
+        if (query != nullptr && query->GetMesh() == m_Mesh)
+            continue;
+        NavMeshQuery* made = CreateNavMeshQuery(m_Mesh, 0);
+        if (made == nullptr)
+            return false;
+        DestroyNavMeshQuery(query);
+        query = made;
+        query->SetHeightQuery(m_Query->GetHeightQuery());
+    }
+    return true;
+}
+
 void CrowdManager::SetHeightQuery(const NavHeightQuery* heightQuery)
 {
     if (m_Query != nullptr)
@@ -326,6 +343,7 @@ int CrowdManager::AddAgent(const float* position, const CrowdAgentParams& params
     agent.neighbourCount = 0;
     agent.cornerCount = 0;
     agent.pathPending = 0;
+    agent.arrived = 0;
     agent.active = 1;
     UpdateAgentParameters(index, params);
     std::memset(agent.displacement, 0, sizeof(agent.displacement));
