@@ -104,7 +104,7 @@ void CrowdManager::Purge()
     m_Query = nullptr;
     m_Mesh = nullptr;
     m_AgentCapacity = m_FreeHead = 0;
-    m_ObstacleCapacity = m_ObstaclesInUse = 0;
+    m_ObstacleCapacity = m_ObstaclesInUse = m_ObstacleFreeHint = 0;
     m_OccupiedCapacity = m_OccupiedCount = 0;
     m_ActiveAgentCount = m_ActiveObstacleCount = 0;
     m_MoveRequestCount = 0;
@@ -740,7 +740,8 @@ int CrowdManager::AddObstacle()
     int index = -1;
     if (m_ObstaclesInUse < m_ObstacleCapacity)
     {
-        for (int i = 0; i < m_ObstacleCapacity && index < 0; ++i)
+        // Every slot below the hint is in use, so the scan starts there.
+        for (int i = m_ObstacleFreeHint; i < m_ObstacleCapacity && index < 0; ++i)
             if (m_ObstacleInUse[i] == 0)
                 index = i;
     }
@@ -754,6 +755,7 @@ int CrowdManager::AddObstacle()
     std::memset(&m_Obstacles[index], 0, sizeof(CrowdObstacle));
     m_ObstacleInUse[index] = 1;
     ++m_ObstaclesInUse;
+    m_ObstacleFreeHint = index + 1;
     return index;
 }
 
@@ -763,6 +765,7 @@ void CrowdManager::RemoveObstacle(int& index)
     {
         m_ObstacleInUse[index] = 0;
         --m_ObstaclesInUse;
+        m_ObstacleFreeHint = index < m_ObstacleFreeHint ? index : m_ObstacleFreeHint;
     }
     index = -1;
 }

@@ -297,6 +297,7 @@ private:
     int32_t m_ActiveObstacleCount = 0;
     int32_t m_ObstacleCapacity = 0;
     int32_t m_ObstaclesInUse = 0;
+    int32_t m_ObstacleFreeHint = 0;
     uint8_t* m_ObstacleInUse = nullptr;
     CrowdObstacle* m_Obstacles = nullptr;
     float m_QueryExtents[3] = {0.0f, 0.0f, 0.0f};

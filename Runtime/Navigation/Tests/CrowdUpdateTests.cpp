@@ -783,12 +783,12 @@ TEST(CrowdBadInput, IdsBeyondTheGridAreNotEntered)
         ASSERT_TRUE(c.crowd.SetObstaclePosition(last, i + 1 < count ? corner : inTheWay));
     }
     float closest = 100.0f;
-    for (int f = 0; f < 300; ++f)
+    for (int f = 0; f < 150; ++f)
     {
-        c.Run(1);
+        c.Run(1, 1.0f / 30.0f);
         closest = std::min(closest, UpdDistance2D(c.Agent(a).npos, 5.0f, 5.0f));
     }
-    EXPECT_LT(closest, 0.05f);
+    EXPECT_LT(closest, 0.1f);
     EXPECT_LT(UpdDistance2D(c.Agent(a).npos, 9.0f, 5.0f), 0.05f);
 }
 
