@@ -139,7 +139,6 @@ public:
     void SetEnabled(bool enabled) { m_Enabled = enabled ? 1 : 0; }
 
 private:
-    uint8_t m_Created = 1;
     uint8_t m_Enabled = 1;
 };
 
