@@ -198,6 +198,9 @@ tsan_suite AudioKitTests --gtest_filter='AudioKitThreads.*'
 tsan_suite KinemorTests --gtest_filter='KinemorSkeletonSharing.*'
 # The network kit: the engine threads sending, receiving and closing against the service threads.
 tsan_suite NetworkKitTests --gtest_filter='KitThreads.*'
+# The crowd update's slices on the scheduler's workers (0, 1 and 4), with and without a free job
+# group, and a second crowd's update refused while one runs.
+tsan_suite NavigationTests --gtest_filter='CrowdUpdate*'
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""

@@ -104,7 +104,7 @@ void CrowdManager::Purge()
     m_Query = nullptr;
     m_Mesh = nullptr;
     m_AgentCapacity = m_FreeHead = 0;
-    m_ObstacleCapacity = m_ObstaclesInUse = 0;
+    m_ObstacleCapacity = m_ObstaclesInUse = m_ObstacleFreeHint = 0;
     m_OccupiedCapacity = m_OccupiedCount = 0;
     m_ActiveAgentCount = m_ActiveObstacleCount = 0;
     m_MoveRequestCount = 0;
@@ -285,6 +285,23 @@ bool CrowdManager::SetNavMesh(const TiledNavMesh* mesh, float extentScale)
     return true;
 }
 
+bool CrowdManager::EnsureJobQueries()
+{
+    // Another crowd's mesh change or purge may have replaced or released the shared table.
+    for (NavMeshQuery*& query : g_CrowdJobQueries)
+    {
+        if (query != nullptr && query->GetMesh() == m_Mesh)
+            continue;
+        NavMeshQuery* made = CreateNavMeshQuery(m_Mesh, 0);
+        if (made == nullptr)
+            return false;
+        DestroyNavMeshQuery(query);
+        query = made;
+        query->SetHeightQuery(m_Query->GetHeightQuery());
+    }
+    return true;
+}
+
 void CrowdManager::SetHeightQuery(const NavHeightQuery* heightQuery)
 {
     if (m_Query != nullptr)
@@ -326,6 +343,7 @@ int CrowdManager::AddAgent(const float* position, const CrowdAgentParams& params
     agent.neighbourCount = 0;
     agent.cornerCount = 0;
     agent.pathPending = 0;
+    agent.arrived = 0;
     agent.active = 1;
     UpdateAgentParameters(index, params);
     std::memset(agent.displacement, 0, sizeof(agent.displacement));
@@ -722,7 +740,8 @@ int CrowdManager::AddObstacle()
     int index = -1;
     if (m_ObstaclesInUse < m_ObstacleCapacity)
     {
-        for (int i = 0; i < m_ObstacleCapacity && index < 0; ++i)
+        // Every slot below the hint is in use, so the scan starts there.
+        for (int i = m_ObstacleFreeHint; i < m_ObstacleCapacity && index < 0; ++i)
             if (m_ObstacleInUse[i] == 0)
                 index = i;
     }
@@ -736,6 +755,7 @@ int CrowdManager::AddObstacle()
     std::memset(&m_Obstacles[index], 0, sizeof(CrowdObstacle));
     m_ObstacleInUse[index] = 1;
     ++m_ObstaclesInUse;
+    m_ObstacleFreeHint = index + 1;
     return index;
 }
 
@@ -745,6 +765,7 @@ void CrowdManager::RemoveObstacle(int& index)
     {
         m_ObstacleInUse[index] = 0;
         --m_ObstaclesInUse;
+        m_ObstacleFreeHint = index < m_ObstacleFreeHint ? index : m_ObstacleFreeHint;
     }
     index = -1;
 }

@@ -40,7 +40,8 @@ struct CrowdAgentParams
 
 struct CrowdNeighbour
 {
-    // Below the active agent count: an active agent; above: an active obstacle.
+    // The neighbour grid's id of the frame: below the agents entered, a position in the active agent
+    // list; from there on, the agents entered plus a position in the active obstacle list.
     int32_t id;
     float timeToContact;
 };
@@ -75,6 +76,9 @@ struct CrowdAgent
     uint8_t stopped;
     uint8_t braking;
     uint8_t pathPending;
+    // Set by steering when the agent reached its target this frame; its position and velocity are
+    // written once every slice has steered.
+    uint8_t arrived;
 };
 
 struct OffMeshTraversal
@@ -118,6 +122,34 @@ struct MoveRequest
     float adjustedPos[3];
     NavMeshPolyRef path[kMaxPath];
     int32_t pathCount;
+};
+
+// Receives the crowd update's numbered sections (6: move requests and topology, 4: the neighbour
+// grid) while enabled. The hooks do nothing here; a profiling build overrides them.
+class CrowdProfiler
+{
+public:
+    enum { kSectionNeighbourGrid = 4, kSectionRequests = 6 };
+
+    virtual ~CrowdProfiler() = default;
+    virtual void BeginSection(int section) { (void)section; }
+    virtual void EndSection(int section) { (void)section; }
+
+    bool IsEnabled() const { return m_Enabled != 0; }
+    void SetEnabled(bool enabled) { m_Enabled = enabled ? 1 : 0; }
+
+private:
+    uint8_t m_Enabled = 1;
+};
+
+// One slice of the active agents worked on by one job of the update (process-wide table; slice k
+// uses job query k).
+struct CrowdJobSlice
+{
+    CrowdAgent** agents;
+    OffMeshTraversal* traversals;
+    const int32_t* active;
+    int32_t count;
 };
 
 // Moves the navigation agents over one mesh: agent and obstacle slots addressed by index, the
@@ -178,6 +210,16 @@ public:
     bool SetObstacleShape(int index, float radius, float height);
     const CrowdObstacle* GetObstacle(int index) const;
 
+    // Advances every active agent by dt seconds: move requests, neighbours, steering, avoidance,
+    // integration, collisions and link traversal. Refused for a dt that is not a positive finite
+    // number and while another crowd's update runs (the slice table is one for the process).
+    void Update(float dt, CrowdProfiler* profiler);
+    // The slices of the last update that got past its start, and the jobs it handed to workers.
+    int GetLastSliceCount() const { return m_LastSliceCount; }
+    int GetLastJobsSubmitted() const { return m_LastJobsSubmitted; }
+    int GetActiveAgentCount() const { return m_ActiveAgentCount; }
+    int GetActiveAgentIndex(int i) const { return i >= 0 && i < m_ActiveAgentCount ? m_ActiveAgents[i] : -1; }
+
     float GetRemainingDistance(int index);
     // The length along the corners from `from`; +inf unless the last corner is the path end.
     static float MeasureRemaining(const float* from, const float* corners, const uint8_t* flags, int count);
@@ -209,6 +251,31 @@ private:
     void ResetCorridorInvalid(CrowdAgent& agent, NavMeshPolyRef first, const float* position);
     int FindCorners(int index);
 
+    // The frame update's steps (CrowdUpdate.cpp).
+    bool EnsureJobQueries();
+    void BuildActiveLists();
+    void RebuildOccupiedLinks();
+    void ProcessMoveRequests();
+    void OptimizeTopologies(float dt);
+    void FillNeighbourGrid();
+    int SliceCount() const;
+    void RunSlices(void* (*function)(void*), int count);
+    void TriggerOffMeshLinks();
+    void ApplyArrivals();
+    void Integrate(float dt);
+    void ResolveCollisions();
+    void TraverseOffMeshLinks(float dt);
+    void FindNeighbours(int activeIndex, CrowdAgent& agent);
+    void UpdateWalls(int index, CrowdAgent& agent, NavMeshQuery& query);
+    void FindCornersAndShortcuts(int index, CrowdAgent& agent, NavMeshQuery& query);
+    void Steer(CrowdAgent& agent, float dt);
+    void Avoid(CrowdAgent& agent, VelocitySampler& sampler);
+    void Finalise(int index, CrowdAgent& agent, float dt, NavMeshQuery& query);
+    static void* NeighboursAndCornersJob(void* slice);
+    static void* SteeringJob(void* slice);
+    static void* AvoidanceJob(void* slice);
+    static void* FinaliseJob(void* slice);
+
     int32_t m_AgentCapacity = 0;
     int32_t m_FreeHead = 0;
     int32_t m_PathIterations = 100;
@@ -229,6 +296,7 @@ private:
     int32_t m_ActiveObstacleCount = 0;
     int32_t m_ObstacleCapacity = 0;
     int32_t m_ObstaclesInUse = 0;
+    int32_t m_ObstacleFreeHint = 0;
     uint8_t* m_ObstacleInUse = nullptr;
     CrowdObstacle* m_Obstacles = nullptr;
     float m_QueryExtents[3] = {0.0f, 0.0f, 0.0f};
@@ -236,7 +304,13 @@ private:
     int32_t m_MoveRequestCount = 0;
     NavMeshQuery* m_Query = nullptr;
     const TiledNavMesh* m_Mesh = nullptr;
+    // Agents entered into the neighbour grid this frame (ids from here on are obstacles).
+    int32_t m_GridAgentCount = 0;
+    int32_t m_LastSliceCount = 0;
+    int32_t m_LastJobsSubmitted = 0;
 };
 
 // The process-wide queries of the frame update's job slices (made without a node pool).
 NavMeshQuery* GetCrowdJobQuery(int i);
+// Slice k of the last update's job table.
+const CrowdJobSlice* GetCrowdJobSlice(int k);

@@ -56,6 +56,8 @@ public:
     NavMeshPolyRef GetFirstPolygon() const { return m_PathCount > 0 ? m_Path[0] : 0; }
     NavMeshPolyRef GetLastPolygon() const { return m_PathCount > 0 ? m_Path[m_PathCount - 1] : 0; }
     uint32_t GetMeshStamp() const { return m_MeshStamp; }
+    // The mesh stamp of the search that produced the path (0: stale).
+    void SetMeshStamp(uint32_t stamp) { m_MeshStamp = stamp; }
 
 private:
     float m_Position[3] = {0.0f, 0.0f, 0.0f};
