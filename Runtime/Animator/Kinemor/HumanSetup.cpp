@@ -11,28 +11,60 @@ namespace
 {
 const float kThird = 0.33333334f;
 
-// The body bone positions of one pose, read once.
-struct BonePositions
+// The body bone positions of one pose. Checked reads give the origin for an unmapped bone or a
+// node past the pose; raw reads serve a human whose required bones are all mapped inside the pose
+// (every formula reads only required bones and the optional bones it has checked are mapped).
+struct CheckedPositions
 {
-    const Human& human;
+    const int32_t* map;
     const xform* x;
     uint32_t count;
 
-    BonePositions(const Human& h, const SkeletonPose& pose) : human(h), x(pose.m_X.Get()), count(pose.m_Count) {}
+    CheckedPositions(const Human& h, const SkeletonPose& pose) : map(h.m_HumanBoneIndex), x(pose.m_X.Get()), count(pose.m_Count) {}
 
-    bool Mapped(int32_t bone) const { return human.m_HumanBoneIndex[bone] != -1; }
+    bool Mapped(int32_t bone) const { return map[bone] != -1; }
     float4 operator[](int32_t bone) const
     {
-        const int32_t node = human.m_HumanBoneIndex[bone];
+        const int32_t node = map[bone];
         return node >= 0 && static_cast<uint32_t>(node) < count ? x[node].t : float4(0.0f, 0.0f, 0.0f, 0.0f);
     }
 };
+
+struct RawPositions
+{
+    const int32_t* map;
+    const xform* x;
+
+    bool Mapped(int32_t bone) const { return map[bone] != -1; }
+    float4 operator[](int32_t bone) const { return x[map[bone]].t; }
+};
+
+// Whether raw reads are safe: every required bone mapped, every mapped node inside the pose.
+bool RawReadable(const Human& human, const SkeletonPose& pose)
+{
+    if (!pose.m_X.Get())
+        return false;
+    // Bit b set: body bone b may be unmapped (the optional bones).
+    const uint32_t optional = (1u << kChest) | (1u << kNeck) | (1u << kLeftShoulder) | (1u << kRightShoulder) |
+                              (1u << kLeftToes) | (1u << kRightToes) | (1u << kLeftEye) | (1u << kRightEye) |
+                              (1u << kJaw);
+    uint32_t bad = 0;
+    for (int32_t bone = 0; bone < kHumanBoneCount; ++bone)
+    {
+        const int32_t node = human.m_HumanBoneIndex[bone];
+        const bool absent = node == -1 && ((optional >> bone) & 1u);
+        bad |= static_cast<uint32_t>(!absent && static_cast<uint32_t>(node) >= pose.m_Count);
+    }
+    return bad == 0;
+}
 
 inline float4 Splat(float v) { return float4(v, v, v, v); }
 
 inline float4 Mid(const float4& a, const float4& b) { return mul(add(a, b), Splat(0.5f)); }
 
-float4 SegmentCenter(const BonePositions& p, int32_t bone)
+// The centre of one body segment.
+template<class Positions>
+inline float4 SegmentCenter(const Positions& p, int32_t bone)
 {
     switch (bone)
     {
@@ -62,13 +94,6 @@ float4 SegmentCenter(const BonePositions& p, int32_t bone)
     }
 }
 
-// A vector that normalize turns into a direction: finite and not zero.
-inline bool HasDirection(const float4& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) &&
-           (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f);
-}
-
 inline float4 Xyz(const float4& v) { return float4(v.x, v.y, v.z, 0.0f); }
 
 // The child bone and length scale of each body bone's axes (-1: no child).
@@ -87,7 +112,7 @@ void BodyChild(const Human& human, const SkeletonPose& pose, int32_t bone, int32
     case kRightFoot:
         // No child: the length is the foot's height above the ground plane.
         child = -1;
-        lengthScale = -BonePositions(human, pose)[bone].y;
+        lengthScale = -CheckedPositions(human, pose)[bone].y;
         break;
     case kSpine: child = mapped[kChest] != -1 ? kChest : mapped[kNeck] != -1 ? kNeck : kHead; break;
     case kChest: child = mapped[kNeck] != -1 ? kNeck : kHead; break;
@@ -245,14 +270,16 @@ float4 HumanSegmentCenter(const Human& human, const SkeletonPose& globalPose, in
 {
     if (bone < 0 || bone >= kHumanBoneCount)
         return float4(0.0f, 0.0f, 0.0f, 0.0f);
-    return SegmentCenter(BonePositions(human, globalPose), bone);
+    return SegmentCenter(CheckedPositions(human, globalPose), bone);
 }
 
-float4 HumanComputeMassCenter(const Human& human, const SkeletonPose& globalPose)
+template<class Positions>
+inline float4 MassCenter(const Human& human, const Positions& positions)
 {
-    const BonePositions positions(human, globalPose);
     float4 sum(0.0f, 0.0f, 0.0f, 0.0f);
     float mass = 0.0f;
+    // Unrolled, each bone's segment rule is resolved at compile time.
+#pragma GCC unroll 24
     for (int32_t bone = 0; bone < kHumanBoneCount; ++bone)
     {
         if (!positions.Mapped(bone))
@@ -265,18 +292,27 @@ float4 HumanComputeMassCenter(const Human& human, const SkeletonPose& globalPose
     return mul(sum, rcp(Splat(mass)));
 }
 
+float4 HumanComputeMassCenter(const Human& human, const SkeletonPose& globalPose)
+{
+    if (RawReadable(human, globalPose))
+        return MassCenter(human, RawPositions{human.m_HumanBoneIndex, globalPose.m_X.Get()});
+    return MassCenter(human, CheckedPositions(human, globalPose));
+}
+
 float4 HumanComputeOrientation(const Human& human, const SkeletonPose& globalPose)
 {
-    const BonePositions p(human, globalPose);
+    const CheckedPositions p(human, globalPose);
     const float4 leftLeg = p[kLeftUpperLeg], rightLeg = p[kRightUpperLeg];
     const float4 leftArm = p[kLeftUpperArm], rightArm = p[kRightUpperArm];
     const float4 lateral = Xyz(add(sub(rightLeg, leftLeg), sub(rightArm, leftArm)));
     const float4 up = Xyz(sub(Mid(leftArm, rightArm), Mid(leftLeg, rightLeg)));
-    // A collapsed pose has no frame; its root must stay finite for every pose evaluated after it.
-    if (!HasDirection(lateral) || !HasDirection(up))
-        return float4(0.0f, 0.0f, 0.0f, 1.0f);
+    // normalize answers (0, 0, 0, 1) for a zero, infinite or NaN vector: with a fourth lane of 0 in,
+    // a w of 1 out means the direction vanished. A collapsed pose has no frame, and its root must
+    // stay finite for every pose evaluated after it.
     const float4 r = normalize(lateral);
     const float4 u = normalize(up);
+    if (r.w != 0.0f || u.w != 0.0f)
+        return float4(0.0f, 0.0f, 0.0f, 1.0f);
     const float4 z = cross(r, u);
     const float4 x = cross(u, z);
     const float4 q = QuaternionFromFrame(x, u, z);
@@ -338,7 +374,7 @@ void GetHumanBoneAxes(Axes& out, const Human& human, int32_t bone)
 
 bool HumanSetupCollider(Human& human, const SkeletonPose& globalPose)
 {
-    const BonePositions p(human, globalPose);
+    const CheckedPositions p(human, globalPose);
     const float a = Distance(p[kLeftUpperArm], p[kRightUpperArm]);
     const float h = Distance(p[kLeftUpperLeg], p[kRightUpperLeg]);
     Collider* colliders = human.m_ColliderArray.Get();
