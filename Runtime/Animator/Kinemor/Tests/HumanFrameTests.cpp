@@ -280,6 +280,33 @@ TEST(KinemorHumanFrame, MassCentreWithoutMassIsTheOrigin)
                      HumanComputeMassCenter(*noChest.human, *noChest.global), 0));
 }
 
+TEST(KinemorHumanFrame, UnmappedRequiredBonesReadAsTheOrigin)
+{
+    // A human the builder would refuse still reads nothing outside the pose: a missing required
+    // bone is a massless bone at the origin.
+    for (int32_t bone = 0; bone < kHumanBoneCount; ++bone)
+    {
+        if (!RequiredBone(bone))
+            continue;
+        SupportHumanoid missing, massless;
+        missing.human->m_HumanBoneIndex[bone] = -1;
+        massless.human->m_HumanBoneMass[bone] = 0.0f;
+        massless.global->m_X[BodyNode(bone)].t = float4(0, 0, 0, 0);
+        EXPECT_TRUE(Near(HumanComputeMassCenter(*missing.human, *missing.global),
+                         HumanComputeMassCenter(*massless.human, *massless.global), 0))
+            << bone;
+        EXPECT_TRUE(Near(HumanComputeOrientation(*missing.human, *missing.global),
+                         HumanComputeOrientation(*massless.human, *massless.global), 0))
+            << bone;
+    }
+    // A node past the pose reads as the origin too.
+    SupportHumanoid outside, origin;
+    outside.human->m_HumanBoneIndex[kHead] = kHumanoidNodeCount + 5;
+    origin.global->m_X[BodyNode(kHead)].t = float4(0, 0, 0, 0);
+    EXPECT_TRUE(Near(HumanComputeMassCenter(*outside.human, *outside.global),
+                     HumanComputeMassCenter(*origin.human, *origin.global), 0));
+}
+
 TEST(KinemorHumanFrame, RefusedSetUpNamesTheBone)
 {
     // The left lower leg on top of the foot: its axis is zero.
