@@ -20,7 +20,10 @@ struct CheckedPositions
     const xform* x;
     uint32_t count;
 
-    CheckedPositions(const Human& h, const SkeletonPose& pose) : map(h.m_HumanBoneIndex), x(pose.m_X.Get()), count(pose.m_Count) {}
+    CheckedPositions(const Human& h, const SkeletonPose& pose)
+        : map(h.m_HumanBoneIndex), x(pose.m_X.Get()), count(pose.m_Count)
+    {
+    }
 
     bool Mapped(int32_t bone) const { return map[bone] != -1; }
     float4 operator[](int32_t bone) const
@@ -44,7 +47,7 @@ bool RawReadable(const Human& human, const SkeletonPose& pose)
 {
     if (!pose.m_X.Get())
         return false;
-    // Bit b set: body bone b may be unmapped (the optional bones).
+    // Bit b set: body bone b may be unmapped (the optional bones; a test unmaps each required bone).
     const uint32_t optional = (1u << kChest) | (1u << kNeck) | (1u << kLeftShoulder) | (1u << kRightShoulder) |
                               (1u << kLeftToes) | (1u << kRightToes) | (1u << kLeftEye) | (1u << kRightEye) |
                               (1u << kJaw);

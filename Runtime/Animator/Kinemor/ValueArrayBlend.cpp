@@ -146,7 +146,9 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray& output, const Value
     BlendPart(&ValueArray::m_QuaternionValues, output.m_QuaternionCount, mask.m_QuaternionCount,
               mask.m_QuaternionValues, output, inputs, weights, count, shared, defaultWeight,
               float4(0.0f, 0.0f, 0.0f, 0.0f),
-              [](const float4& o, const float4& v, float w) { return StoreV(AccumulateRotation(LoadV(o), LoadV(v), w)); },
+              [](const float4& o, const float4& v, float w) {
+                  return StoreV(AccumulateRotation(LoadV(o), LoadV(v), w));
+              },
               [](const float4& o) { return StoreV(L::Normalize(LoadV(o))); });
     // Scales: products of weighted powers from (1, 1, 1, 1), the sign of the last factor.
     BlendPart(&ValueArray::m_ScaleValues, output.m_ScaleCount, mask.m_ScaleCount, mask.m_ScaleValues, output, inputs,
@@ -217,7 +219,8 @@ void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& layer, const
                    output.m_PositionValues, [&](const float4& bf, const float4& lf) {
                        const V b = LoadV(bf);
                        const V l = LoadV(lf);
-                       return StoreV(additive ? L::Add(b, L::Mul(w, l)) : full ? l : L::Add(b, L::Mul(w, L::Sub(l, b))));
+                       return StoreV(additive ? L::Add(b, L::Mul(w, l))
+                                              : full ? l : L::Add(b, L::Mul(w, L::Sub(l, b))));
                    });
 
     // Quaternions: base · normalize(w·l.xyz, l.w); normalize(base + w·(±l - base)); or l.

@@ -62,10 +62,14 @@ V3 PlainCentre(const PlainBody& b, int bone)
     case 2: return Mid(At(b, 2), At(b, 4));
     case 3: return Mid(At(b, 3), At(b, 5));
     case 4: return Mid(At(b, 4), At(b, 6));
-    case 7: return b.mapped[8] ? Mid(At(b, 7), At(b, 8)) : Add(Mul(At(b, 7), 0.1f), Mul(Add(At(b, 13), At(b, 14)), 0.45f));
+    case 7:
+        if (b.mapped[8])
+            return Mid(At(b, 7), At(b, 8));
+        return Add(Mul(At(b, 7), 0.1f), Mul(Add(At(b, 13), At(b, 14)), 0.45f));
     case 8:
-        return b.mapped[9] && b.mapped[11] && b.mapped[12] ? Mul(Add(Add(Add(At(b, 8), At(b, 9)), At(b, 11)), At(b, 12)), 0.25f)
-                                                           : Mul(Add(Add(At(b, 8), At(b, 13)), At(b, 14)), 0.33333334f);
+        if (b.mapped[9] && b.mapped[11] && b.mapped[12])
+            return Mul(Add(Add(Add(At(b, 8), At(b, 9)), At(b, 11)), At(b, 12)), 0.25f);
+        return Mul(Add(Add(At(b, 8), At(b, 13)), At(b, 14)), 0.33333334f);
     case 9: return Mid(At(b, 9), At(b, 10));
     case 11: return Mid(At(b, 11), At(b, 13));
     case 12: return Mid(At(b, 12), At(b, 14));

@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColliderCase{{kNeck}, 2, {2, 2, 2}, L(0.5f), L(0.1f), {L(1), L(0.33f), L(0.33f)}, true, {-10, 10, 20, 5}},
         ColliderCase{{kHead}, 2, {2, 2, 2}, L(0.5f), A(0.2f * 0.6f), {A(0.6f), A(0.45f), A(0.4f)}, true,
                      {-5, 8, 20, 10}},
-        ColliderCase{{kLeftShoulder, kRightShoulder}, 0, {0, 0, 0}, L(0.5f), kKeep, {L(1), A(0.2f), A(0.1f)}, false, {}},
+        ColliderCase{{kLeftShoulder, kRightShoulder}, 0, {0, 0, 0}, L(0.5f), kKeep, {L(1), A(0.2f), A(0.1f)}, false,
+                     {}},
         ColliderCase{{kLeftUpperArm, kRightUpperArm}, 4, {2, 2, 2}, L(0.5f), kKeep, {L(1), L(0.25f), L(0.25f)}, true,
                      {-100, 100, 20, 45}},
         ColliderCase{{kLeftLowerArm}, 4, {2, 1, 2}, L(0.5f), kKeep, {L(1), L(0.25f), L(0.25f)}, true, {-130, 0, 5, 20}},
@@ -236,7 +237,8 @@ TEST(KinemorHumanBuilderSequence, FiniteAndRelocatable)
                 inside(copy.m_RightHand.Get()) && inside(copy.m_ColliderArray.Get()) &&
                 inside(copy.m_Skeleton->m_AxesArray.Get()) && inside(copyGlobal.m_X.Get()));
     EXPECT_EQ(copy.m_Handles.Get(), nullptr);
-    const float4 centre = HumanComputeMassCenter(human, *h.global), copyCentre = HumanComputeMassCenter(copy, copyGlobal);
+    const float4 centre = HumanComputeMassCenter(human, *h.global);
+    const float4 copyCentre = HumanComputeMassCenter(copy, copyGlobal);
     EXPECT_EQ(std::memcmp(&centre, &copyCentre, sizeof(float4)), 0);
     const float4 q = HumanComputeOrientation(human, *h.global), copyQ = HumanComputeOrientation(copy, copyGlobal);
     EXPECT_EQ(std::memcmp(&q, &copyQ, sizeof(float4)), 0);

@@ -254,7 +254,8 @@ const float kInf = std::numeric_limits<float>::infinity();
 INSTANTIATE_TEST_SUITE_P(
     Table, KinemorHumanCollapsedPose,
     ::testing::Values(
-        CollapseCase{"all on one point", float4(0, 1, 0, 0), float4(0, 1, 0, 0), float4(0, 1, 0, 0), float4(0, 1, 0, 0)},
+        CollapseCase{"all on one point", float4(0, 1, 0, 0), float4(0, 1, 0, 0), float4(0, 1, 0, 0),
+                     float4(0, 1, 0, 0)},
         CollapseCase{"arms crossed over the legs", float4(-0.1f, 1, 0, 0), float4(0.1f, 1, 0, 0),
                      float4(0.1f, 1.5f, 0, 0), float4(-0.1f, 1.5f, 0, 0)},
         CollapseCase{"shoulders at hip height", float4(-0.1f, 1, 0, 0), float4(0.1f, 1, 0, 0),
@@ -271,7 +272,8 @@ TEST(KinemorHumanFrame, MassCentreWithoutMassIsTheOrigin)
     EXPECT_TRUE(Near(HumanComputeMassCenter(*h.human, *h.global), float4(0, 0, 0, 0), 0));
     // Only the hips carry mass: their segment centre.
     h.human->m_HumanBoneMass[kHips] = 0.25f;
-    EXPECT_TRUE(Near(HumanComputeMassCenter(*h.human, *h.global), HumanSegmentCenter(*h.human, *h.global, kHips), 1e-6));
+    EXPECT_TRUE(
+        Near(HumanComputeMassCenter(*h.human, *h.global), HumanSegmentCenter(*h.human, *h.global, kHips), 1e-6));
     // Unmapped bones do not count, whatever their share.
     SupportHumanoid noChest(HumanoidOptions().Unmap(kChest));
     SupportHumanoid chestless(HumanoidOptions().Unmap(kChest));
