@@ -31,30 +31,6 @@ float4 AxisOfCode(int32_t code)
 }
 } // namespace
 
-float4 QuaternionFromFrame(const float4& e1, const float4& e2, const float4& e3)
-{
-    // m_rc: row r of column c.
-    const float m00 = e1.x, m10 = e1.y, m20 = e1.z;
-    const float m01 = e2.x, m11 = e2.y, m21 = e2.z;
-    const float m02 = e3.x, m12 = e3.y, m22 = e3.z;
-    float4 q;
-    if (m00 >= 0.0f)
-    {
-        if (m11 + m22 >= 0.0f)
-            q = float4(m21 - m12, m02 - m20, m10 - m01, 1.0f + m00 + m11 + m22);
-        else
-            q = float4(1.0f + m00 - m11 - m22, m01 + m10, m02 + m20, m21 - m12);
-    }
-    else
-    {
-        if (m11 - m22 >= 0.0f)
-            q = float4(m01 + m10, 1.0f - m00 + m11 - m22, m12 + m21, m02 - m20);
-        else
-            q = float4(m02 + m20, m12 + m21, 1.0f - m00 - m11 + m22, m10 - m01);
-    }
-    return normalize(q);
-}
-
 bool BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& pose, const HumanAxesDefault& description, int32_t node,
                    int32_t child, bool keepSides, float lengthScale)
 {

@@ -5,6 +5,7 @@
 // set-up for the body bones and by the hand model for the finger bones while an avatar is built,
 // on the building thread; it writes only the node's Axes record.
 
+#include "Runtime/Animator/Kinemor/Math/VectorMath.h"
 #include "Runtime/Animator/Kinemor/Skeleton.h"
 
 namespace Kinemor
@@ -39,6 +40,31 @@ struct alignas(16) HumanAxesDefault
 bool BuildNodeAxes(Skeleton& skeleton, const SkeletonPose& pose, const HumanAxesDefault& description, int32_t node,
                    int32_t child, bool keepSides, float lengthScale);
 
-// The rotation whose matrix has the columns e1, e2, e3 (an orthonormal frame), normalised.
-float4 QuaternionFromFrame(const float4& e1, const float4& e2, const float4& e3);
+// The rotation whose matrix has the columns e1, e2, e3 (an orthonormal frame), normalised; the four
+// cases keep the largest of the quaternion's terms away from cancellation. Inline: the body
+// orientation converts a frame for every humanoid every frame.
+inline float4 QuaternionFromFrame(const float4& e1, const float4& e2, const float4& e3)
+{
+    // m_rc: row r of column c.
+    const float m00 = e1.x, m10 = e1.y, m20 = e1.z;
+    const float m01 = e2.x, m11 = e2.y, m21 = e2.z;
+    const float m02 = e3.x, m12 = e3.y, m22 = e3.z;
+    float4 q;
+    if (m00 >= 0.0f)
+    {
+        if (m11 + m22 >= 0.0f)
+            q = float4(m21 - m12, m02 - m20, m10 - m01, 1.0f + m00 + m11 + m22);
+        else
+            q = float4(1.0f + m00 - m11 - m22, m01 + m10, m02 + m20, m21 - m12);
+    }
+    else
+    {
+        if (m11 - m22 >= 0.0f)
+            q = float4(m01 + m10, 1.0f - m00 + m11 - m22, m12 + m21, m02 - m20);
+        else
+            q = float4(m02 + m20, m12 + m21, 1.0f - m00 - m11 + m22, m10 - m01);
+    }
+    return normalize(q);
+}
+
 } // namespace Kinemor

@@ -67,122 +67,94 @@ inline V AccumulateScale(V acc, V s, float w)
 }
 } // namespace
 
+namespace
+{
+// One part of a weighted blend: every value the mask selects starts at initial, takes
+// accumulate(value, input value, weight) of each input in turn and then of the defaults (when
+// given), and ends as finish(value).
+template<class T, class Accumulate, class Finish>
+void BlendPart(OffsetPtr<T> ValueArray::*part, uint32_t outputCount, uint32_t maskCount,
+               const OffsetPtr<uint8_t>& maskPart, ValueArray& output, const ValueArray* const* inputs,
+               const float* weights, uint32_t count, const ValueArray* defaults, float defaultWeight,
+               const T& initial, Accumulate accumulate, Finish finish)
+{
+    const uint32_t n = Min(outputCount, maskCount);
+    const uint8_t* selected = maskPart.Get();
+    T* out = (output.*part).Get();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (selected[i])
+            out[i] = initial;
+    }
+    for (uint32_t k = 0; k <= count; ++k)
+    {
+        if (k == count && !defaults)
+            break;
+        const ValueArray* source = k < count ? inputs[k] : defaults;
+        const T* in = (source->*part).Get();
+        const float w = k < count ? weights[k] : defaultWeight;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (selected[i])
+                out[i] = accumulate(out[i], in[i], w);
+        }
+    }
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (selected[i])
+            out[i] = finish(out[i]);
+    }
+}
+
+inline float4 StoreV(V v)
+{
+    float4 f;
+    L::Store(f, v);
+    return f;
+}
+
+struct Unchanged
+{
+    template<class T>
+    const T& operator()(const T& value) const
+    {
+        return value;
+    }
+};
+} // namespace
+
 void ValueArrayBlend(const ValueArray* defaults, ValueArray& output, const ValueArray* const* inputs,
                      const float* weights, uint32_t count, const ValueArrayMask& mask)
 {
     float sum = 0.0f;
     for (uint32_t k = 0; k < count; ++k)
         sum += weights[k];
-    const bool useDefaults = defaults && sum < 1.0f;
+    const ValueArray* shared = defaults && sum < 1.0f ? defaults : nullptr;
     const float defaultWeight = 1.0f - sum;
 
-    // Floats: Σ wk·vk (+ the default share), accumulated in the output input by input.
-    {
-        const uint32_t n = Min(output.m_FloatCount, mask.m_FloatCount);
-        const uint8_t* selected = mask.m_FloatValues.Get();
-        float* out = output.m_FloatValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (selected[i])
-                out[i] = 0.0f;
-        }
-        for (uint32_t k = 0; k < count; ++k)
-        {
-            const float* in = inputs[k]->m_FloatValues.Get();
-            const float w = weights[k];
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                if (selected[i])
-                    out[i] += w * in[i];
-            }
-        }
-        if (useDefaults)
-        {
-            const float* in = defaults->m_FloatValues.Get();
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                if (selected[i])
-                    out[i] += defaultWeight * in[i];
-            }
-        }
-    }
-
-    // Positions: the same sums on four lanes.
-    {
-        const uint32_t n = Min(output.m_PositionCount, mask.m_PositionCount);
-        const uint8_t* selected = mask.m_PositionValues.Get();
-        float4* out = output.m_PositionValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (selected[i])
-                L::Store(out[i], _mm_setzero_ps());
-        }
-        for (uint32_t k = 0; k <= count; ++k)
-        {
-            if (k == count && !useDefaults)
-                break;
-            const float4* in = k < count ? inputs[k]->m_PositionValues.Get() : defaults->m_PositionValues.Get();
-            const V w = L::Splat(k < count ? weights[k] : defaultWeight);
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                if (selected[i])
-                    L::Store(out[i], L::Add(LoadV(out[i]), L::Mul(w, LoadV(in[i]))));
-            }
-        }
-    }
-
+    // Floats and positions: Σ wk·vk (+ the default share), accumulated in the output input by input.
+    BlendPart(&ValueArray::m_FloatValues, output.m_FloatCount, mask.m_FloatCount, mask.m_FloatValues, output, inputs,
+              weights, count, shared, defaultWeight, 0.0f, [](float o, float v, float w) { return o + w * v; },
+              Unchanged());
+    BlendPart(&ValueArray::m_PositionValues, output.m_PositionCount, mask.m_PositionCount, mask.m_PositionValues,
+              output, inputs, weights, count, shared, defaultWeight, float4(0.0f, 0.0f, 0.0f, 0.0f),
+              [](const float4& o, const float4& v, float w) {
+                  return StoreV(L::Add(LoadV(o), L::Mul(L::Splat(w), LoadV(v))));
+              },
+              Unchanged());
     // Quaternions: sign-aligned weighted sums, then the refined normalisation.
-    {
-        const uint32_t n = Min(output.m_QuaternionCount, mask.m_QuaternionCount);
-        const uint8_t* selected = mask.m_QuaternionValues.Get();
-        float4* out = output.m_QuaternionValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (selected[i])
-                L::Store(out[i], _mm_setzero_ps());
-        }
-        for (uint32_t k = 0; k <= count; ++k)
-        {
-            if (k == count && !useDefaults)
-                break;
-            const float4* in = k < count ? inputs[k]->m_QuaternionValues.Get() : defaults->m_QuaternionValues.Get();
-            const float w = k < count ? weights[k] : defaultWeight;
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                if (selected[i])
-                    L::Store(out[i], AccumulateRotation(LoadV(out[i]), LoadV(in[i]), w));
-            }
-        }
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (selected[i])
-                L::Store(out[i], L::Normalize(LoadV(out[i])));
-        }
-    }
-
+    BlendPart(&ValueArray::m_QuaternionValues, output.m_QuaternionCount, mask.m_QuaternionCount,
+              mask.m_QuaternionValues, output, inputs, weights, count, shared, defaultWeight,
+              float4(0.0f, 0.0f, 0.0f, 0.0f),
+              [](const float4& o, const float4& v, float w) {
+                  return StoreV(AccumulateRotation(LoadV(o), LoadV(v), w));
+              },
+              [](const float4& o) { return StoreV(L::Normalize(LoadV(o))); });
     // Scales: products of weighted powers from (1, 1, 1, 1), the sign of the last factor.
-    {
-        const uint32_t n = Min(output.m_ScaleCount, mask.m_ScaleCount);
-        const uint8_t* selected = mask.m_ScaleValues.Get();
-        float4* out = output.m_ScaleValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (selected[i])
-                L::Store(out[i], L::Splat(1.0f));
-        }
-        for (uint32_t k = 0; k <= count; ++k)
-        {
-            if (k == count && !useDefaults)
-                break;
-            const float4* in = k < count ? inputs[k]->m_ScaleValues.Get() : defaults->m_ScaleValues.Get();
-            const float w = k < count ? weights[k] : defaultWeight;
-            for (uint32_t i = 0; i < n; ++i)
-            {
-                if (selected[i])
-                    L::Store(out[i], AccumulateScale(LoadV(out[i]), LoadV(in[i]), w));
-            }
-        }
-    }
+    BlendPart(&ValueArray::m_ScaleValues, output.m_ScaleCount, mask.m_ScaleCount, mask.m_ScaleValues, output, inputs,
+              weights, count, shared, defaultWeight, float4(1.0f, 1.0f, 1.0f, 1.0f),
+              [](const float4& o, const float4& v, float w) { return StoreV(AccumulateScale(LoadV(o), LoadV(v), w)); },
+              Unchanged());
 
     // Integers: the input of the largest weight, the first of equal ones.
     if (count > 0)
@@ -205,6 +177,32 @@ void ValueArrayBlend(const ValueArray* defaults, ValueArray& output, const Value
     }
 }
 
+namespace
+{
+// One part of a layer blend: every value the layer's mask selects becomes combine(b, l), where b is
+// the output's value, or the base's while the unwritten mask still marks it (no lower layer wrote
+// it), and l the layer's; the value is then marked written.
+template<class T, class Combine>
+void BlendLayerPart(uint32_t layerCount, uint32_t maskCount, const OffsetPtr<uint8_t>& layerMask,
+                    OffsetPtr<uint8_t>& unwrittenMask, const OffsetPtr<T>& base, const OffsetPtr<T>& layer,
+                    OffsetPtr<T>& output, Combine combine)
+{
+    const uint32_t n = Min(layerCount, maskCount);
+    const uint8_t* selected = layerMask.Get();
+    uint8_t* unwritten = unwrittenMask.Get();
+    const T* from = base.Get();
+    const T* in = layer.Get();
+    T* out = output.Get();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (!selected[i])
+            continue;
+        out[i] = combine(unwritten[i] ? from[i] : out[i], in[i]);
+        unwritten[i] = 0;
+    }
+}
+} // namespace
+
 void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& layer, const ValueArrayMask& layerMask,
                           float weight, bool additive, ValueArray& output, ValueArrayMask& unwrittenMask)
 {
@@ -212,114 +210,53 @@ void ValueArrayBlendLayer(const ValueArray& base, const ValueArray& layer, const
     const V w = L::Splat(weight);
 
     // Floats and positions: base + w·l, base + w·(l - base), or l.
-    {
-        const uint32_t n = Min(layer.m_FloatCount, layerMask.m_FloatCount);
-        const uint8_t* selected = layerMask.m_FloatValues.Get();
-        uint8_t* unwritten = unwrittenMask.m_FloatValues.Get();
-        const float* from = base.m_FloatValues.Get();
-        const float* in = layer.m_FloatValues.Get();
-        float* out = output.m_FloatValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (!selected[i])
-                continue;
-            const float b = unwritten[i] ? from[i] : out[i];
-            out[i] = additive ? b + weight * in[i] : full ? in[i] : b + weight * (in[i] - b);
-            unwritten[i] = 0;
-        }
-    }
-    {
-        const uint32_t n = Min(layer.m_PositionCount, layerMask.m_PositionCount);
-        const uint8_t* selected = layerMask.m_PositionValues.Get();
-        uint8_t* unwritten = unwrittenMask.m_PositionValues.Get();
-        const float4* from = base.m_PositionValues.Get();
-        const float4* in = layer.m_PositionValues.Get();
-        float4* out = output.m_PositionValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (!selected[i])
-                continue;
-            const V b = LoadV(unwritten[i] ? from[i] : out[i]);
-            const V l = LoadV(in[i]);
-            L::Store(out[i], additive ? L::Add(b, L::Mul(w, l)) : full ? l : L::Add(b, L::Mul(w, L::Sub(l, b))));
-            unwritten[i] = 0;
-        }
-    }
+    BlendLayerPart(layer.m_FloatCount, layerMask.m_FloatCount, layerMask.m_FloatValues, unwrittenMask.m_FloatValues,
+                   base.m_FloatValues, layer.m_FloatValues, output.m_FloatValues, [&](float b, float l) {
+                       return additive ? b + weight * l : full ? l : b + weight * (l - b);
+                   });
+    BlendLayerPart(layer.m_PositionCount, layerMask.m_PositionCount, layerMask.m_PositionValues,
+                   unwrittenMask.m_PositionValues, base.m_PositionValues, layer.m_PositionValues,
+                   output.m_PositionValues, [&](const float4& bf, const float4& lf) {
+                       const V b = LoadV(bf);
+                       const V l = LoadV(lf);
+                       return StoreV(additive ? L::Add(b, L::Mul(w, l))
+                                              : full ? l : L::Add(b, L::Mul(w, L::Sub(l, b))));
+                   });
 
     // Quaternions: base · normalize(w·l.xyz, l.w); normalize(base + w·(±l - base)); or l.
-    {
-        const uint32_t n = Min(layer.m_QuaternionCount, layerMask.m_QuaternionCount);
-        const uint8_t* selected = layerMask.m_QuaternionValues.Get();
-        uint8_t* unwritten = unwrittenMask.m_QuaternionValues.Get();
-        const float4* from = base.m_QuaternionValues.Get();
-        const float4* in = layer.m_QuaternionValues.Get();
-        float4* out = output.m_QuaternionValues.Get();
-        const V weightXYZ = L::Set(weight, weight, weight, 1.0f);
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (!selected[i])
-                continue;
-            const V b = LoadV(unwritten[i] ? from[i] : out[i]);
-            V l = LoadV(in[i]);
-            V r;
-            if (additive)
-                r = L::QMul(b, L::Normalize(L::Mul(weightXYZ, l)));
-            else if (full)
-                r = l;
-            else
-            {
-                if (DotNegative(l, b))
-                    l = L::Sub(_mm_setzero_ps(), l);
-                r = L::Normalize(L::Add(b, L::Mul(w, L::Sub(l, b))));
-            }
-            L::Store(out[i], r);
-            unwritten[i] = 0;
-        }
-    }
+    const V weightXYZ = L::Set(weight, weight, weight, 1.0f);
+    BlendLayerPart(layer.m_QuaternionCount, layerMask.m_QuaternionCount, layerMask.m_QuaternionValues,
+                   unwrittenMask.m_QuaternionValues, base.m_QuaternionValues, layer.m_QuaternionValues,
+                   output.m_QuaternionValues, [&](const float4& bf, const float4& lf) {
+                       const V b = LoadV(bf);
+                       V l = LoadV(lf);
+                       if (additive)
+                           return StoreV(L::QMul(b, L::Normalize(L::Mul(weightXYZ, l))));
+                       if (full)
+                           return StoreV(l);
+                       if (DotNegative(l, b))
+                           l = L::Sub(_mm_setzero_ps(), l);
+                       return StoreV(L::Normalize(L::Add(b, L::Mul(w, L::Sub(l, b)))));
+                   });
 
     // Scales: base · sign(l) · |l|^w; |base|^(1-w) · |l|^w with the sign of the nearer; or l.
-    {
-        const uint32_t n = Min(layer.m_ScaleCount, layerMask.m_ScaleCount);
-        const uint8_t* selected = layerMask.m_ScaleValues.Get();
-        uint8_t* unwritten = unwrittenMask.m_ScaleValues.Get();
-        const float4* from = base.m_ScaleValues.Get();
-        const float4* in = layer.m_ScaleValues.Get();
-        float4* out = output.m_ScaleValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (!selected[i])
-                continue;
-            const V b = LoadV(unwritten[i] ? from[i] : out[i]);
-            const V l = LoadV(in[i]);
-            V r;
-            if (additive)
-                r = _mm_xor_ps(L::Mul(b, PowAbs(l, weight)), SignBits(l));
-            else if (full)
-                r = l;
-            else
-                r = WithSign(L::Mul(PowAbs(b, 1.0f - weight), PowAbs(l, weight)), weight > 0.5f ? l : b);
-            L::Store(out[i], r);
-            unwritten[i] = 0;
-        }
-    }
+    BlendLayerPart(layer.m_ScaleCount, layerMask.m_ScaleCount, layerMask.m_ScaleValues, unwrittenMask.m_ScaleValues,
+                   base.m_ScaleValues, layer.m_ScaleValues, output.m_ScaleValues,
+                   [&](const float4& bf, const float4& lf) {
+                       const V b = LoadV(bf);
+                       const V l = LoadV(lf);
+                       if (additive)
+                           return StoreV(_mm_xor_ps(L::Mul(b, PowAbs(l, weight)), SignBits(l)));
+                       if (full)
+                           return StoreV(l);
+                       return StoreV(
+                           WithSign(L::Mul(PowAbs(b, 1.0f - weight), PowAbs(l, weight)), weight > 0.5f ? l : b));
+                   });
 
     // Integers: the base up to weight 0.5, the layer above.
-    {
-        const uint32_t n = Min(layer.m_IntCount, layerMask.m_IntCount);
-        const uint8_t* selected = layerMask.m_IntValues.Get();
-        uint8_t* unwritten = unwrittenMask.m_IntValues.Get();
-        const int32_t* from = base.m_IntValues.Get();
-        const int32_t* in = layer.m_IntValues.Get();
-        int32_t* out = output.m_IntValues.Get();
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            if (!selected[i])
-                continue;
-            const int32_t b = unwritten[i] ? from[i] : out[i];
-            out[i] = weight <= 0.5f ? b : in[i];
-            unwritten[i] = 0;
-        }
-    }
+    BlendLayerPart(layer.m_IntCount, layerMask.m_IntCount, layerMask.m_IntValues, unwrittenMask.m_IntValues,
+                   base.m_IntValues, layer.m_IntValues, output.m_IntValues,
+                   [&](int32_t b, int32_t l) { return weight <= 0.5f ? b : l; });
 }
 
 void ValueArraySub(const ValueArray& reference, ValueArray& values, const ValueArrayMask& mask)
