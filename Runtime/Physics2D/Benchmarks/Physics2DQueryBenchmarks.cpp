@@ -266,6 +266,9 @@ static void BM_PolygonColliderFixturesOf200VertexPath(benchmark::State& state)
         engine += e;
         plain += std::chrono::duration<double>(c - b).count();
         state.SetIterationTime(e);
+        // The player steps the world between two edits, which empties Box2D's buffer of moved
+        // proxies; unstepped, every destroyed proxy would search all those made since the start.
+        GetPhysics2DWorld()->Step(0, 1, 1);
     }
     Report(state, engine, plain, size_t(collider->GetShapeCount()));
     state.counters["triangles"] = triangles;
