@@ -26,6 +26,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Sup
 {
     m_Peer = RakPeerInterface::GetInstance();
     m_Peer->SetOccasionalPing(true);
+    RegisterBuiltinRPCs();
     Disconnect(0, true);
 }
 
@@ -270,6 +271,9 @@ void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
     m_InternalConnectPending = false;
     m_PingedAddresses.clear();
     m_UsedInitIndices.clear();
+    m_RPCBuffer.clear();
+    m_BufferShares.clear();
+    m_BatchRequests.clear();
     m_UnknownSenders.clear();
     m_RefusedSenders.clear();
     m_RelayedPort = 0;
@@ -686,6 +690,8 @@ void NetworkManager::MsgClientInit(Packet* packet, BitStream& stream, const Syst
         NetworkInfo(FormatString("Sent initalization to player %d", player.playerID));
     else
         VOREL_ERROR("Failed to send initialization message to new client");
+    // The buffered calls follow the initialization on the same ordered channel.
+    SendRPCBuffer(player);
     SendScriptMessage(Messages::OnPlayerConnected, player.playerID);
 }
 
@@ -748,7 +754,7 @@ void NetworkManager::MsgRemoveRPCs(Packet* packet)
         VOREL_ERROR(FormatString("Player %d may not remove the buffered calls of player %d", sender->playerID, playerID).c_str());
         return;
     }
-    // The buffered calls (and their removal) belong to the remote procedure calls; none are kept yet.
+    RemoveRPCs(sender->playerID, viewID, groupMask);
 }
 
 void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int length, const SystemAddress& sender)
@@ -756,10 +762,13 @@ void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int leng
     BitStream stream(const_cast<unsigned char*>(data), length, false);
     uint8_t id = 0;
     bool ok = stream.Read(id);
+    NetworkMessageInfo info;
     if (ok && id == ID_TIMESTAMP)
     {
+        // The kit has already put the sender's time into this peer's clock.
         uint64_t time = 0;
         ok = stream.Read(time) && stream.Read(id);
+        info.timestamp = double(time) / 1000.0;
     }
     NetworkViewID viewID;
     if (!ok || (id != ID_STATE_UPDATE && id != ID_STATE_INITIAL) || !viewID.Read(stream) ||
@@ -785,7 +794,9 @@ void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int leng
     }
     if (!MayReceiveGroup(sender, view->GetGroup()))
         return;
-    view->ReceiveState(stream, id);
+    info.sender = GetPlayerIDFromAddress(sender);
+    info.viewID = viewID;
+    view->ReceiveState(stream, info, id);
 }
 
 void NetworkManager::MsgRelayed(Packet* packet)
