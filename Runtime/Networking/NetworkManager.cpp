@@ -1162,11 +1162,14 @@ void NetworkManager::FrameUpdate()
         m_PingQueue.pop_front();
         m_PingThread.Start(next);
     }
+    // The work of one frame is bounded: what a flood leaves waits in the kit's queue, whose
+    // per-connection limit drops a sender that keeps flooding.
+    int processed = 0;
     while (m_Packet)
     {
         ProcessPacket(m_Packet);
         m_Peer->DeallocatePacket(m_Packet);
-        m_Packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
+        m_Packet = m_MessageQueueRunning && ++processed < kMaxPacketsPerFrame ? m_Peer->Receive() : nullptr;
     }
     if (m_Peer->IsActive())
     {

@@ -342,6 +342,8 @@ public:
 
     // Most unknown messages one sender may send before it is dropped.
     static constexpr int kMaxUnknownMessages = 1000;
+    // Most packets one frame update takes from the kit.
+    static constexpr int kMaxPacketsPerFrame = 1024;
     // Per sending player: most buffered calls and parameter bytes.
     static constexpr int kMaxBufferedCalls = 4096;
     static constexpr size_t kMaxBufferedBytes = size_t(4) << 20;

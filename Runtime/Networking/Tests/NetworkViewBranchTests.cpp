@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <map>
 
 using namespace NetworkManagerTest;
@@ -255,6 +257,52 @@ TEST_F(NetworkScriptBranch, TheSenderPassesNoTimeAndTheReceiverTheSendersTimeInI
     ASSERT_TRUE(PumpUntil([&] { return m_Bridge.infos.size() >= 2; }, 3000, {&client}));
     EXPECT_EQ(m_Bridge.infos[1].timestamp, -1.0);
     EXPECT_EQ(m_Bridge.values[m_Script], 29);
+    FreshManager();
+}
+
+TEST_F(NetworkScriptBranch, AFloodOfStatesIsTakenAFrameAtATime)
+{
+    NetworkManager& manager = FreshManager();
+    ASSERT_EQ(manager.InitializeServer(8, 0, false), 0);
+    manager.SetSendingEnabled(0, false);
+    ScriptedPeer client(2);
+    const NetworkKit::SystemAddress server("127.0.0.1", uint16_t(manager.GetLocalPort()));
+    client.Peer().Connect("127.0.0.1", server.port, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([&] { return FindPacket(client, NetworkKit::ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 3000,
+                          {&client}));
+    client.SendBytes(RequestClientInit(), server);
+    ASSERT_TRUE(PumpUntil([&] { return FindPacket(client, ID_CLIENT_INIT) != nullptr; }, 3000, {&client}));
+    const std::vector<uint8_t>& init = FindPacket(client, ID_CLIENT_INIT)->bytes;
+    const uint32_t batch = uint32_t(init[25]) << 24 | uint32_t(init[26]) << 16 | uint32_t(init[27]) << 8 | init[28];
+    NetworkView& view = *ViewOf(m_Object);
+    view.SetStateSynchronization(2);
+    view.SetViewID(NetworkViewID::MakeAllocated(batch * 50 + 1));
+    manager.SetDebugLevel(0);
+    const int flood = 10000;
+    for (int i = 0; i < flood; ++i)
+    {
+        BitStream state;
+        state.Write(uint8_t(ID_STATE_UPDATE));
+        view.GetViewID().Write(state);
+        state.Write(int32_t(i));
+        client.Peer().Send(&state, NetworkKit::HIGH_PRIORITY, NetworkKit::RELIABLE_ORDERED, 0,
+                           NetworkKit::AddressOrGUID(server), false);
+    }
+    // Once the flood has arrived, each frame update applies at most its share.
+    PumpUntil([] { return false; }, 1, {&client});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    size_t before = m_Bridge.infos.size();
+    int frames = 0;
+    while (m_Bridge.infos.size() < size_t(flood) && frames < 200)
+    {
+        manager.FrameUpdate();
+        EXPECT_LE(m_Bridge.infos.size() - before, size_t(NetworkManager::kMaxPacketsPerFrame));
+        before = m_Bridge.infos.size();
+        ++frames;
+    }
+    EXPECT_EQ(m_Bridge.infos.size(), size_t(flood));
+    EXPECT_GE(frames, flood / NetworkManager::kMaxPacketsPerFrame);
+    EXPECT_EQ(m_Bridge.values[m_Script], flood - 1);
     FreshManager();
 }
 
