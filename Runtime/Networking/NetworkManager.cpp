@@ -1181,7 +1181,11 @@ void NetworkManager::FrameUpdate()
             {
                 NetworkView* view = node->GetOwner();
                 node = node->Next();
-                if (!GetSendingEnabled(view->GetGroup()))
+                // A view without an ID is not networked; a client sends only the views it owns
+                // (the server refuses any other).
+                if (!GetSendingEnabled(view->GetGroup()) || view->GetViewID() == NetworkViewID::Unassigned())
+                    continue;
+                if (m_PeerType == kClient && m_Allocator.FindOwner(view->GetViewID()) != m_PlayerID)
                     continue;
                 if (m_PeerType == kServer)
                     view->BroadcastState();
