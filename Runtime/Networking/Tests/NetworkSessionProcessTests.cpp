@@ -8,6 +8,7 @@
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/Tests/NetworkManagerTestSupport.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -186,6 +187,66 @@ int RunSessionClient(const std::vector<std::string>& args)
     return 0;
 }
 
+const NetworkViewID kDrifterID = NetworkViewID::MakeScene(2);
+
+// Server: an unreliable view that moves through the passes every 100 ms once a client is in, then
+// rests at the last pose until the client leaves.
+int RunDriftServer(const std::vector<std::string>&)
+{
+    NetworkManager& manager = FreshManager();
+    manager.SetDebugLevel(0);
+    if (manager.InitializeServer(8, 0, false) != 0)
+        return 2;
+    GameObject* drifter = CreateGameObjectWithComponents("Drifter", {"Transform", "NetworkView"});
+    NetworkView& view = Scene::View(drifter);
+    view.SetStateSynchronization(2);
+    view.SetEnabled(false);
+    view.SetEnabled(true);
+    view.SetViewID(kDrifterID);
+    KitChildReport("PORT " + std::to_string(manager.GetLocalPort()));
+    PumpUntil([&] { return manager.GetConnectionCount() >= 1; }, 30000);
+    for (int pass = 0; pass < kPasses; ++pass)
+    {
+        Vector3f position;
+        Quaternionf rotation;
+        PoseOf(pass, position, rotation);
+        drifter->GetTransformPtr()->SetLocalTRS(position, rotation, Vector3f(1, 1, 1));
+        PumpUntil([] { return false; }, 100);
+    }
+    KitChildReport("STOPPED");
+    PumpUntil([&] { return manager.GetConnectionCount() == 0; }, 30000);
+    manager.Disconnect(100, false);
+    return 0;
+}
+
+TEST(NetworkSessionProcesses, AnUnreliableViewConvergesToTheFinalPoseThroughATwentyPercentLoss)
+{
+    KitChildProcess server("driftserver", {});
+    const int port = server.WaitForPort(20.0);
+    ASSERT_GT(port, 0);
+    LossyRelaySettings settings;
+    settings.lossPercent = 20;
+    settings.delayMS = 50;
+    settings.seed = 2010;
+    LossyRelay relay(uint16_t(port), settings);
+    NetworkManager& manager = FreshManager();
+    manager.SetDebugLevel(0);
+    GameObject* drifter = CreateGameObjectWithComponents("Drifter", {"Transform", "NetworkView"});
+    NetworkView& view = Scene::View(drifter);
+    view.SetStateSynchronization(2);
+    view.SetViewID(kDrifterID);
+    ASSERT_EQ(manager.Connect("127.0.0.1", relay.Port(), 0, ""), 0);
+    ASSERT_TRUE(PumpUntil([&] { return manager.IsClient(); }, 20000));
+    std::string line;
+    ASSERT_TRUE(server.WaitForLine("STOPPED", line, 30.0));
+    EXPECT_TRUE(PumpUntil([&] { return AtPose(*drifter->GetTransformPtr(), kPasses - 1); }, 10000));
+    EXPECT_GT(relay.DroppedCount(), 0u);
+    manager.Disconnect(500, false);
+    DestroyObjectImmediate(drifter, false);
+    EXPECT_EQ(server.WaitForExit(30.0), 0);
+    FreshManager();
+}
+
 std::map<std::string, std::string> Fields(const std::string& summary)
 {
     std::map<std::string, std::string> fields;
@@ -255,5 +316,7 @@ int RunNetworkSessionRole(const std::string& role, const std::vector<std::string
         return NetworkSession::RunSessionServer(args);
     if (role == "sessionclient")
         return NetworkSession::RunSessionClient(args);
+    if (role == "driftserver")
+        return NetworkSession::RunDriftServer(args);
     return 1;
 }
