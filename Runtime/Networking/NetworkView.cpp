@@ -243,10 +243,11 @@ NetworkView::ObservedKind NetworkView::Classify(Component* observed) const
 {
     if (!observed)
         return kObservedNone;
-    if (observed->IsDerivedFromClassID(ClassID::Rigidbody) && GetPhysicsModule())
-        return kObservedRigidbody;
+    // A transform (the common case) is no rigid body: its exact class is tested first.
     if (observed->GetClassID() == ClassID::Transform)
         return kObservedTransform;
+    if (observed->IsDerivedFromClassID(ClassID::Rigidbody) && GetPhysicsModule())
+        return kObservedRigidbody;
     if (observed->GetClassID() == ClassID::Animation && GetAnimationStateNetworkProvider())
         return kObservedAnimation;
     if (observed->IsDerivedFromClassID(ClassID::MonoBehaviour) && GetNetworkScriptBridge())
