@@ -705,6 +705,77 @@ TEST_F(NetworkRPCServer, BatchRequestsAreAnsweredUpToTheLimitAndAFloodDropsTheCl
     EXPECT_EQ(Manager().GetViewIDOwner(NetworkViewID::MakeAllocated(batch * 50 + 1)), honest.playerID);
 }
 
+TEST_F(NetworkRPCServer, ARelayedPlayersCallsAndReplaysGoThroughTheProxyWithItsAddress)
+{
+    Manager().Disconnect(0, false);
+    ScriptedPeer proxy;
+    Manager().SetUseProxy(true);
+    Manager().SetProxyAddress(proxy.Address());
+    ASSERT_EQ(Manager().InitializeServer(8, 0, false), 0);
+    ASSERT_TRUE(PumpUntil([&] { return FindPacket(proxy, ID_PROXY_SERVER_INIT) != nullptr; }, 3000, {&proxy}));
+    const SystemAddress server = proxy.Log().back().sender;
+    Manager().SendRemoteCall("Ping", kRPCAll | kRPCBuffered, *Payload(kViewID, 6, 1), kViewID, 0);
+
+    const SystemAddress relayed("127.0.0.9", 40003);
+    BitStream hello;
+    hello.Write(uint8_t(ID_PROXY_MESSAGE));
+    hello.Write(relayed);
+    hello.Write(uint8_t(ID_REQUEST_CLIENT_INIT));
+    hello.Write(uint32_t(1));
+    ASSERT_TRUE(proxy.Send(hello, server));
+    ASSERT_TRUE(PumpUntil([&] { return Manager().GetConnectionCount() == 1; }, 3000, {&proxy}));
+    Manager().SendRemoteCall("Ping", kRPCAll, *Payload(kViewID, 2, 2), kViewID, 0);
+    // Every packet to the relayed player: 134, its address, then the message itself.
+    std::vector<int> arguments;
+    ASSERT_TRUE(PumpUntil([&] {
+        arguments.clear();
+        for (const ScriptedPeer::Received& packet : proxy.Log())
+        {
+            if (packet.bytes.size() < 8 || packet.bytes[0] != ID_PROXY_SERVER_MESSAGE)
+                continue;
+            BitStream header(const_cast<uint8_t*>(packet.bytes.data()), unsigned(packet.bytes.size()), false);
+            uint8_t id;
+            SystemAddress target;
+            header.Read(id), header.Read(target);
+            EXPECT_EQ(target, relayed);
+            const Call call = ParseCall(std::vector<uint8_t>(packet.bytes.begin() + 7, packet.bytes.end()));
+            if (!call.valid)
+                continue;
+            EXPECT_EQ(call.name, "Ping");
+            EXPECT_TRUE(call.timestamped);
+            BitStream parameters(const_cast<uint8_t*>(call.parameters.data()), unsigned(call.parameters.size()), false);
+            NetworkViewID viewID;
+            uint8_t mode = 0;
+            int32_t argument = -1;
+            EXPECT_TRUE(viewID.Read(parameters) && parameters.ReadBits(&mode, 3, true) && parameters.Read(argument));
+            arguments.push_back(argument);
+        }
+        return arguments.size() >= 2;
+    }, 3000, {&proxy}));
+    EXPECT_EQ(arguments, (std::vector<int>{1, 2}));
+}
+
+TEST_F(NetworkRPCServer, AClientOwnedViewGoesToEveryPlayerButItsOwner)
+{
+    Client owner(Manager()), other(Manager());
+    ASSERT_TRUE(owner.ready && other.ready);
+    m_View->SetStateSynchronization(1);
+    m_View->SetEnabled(false);
+    m_View->SetEnabled(true);
+    m_View->SetViewID(owner.OwnID(1));
+    EXPECT_EQ(m_View->GetOwnerAddress(), owner.peer.Address());
+    Manager().SetSendRate(100.0f);
+    auto states = [](ScriptedPeer& peer) {
+        int count = 0;
+        for (const ScriptedPeer::Received& packet : peer.Log())
+            count += packet.bytes.size() > 10 && packet.bytes[0] == ID_TIMESTAMP && packet.bytes[9] == ID_STATE_INITIAL;
+        return count;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return states(other.peer) > 0; }, 3000, {&owner.peer, &other.peer}));
+    Pump(100, {&owner.peer, &other.peer});
+    EXPECT_EQ(states(owner.peer), 0);
+}
+
 // The manager as a client of a kit server that answers 131 with a 129 of two batches.
 class NetworkRPCClient : public ::testing::Test
 {
@@ -752,6 +823,32 @@ TEST_F(NetworkRPCClient, RemoveRPCsAsksTheServerAndAnotherPlayersObjectsAreNotDe
     Manager().DestroyPlayerObjects(5);
     EXPECT_EQ(Manager().FindView(NetworkViewID::MakeAllocated(60)), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !CallsNamed(m_Server, "__RPCNetworkDestroy").empty(); }, 3000, {&m_Server}));
+}
+
+TEST_F(NetworkRPCClient, AClientSendsOnlyTheViewsItOwnsAndOnlyToTheServer)
+{
+    Manager().SetSendRate(100.0f);
+    GameObject* owned = CreateGameObjectWithComponents("Owned", {"Transform", "NetworkView"});
+    GameObject* scene = CreateGameObjectWithComponents("Scene", {"Transform", "NetworkView"});
+    static_cast<NetworkView*>(owned->QueryComponentExactClass(NetworkView::kClassID))->SetViewID(NetworkViewID::MakeAllocated(70));
+    static_cast<NetworkView*>(scene->QueryComponentExactClass(NetworkView::kClassID))->SetViewID(NetworkViewID::MakeScene(3));
+    std::vector<NetworkViewID> sent;
+    PumpUntil([&] {
+        sent.clear();
+        for (const ScriptedPeer::Received& packet : m_Server.Log())
+            if (packet.bytes.size() > 10 && packet.bytes[0] == ID_TIMESTAMP && packet.bytes[9] == ID_STATE_INITIAL)
+            {
+                BitStream stream(const_cast<uint8_t*>(packet.bytes.data()), unsigned(packet.bytes.size()), false);
+                stream.IgnoreBytes(10);
+                NetworkViewID id;
+                id.Read(stream);
+                sent.push_back(id);
+            }
+        return false;
+    }, 300, {&m_Server});
+    EXPECT_EQ(sent, (std::vector<NetworkViewID>{NetworkViewID::MakeAllocated(70)}));
+    DestroyObjectImmediate(owned, false);
+    DestroyObjectImmediate(scene, false);
 }
 
 TEST_F(NetworkRPCClient, AllocatingPastTheMinimumRequestsABatchAndOnlyTheServersReplyCounts)
