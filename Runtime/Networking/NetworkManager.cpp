@@ -947,7 +947,13 @@ void NetworkManager::ProcessPacket(Packet* packet)
         case ID_PING: break;
         case ID_RPC:
             if (const char* error = m_Peer->HandleRPCPacket(packet->data, int(packet->length), sender))
-                NetworkError(error);
+            {
+                // A packet that cannot be read drops its sender; an unknown name is only logged.
+                if (std::strncmp(error, "Malformed", 9) == 0)
+                    RefuseSender(ID_RPC, sender, FormatString("%s from %s", error, sender.ToString().c_str()).c_str());
+                else
+                    NetworkError(error);
+            }
             break;
         case ID_CONNECTION_REQUEST_ACCEPTED:
         {

@@ -361,6 +361,54 @@ TEST_F(NetworkRPCServer, TruncatedCallsAreRefusedAndTheSenderDropped)
     EXPECT_TRUE(m_Bridge.invocations.empty());
 }
 
+struct HostilePacket
+{
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* message;
+};
+
+class NetworkHostilePackets : public NetworkRPCServer, public ::testing::WithParamInterface<HostilePacket>
+{
+};
+
+TEST_P(NetworkHostilePackets, AreRefusedAndDropTheSenderWhileTheHonestClientStays)
+{
+    Client hostile(Manager()), honest(Manager());
+    ASSERT_TRUE(hostile.ready && honest.ready);
+    NetworkLogRecorder log;
+    ASSERT_TRUE(hostile.Send(GetParam().bytes));
+    ASSERT_TRUE(PumpUntil([&] { return Manager().GetConnectionCount() == 1; }, 3000, {&hostile.peer, &honest.peer}));
+    EXPECT_EQ(log.Count(GetParam().message), 1);
+    EXPECT_NE(Manager().FindPlayer(honest.playerID), nullptr);
+    EXPECT_TRUE(m_Bridge.invocations.empty());
+    // The honest client's calls still arrive.
+    ASSERT_TRUE(honest.Send(RPCPacket("Ping", *Payload(kViewID, 0, 3))));
+    ASSERT_TRUE(PumpUntil([&] { return !m_Bridge.invocations.empty(); }, 3000, {&honest.peer}));
+    EXPECT_EQ(m_Bridge.invocations[0].argument, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetworkHostilePackets,
+    ::testing::Values(HostilePacket{"TruncatedName", {ID_RPC, 0, 5, 'P', 'i'}, "Malformed RPC packet from"},
+                      HostilePacket{"EmptyName", {ID_RPC, 0, 0, 0, 0, 0, 0}, "Malformed RPC packet from"},
+                      HostilePacket{"ParametersShorterThanAnnounced", {ID_RPC, 0, 4, 'P', 'i', 'n', 'g', 0, 0, 0, 64, 1},
+                                    "Malformed RPC packet from"},
+                      HostilePacket{"StateWithTheLongViewIDForm", {ID_STATE_UPDATE, 0xC0, 0, 0, 0, 0, 0, 0, 0},
+                                    "Malformed message 127"},
+                      HostilePacket{"StateWithACutViewID", {ID_STATE_INITIAL, 0x40}, "Malformed message 127"},
+                      HostilePacket{"StateOfAViewItDoesNotOwn",
+                                    [] {
+                                        BitStream state;
+                                        state.Write(uint8_t(ID_STATE_UPDATE));
+                                        NetworkViewID::MakeAllocated(45).Write(state);   // the server's view
+                                        state.Write(int32_t(0));
+                                        return std::vector<uint8_t>(state.GetData(),
+                                                                    state.GetData() + state.GetNumberOfBytesUsed());
+                                    }(),
+                                    "Malformed message 127"}),
+    [](const ::testing::TestParamInfo<HostilePacket>& info) { return std::string(info.param.name); });
+
 TEST_F(NetworkRPCServer, RemoveRPCsRemovesByPlayerViewAndGroupMask)
 {
     struct Case
