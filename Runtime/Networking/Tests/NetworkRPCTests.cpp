@@ -188,8 +188,9 @@ protected:
     }
     void TearDown() override
     {
-        for (GameObject* gameObject : m_Objects)
-            if (Object* alive = InstanceIDToObjectNoLock(gameObject->GetInstanceID()))
+        // By instance ID: a test may have destroyed some of them.
+        for (int instanceID : m_Objects)
+            if (Object* alive = InstanceIDToObjectNoLock(instanceID))
                 DestroyObjectImmediate(alive, false);
         DestroyObjectImmediate(m_Object, false);
         SetNetworkScriptBridge(nullptr);
@@ -217,7 +218,7 @@ protected:
     RecordingBridge m_Bridge;
     GameObject* m_Object = nullptr;
     NetworkView* m_View = nullptr;
-    std::vector<GameObject*> m_Objects;
+    std::vector<int> m_Objects;
 };
 
 TEST_F(NetworkRPCServer, BufferedCallsReachThePlayersPresentAndAreReplayedInOrderToLaterOnes)
@@ -491,7 +492,7 @@ protected:
     GameObject* MakePrefab(const char* name, std::initializer_list<const char*> components)
     {
         GameObject* prefab = CreateGameObjectWithComponents(name, components);
-        m_Objects.push_back(prefab);
+        m_Objects.push_back(prefab->GetInstanceID());
         QuietView(*prefab);
         return prefab;
     }
@@ -577,7 +578,7 @@ protected:
         if (!gameObject && clone)
             gameObject = static_cast<Component*>(clone)->GetGameObjectPtr();
         if (gameObject)
-            m_Objects.push_back(gameObject);
+            m_Objects.push_back(gameObject->GetInstanceID());
         return gameObject;
     }
 
