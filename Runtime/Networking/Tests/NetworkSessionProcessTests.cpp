@@ -169,6 +169,11 @@ int RunSessionClient(const std::vector<std::string>& args)
         return 4;
     if (args[2] == "1" && !manager.Instantiate(*scene.crate, Vector3f(7, 8, 9), Quaternionf(0, 0, 0, 1), 0))
         return 5;
+    // Allocating past the minimum of free IDs asks the server for batches.
+    const uint64_t freeAtStart = manager.GetViewIDAllocator().FreeIDs();
+    for (int i = 0; i < 60; ++i)
+        if (manager.AllocateViewID() == NetworkViewID::Unassigned())
+            return 6;
     std::string reached;
     int next = 0;
     PumpUntil([&] {
@@ -182,7 +187,10 @@ int RunSessionClient(const std::vector<std::string>& args)
             }
         return false;
     }, std::stoi(args[1]));
-    KitChildReport("SUMMARY reached=" + reached + " notes=" + scene.bridge.notes + " crates=" + scene.Crates());
+    const bool batchesArrived = manager.GetViewIDAllocator().GetRequestedBatches() == 0 &&
+                                manager.GetViewIDAllocator().FreeIDs() >= freeAtStart - 60 + 50;
+    KitChildReport("SUMMARY reached=" + reached + " notes=" + scene.bridge.notes + " crates=" + scene.Crates() +
+                   " batches=" + (batchesArrived ? "arrived" : "missing"));
     manager.Disconnect(1500, false);
     return 0;
 }
@@ -296,9 +304,13 @@ TEST(NetworkSessionProcesses, AServerAndThreeClientsAgreeThroughALossyLine)
     const std::string lateReached = summaries[2]["reached"];
     ASSERT_FALSE(lateReached.empty());
     EXPECT_EQ(lateReached.back(), '7');
-    // The buffered notes, complete and in order, also for the late joiner.
+    // The buffered notes, complete and in order, also for the late joiner; the batches each client
+    // asked for while allocating.
     for (int i = 0; i < 3; ++i)
+    {
         EXPECT_EQ(summaries[i]["notes"], "0,1,2") << i;
+        EXPECT_EQ(summaries[i]["batches"], "arrived") << i;
+    }
     // Both crates (the server's and the first client's) with the same view IDs everywhere.
     const std::string crates = serverSummary.at("crates");
     EXPECT_NE(crates.find('|'), std::string::npos) << crates;
