@@ -266,8 +266,10 @@ void NetworkManager::RPCNetworkInstantiate(RPCParameters* parameters)
                              parameters->remoteTimestamp, parameters->sender, stream);
 }
 
-void NetworkManager::Destroy(const NetworkViewID& viewID)
+void NetworkManager::Destroy(const NetworkViewID& requested)
 {
+    // A copy: the caller's ID may live in the view destroyed below.
+    const NetworkViewID viewID = requested;
     if (m_DebugLevel > 0)
         VOREL_LOG(FormatString("Destroying object with view ID '%s'", viewID.ToString().c_str()).c_str());
     NetworkView* view = FindViewByID(viewID);
