@@ -3,26 +3,9 @@
 // their seam: at every height where the two sides of the seam select different levels, no pixel of
 // the magenta clear shows through.
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
-#include "Runtime/Materials/Material.h"
-#include "Runtime/Materials/ScriptMapper.h"
-#include "Runtime/Materials/Shader.h"
-#include "Runtime/Materials/Tests/MaterialsTestSupport.h"
-#include "Runtime/Objects/Components/DestroyObject.h"
-#include "Runtime/Objects/Components/GameObjectUtility.h"
-#include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Transform.h"
-#include "Runtime/Rendering/IntermediateRendererList.h"
-#include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/Tests/Pixels/TerrainPixelFixture.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <memory>
 
 void RegisterCameraClasses();
 
@@ -30,58 +13,12 @@ namespace TerrainSeamDetail
 {
 const bool s_SeamCameraClasses = (RegisterCameraClasses(), true);
 const int kSeamSize = 160;
-
-std::string SeamSource(const char* relative)
-{
-    std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 } // namespace TerrainSeamDetail
 using namespace TerrainSeamDetail;
 
-class TerrainSeamPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+class TerrainSeamPixelTest : public TerrainPixelTest
 {
 protected:
-    void SetUp() override
-    {
-        Shader::UnloadDefaultShader();
-        savedCaps = GetGraphicsCaps();
-        savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
-        savedWindow = GetRenderManager().GetWindowRect();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kSeamSize, kSeamSize));
-    }
-    void TearDown() override
-    {
-        if (camera)
-            camera->GetIntermediateRenderers().Clear();
-        left.reset();
-        right.reset();
-        for (int id : objects)
-            if (Object* o = InstanceIDToObjectNoLock(id))
-                DestroyObjectImmediate(o, false);
-        objects.clear();
-        SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
-        if (mapper)
-            DestroyObjectImmediate(mapper, false);
-        Shader::UnloadDefaultShader();
-        GetRenderManager().SetWindowRect(savedWindow);
-        GLES20DeviceTest::TearDown();
-        GetGraphicsCaps() = savedCaps;
-        SetGfxDevice(&MaterialsTestDevice());
-        InstallMaterialsTestProgramFactory();
-    }
-    template<class T>
-    T* Keep(T* object)
-    {
-        objects.push_back(object->GetInstanceID());
-        return object;
-    }
-    void LoadShader(const char* file, const char* name)
-    {
-        Shader* shader = Keep(static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault)));
-        shader->SetScript(SeamSource(file));
-        mapper->AddShader(shader, name);
-    }
     TerrainData* MakeTerrain(float (*f)(int, int))
     {
         TerrainData* data = Keep(static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault)));
@@ -106,37 +43,19 @@ protected:
         return edge + fade * (0.5f * std::exp(-(dx * dx + dy * dy)) + 0.25f * std::sin(x * 0.45f) * std::cos(y * 0.37f));
     }
     static float Gentle(int x, int y) { return 0.3f + 0.02f * std::sin(x * 0.02f) * std::cos(y * 0.03f); }
-
-    GraphicsCaps savedCaps;
-    Object* savedMapper = nullptr;
-    ScriptMapper* mapper = nullptr;
-    Rectf savedWindow;
-    Camera* camera = nullptr;
-    std::unique_ptr<TerrainRenderer> left, right;
-    std::vector<int> objects;
 };
 
 TEST_P(TerrainSeamPixelTest, TheSeamShowsNoCrackAtAnyHeight)
 {
-    if (GetParam() == 3 ? !StartDevice30(kSeamSize) : !StartDevice(kSeamSize))
+    if (!Start(kSeamSize, kSeamSize, kSeamSize))
         GTEST_SKIP() << "no GL ES context";
-    mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
-    LoadShader("Game/Data/Builtin/Diffuse.shader", "Diffuse");
-    LoadShader("Game/Data/Builtin/TerrainSplatAddPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
-    LoadShader("Game/Data/Builtin/TerrainSplatFirstPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass");
-    GameObject* go = CreateGameObjectWithComponents("Seam Camera", {"Transform", "Camera"});
-    objects.push_back(go->GetInstanceID());
-    camera = static_cast<Camera*>(go->QueryComponentExactClass(ClassID::Camera));
-    camera->SetFieldOfView(60);
-    camera->SetNearClipPlane(0.3f);
 
     TerrainData* hill = MakeTerrain(&Hill);
     TerrainData* gentle = MakeTerrain(&Gentle);
-    left.reset(new TerrainRenderer(hill->GetInstanceID(), Vector3f(0, 0, 0), -1));
-    right.reset(new TerrainRenderer(gentle->GetInstanceID(), Vector3f(512, 0, 0), -1));
-    left->SetNeighbors(nullptr, nullptr, right.get(), nullptr);
-    right->SetNeighbors(left.get(), nullptr, nullptr, nullptr);
+    TerrainRenderer* left = MakeRenderer(*hill, Vector3f(0, 0, 0));
+    TerrainRenderer* right = MakeRenderer(*gentle, Vector3f(512, 0, 0));
+    left->SetNeighbors(nullptr, nullptr, right, nullptr);
+    right->SetNeighbors(left, nullptr, nullptr, nullptr);
 
     BuiltinShaderParamValues& values = Gles().GetBuiltinParamValues();
     values.SetVectorParamByName("_LightColor0", Vector4f(0.5f, 0.5f, 0.5f, 1));
