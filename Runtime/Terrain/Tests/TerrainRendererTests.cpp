@@ -383,8 +383,14 @@ protected:
         for (auto& row : block)
             for (TerrainRenderer* r : row)
                 r->FixNeighborLevels();
+        // Queued and dropped: the flags Render builds into each drawn node are checked too.
+        for (auto& row : block)
+            for (TerrainRenderer* r : row)
+                r->Render(camera, 0, false, nullptr);
+        camera->GetIntermediateRenderers().Clear();
     }
     // Finest cell (global, 0..31 x 0..31) -> the level of the patch covering it; -1 when two cover it.
+    // The stitch flags of every drawn node, asked for and as Render stored them, against the cover.
     void CheckBlock()
     {
         std::vector<int> cover(32 * 32, -2);
@@ -422,6 +428,7 @@ protected:
                     if (n.state != kNodeDrawn)
                         continue;
                     const int flags = block[j][i]->ComputeStitchFlags(n);
+                    ASSERT_EQ(n.stitchFlags, flags) << "the flags Render built";
                     const int side = 1 << n.level;
                     const int gx = i * 16 + n.x * side, gy = j * 16 + n.y * side;
                     for (int e = 0; e < 4; ++e)
