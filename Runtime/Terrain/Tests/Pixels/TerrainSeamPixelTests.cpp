@@ -1,18 +1,15 @@
 // Two linked terrains of different roughness (a hill beside gently rolling ground) drawn through
-// the quad-tree renderer on the ES 2.0 and ES 3.0 devices under a camera looking straight down near
-// their seam: at every height where the two sides of the seam select different levels, no pixel of
-// the magenta clear shows through.
+// the quad-tree renderer and the camera's render (six splat layers, one directional light) on the
+// ES 2.0 and ES 3.0 devices in a 160 x 120 frame, the camera looking straight down near their
+// seam: at every height where the two sides of the seam select different levels, no pixel of the
+// magenta clear shows through.
 
 #include "Runtime/Terrain/Tests/Pixels/TerrainPixelFixture.h"
 
-#include <cmath>
-
-void RegisterCameraClasses();
-
 namespace TerrainSeamDetail
 {
-const bool s_SeamCameraClasses = (RegisterCameraClasses(), true);
 const int kSeamSize = 160;
+const int kSeamWidth = 160, kSeamHeight = 120;
 } // namespace TerrainSeamDetail
 using namespace TerrainSeamDetail;
 
@@ -47,27 +44,27 @@ protected:
 
 TEST_P(TerrainSeamPixelTest, TheSeamShowsNoCrackAtAnyHeight)
 {
-    if (!Start(kSeamSize, kSeamSize, kSeamSize))
+    if (!Start(kSeamSize, kSeamWidth, kSeamHeight))
         GTEST_SKIP() << "no GL ES context";
 
     TerrainData* hill = MakeTerrain(&Hill);
     TerrainData* gentle = MakeTerrain(&Gentle);
+    AddSplats(*hill);
+    AddSplats(*gentle);
+    AddLight();
     TerrainRenderer* left = MakeRenderer(*hill, Vector3f(0, 0, 0));
     TerrainRenderer* right = MakeRenderer(*gentle, Vector3f(512, 0, 0));
     left->SetNeighbors(nullptr, nullptr, right, nullptr);
     right->SetNeighbors(left, nullptr, nullptr, nullptr);
 
-    BuiltinShaderParamValues& values = Gles().GetBuiltinParamValues();
-    values.SetVectorParamByName("_LightColor0", Vector4f(0.5f, 0.5f, 0.5f, 1));
-    values.SetVectorParamByName("_WorldSpaceLightPos0", Vector4f(0.3f, 1, 0.2f, 0));
-
     int frames = 0;
     for (float height = 60; height < 430 && frames < 20; height += 6)
     {
-        const Vector3f eye(470, height, 230);
-        camera->GetTransformPtr()->SetPosition(eye);
-        left->SelectLOD(*camera, 0, 6, 0);
-        right->SelectLOD(*camera, 0, 6, 0);
+        const Vector3f eye(470, height, 256);
+        // Straight down, +z up on screen.
+        PlaceCamera(eye, Vector3f(0, -1, 0), Vector3f(0, 0, 1));
+        left->SelectLOD(*camera, 0, 6, 1000);
+        right->SelectLOD(*camera, 0, 6, 1000);
         left->FixNeighborLevels();
         right->FixNeighborLevels();
         // Only heights where the seam's two sides differ count.
@@ -90,39 +87,11 @@ TEST_P(TerrainSeamPixelTest, TheSeamShowsNoCrackAtAnyHeight)
             continue;
         ++frames;
 
-        DefaultState(true);
-        Matrix4x4f view, projection;
-        view.SetIdentity();
-        // Straight down with +z up on screen, as a camera's world-to-view matrix (it flips the
-        // left-handed world into the right-handed view): view x = x, view y = z, view z = y.
-        view.Get(0, 0) = 1, view.Get(0, 1) = 0, view.Get(0, 2) = 0, view.Get(0, 3) = -eye.x;
-        view.Get(1, 0) = 0, view.Get(1, 1) = 0, view.Get(1, 2) = 1, view.Get(1, 3) = -eye.z;
-        view.Get(2, 0) = 0, view.Get(2, 1) = 1, view.Get(2, 2) = 0, view.Get(2, 3) = -eye.y;
-        projection.SetPerspective(60, 1, 0.3f, 5000);
-        Gles().SetViewMatrix(view.m_Data);
-        Gles().SetProjectionMatrix(projection.m_Data);
-        const float magenta[4] = {1, 0, 1, 1};
-        Gles().Clear(kGfxClearColor | kGfxClearDepth, magenta, 1.0f, 0);
-        camera->GetIntermediateRenderers().Clear();
         left->Render(camera, 0, false, nullptr);
         right->Render(camera, 0, false, nullptr);
-        IntermediateRendererList& list = camera->GetIntermediateRenderers();
-        ASSERT_GT(list.GetCount(), 0u);
-        for (size_t i = 0; i < list.GetCount(); ++i)
-        {
-            BaseRenderer* r = list.GetNodes()[i].renderer;
-            Material* material = r->GetMaterial(0).Get();
-            ASSERT_NE(material, nullptr);
-            const ChannelAssigns* channels = material->SetPass(0);
-            ASSERT_NE(channels, nullptr);
-            Gles().SetWorldMatrix(r->GetWorldMatrix().m_Data);
-            r->Render(0, *channels);
-        }
-        list.Clear();
-        const std::vector<uint8_t> picture = Capture();
-        int holes = 0;
-        for (size_t p = 0; p < picture.size(); p += 4)
-            holes += picture[p] == 255 && picture[p + 1] == 0 && picture[p + 2] == 255;
+        ASSERT_GT(camera->GetIntermediateRenderers().GetCount(), 0u);
+        const std::vector<uint8_t> picture = RenderFrame();
+        const int holes = CountMagenta(picture);
         EXPECT_EQ(holes, 0) << "level " << GetParam() << " height " << height;
     }
     EXPECT_EQ(frames, 20);
