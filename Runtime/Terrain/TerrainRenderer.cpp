@@ -242,16 +242,6 @@ void TerrainRenderer::ForceDrawn(TerrainRenderer& owner, TerrainNode& node)
         owner.FixNode(*owner.Child(parent, i));
 }
 
-const TerrainNode* TerrainRenderer::FindSameLevelNeighbor(const TerrainNode& node, int direction)
-{
-    // Inside this terrain a direct lookup in the node's level; across the border the links lead.
-    const int x = node.x + kNeighborDX[direction], y = node.y + kNeighborDY[direction];
-    const int side = 1 << (m_Levels - node.level);
-    if (unsigned(x) < unsigned(side) && unsigned(y) < unsigned(side))
-        return &m_Nodes[size_t(m_LevelOffset[node.level] + x + y * side)];
-    return FindNode(x, y, node.level);
-}
-
 int TerrainRenderer::ComputeStitchFlags(const TerrainNode& node)
 {
     int flags = 0;

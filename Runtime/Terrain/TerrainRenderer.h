@@ -70,7 +70,16 @@ public:
     int ComputeStitchFlags(const TerrainNode& node);
     // The node of the same level in the direction (0 left, 1 right, 2 top, 3 bottom), through the
     // links across the border; null where FindNode finds none.
-    const TerrainNode* FindSameLevelNeighbor(const TerrainNode& node, int direction);
+    const TerrainNode* FindSameLevelNeighbor(const TerrainNode& node, int direction)
+    {
+        // Inside this terrain a direct lookup in the node's level; across the border the links lead.
+        static const int kDX[4] = {-1, 1, 0, 0}, kDY[4] = {0, 0, 1, -1};
+        const int x = node.x + kDX[direction], y = node.y + kDY[direction];
+        const int side = 1 << (m_Levels - node.level);
+        if (unsigned(x) < unsigned(side) && unsigned(y) < unsigned(side))
+            return &m_Nodes[size_t(m_LevelOffset[node.level] + x + y * side)];
+        return FindNode(x, y, node.level);
+    }
 
     void ReloadAll();
     void RefreshErrors();
