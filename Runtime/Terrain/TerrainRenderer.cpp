@@ -298,9 +298,9 @@ void TerrainRenderer::RenderNode(TerrainNode& node, int stitch)
         break;
     }
     case kNodeSplit:
+    {
         if (node.previousState == kNodeDrawn)
             ReturnBuffer(node);
-    {
         // The children of a split node are all drawn or split, those of any other node hidden. So
         // a child's edges towards its siblings are full, and an outer edge is full exactly when
         // this node's neighbour across it is missing or split (its children then border the child).
