@@ -156,7 +156,7 @@ void* BoundCurve::GetTargetAddress() const
     return instance ? instance + scriptFieldOffset : nullptr;
 }
 
-bool BoundCurve::SetFloatValue(const BoundCurve& curve, float value)
+bool BoundCurve::SetFloatValueIndirect(const BoundCurve& curve, float value)
 {
     switch (curve.GetKind())
     {

@@ -65,7 +65,23 @@ struct BoundCurve
     void* GetTargetAddress() const;
 
     // Writes the value by kind; false when nothing was written.
-    static bool SetFloatValue(const BoundCurve& curve, float value);
+    static bool SetFloatValue(const BoundCurve& curve, float value)
+    {
+        // Native fields are direct stores; everything else takes the out-of-line path.
+        const uint32_t kind = curve.kindWord & 0xFu;
+        if (curve.scriptFieldOffset < 0 && curve.target && kind == kFloatField)
+        {
+            *static_cast<float*>(curve.target) = value;
+            return true;
+        }
+        if (curve.scriptFieldOffset < 0 && curve.target && kind == kBoolField)
+        {
+            *static_cast<uint8_t*>(curve.target) = (value > 0.001f || value < -0.001f) ? 1 : 0;
+            return true;
+        }
+        return SetFloatValueIndirect(curve, value);
+    }
+    static bool SetFloatValueIndirect(const BoundCurve& curve, float value);
     // Kinds 5 and 6: the target's after-load step with the animation mode (16), so that it derives
     // state from the field written. Called once per run of curves with the same target.
     static void DidModify(const BoundCurve& curve);

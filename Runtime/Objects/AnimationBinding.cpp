@@ -112,7 +112,7 @@ void* AnimatorBoundCurve::GetTargetAddress() const
     return instance ? instance + scriptFieldOffset : nullptr;
 }
 
-void AnimatorBoundCurve::SetFloatValue(float value) const
+void AnimatorBoundCurve::SetFloatValueIndirect(float value) const
 {
     switch (kind)
     {
@@ -260,6 +260,9 @@ void AnimationBindingRegistry::RegisterBinding(int classID, int customType, IAni
         for (size_t i = size_t(row); i + 1 < m_Registrations.size(); ++i)
             m_Registrations[i] = m_Registrations[i + 1];
         m_Registrations.pop_back();
+        // The last class to leave (the engine's clean-up) leaves no storage behind.
+        if (m_Registrations.empty())
+            m_Registrations.ClearAndFree();
     }
     m_Types[customType] = nullptr;
     m_TypeClassIDs[customType] = -1;

@@ -47,11 +47,23 @@ struct AnimatorBoundCurve
 
     // Kind 7: activates the game object when the value is above 0.001 or below -0.001; kind 6
     // stores that test as a byte, kind 5 the float; any other bound kind calls the binding.
-    void SetFloatValue(float value) const;
+    void SetFloatValue(float value) const
+    {
+        // Native fields are direct stores; everything else takes the out-of-line path.
+        if (scriptFieldOffset < 0 && target && kind == kFloatField)
+            *static_cast<float*>(target) = value;
+        else if (scriptFieldOffset < 0 && target && kind == kBoolField)
+            *static_cast<uint8_t*>(target) = (value > 0.001f || value < -0.001f) ? 1 : 0;
+        else
+            SetFloatValueIndirect(value);
+    }
     float GetFloatValue() const;
     // Always through the custom binding.
     void SetPPtrValue(int instanceID) const;
     int GetPPtrValue() const;
+
+private:
+    void SetFloatValueIndirect(float value) const;
 };
 
 // One curve's binding to a property: hashes of the transform path and the property, the script

@@ -126,6 +126,12 @@ TEST_F(BindingTest, NativeCachesHoldTheFloatAndBoolFieldsByPathHash)
     // A binding by a base class reaches the first derived component and its own class's cache.
     EXPECT_EQ(registry.BindFloatCurve(FieldBinding(ClassID::Behaviour, "m_Speed"), RootTransform(), bound), 100002);
     EXPECT_EQ(bound.target, &probe->m_Speed);
+    // Each component class has a cache of its own: a field of the sprite renderer, bound through
+    // the renderer base, is not looked up at the sprite's offset in a mesh renderer.
+    EXPECT_EQ(registry.BindFloatCurve(FieldBinding(ClassID::Renderer, "m_Color.g"), *hand->GetTransformPtr(), bound), 100002);
+    EXPECT_EQ(bound.target, &sprite->GetColor().g);
+    EXPECT_EQ(registry.BindFloatCurve(FieldBinding(ClassID::Renderer, "m_Color.g"), *arm->GetTransformPtr(), bound), -1);
+    EXPECT_EQ(bound.target, nullptr);
     // Transforms have their pose floats by path.
     EXPECT_EQ(registry.BindFloatCurve(FieldBinding(ClassID::Transform, "m_LocalPosition.y"), RootTransform(), bound), 100002);
     EXPECT_EQ(bound.target, &RootTransform().GetLocalPosition().y);

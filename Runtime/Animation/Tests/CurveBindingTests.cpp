@@ -87,6 +87,8 @@ TEST_F(BindingTest, CurveNamesBindToTheirTargets)
         {"", 191, std::string(10000, 'm'), 0, 0, 0, nullptr},
         {"Arm", 191, "m_Speed", 0, 0, 0, nullptr},     // no such component there
         {"", 4, "m_LocalPosition.x", 5, 0, 0, nullptr}, // other transform fields by type tree
+        {"Arm/Hand", 25, "m_Color.a", 5, 0, 0, nullptr}, // the sprite renderer's own field ...
+        {"Arm", 25, "m_Color.a", 0, 0, 0, nullptr},      // ... is no field of the mesh renderer
     };
     GenericAnimationBinding& binding = GetGenericBindingCache();
     for (const TargetCase& c : cases)
