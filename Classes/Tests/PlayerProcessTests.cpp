@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"MistypedFrames", {"-franes", "30"},
                   "Unknown option -franes; the known options are -batchmode, -automated, -bundlePath, -dump-frame, "
-                  "-gamekit, -audiodebuglevel, -audioprofiler, -device, -screen, -system-version, -input, -frames, "
+                  "-frame-report, -gamekit, -audiodebuglevel, -audioprofiler, -device, -screen, -system-version, -input, -frames, "
                   "-virtual-clock, -defaults, -window, -record-input, "
                   "-remote-notification, -local-notification, -help\n"},
         UsageCase{"UnknownSwitch", {"-nographics"}, "Unknown option -nographics; the known options are -batchmode"},
