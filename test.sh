@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 vorel_install_deps
+vorel_runtime_dir
 
 jobs=$(vorel_jobs)
 build=${VOREL_BUILD_DIR:-build}

@@ -67,3 +67,12 @@ vorel_generate_locales() {
 vorel_jobs() {
   if [ -n "${VOREL_JOBS:-}" ]; then echo "$VOREL_JOBS"; else nproc 2>/dev/null || echo 2; fi
 }
+
+# A session's runtime folder for the players and tests: without XDG_RUNTIME_DIR the sound-server
+# client under SDL's audio makes a new /tmp/pulse-* folder on every start and never removes it.
+vorel_runtime_dir() {
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$PWD/.runtime"
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  fi
+}

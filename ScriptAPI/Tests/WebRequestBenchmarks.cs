@@ -1,6 +1,7 @@
 using System;
 using System.Diagnostics;
 using System.IO;
+using System.Linq;
 using System.Text;
 
 namespace VorelTests
@@ -9,7 +10,8 @@ namespace VorelTests
 
     // The web-request figures of the test host's --bench mode, each beside its reference in the
     // same run: a form body against writing the same bytes into a memory stream, a download's text
-    // against one bytes fetch and a UTF-8 decode, and the URL encoder against the class library's.
+    // against one bytes fetch and a UTF-8 decode, the URL encoder against the class library's, and
+    // the header parser at sixteen times the lines against itself.
     public static class WebRequestBenchmarks
     {
         private static double Measure(string name, int count, Func<int, int> loop)
@@ -93,6 +95,16 @@ namespace VorelTests
                         s += Uri.EscapeDataString(source.Substring(start, Math.Min(32000, source.Length - start))).Length;
                 return s;
             });
+
+            // The header parser is linear: sixteen times the lines take about sixteen times the
+            // time (a quadratic parse would take 256 times).
+            var lines = new StringBuilder();
+            for (int i = 0; i < 1000; i++)
+                lines.Append("X-Line-").Append(i).Append(": v").Append(i).Append('\n');
+            string small = lines.ToString(), large = string.Concat(Enumerable.Repeat(small, 16));
+            double smallParse = Measure("WWW.ParseHeaderString, 1,000 lines", 50, n => { int s = 0; for (int i = 0; i < n; i++) s += WWW.ParseHeaderString(small).Count; return s; });
+            double largeParse = Measure("WWW.ParseHeaderString, 16,000 lines", 5, n => { int s = 0; for (int i = 0; i < n; i++) s += WWW.ParseHeaderString(large).Count; return s; });
+            Console.WriteLine("{0,-40} {1,10:F2} x", "16,000 lines / 1,000 lines (16 linear)", largeParse / smallParse);
         }
     }
 }

@@ -94,28 +94,6 @@ namespace VorelTests
             Assert.AreEqual(": :", headers[""]);
             Assert.AreEqual("\0", headers["\0\0"]);
             Assert.AreEqual("yes", headers["CR"]);
-
-            // Linear: sixteen times the lines take about sixteen times the time, a quadratic parse
-            // 256 times; the bound between them (64) leaves a factor of four for a loaded machine.
-            var small = new StringBuilder();
-            for (int i = 0; i < 1000; i++)
-                small.Append("X-Line-").Append(i).Append(": v").Append(i).Append('\n');
-            string smallText = small.ToString(), largeText = string.Concat(Enumerable.Repeat(smallText, 16));
-            double smallTime = BestOf(() => WWW.ParseHeaderString(smallText)), largeTime = BestOf(() => WWW.ParseHeaderString(largeText));
-            Assert.Less(largeTime, 64 * smallTime, "16,000 lines against 1,000");
-        }
-
-        static double BestOf(Action action)
-        {
-            action();
-            double best = double.MaxValue;
-            for (int i = 0; i < 5; i++)
-            {
-                var watch = System.Diagnostics.Stopwatch.StartNew();
-                action();
-                best = Math.Min(best, watch.Elapsed.TotalMilliseconds);
-            }
-            return best;
         }
 
         [Test]

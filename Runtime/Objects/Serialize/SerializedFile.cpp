@@ -132,6 +132,9 @@ bool SerializedFile::ReadHeader()
         // The metadata block must lie inside the file: its size is never trusted beyond that.
         if (kSerializedFileHeaderSize + metadataSize > fileSize)
             return false;
+        // Object data follows the metadata; a data offset inside it would read metadata as objects.
+        if (dataOffset < kSerializedFileHeaderSize + metadataSize)
+            return false;
         endianness = header[16];
         metadataPosition = kSerializedFileHeaderSize;
         metadataBodySize = metadataSize;

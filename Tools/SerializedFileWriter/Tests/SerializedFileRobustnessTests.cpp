@@ -152,6 +152,32 @@ TEST_F(DamagedFiles, HugeHeaderAndMetadataFieldsAreRefused)
         }
 }
 
+TEST_F(DamagedFiles, DataThatOverlapsTheMetadataIsRefused)
+{
+    // The header's metadata size (word 0) and data offset (word 12), big-endian.
+    const uint32_t metadataSize = uint32_t(m_File[0]) << 24 | uint32_t(m_File[1]) << 16 | uint32_t(m_File[2]) << 8 | m_File[3];
+    const uint32_t metadataEnd = 20 + metadataSize;
+    ASSERT_LE(metadataEnd, m_DataOffset);
+    struct Case
+    {
+        uint32_t metadataSize;
+        uint32_t dataOffset;
+    };
+    const Case cases[] = {{metadataSize, 0},
+                          {metadataSize, 20},
+                          {metadataSize, metadataEnd - 1},
+                          {uint32_t(m_DataOffset - 20 + 1), uint32_t(m_DataOffset)}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> damaged = m_File;
+        PutU32BE(damaged, 0, c.metadataSize);
+        PutU32BE(damaged, 12, c.dataOffset);
+        LogRecorder log;
+        SerializedFile file;
+        EXPECT_FALSE(Open(damaged, file)) << c.metadataSize << " " << c.dataOffset;
+    }
+}
+
 TEST_F(DamagedFiles, HugeCountsInsideObjectsReadAsZerosWithOneMessage)
 {
     // Every aligned word of the object data in turn: counts, lengths, values.
