@@ -61,7 +61,8 @@ void ForEachShape(btCollisionObject* o, const QueryFilter& filter, Visit&& visit
     }
     if (o->getUserIndex() != kKitActorBody)
         return;
-    const btCompoundShape* c = static_cast<const btCompoundShape*>(o->getCollisionShape());
+    // The actor's compound holds every shape, whether or not the body collides through it.
+    const btCompoundShape* c = NxKitAccess::compound(*static_cast<NxActor*>(o->getUserPointer()));
     const btTransform& t = o->getWorldTransform();
     for (int i = 0; i < c->getNumChildShapes(); ++i)
     {
@@ -372,7 +373,9 @@ bool CastAt(const Candidate& c, const btVector3& from, const btVector3& to, NxRe
             return false;
         btTransform f(btMatrix3x3::getIdentity(), from), t(btMatrix3x3::getIdentity(), to);
         btCollisionWorld::rayTestSingle(f, t, c.object, c.geometry, c.world, result);
-        const btScalar kAgree = 0.05f; // Bullet's cast stops within about a centimetre of the surface
+        // Bullet's cast stops within about a centimetre of the surface, which a glancing ray
+        // stretches along itself.
+        const btScalar kAgree = 0.1f;
         if (exact > 0 && (!result.m_collisionObject || std::fabs(result.m_closestHitFraction - exactFraction) * length > kAgree))
         {
             result.m_closestHitFraction = exactFraction;
