@@ -154,10 +154,18 @@ TEST_F(KitQueryTest, RaysAgreeWithBulletsOwnCasts)
             // Bullet's compound path culls children by their bounds and misses some rays along a
             // box's edge, where the box and its bounds meet; the layer casts at the child itself.
             // Such a hit must be one the child's own test confirms, at the same distance.
+            // Bullet's iterative cast can also miss a ray that grazes a shape: the layer's exact
+            // cast then answers, and its hit must lie on the shape's surface.
             ASSERT_TRUE(mine) << i;
             btScalar fraction;
-            ASSERT_TRUE(ChildCast(mine, from, to, fraction)) << i;
-            EXPECT_NEAR(fraction * maxDist, hit.distance, 1e-4f * std::max(1.0f, hit.distance));
+            if (ChildCast(mine, from, to, fraction))
+            {
+                EXPECT_NEAR(fraction * maxDist, hit.distance, 1e-4f * std::max(1.0f, hit.distance));
+            }
+            else
+            {
+                EXPECT_LT(std::fabs(SurfaceDistance(NxKitAccess::body(mine->getActor()), ToBt(hit.worldImpact))), 1e-3f) << i;
+            }
             ++disagreements;
             ++hitsSeen;
             continue;
