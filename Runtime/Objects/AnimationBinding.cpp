@@ -202,7 +202,7 @@ FieldBindingCache* BuildFieldBindingCache(int classID, Object& object, void* man
 
 // ---- the registry ----
 
-AnimationBindingRegistry::AnimationBindingRegistry() : m_Registrations(kMemDynamicArray)
+AnimationBindingRegistry::AnimationBindingRegistry()
 {
     std::fill(std::begin(m_Types), std::end(m_Types), nullptr);
     std::fill(std::begin(m_TypeClassIDs), std::end(m_TypeClassIDs), -1);
@@ -231,7 +231,7 @@ void AnimationBindingRegistry::ClearScriptFieldCaches()
 {
     for (FieldBindingCache* cache : m_ScriptCaches)
         VOREL_FREE(kMemAnimation, cache);
-    m_ScriptCaches.clear();
+    m_ScriptCaches.ClearAndFree();
 }
 
 void AnimationBindingRegistry::RegisterBinding(int classID, int customType, IAnimationBinding* binding)
@@ -240,7 +240,7 @@ void AnimationBindingRegistry::RegisterBinding(int classID, int customType, IAni
         return;
     // The list keeps one row per custom type, in the order the types were first registered.
     int row = -1;
-    for (size_t i = 0; i < m_Registrations.size(); ++i)
+    for (size_t i = 0; i < m_RegistrationCount; ++i)
         if (m_Registrations[i].customType == customType)
             row = int(i);
     if (binding)
@@ -248,7 +248,7 @@ void AnimationBindingRegistry::RegisterBinding(int classID, int customType, IAni
         if (row >= 0)
             m_Registrations[row].classID = classID;
         else
-            m_Registrations.push_back(Registration{classID, customType});
+            m_Registrations[m_RegistrationCount++] = Registration{classID, customType};
         m_Types[customType] = binding;
         m_TypeClassIDs[customType] = classID;
         return;
@@ -257,12 +257,9 @@ void AnimationBindingRegistry::RegisterBinding(int classID, int customType, IAni
         return;
     if (row >= 0)
     {
-        for (size_t i = size_t(row); i + 1 < m_Registrations.size(); ++i)
+        for (size_t i = size_t(row); i + 1 < m_RegistrationCount; ++i)
             m_Registrations[i] = m_Registrations[i + 1];
-        m_Registrations.pop_back();
-        // The last class to leave (the engine's clean-up) leaves no storage behind.
-        if (m_Registrations.empty())
-            m_Registrations.ClearAndFree();
+        --m_RegistrationCount;
     }
     m_Types[customType] = nullptr;
     m_TypeClassIDs[customType] = -1;

@@ -169,8 +169,16 @@ public:
         int classID;
         int customType;
     };
-    // In registration order.
-    const DynamicArray<Registration>& GetRegistrations() const { return m_Registrations; }
+    // The registrations in registration order (at most one per custom type).
+    struct RegistrationList
+    {
+        const Registration* first;
+        size_t count;
+        const Registration* begin() const { return first; }
+        const Registration* end() const { return first + count; }
+        size_t size() const { return count; }
+    };
+    RegistrationList GetRegistrations() const { return RegistrationList{m_Registrations, m_RegistrationCount}; }
 
     // Binds a float curve against the transform that its path resolved to; the value-type code
     // (100001 bool, 100002 float, or a custom binding's code) or -1 when it does not bind.
@@ -195,7 +203,10 @@ public:
 private:
     Object* FindScriptBehaviour(const GenericBinding& binding, Transform& transform) const;
 
-    DynamicArray<Registration> m_Registrations;
+    // A fixed table: the registrations outlive every heap the engine tears down (a start-up
+    // refused after the classes registered never runs their clean-up).
+    Registration m_Registrations[kCustomTypeCount];
+    size_t m_RegistrationCount = 0;
     IAnimationBinding* m_Types[kCustomTypeCount];
     int m_TypeClassIDs[kCustomTypeCount];
     FieldBindingCache* m_NativeCaches[kNativeCacheCount];
