@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NavMeshCreate,
                                            AssetCreateCase{"first slot empty", &FirstSlotEmpty, kExtentsOne},
                                            AssetCreateCase{"fan tiles", &FanTiles, kHeightQuery}));
 
-TEST(NavMeshCreate, DetailTrianglesWithoutHeightmapsGiveNoHeightQuery)
+// One 4 x 4 quad at y 0 with its own detail triangles (tile flag bit 0 clear).
+NavTileWriterInput DetailQuad()
 {
     NavTileWriterInput grid = Grid(4.0f);
     NavTileWriterTile tile;
@@ -138,7 +139,12 @@ TEST(NavMeshCreate, DetailTrianglesWithoutHeightmapsGiveNoHeightQuery)
                             Vector3f(0, 0, 0), Vector3f(4, 0, 4), Vector3f(4, 0, 0)};
     tile.polygons.push_back(quad);
     grid.tiles.push_back(tile);
-    Owned<NavMesh> asset(NewAsset(WriteSet(grid)));
+    return grid;
+}
+
+TEST(NavMeshCreate, DetailTrianglesWithoutHeightmapsGiveNoHeightQuery)
+{
+    Owned<NavMesh> asset(NewAsset(WriteSet(DetailQuad())));
     ASSERT_NE(nullptr, asset->GetQuery());
     EXPECT_EQ(nullptr, asset->GetHeightMeshQuery());
     EXPECT_EQ(nullptr, asset->GetQuery()->GetHeightQuery());
@@ -184,7 +190,8 @@ TEST_P(HeightMeshSample, NearerOfDetailAndTerrainWinsAndATieGoesToTheTerrain)
     const HeightSampleCase& c = GetParam();
     Owned<NavMesh> terrainData(Produce<NavMesh>());  // any object stands for terrain data here
     Owned<NavMesh> asset(Produce<NavMesh>());
-    asset->SetMeshData(WriteSet(Grid3x3()).data(), WriteSet(Grid3x3()).size());
+    const std::vector<uint8_t> blob = WriteSet(DetailQuad());
+    asset->SetMeshData(blob.data(), blob.size());
     HeightmapData entry;
     entry.terrainData = PPtr<Object>(c.terrainKnown ? terrainData.object : nullptr);
     asset->GetHeightmaps().push_back(entry);
