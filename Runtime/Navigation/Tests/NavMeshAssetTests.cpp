@@ -402,5 +402,10 @@ TEST(NavMeshCosts, ANegativeLayerCostIsSearchedAsTheMinimumWithOneWarning)
     EXPECT_EQ(minimum, negative);
     EXPECT_EQ(-1.0f, slot.layers->GetLayerCost(3));
     EXPECT_EQ(5u, negative.size());
+    // What the searches get: the stored cost raised to the minimum, the others as stored.
+    float costs[kNavMaxAreas];
+    slot.layers->GetSearchCosts(costs);
+    EXPECT_EQ(NavMeshLayers::kMinimumSearchCost, costs[3]);
+    EXPECT_EQ(2.0f, costs[2]);
 }
 } // namespace

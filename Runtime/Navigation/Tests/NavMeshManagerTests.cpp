@@ -4,6 +4,7 @@
 
 #include "Runtime/Navigation/Tests/NavModuleTestSupport.h"
 
+#include "Runtime/Navigation/NavMesh/OffMeshConnections.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -273,6 +274,22 @@ TEST_F(NavManager, DestroyingTheAssetUnloadsTheCrowdFirst)
     EXPECT_EQ(nullptr, manager.GetCrowd());
     EXPECT_EQ(nullptr, scene.settings->GetTiledNavMesh());
     manager.Update();
+}
+
+TEST_F(NavManager, ReCarvedTilesDropTheSceneMeshsRuntimeConnections)
+{
+    Owned<NavMesh> asset(NewAsset(WriteSet(Room())));
+    SettingsScene scene(asset.object);
+    TiledNavMesh* mesh = asset->GetTiledNavMesh();
+    const NavMeshPolyRef added = AddRuntimeOffMeshConnection(mesh, Vector3f(1, 0, 1), Vector3f(6, 0, 6), 0, 1, 0);
+    ASSERT_NE(0u, added);
+    CountingCarving carving;
+    manager.SetCarving(&carving);
+    manager.Update();
+    EXPECT_NE(nullptr, FindRuntimeOffMeshConnection(mesh, added)) << "nothing re-carved";
+    carving.recarve = true;
+    manager.Update();
+    EXPECT_EQ(nullptr, FindRuntimeOffMeshConnection(mesh, added));
 }
 
 TEST_F(NavManager, OffMeshSettersWithoutAnAssetAnswerZeroSilently)
