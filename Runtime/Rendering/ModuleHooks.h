@@ -8,6 +8,11 @@
 // The registration function of every module that is built, in this order: navigation, animation,
 // 3D physics, terrain, 2D physics, audio, canvas UI. Each module's own change adds its row,
 // X(RegisterNavigationModule) and so on; a module that is not built has no row.
+#if defined(VOREL_WITH_NAVIGATION_MODULE)
+#define VOREL_NAVIGATION_MODULE_ROW(X) X(RegisterNavigationModule)
+#else
+#define VOREL_NAVIGATION_MODULE_ROW(X)
+#endif
 #if defined(VOREL_WITH_PHYSICS_MODULE)
 #define VOREL_PHYSICS_MODULE_ROW(X) X(RegisterPhysicsModule)
 #else
@@ -34,7 +39,7 @@
 #define VOREL_CANVAS_MODULE_ROW(X)
 #endif
 #define VOREL_ENGINE_MODULE_LIST(X)                                                                    \
-    VOREL_PHYSICS_MODULE_ROW(X) VOREL_PHYSICS2D_MODULE_ROW(X) VOREL_TERRAIN_MODULE_ROW(X) VOREL_AUDIO_MODULE_ROW(X) VOREL_CANVAS_MODULE_ROW(X)
+    VOREL_NAVIGATION_MODULE_ROW(X) VOREL_PHYSICS_MODULE_ROW(X) VOREL_PHYSICS2D_MODULE_ROW(X) VOREL_TERRAIN_MODULE_ROW(X) VOREL_AUDIO_MODULE_ROW(X) VOREL_CANVAS_MODULE_ROW(X)
 
 namespace ModuleHooks
 {

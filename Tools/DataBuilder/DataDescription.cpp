@@ -21,6 +21,7 @@
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/DataBuilder/LightProbeContent.h"
 #include "Tools/DataBuilder/MeshContent.h"
+#include "Tools/DataBuilder/NavMeshContent.h"
 #include "Tools/DataBuilder/OcclusionContent.h"
 #if VOREL_DATA_BUILDER_TERRAIN
 #include "Tools/DataBuilder/TerrainContent.h"
@@ -390,6 +391,16 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
         }
     }
 #endif
+    // Nav-mesh tiles are written from their polygons before the stored settings (NavMeshContent.h).
+    if (entry.description->className == "NavMesh")
+    {
+        int line = entry.description->line;
+        if (!ApplyNavMeshContent(*entry.object, entry.description->assignments, line, reason))
+        {
+            error = Where(*entry.description, line) + reason;
+            return false;
+        }
+    }
     // Occlusion data is built from its lines before the references that name its users.
     if (entry.description->className == "SceneSettings")
     {
@@ -403,6 +414,7 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
     for (const DataFieldAssignment& assignment : entry.description->assignments)
     {
         if (IsMeshContentAssignment(entry.description->className, assignment.path) ||
+            IsNavMeshContentAssignment(entry.description->className, assignment.path) ||
             IsOcclusionContentAssignment(entry.description->className, assignment.path) ||
             IsLightProbeContentAssignment(entry.description->className, assignment.path))
             continue;

@@ -429,10 +429,11 @@ TEST_F(CanvasTest, ModuleRegistersTheClassesAndFillsTheLoopSlots)
     EXPECT_EQ(GetPlayerLoopCallbackSlot(14), &CanvasWorldRenderHook);
     EXPECT_EQ(GetPlayerLoopCallbackSlot(15), &CanvasOverlayRenderHook);
     // The built module list holds the canvas module: one pair per registration of each built row.
-    const int before = ModuleHooks::GetCount();
+    // The table is emptied first: a second registration of six modules would pass its ten rows.
+    ModuleHooks::ResetForTests();
     ModuleHooks::RegisterAllModules();
     EXPECT_GE(ModuleHooks::GetBuiltModuleCount(), 1);
-    EXPECT_EQ(ModuleHooks::GetCount(), before + ModuleHooks::GetBuiltModuleCount());
+    EXPECT_EQ(ModuleHooks::GetCount(), ModuleHooks::GetBuiltModuleCount());
 }
 
 TEST_F(CanvasTest, APlayerLoopFrameRunsTheThreeHooks)

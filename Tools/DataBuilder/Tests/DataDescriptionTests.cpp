@@ -9,6 +9,7 @@
 #include "Runtime/Core/Files/PathNames.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/GUI/GUIText.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Tools/DataBuilder/TypeTreeHash.h"
+#include "Tools/NavTileWriter/NavTileWriter.h"
 #if VOREL_DATA_BUILDER_ANIMATION
 #include "Runtime/Animation/AnimationClip.h"
 #endif
@@ -1102,6 +1104,96 @@ TEST_F(DataFolderTest, MeshArraysAreRefusedWithTheirLine)
         EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
         EXPECT_FALSE(IsDirectoryCreated(m_Data + ".building"));
+    }
+}
+
+// A nav-mesh asset from polygons: two tiles of a room with an off-mesh connection, stored as the
+// tile writer's set, read back into the same run-time mesh; refused lines name themselves.
+TEST_F(DataFolderTest, NavMeshesAreWrittenFromPolygons)
+{
+    const char text[] = "file a\n"
+                        "object 1 NavMesh\n"
+                        "  m_Name = \"Room\"\n"
+                        "  navmesh grid = (0, 0, 0, 4, 4)\n"
+                        "  navmesh tile[0] = (0, 0, 0)\n"
+                        "  navmesh tile[0] polygons = [(0, 0, 0, 0, 0, 0, 4, 4, 0, 4, 4, 0, 0)]\n"
+                        "  navmesh tile[0] connections = [(1, 0, 1, 6, 0, 1, 0.5, 1, 2)]\n"
+                        "  navmesh tile[1] = (1, 0, 0, 2, 0.4, 0.3)\n"
+                        "  navmesh tile[1] polygons = [(3, 4, 0, 0, 4, 0, 4, 8, 0, 4, 8, 0, 0)]\n";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+
+    auto stored = ReadStored<NavMesh>(m_Data, 1);
+    EXPECT_STREQ(stored->GetName(), "Room");
+    NavTileWriterInput input;
+    input.tileWidth = input.tileHeight = 4.0f;
+    NavTileWriterTile first, second;
+    NavTileWriterPolygon a, b;
+    a.vertices = {Vector3f(0, 0, 0), Vector3f(0, 0, 4), Vector3f(4, 0, 4), Vector3f(4, 0, 0)};
+    b.vertices = {Vector3f(4, 0, 0), Vector3f(4, 0, 4), Vector3f(8, 0, 4), Vector3f(8, 0, 0)};
+    b.area = 3;
+    first.polygons.push_back(a);
+    NavTileWriterConnection link;
+    link.start = Vector3f(1, 0, 1);
+    link.end = Vector3f(6, 0, 1);
+    link.bidirectional = true;
+    link.area = 2;
+    first.connections.push_back(link);
+    second.x = 1;
+    second.walkableHeight = 2.0f;
+    second.walkableRadius = 0.4f;
+    second.walkableClimb = 0.3f;
+    second.polygons.push_back(b);
+    input.tiles = {first, second};
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(WriteNavTileSet(input, expected, error)) << error;
+    const DynamicArray<uint8_t>& bytes = stored->GetMeshData();
+    EXPECT_EQ(expected, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+
+    stored->Create();
+    const TiledNavMesh* mesh = stored->GetTiledNavMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetTileCount(), 2);
+    const NavMeshTile* tile = mesh->FindTile(1, 0, 0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->header->polyCount, 1);
+    EXPECT_EQ(tile->polys[0].areaAndType & 0x3F, 3);
+    EXPECT_EQ(mesh->FindTile(0, 0, 0)->header->offMeshConCount, 1);
+    NavMeshPath path;
+    NavMeshQueryFilter filter;
+    InitNavMeshQueryFilter(filter);
+    EXPECT_EQ(stored->CalculatePolygonPath(path, Vector3f(0.5f, 0, 0.5f), Vector3f(7.5f, 0, 3.5f), filter), 2);
+    EXPECT_EQ(path.status, NavMeshPath::kComplete);
+
+    const std::string head = "file a\nobject 1 NavMesh\n  navmesh grid = (0, 0, 0, 4, 4)\n  navmesh tile[0] = (0, 0, 0)\n";
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        // A polygon that is not convex: the writer's refusal with the polygons' line.
+        {head + "  navmesh tile[0] polygons = [(0, 0, 0, 0, 2, 0, 1, 4, 0, 0, 0, 0, 4, 4, 0, 4)]\n",
+         "test.description:5: navmesh tile[0]: "},
+        {head + "  navmesh tile[0] polygons = [(40, 0, 0, 0, 0, 0, 4, 4, 0, 4)]\n",
+         "test.description:5: navmesh polygons: a list"},
+        {head + "  navmesh tile[0] polygons = [(0, 0, 0, 0, 0, 0, 4)]\n", "test.description:5: navmesh polygons: a list"},
+        {head + "  navmesh tile[0] connections = [(1, 0, 1, 2, 0, 2, 0.5, 3, 0)]\n",
+         "test.description:5: navmesh connections: a list"},
+        {head + "  navmesh tile[2] = (1, 0, 0)\n", "test.description:5: nav-mesh tiles are numbered from 0 without gaps"},
+        {head + "  navmesh tiles = 3\n", "test.description:5: unknown nav-mesh line 'navmesh tiles'"},
+        {"file a\nobject 1 NavMesh\n  navmesh tile[0] = (0, 0, 0)\n",
+         "needs its 'navmesh grid' line"},
+        {"file a\nobject 1 NavMesh\n  navmesh grid = (0, 0, 4, 4)\n", "test.description:3: navmesh grid: (origin"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription refused;
+        ASSERT_TRUE(ParseDataDescription(c.text, AppendPathName(m_Root, "test.description"), refused, error));
+        EXPECT_FALSE(BuildDataFolder(refused, m_Data, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
     }
 }
 
