@@ -1,5 +1,6 @@
 #include "Runtime/Animator/AnimatorClasses.h"
 
+#include "Runtime/Animator/AnimatorController.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/HumanTrait.h"
 #include "Runtime/Animator/HumanValueNames.h"
@@ -10,6 +11,11 @@ namespace
 {
 void RegisterImplementations()
 {
+    // The controllers' base before the controller.
+    if (!HasClassImplementation(RuntimeAnimatorController::kClassID))
+        RegisterClassImplementation(RuntimeAnimatorController::GetClassImplementation());
+    if (!HasClassImplementation(AnimatorController::kClassID))
+        RegisterClassImplementation(AnimatorController::GetClassImplementation());
     if (!HasClassImplementation(Avatar::kClassID))
         RegisterClassImplementation(Avatar::GetClassImplementation());
 }
@@ -24,6 +30,10 @@ void RegisterAnimatorClasses()
     // Older avatar constants named the avatar skeleton and its pose as the human's fields are named.
     RegisterSerializedFieldRename("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
     RegisterSerializedFieldRename("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+    // Older controller constants named their layers human layers, and states their path ID m_ID.
+    RegisterSerializedFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterSerializedFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterSerializedFieldRename("StateConstant", "m_ID", "m_PathID");
     HumanTrait::InitializeNames();
     BuildHumanValueNames();
     AddModuleClassRegistrationHook(&RegisterImplementations);

@@ -407,22 +407,6 @@ void Avatar::SetAsset(const AvatarConstant& constant, const TOSMap& paths)
     m_ObjectUsers.SendMessage(Messages::OnDidModifyAvatar);
 }
 
-namespace
-{
-// A constant in memory is at most a few times its stream (defaults of absent records, padding,
-// wider records): a stored size beyond that bound comes from damaged data and is not reserved;
-// the constant is then read block by block.
-const size_t kMaxBlobExpansion = 8;
-
-template<class TransferFunction>
-bool ShouldReserve(TransferFunction& transfer, uint32_t size)
-{
-    if constexpr (TransferFunction::kIsReading)
-        return size != 0 && size <= kMaxBlobExpansion * transfer.GetRemaining() + 4096;
-    else
-        return size != 0;
-}
-} // namespace
 
 template<class TransferFunction>
 void Avatar::Transfer(TransferFunction& transfer)
@@ -442,7 +426,7 @@ void Avatar::Transfer(TransferFunction& transfer)
         {
             if (!m_Avatar)
             {
-                if (ShouldReserve(transfer, m_AvatarSize))
+                if (ShouldReserveBlob(transfer, m_AvatarSize))
                     m_Allocator.Reserve(m_AvatarSize);
                 m_Avatar = Kinemor::memory::New<AvatarConstant>(m_Allocator);
             }

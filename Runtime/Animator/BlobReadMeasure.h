@@ -75,3 +75,18 @@ uint32_t MeasureBlobRead(T& constant, const char* name)
     }
     return 0;
 }
+
+// Whether a read reserves the stored first-block size. A constant in memory is at most a few times
+// its stream (defaults of absent records, padding, wider records): a stored size beyond that bound
+// comes from damaged data and is not reserved; the constant is then read block by block. Writers
+// reserve what the owner holds.
+const size_t kMaxBlobExpansion = 8;
+
+template<class TransferFunction>
+bool ShouldReserveBlob(TransferFunction& transfer, uint32_t size)
+{
+    if constexpr (TransferFunction::kIsReading)
+        return size != 0 && size <= kMaxBlobExpansion * transfer.GetRemaining() + 4096;
+    else
+        return size != 0;
+}

@@ -4,10 +4,12 @@
 // (a root, 24 body bones, two hands of 15 phalanges, each bone with its Axes after the builder's
 // set-up), their constants laid out by the test and handed to the avatar with SetAsset.
 
+#include "Runtime/Animator/AnimatorController.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/Kinemor/Identifiers.h"
 #include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Animator/Kinemor/TestSupport/SupportHumanoid.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
 
 #include <memory>
@@ -37,6 +39,15 @@ public:
 private:
     T* m_Object;
 };
+
+// Finalises the message handlers after a suite registered its recording ones. A finalisation
+// keeps only what was registered since the last one, so the animator classes' own handlers are
+// registered again first.
+inline void FinalizeRecordingHandlers()
+{
+    AnimatorController::InitializeClass();
+    FinalizeMessageHandlers();
+}
 
 enum class AvatarKind
 {

@@ -362,7 +362,7 @@ protected:
     static void SetUpTestSuite()
     {
         RegisterMessageHandler(ClassID::AnimationClip, Messages::OnDidModifyAvatar, &RecordAvatarChange, 0);
-        FinalizeMessageHandlers();
+        FinalizeRecordingHandlers();
     }
     void SetUp() override
     {
