@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -142,6 +143,42 @@ TEST(AvatarIndices, AFixedArrayLongerThanItsCapacityKeepsItsFirstItems)
     EXPECT_EQ(after, 0xCAFEu);
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(read.m_HandBoneIndex[i], 100 + i);
+}
+
+// The human's body-bone array (capacity 24) stored with two more items: the first 24 are kept and
+// the masses after it read in step.
+TEST(AvatarIndices, TheHumansBoneArrayKeepsItsFirst24Items)
+{
+    Kinemor::Human human;
+    for (int i = 0; i < 24; ++i)
+    {
+        human.m_HumanBoneIndex[i] = 1000 + i;
+        human.m_HumanBoneMass[i] = 0.5f + float(i);
+    }
+    BinaryWriteTransfer writer;
+    writer.Transfer(human, "m_Human");
+    std::vector<uint8_t> bytes = writer.GetBuffer();
+    StoredBytes head;
+    head.U32(24).I32(1000).I32(1001);
+    const auto at = std::search(bytes.begin(), bytes.end(), head.data.begin(), head.data.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t count = size_t(at - bytes.begin());
+    PutU32(bytes, count, 26);
+    StoredBytes extra;
+    extra.I32(7).I32(8);
+    bytes.insert(bytes.begin() + long(count + 4 + 24 * 4), extra.data.begin(), extra.data.end());
+    Kinemor::Human read;
+    Kinemor::memory::ChainedAllocator records(4096); // for the skeleton, pose and hands it holds
+    BinaryReadTransfer reader(bytes.data(), bytes.size());
+    reader.SetAllocator(&records);
+    reader.Transfer(read, "m_Human");
+    EXPECT_FALSE(reader.IsCorrupted());
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+    for (int i = 0; i < 24; ++i)
+    {
+        EXPECT_EQ(read.m_HumanBoneIndex[i], 1000 + i);
+        EXPECT_EQ(read.m_HumanBoneMass[i], 0.5f + float(i));
+    }
 }
 
 // ------------------------------------------------------------------------------ damaged files
