@@ -2,8 +2,6 @@
 
 #include "Runtime/Animator/AnimatorController.h"
 #include "Runtime/Animator/Avatar.h"
-#include "Runtime/Animator/HumanTrait.h"
-#include "Runtime/Animator/HumanValueNames.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 
@@ -34,7 +32,5 @@ void RegisterAnimatorClasses()
     RegisterSerializedFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterSerializedFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
     RegisterSerializedFieldRename("StateConstant", "m_ID", "m_PathID");
-    HumanTrait::InitializeNames();
-    BuildHumanValueNames();
     AddModuleClassRegistrationHook(&RegisterImplementations);
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Animator/BlobReadMeasure.h"
 
 #include "Runtime/Animator/HumanTrait.h"
+#include "Runtime/Animator/HumanValueNames.h"
 #include "Runtime/Animator/Kinemor/Math/VectorMath.h"
 #include "Runtime/Animator/Kinemor/MuscleSpace.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -240,6 +241,17 @@ Avatar::~Avatar()
     DropConstant();
 }
 
+void Avatar::InitializeClass()
+{
+    HumanTrait::InitializeNames();
+    BuildHumanValueNames();
+}
+
+void Avatar::CleanupClass()
+{
+    HumanTrait::CleanupNames();
+}
+
 void Avatar::DropConstant()
 {
     m_Avatar = nullptr;
@@ -460,4 +472,4 @@ void Avatar::Transfer(TransferFunction& transfer)
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(Avatar)
-VOREL_IMPLEMENT_CLASS(Avatar, nullptr, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(Avatar, &Avatar::InitializeClass, nullptr, &Avatar::CleanupClass)

@@ -28,6 +28,11 @@ public:
     Avatar(MemoryLabel label, ObjectCreationMode mode);
     ~Avatar() override;
 
+    // The class run builds the human trait names and the human value names; the class cleanup
+    // frees the trait names.
+    static void InitializeClass();
+    static void CleanupClass();
+
     void AfterLoad(AwakeFromLoadMode mode) override;
     // Rebuilds the human-to-avatar index array when its count disagrees with the human skeleton.
     void CheckConsistency() override;
