@@ -2,9 +2,10 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #ifndef CALLBACK
@@ -60,7 +61,12 @@ void CALLBACK Combine(GLdouble coords[3], void* /*neighbours*/[4], GLfloat /*wei
     *out = &t->vertices.back();
 }
 
-typedef std::vector<TESSindex> Polygon;
+// A convex polygon of at most 8 corners, counter-clockwise.
+struct Polygon
+{
+    TESSindex v[8];
+    int n;
+};
 
 double Cross(const TESSreal* v, TESSindex o, TESSindex a, TESSindex b)
 {
@@ -71,87 +77,111 @@ double Cross(const TESSreal* v, TESSindex o, TESSindex a, TESSindex b)
 
 bool StrictlyConvex(const TESSreal* v, const Polygon& p)
 {
-    const size_t n = p.size();
-    for (size_t i = 0; i < n; ++i)
-        if (!(Cross(v, p[i], p[(i + 1) % n], p[(i + 2) % n]) > 0))
+    for (int i = 0; i < p.n; ++i)
+        if (!(Cross(v, p.v[i], p.v[(i + 1) % p.n], p.v[(i + 2) % p.n]) > 0))
             return false;
     return true;
 }
 
-// p holds the edge (a, b) at i, i + 1 and q the edge (b, a): the union walks p from b round to a,
-// then q from after a to before b.
-Polygon Union(const Polygon& p, size_t i, const Polygon& q, size_t j)
+// p holds the edge (a, b) at i, i + 1 and q the edge (b, a) at j, j + 1: the union walks p from b
+// round to a, then q from after a to before b.
+Polygon Union(const Polygon& p, int i, const Polygon& q, int j)
 {
     Polygon out;
-    const size_t n = p.size(), m = q.size();
-    for (size_t k = 0; k < n; ++k)
-        out.push_back(p[(i + 1 + k) % n]);
-    for (size_t k = 2; k < m; ++k)
-        out.push_back(q[(j + k) % m]);
+    out.n = 0;
+    for (int k = 0; k < p.n; ++k)
+        out.v[out.n++] = p.v[(i + 1 + k) % p.n];
+    for (int k = 2; k < q.n; ++k)
+        out.v[out.n++] = q.v[(j + k) % q.n];
     return out;
 }
 
 uint64_t EdgeKey(TESSindex a, TESSindex b) { return (uint64_t(uint32_t(a)) << 32) | uint32_t(b); }
 
-// The triangles of outElements merged into convex polygons of at most polySize vertices.
+// The polygon a triangle has become part of (union-find with path halving).
+size_t Owner(std::vector<size_t>& parent, size_t t)
+{
+    while (parent[t] != t)
+    {
+        parent[t] = parent[parent[t]];
+        t = parent[t];
+    }
+    return t;
+}
+
+// The triangles of outElements merged into convex polygons of at most polySize vertices: in
+// passes until none is left, each live polygon takes a neighbour across a shared edge when the
+// union stays strictly convex and within polySize vertices. Every directed triangle edge is
+// looked up once in a sorted table; a taken polygon points to its taker.
 void MergeTriangles(TESStesselator& t, int polySize)
 {
     const TESSreal* v = t.outVertices.data();
-    std::vector<Polygon> polygons;
-    for (size_t i = 0; i + 2 < t.outElements.size(); i += 3)
+    const size_t count = t.outElements.size() / 3;
+    std::vector<Polygon> polygons(count);
+    std::vector<std::pair<uint64_t, size_t>> edges;
+    edges.reserve(3 * count);
+    for (size_t k = 0; k < count; ++k)
     {
-        Polygon tri = {t.outElements[i], t.outElements[i + 1], t.outElements[i + 2]};
-        const double area = Cross(v, tri[0], tri[1], tri[2]);
-        if (area < 0)
-            std::swap(tri[1], tri[2]);
-        polygons.push_back(tri);
+        Polygon& tri = polygons[k];
+        tri.n = 3;
+        for (int c = 0; c < 3; ++c)
+            tri.v[c] = t.outElements[3 * k + size_t(c)];
+        if (Cross(v, tri.v[0], tri.v[1], tri.v[2]) < 0)
+            std::swap(tri.v[1], tri.v[2]);
+        for (int c = 0; c < 3; ++c)
+            edges.emplace_back(EdgeKey(tri.v[c], tri.v[(c + 1) % 3]), k);
     }
-    std::vector<bool> alive(polygons.size(), true);
-    std::unordered_map<uint64_t, size_t> owner; // directed edge -> polygon
+    std::sort(edges.begin(), edges.end());
+    auto triangleOf = [&](TESSindex a, TESSindex b) -> size_t {
+        const uint64_t key = EdgeKey(a, b);
+        const auto found = std::lower_bound(edges.begin(), edges.end(), std::make_pair(key, size_t(0)));
+        return found != edges.end() && found->first == key ? found->second : count;
+    };
+    std::vector<size_t> parent(count);
+    for (size_t k = 0; k < count; ++k)
+        parent[k] = k;
     for (bool merged = true; merged;)
     {
         merged = false;
-        owner.clear();
-        for (size_t p = 0; p < polygons.size(); ++p)
-            if (alive[p])
-                for (size_t i = 0; i < polygons[p].size(); ++i)
-                    owner[EdgeKey(polygons[p][i], polygons[p][(i + 1) % polygons[p].size()])] = p;
-        for (size_t p = 0; p < polygons.size(); ++p)
+        for (size_t p = 0; p < count; ++p)
         {
-            if (!alive[p])
+            if (parent[p] != p)
                 continue;
-            for (size_t i = 0; i < polygons[p].size() && int(polygons[p].size()) < polySize; ++i)
+            for (int i = 0; i < polygons[p].n && polygons[p].n < polySize; ++i)
             {
                 const Polygon& a = polygons[p];
-                const TESSindex from = a[i], to = a[(i + 1) % a.size()];
-                const auto found = owner.find(EdgeKey(to, from));
-                if (found == owner.end() || found->second == p || !alive[found->second])
+                const TESSindex from = a.v[i], to = a.v[(i + 1) % a.n];
+                const size_t other = triangleOf(to, from);
+                if (other == count)
                     continue;
-                const Polygon& b = polygons[found->second];
-                if (int(a.size() + b.size()) - 2 > polySize)
+                const size_t q = Owner(parent, other);
+                if (q == p)
                     continue;
-                size_t j = 0;
-                while (j < b.size() && !(b[j] == to && b[(j + 1) % b.size()] == from))
+                const Polygon& b = polygons[q];
+                if (a.n + b.n - 2 > polySize)
+                    continue;
+                int j = 0;
+                while (j < b.n && !(b.v[j] == to && b.v[(j + 1) % b.n] == from))
                     ++j;
-                if (j == b.size())
-                    continue; // the edge moved to a polygon merged in this pass
-                Polygon joined = Union(a, i, b, j);
+                if (j == b.n)
+                    continue;
+                const Polygon joined = Union(a, i, b, j);
                 if (!StrictlyConvex(v, joined))
                     continue;
-                alive[found->second] = false;
-                polygons[p] = std::move(joined);
+                parent[q] = p;
+                polygons[p] = joined;
                 merged = true;
-                i = size_t(-1); // walk the new polygon's edges from the start
+                i = -1; // walk the new polygon's edges from the start
             }
         }
     }
     t.outElements.clear();
-    for (size_t p = 0; p < polygons.size(); ++p)
+    for (size_t p = 0; p < count; ++p)
     {
-        if (!alive[p])
+        if (parent[p] != p)
             continue;
-        t.outElements.insert(t.outElements.end(), polygons[p].begin(), polygons[p].end());
-        t.outElements.insert(t.outElements.end(), size_t(polySize) - polygons[p].size(), TESS_UNDEF);
+        t.outElements.insert(t.outElements.end(), polygons[p].v, polygons[p].v + polygons[p].n);
+        t.outElements.insert(t.outElements.end(), size_t(polySize - polygons[p].n), TESS_UNDEF);
     }
 }
 } // namespace tess2_glu

@@ -68,7 +68,9 @@ bool IsValidPolygonShape(const Vector2f* points, int count)
         for (int j = 0; j < n && unique; ++j)
         {
             const float dx = p.x - kept[j].x, dy = p.y - kept[j].y;
-            unique = dx * dx + dy * dy >= 0.0025f;
+            // Box2D welds below (0.5 * linear slop)^2; a wider weld would refuse pieces Box2D
+            // takes, leaving holes in finely drawn polygon colliders.
+            unique = dx * dx + dy * dy >= 0.0025f * 0.0025f;
         }
         if (unique)
             kept[n++] = p;
@@ -295,8 +297,11 @@ void Collider2D::DestroyFixtures(bool recreating)
             if (dynamic)
                 for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
                     fixture->SetDensity(0);
-            for (b2Fixture* fixture : m_Fixtures)
+            // Newest first: Box2D keeps a body's fixtures newest first and searches that list for
+            // each one destroyed, so this order finds each at once (creation order is quadratic).
+            for (auto it = m_Fixtures.rbegin(); it != m_Fixtures.rend(); ++it)
             {
+                b2Fixture* fixture = *it;
                 if (listener)
                     listener->ForgetFixture(fixture);
                 body->DestroyFixture(fixture);

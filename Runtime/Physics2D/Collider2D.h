@@ -27,7 +27,7 @@ struct b2FixtureDef;
 class Rigidbody2D;
 
 // True when Box2D takes the points as one convex polygon: 3 to 8 points, at least 3 left after
-// welding points closer than 0.05, a hull of 3 to 8 points with no edge shorter than FLT_EPSILON and
+// welding points closer than half of Box2D's linear slop (0.0025, Box2D's own weld), a hull of 3 to 8 points with no edge shorter than FLT_EPSILON and
 // a finite area above FLT_EPSILON.
 bool IsValidPolygonShape(const Vector2f* points, int count);
 

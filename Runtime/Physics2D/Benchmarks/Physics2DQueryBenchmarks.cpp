@@ -249,7 +249,7 @@ static void BM_PolygonColliderFixturesOf200VertexPath(benchmark::State& state)
     PolygonCollider2D* collider =
         static_cast<PolygonCollider2D*>(AddComponentToGameObjectByName(*gameObject, "PolygonCollider2D", error));
     collider->GetPoly().SetPoints(star.data(), int(star.size()));
-    double engine = 0, plain = 0;
+    double engine = 0, plain = 0, merged = 0;
     int triangles = 0;
     for (auto _ : state)
     {
@@ -262,13 +262,24 @@ static void BM_PolygonColliderFixturesOf200VertexPath(benchmark::State& state)
         triangles = tessGetElementCount(tess);
         tessDeleteTess(tess);
         const auto c = QueryClock::now();
+        // The split of the engine's time: the same tessellation into merged polygons alone.
+        TESStesselator* merging = tessNewTess(nullptr);
+        tessAddContour(merging, 2, star.data(), int(sizeof(Vector2f)), int(star.size()));
+        tessTesselate(merging, TESS_WINDING_ODD, TESS_POLYGONS, 8, 2, nullptr);
+        tessDeleteTess(merging);
+        const auto d = QueryClock::now();
         const double e = std::chrono::duration<double>(b - a).count();
         engine += e;
         plain += std::chrono::duration<double>(c - b).count();
+        merged += std::chrono::duration<double>(d - c).count();
         state.SetIterationTime(e);
+        // The player steps the world between two edits, which empties Box2D's buffer of moved
+        // proxies; unstepped, every destroyed proxy would search all those made since the start.
+        GetPhysics2DWorld()->Step(0, 1, 1);
     }
     Report(state, engine, plain, size_t(collider->GetShapeCount()));
     state.counters["triangles"] = triangles;
+    state.counters["merged_us"] = 1e6 * merged / double(state.iterations());
     DestroyGameObjectHierarchy(*gameObject);
 }
 BENCHMARK(BM_PolygonColliderFixturesOf200VertexPath)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);

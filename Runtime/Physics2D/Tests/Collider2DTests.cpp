@@ -453,6 +453,21 @@ TEST_P(PolygonShapeTest, AnswersWhetherBox2DTakesThePoints)
 {
     const PolygonCase& c = GetParam();
     EXPECT_EQ(IsValidPolygonShape(c.points.data(), int(c.points.size())), c.valid);
+    if (!c.valid)
+        return; // Box2D would abort on these
+    // Box2D itself takes the accepted points without falling back to its box.
+    std::vector<b2Vec2> points;
+    for (const Vector2f& p : c.points)
+        points.push_back(b2Vec2(p.x, p.y));
+    b2PolygonShape shape;
+    shape.Set(points.data(), int(points.size()));
+    for (int i = 0; i < shape.m_count; ++i)
+    {
+        bool given = false;
+        for (const b2Vec2& p : points)
+            given = given || (p.x == shape.m_vertices[i].x && p.y == shape.m_vertices[i].y);
+        EXPECT_TRUE(given) << "vertex " << i << " is not one of the points: the box fallback";
+    }
 }
 
 std::vector<Vector2f> Circle(int n)
@@ -470,8 +485,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PolygonCase{"NinePoints", Circle(9), false},
                       PolygonCase{"TwoPoints", {{0, 0}, {1, 0}}, false},
                       PolygonCase{"ThreeCollinear", {{0, 0}, {1, 0}, {2, 0}}, false},
-                      PolygonCase{"WeldedToTwo", {{0, 0}, {0.04f, 0}, {1, 0}, {1.03f, 0.01f}}, false},
-                      PolygonCase{"WeldedToThree", {{0, 0}, {0.04f, 0}, {1, 0}, {0, 1}}, true},
+                      PolygonCase{"WeldedToTwo", {{0, 0}, {0.002f, 0}, {1, 0}, {1.002f, 0.001f}}, false},
+                      PolygonCase{"WeldedToThree", {{0, 0}, {0.002f, 0}, {1, 0}, {0, 1}}, true},
+                      PolygonCase{"NarrowStripBox2DTakes", {{0, 0}, {0.04f, 0}, {0.04f, 1}, {0, 1}}, true},
+                      PolygonCase{"ThinTriangleBox2DTakes", {{0, 0}, {0.003f, 0}, {0, 1}}, true},
+                      PolygonCase{"ThinTriangleBox2DWelds", {{0, 0}, {0.002f, 0}, {0, 1}}, false},
                       PolygonCase{"NearlyCoincidentPoints", {{0, 0}, {1e-7f, 0}, {1, 1}}, false},
                       PolygonCase{"NonFinite", {{0, 0}, {1, 0}, {kColliderNaN, 1}}, false},
                       PolygonCase{"AreaOverflows", {{-3e38f, -3e38f}, {3e38f, -3e38f}, {3e38f, 3e38f}}, false}),

@@ -1,5 +1,6 @@
 // Damaged copies of one serialized file holding a 2D settings object, a 2D material and a game
-// object with a Rigidbody2D and a box, a circle and an edge collider: truncated at every byte of the object data, and every word replaced by a boundary
+// object with a Rigidbody2D and a box, a circle, an edge and a polygon collider (a concave path and a
+// triangle): truncated at every byte of the object data, and every word replaced by a boundary
 // value (NaN, infinities, 1e30 and -1 among them). The settings are loaded (their after-load pushes
 // gravity and the solver values into the world); each loaded game object is cloned into play.
 // Whatever reaches Box2D must be finite (it aborts on what is not), the matrix always holds 32
@@ -10,6 +11,7 @@
 #include "Runtime/Objects/Tests/PersistentTestSupport.h"
 #include "Runtime/Objects/Tests/SerializedFileDamage.h"
 #include "Runtime/Core/Files/File.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -22,7 +24,7 @@ namespace Physics2DFileFuzzTestsFile
 {
 const uint32_t kBoundaryValues[] = {0u, 0xFFFFFFFFu, 0x7FC00000u /* NaN */, 0x7F800000u /* +inf */,
                                     0xFF800000u /* -inf */, 0x7149F2CAu /* 1e30 */, 0xBF800000u /* -1 */};
-const int kObjectCount = 8;
+const int kObjectCount = 9;
 
 bool FiniteBody(const b2Body& body)
 {
@@ -74,6 +76,15 @@ protected:
         EdgeCollider2D* edge = Add<EdgeCollider2D>(body);
         const Vector2f points[3] = {Vector2f(-1, -1), Vector2f(0, -1.5f), Vector2f(1, -1)};
         edge->SetPoints(points, 3);
+        PolygonCollider2D* polygon = Add<PolygonCollider2D>(body);
+        const Vector2f l[6] = {Vector2f(0, 0), Vector2f(3, 0), Vector2f(3, 1), Vector2f(1, 1), Vector2f(1, 3), Vector2f(0, 3)};
+        const Vector2f triangle[3] = {Vector2f(-3, 0), Vector2f(-2, 0), Vector2f(-2, 1)};
+        polygon->GetPoly().SetPathCount(2);
+        polygon->GetPoly().SetPath(0, l, 6);
+        polygon->GetPoly().SetPath(1, triangle, 3);
+        polygon->RefreshShapes();
+        m_PolygonPieces = polygon->GetShapeCount();
+        ASSERT_GE(m_PolygonPieces, 3);
         m_Material = static_cast<PhysicsMaterial2D*>(Object::Produce(ClassID::PhysicsMaterial2D, 0, kMemBaseObject, kCreateObjectDefault));
         m_Material->Reset();
         m_Material->SetFriction(0.3f);
@@ -88,6 +99,7 @@ protected:
         writer.AddObject(6, *circle);
         writer.AddObject(7, *edge);
         writer.AddObject(8, *m_Material);
+        writer.AddObject(9, *polygon);
         ASSERT_TRUE(writer.Build(m_Valid));
         ASSERT_TRUE(m_Damage.Init(m_Valid, kObjectCount));
         DestroyGameObjectHierarchy(*body);
@@ -143,7 +155,15 @@ protected:
                 {
                     ++checked;
                     EXPECT_TRUE(FiniteFixtures(*collider)) << label;
-                    EXPECT_LE(collider->GetShapeCount(), 2) << label;
+                    const PolygonCollider2D* polygon = dynamic_cast<PolygonCollider2D*>(collider);
+                    if (polygon && label == "valid")
+                    {
+                        EXPECT_EQ(polygon->GetPolygon().GetPathCount(), 2);
+                        EXPECT_EQ(polygon->GetPolygon().GetTotalPointCount(), 9u);
+                        EXPECT_EQ(polygon->GetShapeCount(), m_PolygonPieces) << "the loaded paths make the same pieces";
+                    }
+                    // Damaged points may cross the paths into more pieces; never unbounded.
+                    EXPECT_LE(collider->GetShapeCount(), dynamic_cast<PolygonCollider2D*>(collider) ? 32 : 2) << label;
                 }
             if (Rigidbody2D* body = copy->QueryComponent<Rigidbody2D>())
                 if (b2Body* b = body->GetBody())
@@ -189,13 +209,14 @@ protected:
     std::vector<uint8_t> m_Valid;
     SerializedFileDamage m_Damage;
     PhysicsMaterial2D* m_Material = nullptr;
+    int m_PolygonPieces = 0;
 };
 }
 using namespace Physics2DFileFuzzTestsFile;
 
 TEST_F(Physics2DFileFuzz, NothingNonFiniteReachesBox2D)
 {
-    EXPECT_EQ(LoadAndPlay(m_Valid, "valid"), 5);
+    EXPECT_EQ(LoadAndPlay(m_Valid, "valid"), 6);
     int checked = 0;
     SerializedFileDamage::QuietConsole quiet;
     const size_t copies = m_Damage.ForEachDamagedCopy(

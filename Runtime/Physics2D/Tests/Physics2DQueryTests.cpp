@@ -5,6 +5,7 @@
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
 #include "Runtime/Core/Math/Geometry.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 
 #include <box2d/b2_time_of_impact.h>
 #include <box2d/box2d.h>
@@ -356,7 +357,7 @@ TEST_F(Physics2DTest, QueriesEqualBruteForceOverRandomWorlds)
         GameObject* go = Make(Vector3f(coordinate(random), coordinate(random), std::floor(unit(random) * 6)), false, "R");
         go->SetLayer(uint32_t(random() % 4));
         Collider2D* c = nullptr;
-        switch (i % 3)
+        switch (i % 4)
         {
         case 0:
         {
@@ -370,6 +371,22 @@ TEST_F(Physics2DTest, QueriesEqualBruteForceOverRandomWorlds)
             CircleCollider2D* circle = Add<CircleCollider2D>(go);
             circle->SetRadius(0.1f + 2 * unit(random));
             c = circle;
+            break;
+        }
+        case 2:
+        {
+            // A concave path of 5 to 9 points around the origin: a compound collider of pieces.
+            PolygonCollider2D* polygon = Add<PolygonCollider2D>(go);
+            std::vector<Vector2f> path;
+            const int n = 5 + int(random() % 5);
+            for (int k = 0; k < n; ++k)
+            {
+                const float a = 6.2831853f * (float(k) + 0.2f + 0.6f * unit(random)) / float(n), r = 0.5f + 2 * unit(random);
+                path.push_back(Vector2f(r * std::cos(a), r * std::sin(a)));
+            }
+            polygon->GetPoly().SetPoints(path.data(), int(path.size()));
+            polygon->RefreshShapes();
+            c = polygon;
             break;
         }
         default:
@@ -399,45 +416,69 @@ TEST_F(Physics2DTest, QueriesEqualBruteForceOverRandomWorlds)
         const float lo = std::floor(unit(random) * 6), hi = lo + std::floor(unit(random) * 4);
         std::vector<Raycast2DHit> hits;
         m.LinecastAll(a, b, mask, lo, hi, hits);
-        // Brute force: start-inside colliders at 0, then each collider's smallest child fraction.
-        std::vector<std::pair<float, Collider2D*>> expected;
+        // Brute force: start-inside colliders at 0 facing back along the ray, then each collider's
+        // smallest child fraction with that child's normal.
+        struct BruteHit
+        {
+            float fraction;
+            b2Vec2 normal;
+            bool tied; // another child met the ray at the same fraction with another normal
+            Collider2D* collider;
+        };
+        std::vector<BruteHit> expected;
         b2RayCastInput input;
         input.p1.Set(a.x, a.y);
         input.p2.Set(b.x, b.y);
         input.maxFraction = 1;
+        b2Vec2 back = input.p1 - input.p2;
+        back.Normalize();
         for (Collider2D* c : colliders)
         {
             if (!accepted(c, mask, lo, hi))
                 continue;
-            float best = 2;
+            BruteHit best{2, b2Vec2(0, 0), false, c};
+            bool inside = false;
             for (b2Fixture* f : c->GetFixtures())
             {
                 const b2Transform& xf = f->GetBody()->GetTransform();
-                if (f->GetShape()->TestPoint(xf, input.p1))
-                    best = 0;
+                inside = inside || f->GetShape()->TestPoint(xf, input.p1);
                 for (int child = 0; child < f->GetShape()->GetChildCount(); ++child)
                 {
                     b2RayCastOutput out;
-                    if (f->GetShape()->RayCast(&out, input, xf, child))
-                        best = std::min(best, out.fraction);
+                    if (!f->GetShape()->RayCast(&out, input, xf, child))
+                        continue;
+                    if (std::fabs(out.fraction - best.fraction) <= 1e-6f)
+                        best.tied = best.tied || (out.normal - best.normal).Length() > 1e-4f;
+                    else if (out.fraction < best.fraction)
+                        best = BruteHit{out.fraction, out.normal, false, c};
                 }
             }
-            if (best <= 1)
-                expected.emplace_back(best, c);
+            if (inside)
+                best = BruteHit{0, back, false, c};
+            if (best.fraction <= 1)
+                expected.push_back(best);
         }
-        std::sort(expected.begin(), expected.end(),
-                  [](const std::pair<float, Collider2D*>& x, const std::pair<float, Collider2D*>& y) { return x.first < y.first; });
+        std::sort(expected.begin(), expected.end(), [](const BruteHit& x, const BruteHit& y) { return x.fraction < y.fraction; });
         ASSERT_EQ(hits.size(), expected.size()) << "ray " << ray;
         for (size_t i = 0; i < hits.size(); ++i)
-            EXPECT_NEAR(hits[i].fraction, expected[i].first, 1e-5f) << "ray " << ray << " hit " << i;
+            EXPECT_NEAR(hits[i].fraction, expected[i].fraction, 1e-5f) << "ray " << ray << " hit " << i;
         std::vector<Collider2D*> engineSet, bruteSet;
         for (const Raycast2DHit& h : hits)
             engineSet.push_back(h.collider);
-        for (const auto& e : expected)
-            bruteSet.push_back(e.second);
+        for (const BruteHit& e : expected)
+            bruteSet.push_back(e.collider);
         std::sort(engineSet.begin(), engineSet.end());
         std::sort(bruteSet.begin(), bruteSet.end());
         ASSERT_EQ(engineSet, bruteSet) << "ray " << ray;
+        // Each collider's hit carries the normal of the child met first.
+        for (const Raycast2DHit& h : hits)
+        {
+            const BruteHit& e = *std::find_if(expected.begin(), expected.end(), [&](const BruteHit& x) { return x.collider == h.collider; });
+            if (e.tied)
+                continue;
+            EXPECT_NEAR(h.normal.x, e.normal.x, 1e-4f) << "ray " << ray << " " << NameOf(h.collider);
+            EXPECT_NEAR(h.normal.y, e.normal.y, 1e-4f) << "ray " << ray << " " << NameOf(h.collider);
+        }
 
         if (ray % 10 != 0)
             continue;

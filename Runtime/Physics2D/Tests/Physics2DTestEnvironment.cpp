@@ -1,6 +1,7 @@
 // Brings the object model up once for the 2D physics tests: the engine's classes with the built
 // module list (so the 2D module starts as in the player), meshes and renderers, the player's
-// managers, and the transform-change and contact recorders registered among the class initialisers.
+// managers, the textures and sprites (the outline new polygon colliders take), and the
+// transform-change and contact recorders registered among the class initialisers.
 
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Textures/Texture.h"
 
 namespace TransformChangeRecorder2D
 {
@@ -123,6 +125,7 @@ public:
         // Meshes and mesh filters: the bounds new colliders fit themselves to.
         RegisterMeshClass();
         RegisterRendererClasses();
+        RegisterTextureClasses();
         RegisterPlayerManagerClasses();
         RunStaticInitCallbacks();
         InitializeObjectModel();

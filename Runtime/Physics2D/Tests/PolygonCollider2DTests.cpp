@@ -1,13 +1,16 @@
 // Polygon colliders: the default pentagon, paths tessellated under the odd rule into valid convex
 // fixtures that cover exactly the filled region (ring, L, 12-gon, random simple polygons), the
-// path rules (first path decides, out-of-range SetPath, bounded SetPathCount), and bad paths.
+// path rules (first path decides, out-of-range SetPath, bounded SetPathCount), bad paths, the stored
+// form of the paths and a path of a million points.
 
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
+#include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -254,4 +257,129 @@ TEST_F(Physics2DTest, PolygonColliderBadPathsMakeNoFixturesAndNoCrash)
     }
     SetPaths(*collider, many);
     EXPECT_EQ(collider->GetShapeCount(), 10000);
+}
+
+// "m_Poly" after the collider's own fields: the path count, then per path its point count and the
+// points as float pairs; read back into a collider of no game object, the paths are equal and
+// make the same pieces; a count beyond the bytes left is refused.
+TEST_F(Physics2DTest, PolygonPathsStoreAsCountedPointListsAndReadBack)
+{
+    PolygonCollider2D* source = Add<PolygonCollider2D>(Make(Vector3f(0, 0, 0), false, "P"));
+    const std::vector<Path2D> paths = {SquarePath(2), {}, {Vector2f(-0.5f, -0.5f), Vector2f(0.75f, -0.5f), Vector2f(0, 0.25f)}};
+    SetPaths(*source, paths);
+    std::vector<uint8_t> bytes = WriteObjectBytes(*source);
+    StoredBytes tail;
+    tail.I32(3);
+    for (const Path2D& path : paths)
+    {
+        tail.I32(int32_t(path.size()));
+        for (const Vector2f& p : path)
+            tail.F32(p.x).F32(p.y);
+    }
+    ASSERT_GE(bytes.size(), tail.data.size() + 8);
+    EXPECT_TRUE(std::equal(tail.data.rbegin(), tail.data.rend(), bytes.rbegin())) << "m_Poly is the last field";
+    PutU32(bytes, 0, 0); // the game object reference: none
+    PutU32(bytes, 4, 0);
+
+    PolygonCollider2D* copy =
+        static_cast<PolygonCollider2D*>(Object::Produce(ClassID::PolygonCollider2D, 0, kMemBaseObject, kCreateObjectDefault));
+    copy->Reset();
+    ASSERT_TRUE(ReadObjectBytes(*copy, bytes));
+    ASSERT_EQ(copy->GetPolygon().GetPathCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(copy->GetPolygon().GetPath(i), paths[size_t(i)]) << "path " << i;
+    EXPECT_EQ(WriteObjectBytes(*copy), bytes);
+
+    // A path count that the bytes cannot hold: refused, no allocation of it.
+    std::vector<uint8_t> hostile = bytes;
+    PutU32(hostile, hostile.size() - tail.data.size(), 100000000u);
+    EXPECT_FALSE(ReadObjectBytes(*copy, hostile));
+    EXPECT_LE(copy->GetPolygon().GetPathCount(), 3);
+    std::vector<uint8_t> hostilePoints = bytes;
+    PutU32(hostilePoints, hostilePoints.size() - tail.data.size() + 4, 0x7FFFFFFFu);
+    EXPECT_FALSE(ReadObjectBytes(*copy, hostilePoints));
+    EXPECT_LE(copy->GetPolygon().GetTotalPointCount(), 7u);
+    DeleteObjectLocked(copy);
+
+    // The same stored form in a game object makes the same pieces.
+    PolygonCollider2D* loaded = Add<PolygonCollider2D>(Make(Vector3f(0, 0, 0), false, "Q"));
+    ASSERT_EQ(loaded->GetPolygon().GetTotalPointCount(), 5u);
+    std::vector<uint8_t> own = WriteObjectBytes(*loaded);
+    own.resize(own.size() - (4 + 4 + 5 * 8)); // its own pentagon off: one path of five points
+    own.insert(own.end(), tail.data.begin(), tail.data.end());
+    ASSERT_TRUE(ReadObjectBytes(*loaded, own));
+    loaded->RefreshShapes();
+    EXPECT_EQ(loaded->GetShapeCount(), source->GetShapeCount());
+
+    TypeTree tree;
+    GenerateTypeTree(*source, tree, 0);
+    const struct
+    {
+        const char* path;
+        const char* type;
+    } nodes[] = {{"m_Poly", "Polygon2D"},
+                 {"m_Poly.m_Paths", "vector"},
+                 {"m_Poly.m_Paths.Array.data", "vector"},
+                 {"m_Poly.m_Paths.Array.data.Array.data", "Vector2f"},
+                 {"m_Poly.m_Paths.Array.data.Array.data.x", "float"},
+                 {"m_Poly.m_Paths.Array.data.Array.data.y", "float"}};
+    for (const auto& node : nodes)
+    {
+        const TypeTree* found = FindTypeTreeByPath(tree, node.path);
+        ASSERT_NE(found, nullptr) << node.path;
+        EXPECT_EQ(found->type, node.type) << node.path;
+    }
+    EXPECT_EQ(tree.children.back().name, "m_Poly");
+}
+
+// A path of a million points, nearly all within the linear slop of the one kept before them: the
+// points kept make the 12-gon (area 12). A polygon whose pieces would outnumber the bound makes
+// none. Nothing of either lives on the stack.
+TEST_F(Physics2DTest, PolygonColliderHugePathsAreWeldedOrRefused)
+{
+    PolygonCollider2D* collider = Add<PolygonCollider2D>(Make(Vector3f(0, 0, 0), false, "P"));
+    const int n = 1000000;
+    const Path2D corners = RegularPath(12, 2);
+    Path2D path(static_cast<size_t>(n));
+    std::mt19937 random(106);
+    std::uniform_real_distribution<float> jitter(-0.001f, 0.001f);
+    for (int i = 0; i < n; ++i)
+    {
+        const Vector2f& c = corners[size_t(i) * corners.size() / size_t(n)];
+        path[size_t(i)] = Vector2f(c.x + jitter(random), c.y + jitter(random));
+    }
+    SetPaths(*collider, {path});
+    double area = 0;
+    for (b2Fixture* f : collider->GetFixtures())
+        area += std::fabs(PieceArea(*static_cast<const b2PolygonShape*>(f->GetShape())));
+    EXPECT_NEAR(area, 12.0, 0.05);
+    EXPECT_GE(collider->GetShapeCount(), 2);
+    EXPECT_LE(collider->GetShapeCount(), 4);
+
+    // A comb of 70,000 teeth over a base strip: each valley splits the pieces, so there are more
+    // than the 65,536 pieces allowed and none is made. With fewer teeth, every piece is made.
+    for (int teeth : {70000, 1000})
+    {
+        SCOPED_TRACE(teeth);
+        Path2D comb = {Vector2f(float(teeth), -1), Vector2f(0, -1)};
+        for (int i = 0; i < teeth; ++i)
+        {
+            comb.push_back(Vector2f(float(i), 0));
+            comb.push_back(Vector2f(float(i) + 0.5f, 1));
+        }
+        comb.push_back(Vector2f(float(teeth), 0));
+        SetPaths(*collider, {comb});
+        if (teeth > PolygonColliderBase2D::kMaxPieces)
+            EXPECT_EQ(collider->GetShapeCount(), 0);
+        else
+        {
+            EXPECT_GE(collider->GetShapeCount(), teeth);
+            double combArea = 0;
+            for (b2Fixture* f : collider->GetFixtures())
+                combArea += std::fabs(PieceArea(*static_cast<const b2PolygonShape*>(f->GetShape())));
+            EXPECT_NEAR(combArea, 1.5 * teeth, 1e-3 * teeth);
+        }
+    }
+    // A fixed step, as in the player, before the pieces go (Box2D searches its moved proxies then).
+    Frame();
 }
