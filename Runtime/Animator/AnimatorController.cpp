@@ -320,10 +320,12 @@ void AnimatorController::Transfer(TransferFunction& transfer)
         {
             if (transfer.IsCorrupted())
                 DropConstant();
-            else if (const char* bad = m_Controller ? FindBadControllerIndex(*m_Controller, m_AnimationClips.size()) : nullptr)
+            else if (const char* bad =
+                         m_Controller ? FindBadControllerIndex(*m_Controller, m_AnimationClips.size()) : nullptr)
             {
-                VOREL_ERROR_OBJECT(std::string("Animator Controller '") + GetName() + "' is not loaded: its m_Controller." +
-                                       bad + " holds an index outside its range.",
+                VOREL_ERROR_OBJECT(std::string("Animator Controller '") + GetName() +
+                                       "' is not loaded: its m_Controller." + bad +
+                                       " holds an index outside its range.",
                                    GetInstanceID());
                 DropConstant();
             }

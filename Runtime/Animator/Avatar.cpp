@@ -327,7 +327,8 @@ int32_t Avatar::GetHumanBoneIndex(int32_t boneID) const
     const Kinemor::Hand* hand = left ? human->m_LeftHand.Get() : human->m_RightHand.Get();
     if (!hand || !(left ? human->m_HasLeftHand : human->m_HasRightHand))
         return -1;
-    return hand->m_HandBoneIndex[boneID - (left ? HumanTrait::kFirstLeftFingerBone : HumanTrait::kFirstRightFingerBone)];
+    const int32_t first = left ? HumanTrait::kFirstLeftFingerBone : HumanTrait::kFirstRightFingerBone;
+    return hand->m_HandBoneIndex[boneID - first];
 }
 
 const Kinemor::Axes* Avatar::GetBoneAxes(int32_t boneID) const

@@ -45,9 +45,9 @@ float DefaultLimit(int32_t muscle, bool maximum)
     {
         if (MuscleFromBoneIndex(bone, axis) != muscle)
             continue;
-        const Kinemor::HumanAxesDefault& d =
-            bone < kBodyBoneCount ? Kinemor::GetAxesDefault(uint32_t(bone))
-                                  : Kinemor::GetHandAxesDefault(uint32_t((bone - kFirstLeftFingerBone) % kFingerBoneCount));
+        const uint32_t fingerBone = uint32_t((bone - kFirstLeftFingerBone) % kFingerBoneCount);
+        const Kinemor::HumanAxesDefault& d = bone < kBodyBoneCount ? Kinemor::GetAxesDefault(uint32_t(bone))
+                                                                   : Kinemor::GetHandAxesDefault(fingerBone);
         return maximum ? d.m_Max[axis] : d.m_Min[axis];
     }
     return 0.0f;
@@ -61,7 +61,8 @@ int32_t BoneFromMuscleIndex(int32_t muscle)
     if (muscle < kFirstLeftFingerMuscle)
         return Kinemor::BoneFromMuscle(muscle);
     const bool left = muscle < kFirstRightFingerMuscle;
-    const int32_t bone = Kinemor::HandBoneFromMuscle(muscle - (left ? kFirstLeftFingerMuscle : kFirstRightFingerMuscle));
+    const int32_t first = left ? kFirstLeftFingerMuscle : kFirstRightFingerMuscle;
+    const int32_t bone = Kinemor::HandBoneFromMuscle(muscle - first);
     return bone < 0 ? -1 : bone + (left ? kFirstLeftFingerBone : kFirstRightFingerBone);
 }
 
@@ -72,7 +73,8 @@ int32_t MuscleFromBoneIndex(int32_t bone, int32_t axis)
     if (bone < kFirstLeftFingerBone)
         return Kinemor::MuscleFromBone(bone, axis);
     const bool left = bone < kFirstRightFingerBone;
-    const int32_t muscle = Kinemor::HandMuscleFromBone(bone - (left ? kFirstLeftFingerBone : kFirstRightFingerBone), axis);
+    const int32_t first = left ? kFirstLeftFingerBone : kFirstRightFingerBone;
+    const int32_t muscle = Kinemor::HandMuscleFromBone(bone - first, axis);
     return muscle < 0 ? -1 : muscle + (left ? kFirstLeftFingerMuscle : kFirstRightFingerMuscle);
 }
 
