@@ -37,6 +37,7 @@
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/Animator/AnimatorClasses.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -202,6 +203,7 @@ bool InitializeEngine()
     RegisterGUIClasses();
     RegisterSceneRenderingClasses();
     RegisterAnimationClipClasses();
+    RegisterAnimatorClasses();
     SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
         return renderer.GetClassID() == ClassID::SpriteRenderer ? static_cast<SpriteRenderer&>(renderer).GetSprite().Get()
                                                                 : nullptr;

@@ -33,9 +33,10 @@ enum ConditionMode : uint32_t
     kConditionNotEqual = 7
 };
 
+// The defaults are those of a record created for an absent one in a stored controller.
 struct ConditionConstant
 {
-    uint32_t m_ConditionMode = 0;
+    uint32_t m_ConditionMode = kConditionIf;
     uint32_t m_EventID = 0;
     float m_EventThreshold = 0.0f;
     float m_ExitTime = 0.0f;
@@ -50,7 +51,7 @@ struct TransitionConstant
     uint32_t m_UserID = 0;
     float m_TransitionDuration = 0.0f;
     float m_TransitionOffset = 0.0f;
-    bool m_Atomic = false;
+    bool m_Atomic = true;
     bool m_CanTransitionToSelf = false;
 };
 
@@ -75,7 +76,7 @@ struct StateConstant
     uint32_t m_TagID = 0;
     float m_Speed = 1.0f;
     float m_CycleOffset = 0.0f;
-    bool m_IKOnFeet = false;
+    bool m_IKOnFeet = true;
     bool m_Loop = false;
     bool m_Mirror = false;
 };

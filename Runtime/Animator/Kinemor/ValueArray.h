@@ -113,6 +113,7 @@ struct ValueArray
     void Transfer(TransferFunction& transfer)
     {
         transfer.TransferBlobArray(m_BoolCount, m_BoolValues, "m_BoolValues");
+        transfer.Align(); // the bools are bytes; the stream goes on at a 4-byte boundary
         transfer.TransferBlobArray(m_IntCount, m_IntValues, "m_IntValues");
         transfer.TransferBlobArray(m_FloatCount, m_FloatValues, "m_FloatValues");
         transfer.TransferBlobArray(m_PositionCount, m_PositionValues, "m_PositionValues");
