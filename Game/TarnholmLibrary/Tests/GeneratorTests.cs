@@ -538,6 +538,38 @@ namespace Tarnholm.Tests
             CollectionAssert.AreNotEqual(first, GeneratePreset("small", 43));
         }
 
+        // The tile section a finished world saves (every record with its light, the dynamic tiles, the
+        // column tops), as a SHA-1: the settling, the rules, the movers and the lighting must go on
+        // producing these worlds byte for byte.
+        static string FinishedWorldHash(string name, int seed, int bitsX, int bitsY, int bitsZ)
+        {
+            GeneratorPreset preset = GameConfig.Load().FindGeneratorPreset(name);
+            SeedAll(preset.generator, seed);
+            var listener = new RecordingListener();
+            var world = new World(listener, listener);
+            WorldCreationParameters parameters = GameConfig.Parameters(GameConfig.Shared, bitsX, bitsY, bitsZ, preset.generator);
+            parameters.generatorPreset = preset;
+            WorldGenerationRunner runner = world.Create(parameters);
+            for (int steps = 0; !runner.Step(); steps++)
+                Assert.That(steps, Is.LessThan(100000));
+            var section = new System.IO.MemoryStream();
+            var writer = new System.IO.BinaryWriter(section);
+            world.TileManager.Save(writer);
+            writer.Flush();
+            using (var sha = System.Security.Cryptography.SHA1.Create())
+                return BitConverter.ToString(sha.ComputeHash(section.ToArray())).Replace("-", "");
+        }
+
+        [TestCase("islands", 7, 6, 6, 6, "80070055E5765F6A4A80310A0445147A1C237BC1")]
+        [TestCase("islands", 11, 6, 6, 6, "E7FA050009B03253EF97E7CC51E9AFF78D201D2F")]
+        [TestCase("islands", 3, 7, 6, 7, "4CE8196308DE6CB0F9C235B6F3D7E4AAD6DEB43F")]
+        [TestCase("large", 7, 6, 6, 6, "E246A40F5EAC307B3A6837C10C14C38307657650")]
+        [TestCase("small", 5, 7, 6, 7, "0DB5CE13EACE917730DD4B3172158F0F9F4CECC3")]
+        public void FinishedWorldsKeepTheirBytes(string name, int seed, int bitsX, int bitsY, int bitsZ, string expected)
+        {
+            Assert.AreEqual(expected, FinishedWorldHash(name, seed, bitsX, bitsY, bitsZ));
+        }
+
         [TestCase("small", 4)]
         [TestCase("medium", 4)]
         [TestCase("large", 4)]
