@@ -68,7 +68,7 @@ namespace Tarnholm.Tiles
             DynamicTile t = dynamicTile;
             TileManager tiles = t.world.TileManager;
             Vector3 at = t.position;
-            TilePosition cell = TileUtils.RoundToTilePosition(at);
+            TilePosition cell = RoundedCell(at);
             int below = TileUtils.RoundToInt(at.y - 0.5f - 0.01f);
             if (below < 0)
             {
@@ -111,8 +111,36 @@ namespace Tarnholm.Tiles
             Vector3 moved = new Vector3(at.x + 0f, at.y + dy, at.z + 0f);
             t.position = moved;
             int nextY = TileUtils.RoundToInt(moved.y);
+            roundedY = moved.y;
+            roundedCell.y = nextY;
             if (nextY != cell.y && tiles.IsValidTile(cell.x, nextY, cell.z))
                 tiles.MoveTile(cell.x, cell.y, cell.z, cell.x, nextY, cell.z);
+        }
+
+        // The last position rounded and its cell: a falling tile's x and z stay as they are, and its
+        // next step starts where the last one ended.
+        float roundedX = float.NaN, roundedY = float.NaN, roundedZ = float.NaN;
+        TilePosition roundedCell;
+
+        // TileUtils.RoundToTilePosition(p), each axis rounded only when it differs from the last.
+        TilePosition RoundedCell(Vector3 p)
+        {
+            if (p.x != roundedX)
+            {
+                roundedCell.x = TileUtils.RoundToInt(p.x);
+                roundedX = p.x;
+            }
+            if (p.y != roundedY)
+            {
+                roundedCell.y = TileUtils.RoundToInt(p.y);
+                roundedY = p.y;
+            }
+            if (p.z != roundedZ)
+            {
+                roundedCell.z = TileUtils.RoundToInt(p.z);
+                roundedZ = p.z;
+            }
+            return roundedCell;
         }
 
         void Land(TilePosition cell)
