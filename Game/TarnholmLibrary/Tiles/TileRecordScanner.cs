@@ -19,10 +19,8 @@ namespace Tarnholm.Tiles
         // for the cells that have a dynamic tile. For the cells the record does not mark dynamic the
         // derived bits follow the current definitions as RefreshDefinitionFlags sets them; the marked
         // cells are collected, and with updating the cells whose type has update actions are marked in
-        // a bit set in cell order, then moved to one in column order (bit z | y << bitsZ | x << (bitsZ +
-        // bitsY), the order QueueAllUpdatingTiles queues them): one bit per cell instead of a list and its
-        // sorted copy. The scan writes its bits one word after the other; only the updating cells, a
-        // small share, pay for the column order.
+        // a bit set in column order (bit z | y << bitsZ | x << (bitsZ + bitsY), the order
+        // QueueAllUpdatingTiles queues them): one bit per cell instead of a list and its sorted copy.
         // The column tops are computed on the way: within a z slice y rises, so the last non-empty cell
         // met in a column is its highest. Records inflate straight into the cell array; in a large world
         // they are rewritten on a second thread, a block behind the inflation. The caller waits for the
@@ -63,9 +61,8 @@ namespace Tarnholm.Tiles
             readonly int[] noted;
             readonly uint[] notedRecords;
             readonly List<int> markedDynamic = new List<int>();
-            // The updating cells in cell order, and how many there are; then in column order.
+            // The updating cells in column order, and how many there are.
             readonly ulong[] updatingBits;
-            ulong[] columnOrderBits;
             readonly bool collectsUpdating;
             int updatingCount;
             GCHandle[] pins;
@@ -181,10 +178,8 @@ namespace Tarnholm.Tiles
                     thread = null;
                 }
                 Rethrow();
-                if (columnOrderBits == null)
-                    columnOrderBits = ToColumnOrder();
                 count = updatingCount;
-                return columnOrderBits;
+                return updatingBits;
             }
 
             void Rethrow()
@@ -216,8 +211,6 @@ namespace Tarnholm.Tiles
                     }
                     lock (gate)
                         Monitor.PulseAll(gate);
-                    // While the loader reads the rest of the section.
-                    columnOrderBits = ToColumnOrder();
                 }
                 catch (Exception e)
                 {
@@ -227,25 +220,6 @@ namespace Tarnholm.Tiles
                         Monitor.PulseAll(gate);
                     }
                 }
-            }
-
-            // The updating cells' bits moved from cell order to column order.
-            ulong[] ToColumnOrder()
-            {
-                var column = new ulong[updatingBits.Length];
-                if (!collectsUpdating)
-                    return column;
-                int xMask = store.sizeX - 1, yMask = store.sizeY - 1, bitsX = store.bitsX, bitsZ = store.bitsZ;
-                int zShift = store.zShift, columnShift = store.bitsZ + store.bitsY;
-                ulong[] natural = updatingBits;
-                for (int w = 0; w < natural.Length; w++)
-                    for (ulong word = natural[w]; word != 0; word &= word - 1)
-                    {
-                        int i = w << 6 | LowestBit(word);
-                        int bit = i >> zShift | ((i >> bitsX) & yMask) << bitsZ | (i & xMask) << columnShift;
-                        column[bit >> 6] |= 1UL << (bit & 63);
-                    }
-                return column;
             }
 
             // Rewrites the records from the last scanned one up to end, row by row (y and z fixed), so
@@ -259,7 +233,7 @@ namespace Tarnholm.Tiles
                 {
                     int x = cell & (sizeX - 1);
                     int run = Math.Min(sizeX - x, end - cell);
-                    ScanRow(cell, run, (cell >> bitsX) & yMask, tops + ((cell >> zShift) << bitsX) + x);
+                    ScanRow(cell, run, (cell >> bitsX) & yMask, cell >> zShift, x, tops + ((cell >> zShift) << bitsX) + x);
                     cell += run;
                 }
                 if (thread != null)
@@ -269,12 +243,13 @@ namespace Tarnholm.Tiles
                     scanned = cell;
             }
 
-            // Rewrites run records of one row from cell first, at height y; top
+            // Rewrites run records of one row from cell first, at height y and depth z from x on; top
             // points at the first one's column top. The common record (neither dynamic nor burning) takes
             // its bits from the per-type table; the others are noted and rewritten after the row. Column
-            // tops are written without branches, the updating bits a word at a time, and the loop calls
-            // nothing, which keeps its values in registers.
-            void ScanRow(int first, int run, int y, byte* top)
+            // tops and the updating bits are written without branches, and the loop calls nothing, which
+            // keeps its values in registers. Along a row the updating bit keeps its place in the word and
+            // moves by 2^(bitsZ + bitsY - 6) words per cell.
+            void ScanRow(int first, int run, int y, int z, int x, byte* top)
             {
                 const uint keep = ~(0xFFu | Transient | Derived);
                 uint* row = records + first;
@@ -285,10 +260,12 @@ namespace Tarnholm.Tiles
                 uint differs = 0;
                 int marked = 0;
                 int added = 0;
-                ulong* words = bitsPointer;
-                // Without updating the bits stay 0 and every word written is the one-word sink's.
-                int wordMask = collectsUpdating ? -1 : 0;
-                ulong gathered = 0;
+                int columnShift = store.bitsZ + store.bitsY;
+                int bit = z | y << store.bitsZ | x << columnShift;
+                bool sink = !collectsUpdating;
+                ulong* word = bitsPointer + (sink ? 0 : bit >> 6);
+                int shift = bit & 63;
+                int stride = sink ? 0 : 1 << (columnShift - 6);
                 for (int k = 0; k < run; k++)
                 {
                     uint record = row[k];
@@ -305,18 +282,11 @@ namespace Tarnholm.Tiles
                     uint t = top[k];
                     top[k] = (byte)(t ^ ((t ^ (uint)y) & (0u - (what & 1u))));
                     uint updates = what >> 1;
-                    int cell = first + k;
-                    gathered |= (ulong)updates << (cell & 63);
-                    if ((cell & 63) == 63)
-                    {
-                        words[(cell >> 6) & wordMask] |= gathered;
-                        gathered = 0;
-                    }
+                    *word |= (ulong)updates << shift;
+                    word += stride;
                     added += (int)updates;
                 }
-                if (run > 0)
-                    words[((first + run - 1) >> 6) & wordMask] |= gathered;
-                updatingCount += added;
+                updatingCount += sink ? 0 : added;
                 for (int m = 0; m < marked; m++)
                 {
                     uint record = notedSaved[m];
