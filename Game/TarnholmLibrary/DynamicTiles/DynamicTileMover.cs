@@ -54,7 +54,7 @@ namespace Tarnholm.Tiles
             if (y == p.y)
                 return false;
             TileManager tiles = dynamicTile.world.TileManager;
-            return tiles.IsValidTile(p.x, y, p.z) && tiles.IsTileSolid(p.x, y, p.z);
+            return tiles.IsValidTile(p.x, y, p.z) && tiles.Definitions[tiles.tiles[tiles.Index(p.x, y, p.z)].type].solid;
         }
 
         public bool IsPlayerBelow(int y)
@@ -67,8 +67,9 @@ namespace Tarnholm.Tiles
         {
             DynamicTile t = dynamicTile;
             TileManager tiles = t.world.TileManager;
-            TilePosition cell = TileUtils.RoundToTilePosition(t.position);
-            int below = TileUtils.RoundToInt(t.position.y - 0.5f - 0.01f);
+            Vector3 at = t.position;
+            TilePosition cell = RoundedCell(at);
+            int below = TileUtils.RoundToInt(at.y - 0.5f - 0.01f);
             if (below < 0)
             {
                 Land(cell);
@@ -87,7 +88,8 @@ namespace Tarnholm.Tiles
                 return;
             }
             falling = true;
-            bool liquid = tiles.IsValidTile(cell.x, cell.y, cell.z) && tiles.IsTileLiquid(cell.x, cell.y, cell.z);
+            bool liquid = tiles.IsValidTile(cell.x, cell.y, cell.z) &&
+                tiles.Definitions[tiles.tiles[tiles.Index(cell.x, cell.y, cell.z)].type].liquid;
             if (liquid)
             {
                 verticalSpeed += -5f * dt;
@@ -105,10 +107,40 @@ namespace Tarnholm.Tiles
                 dy = 0.5f;
             else if (dy < -0.5f)
                 dy = -0.5f;
-            t.position = t.position + new Vector3(0f, dy, 0f);
-            TilePosition next = TileUtils.RoundToTilePosition(t.position);
-            if (next != cell && tiles.IsValidTile(next.x, next.y, next.z))
-                tiles.MoveTile(cell.x, cell.y, cell.z, next.x, next.y, next.z);
+            // The fall moves along y only: x and z round to the cell's own again.
+            Vector3 moved = new Vector3(at.x + 0f, at.y + dy, at.z + 0f);
+            t.position = moved;
+            int nextY = TileUtils.RoundToInt(moved.y);
+            roundedY = moved.y;
+            roundedCell.y = nextY;
+            if (nextY != cell.y && tiles.IsValidTile(cell.x, nextY, cell.z))
+                tiles.MoveTile(cell.x, cell.y, cell.z, cell.x, nextY, cell.z);
+        }
+
+        // The last position rounded and its cell: a falling tile's x and z stay as they are, and its
+        // next step starts where the last one ended.
+        float roundedX = float.NaN, roundedY = float.NaN, roundedZ = float.NaN;
+        TilePosition roundedCell;
+
+        // TileUtils.RoundToTilePosition(p), each axis rounded only when it differs from the last.
+        TilePosition RoundedCell(Vector3 p)
+        {
+            if (p.x != roundedX)
+            {
+                roundedCell.x = TileUtils.RoundToInt(p.x);
+                roundedX = p.x;
+            }
+            if (p.y != roundedY)
+            {
+                roundedCell.y = TileUtils.RoundToInt(p.y);
+                roundedY = p.y;
+            }
+            if (p.z != roundedZ)
+            {
+                roundedCell.z = TileUtils.RoundToInt(p.z);
+                roundedZ = p.z;
+            }
+            return roundedCell;
         }
 
         void Land(TilePosition cell)

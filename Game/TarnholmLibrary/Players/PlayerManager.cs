@@ -116,8 +116,10 @@ namespace Tarnholm.Players
         /// <summary>True when the cell overlaps the body box of any actor (creatures included).</summary>
         public bool IsTileOccupiedByPlayer(int x, int y, int z)
         {
-            foreach (Actor actor in players)
+            // Asked by every falling tile's step: an index loop, no enumerator.
+            for (int i = 0; i < players.Count; i++)
             {
+                Actor actor = players[i];
                 TilePosition lo = TileUtils.RoundToTilePosition(actor.position - new Vector3(0.25f, 0.25f, 0.25f));
                 TilePosition hi = TileUtils.RoundToTilePosition(actor.position + new Vector3(0.25f, 1.25f, 0.25f));
                 if (lo.x <= x && x <= hi.x && lo.y <= y && y <= hi.y && lo.z <= z && z <= hi.z)

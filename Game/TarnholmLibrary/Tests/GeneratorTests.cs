@@ -538,6 +538,54 @@ namespace Tarnholm.Tests
             CollectionAssert.AreNotEqual(first, GeneratePreset("small", 43));
         }
 
+        // A finished world as a SHA-1 over every record (type, light, flags, state) in index order, the
+        // dynamic tiles' cells and timeouts in the store's order and the column tops: the settling, the
+        // rules, the movers and the lighting must go on producing these worlds byte for byte. The
+        // dynamic tiles' object ids are left out, and presets with lava: its flow runs on every fourth
+        // tick counted from a clock-seeded start.
+        static string FinishedWorldHash(string name, int seed, int bitsX, int bitsY, int bitsZ)
+        {
+            // A configuration of its own: other tests change the shared definitions for a while.
+            WorldConfig fresh = GameConfig.Load();
+            GeneratorPreset preset = fresh.FindGeneratorPreset(name);
+            SeedAll(preset.generator, seed);
+            var listener = new RecordingListener();
+            var world = new World(listener, listener);
+            WorldCreationParameters parameters = GameConfig.Parameters(fresh, bitsX, bitsY, bitsZ, preset.generator);
+            parameters.generatorPreset = preset;
+            WorldGenerationRunner runner = world.Create(parameters);
+            for (int steps = 0; !runner.Step(); steps++)
+                Assert.That(steps, Is.LessThan(100000));
+            TileManager tiles = world.TileManager;
+            var bytes = new System.IO.MemoryStream();
+            var writer = new System.IO.BinaryWriter(bytes);
+            for (int z = 0; z < world.SizeZ; z++)
+                for (int y = 0; y < world.SizeY; y++)
+                    for (int x = 0; x < world.SizeX; x++)
+                        writer.Write(tiles.GetTile(x, y, z).ToUInt32());
+            foreach (IDynamicTile tile in tiles.GetDynamicTileList())
+            {
+                writer.Write(tile.TilePosition.x);
+                writer.Write(tile.TilePosition.y);
+                writer.Write(tile.TilePosition.z);
+                writer.Write(tile.Timeout);
+            }
+            for (int z = 0; z < world.SizeZ; z++)
+                for (int x = 0; x < world.SizeX; x++)
+                    writer.Write(tiles.GetColumnTop(x, z));
+            writer.Flush();
+            using (var sha = System.Security.Cryptography.SHA1.Create())
+                return BitConverter.ToString(sha.ComputeHash(bytes.ToArray())).Replace("-", "");
+        }
+
+        [TestCase("islands", 7, 6, 6, 6, "0D7C04401D306B53ACA5F3F7DA8981599F69D0FC")]
+        [TestCase("islands", 11, 6, 6, 6, "40F4442B4216AEA47D4D7A264CE9ABA3AAE19761")]
+        [TestCase("islands", 3, 7, 6, 7, "7B929983EC107210D190D326A0CECBB06D1376C8")]
+        public void FinishedWorldsKeepTheirBytes(string name, int seed, int bitsX, int bitsY, int bitsZ, string expected)
+        {
+            Assert.AreEqual(expected, FinishedWorldHash(name, seed, bitsX, bitsY, bitsZ));
+        }
+
         [TestCase("small", 4)]
         [TestCase("medium", 4)]
         [TestCase("large", 4)]

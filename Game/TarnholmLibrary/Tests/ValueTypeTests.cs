@@ -71,6 +71,27 @@ namespace Tarnholm.Tests
             Assert.AreEqual(new TilePosition(rx, ry, rz), TileUtils.RoundToTilePosition(new Vector3(x, y, z)));
         }
 
+        // The rounding that falling tiles run every step must agree with Math.Round everywhere: halves,
+        // the floats right beside them, negative values, large values and the ones outside int's reach.
+        [Test]
+        public void RoundingAgreesWithMathRound()
+        {
+            var values = new List<float> { 0f, -0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 1e9f, -1e9f, 3e9f, -3e9f,
+                16777215.5f, 8388607.5f, -8388607.5f, 123456.5f, -123457.5f, 0.49999997f, -0.49999997f };
+            var random = new RandomSource(17);
+            for (int k = 0; k < 20000; k++)
+                values.Add((float)((random.NextDouble() - 0.5) * Math.Pow(2, random.NextInt(0, 31))));
+            for (int k = -300; k <= 300; k++)
+            {
+                float half = k + 0.5f;
+                values.Add(half);
+                values.Add(BitConverter.ToSingle(BitConverter.GetBytes(BitConverter.ToInt32(BitConverter.GetBytes(half), 0) + 1), 0));
+                values.Add(BitConverter.ToSingle(BitConverter.GetBytes(BitConverter.ToInt32(BitConverter.GetBytes(half), 0) - 1), 0));
+            }
+            foreach (float v in values)
+                Assert.AreEqual((int)Math.Round((double)v), TileUtils.RoundToInt(v), "rounding " + v.ToString("R"));
+        }
+
         [TestCase(0, 0, 0, 1, 1)]
         [TestCase(1, 0, 0, -1, 0)]
         [TestCase(2, 0, -1, 0, 3)]

@@ -11,6 +11,7 @@ using Tarnholm.Operations;
 using Tarnholm.Players;
 using Tarnholm.Rules;
 using Tarnholm.Tiles;
+using Tarnholm.Utils;
 
 namespace Tarnholm.Tests
 {
@@ -160,6 +161,40 @@ namespace Tarnholm.Tests
             Assert.Throws<WorldFormatException>(() => loaded.Load(TestWorlds.Parameters(7, 6, 7, null), cut));
             Assert.AreEqual(TestWorlds.Lamp, loaded.TileManager.GetTileType(60, 4, 61));
             Assert.IsTrue(loaded.TileManager.IsTileDynamic(5, 20, 9));
+        }
+
+        // Sand that turns to stone when updated, scattered over a saved world (rows as narrow as a
+        // world has them, edges included, and a world large enough to be read on two threads): the
+        // load's first tick must update every such cell.
+        [TestCase(4, 4, 4)]
+        [TestCase(5, 6, 4)]
+        [TestCase(7, 6, 7)]
+        public void TheLoadsFirstTickUpdatesEveryUpdatingCell(int bitsX, int bitsY, int bitsZ)
+        {
+            TileDefinition[] definitions = TestWorlds.Tiles();
+            definitions[TestWorlds.Sand].updateActions = new TileActionList();
+            definitions[TestWorlds.Sand].updateActions.Add(new SetTileTypeAction(new TilePosition(0, 0, 0), TestWorlds.Stone));
+            var world = new World(null, null);
+            WorldGenerationRunner runner = world.Create(TestWorlds.Parameters(bitsX, bitsY, bitsZ, new FlatFillGenerator(1, TestWorlds.Stone), definitions));
+            while (!runner.Step())
+            {
+            }
+            TileManager tiles = world.TileManager;
+            var random = new RandomSource(3);
+            var sand = new List<TilePosition>();
+            for (int k = 0; k < 600; k++)
+            {
+                int x = k % 3 == 0 ? (k % 2) * (world.SizeX - 1) : random.NextInt(0, world.SizeX);
+                var p = new TilePosition(x, random.NextInt(1, world.SizeY), random.NextInt(0, world.SizeZ));
+                tiles.SetTileType(p.x, p.y, p.z, TestWorlds.Sand);
+                sand.Add(p);
+            }
+            byte[] image = world.Save();
+
+            var loaded = new World(null, null);
+            loaded.Load(TestWorlds.Parameters(bitsX, bitsY, bitsZ, null, definitions), image);
+            foreach (TilePosition p in sand)
+                Assert.AreEqual(TestWorlds.Stone, loaded.TileManager.GetTileType(p.x, p.y, p.z), "cell " + p);
         }
 
         // A world whose water flows (a spread of 5, every tick), poured into a basin and ticked until

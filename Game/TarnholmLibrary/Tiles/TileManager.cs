@@ -464,7 +464,7 @@ namespace Tarnholm.Tiles
                     dynamicTiles.Remove(from);
                     dynamicTiles[to] = dynamicTile;
                     dynamicTile.TilePosition = to;
-                    if (timedDynamicTiles.Remove(from))
+                    if (timedDynamicTiles.Count > 0 && timedDynamicTiles.Remove(from))
                         timedDynamicTiles[to] = dynamicTile;
                 }
             }

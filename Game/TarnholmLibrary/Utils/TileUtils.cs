@@ -41,9 +41,27 @@ namespace Tarnholm.Utils
             return new TilePosition(RoundToInt(v.x), RoundToInt(v.y), RoundToInt(v.z));
         }
 
+        /// <summary>The nearest whole cell, halves to the even neighbour (as <see cref="Math.Round(double)"/>).</summary>
         public static int RoundToInt(float value)
         {
-            return (int)Math.Round((double)value / TileSize);
+            double v = (double)value / TileSize;
+            // Inside this range the whole part and the exact remainder decide it without the call
+            // (a falling tile rounds its position several times a step); NaN and the rest take the call.
+            if (v > -1e9 && v < 1e9)
+            {
+                int whole = (int)v;
+                double rest = v - whole;
+                if (rest > 0.5)
+                    return whole + 1;
+                if (rest < -0.5)
+                    return whole - 1;
+                if (rest == 0.5)
+                    return whole + (whole & 1);
+                if (rest == -0.5)
+                    return whole - (whole & 1);
+                return whole;
+            }
+            return (int)Math.Round(v);
         }
 
         public static float IntToFloat(int value)
