@@ -1409,11 +1409,14 @@ INSTANTIATE_TEST_SUITE_P(
 #endif
 
 void RegisterScriptNeighbourTestClasses();
+void RegisterPhysics2DClasses();
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     AddModuleClassRegistrationHook(&RegisterScriptNeighbourTestClasses);
+    // The 2D physics classes, for the 2D converters' tests.
+    AddModuleClassRegistrationHook(&RegisterPhysics2DClasses);
     s_Manager = StartScriptingForTests(true);
     int result = RUN_ALL_TESTS();
     StopScriptingForTests();
