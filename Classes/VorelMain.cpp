@@ -133,6 +133,7 @@ const std::vector<CommandLineOption>& GetPlayerCommandLineOptions()
         {"automated", "", 0, "automated run (reported to scripts)"},
         {"bundlePath", "<folder>", 1, "the application folder holding \"Data\" and \"Info\""},
         {"dump-frame", "<n> <file>", 2, "write the main display's n-th presented frame as a PNG (repeatable)"},
+        {"frame-report", "<file>", 1, "write each presented frame's draws, triangles, vertices, batches and target changes to <file>"},
         {"gamekit", "<file>", 1, "the GameCenter stand-in's profile (JSON)"},
         {"audiodebuglevel", "<n>", 1, "the audio kit's debug level (0 quiet)"},
         {"audioprofiler", "", 0, "start the audio kit with its profiling flag"},
@@ -224,7 +225,17 @@ int PlatformMain(int argc, const char* const* argv)
         }
         AddFrameDumpRequest(frame, values[1]);
     }
+    if (HasCommandLineArgument("frame-report"))
+    {
+        const std::string report = GetFirstCommandLineValueForArgument("frame-report");
+        if (report.empty() || !OpenFrameReport(report))
+        {
+            PrintConsole("-frame-report needs a file that can be written (%s)\n", report.c_str());
+            return kHostUsageErrorStatus;
+        }
+    }
     const int run = HostApplicationMain(argc, argv, "VorelAppController");
+    CloseFrameReport();
     CloseDesktopWindowSession();
     const int status = FinishFrameDump(run);
     fflush(stdout);

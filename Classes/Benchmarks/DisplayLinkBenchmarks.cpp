@@ -8,6 +8,7 @@
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/HostDevice.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,11 +58,16 @@ void BM_PlatformTickAroundEmptyPlayerLoop(benchmark::State& state)
         return;
     }
     const int recreates = controller.GetVorelView()->GetRecreateCount();
+    const int64_t frames = controller.GetTickFrameCount();
     for (auto _ : state)
         controller.Tick();
     glFinish();
     if (controller.GetVorelView()->GetRecreateCount() != recreates)
         state.SkipWithError("the surface was rebuilt in steady state");
+    else if (controller.GetTickFrameCount() - frames != int64_t(state.iterations()))
+        state.SkipWithError("a tick skipped its frame");
+    else if (IsGfxDeviceCreated())
+        state.SkipWithError("a graphics device left by another row ran the frames");
 }
 BENCHMARK(BM_PlatformTickAroundEmptyPlayerLoop)->Unit(benchmark::kMicrosecond);
 

@@ -102,6 +102,12 @@ void BM_PlayerEmptyFrame(benchmark::State& state)
     // One present per frame, or the loop measured nothing.
     state.counters["presents_per_frame"] =
         (double)(GetEAGLTotalPresentCount() - presents) / (double)std::max<int64_t>(1, state.iterations());
+    // The displays stay made for the next run of this row, but the process goes back to having no
+    // device: a row that runs after this one (the display-link tick) must not find this device
+    // and run its frames through it.
+    SetPresentCallback(nullptr);
+    SetGfxDevice(nullptr);
+    g_Current = nullptr;
 }
 BENCHMARK(BM_PlayerEmptyFrame)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 } // namespace EmptyFrameBench

@@ -6,6 +6,7 @@
 #include "Classes/Vorel/VideoTexture.h"
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/HostDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -106,6 +107,10 @@ void BM_UpdateAllVideoTexturesTwoCameras(benchmark::State& state)
     for (WebCamTexture* c : cams)
         DeleteObjectLocked(c);
     SetHostVirtualClockEnabled(false);
+    // The row measures the update without a device; one left installed by another row would add
+    // its texture uploads.
+    if (IsGfxDeviceCreated())
+        state.SkipWithError("a graphics device left by another row took the frames' uploads");
 }
 BENCHMARK(BM_UpdateAllVideoTexturesTwoCameras)->Unit(benchmark::kMicrosecond);
 } // namespace

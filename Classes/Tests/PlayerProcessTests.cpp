@@ -3,6 +3,7 @@
 // inactive ticks, log routing and the uncaught-exception logger.
 
 #include "Classes/Tests/PlatformLayerTestSupport.h"
+#include "Platform/Host/HostApplication.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <regex>
 #include <csignal>
 #include <sys/stat.h>
@@ -168,6 +170,50 @@ TEST_F(PlayerProcessTest, TheFrameDumpWritesTheNthPresentedFrame)
     EXPECT_EQ(960u, height);
     // With the dump the readback happens once.
     EXPECT_EQ(1, Counter(r.out, "child-steady-readbacks")) << r.out;
+}
+
+// The frame report: a header, then one line of six counts per presented frame, numbered from 1;
+// a report that cannot be written refuses the run before it starts.
+TEST_F(PlayerProcessTest, TheFrameReportHasOneLinePerPresentedFrame)
+{
+    const std::string report = m_Root + "/frames.txt";
+    std::vector<std::string> a = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("report", kFullData), 8))
+        a.push_back(s);
+    for (const std::string& s : {std::string("-frame-report"), report})
+        a.push_back(s);
+    const ChildResult r = RunCapturedChild("", a);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    std::ifstream in(report);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << r.out;
+    EXPECT_EQ("# frame draws triangles vertices batches target-changes", line);
+    int lines = 0;
+    while (std::getline(in, line))
+    {
+        std::istringstream fields(line);
+        long long frame = 0, value = 0;
+        int counts = 0;
+        fields >> frame;
+        while (fields >> value)
+        {
+            EXPECT_GE(value, 0) << line;
+            ++counts;
+        }
+        EXPECT_EQ(++lines, frame) << line;
+        EXPECT_EQ(5, counts) << line;
+    }
+    EXPECT_EQ(lines, Counter(r.out, "child-main-presents")) << r.out;
+    EXPECT_GE(lines, 8);
+
+    std::vector<std::string> refused = {"player"};
+    for (const std::string& s : PlayerArguments(MakeBundle("report-refused", kFullData), 2))
+        refused.push_back(s);
+    for (const std::string& s : {std::string("-frame-report"), m_Root + "/no such folder/frames.txt"})
+        refused.push_back(s);
+    const ChildResult bad = RunCapturedChild("", refused);
+    EXPECT_EQ(kHostUsageErrorStatus, bad.status) << bad.out;
+    EXPECT_NE(std::string::npos, bad.out.find("-frame-report needs a file that can be written")) << bad.out;
 }
 
 // Several dumps: each frame to its own file; one beyond the run's end fails it with its own line
@@ -383,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"MistypedFrames", {"-franes", "30"},
                   "Unknown option -franes; the known options are -batchmode, -automated, -bundlePath, -dump-frame, "
-                  "-gamekit, -audiodebuglevel, -audioprofiler, -device, -screen, -system-version, -input, -frames, "
+                  "-frame-report, -gamekit, -audiodebuglevel, -audioprofiler, -device, -screen, -system-version, -input, -frames, "
                   "-virtual-clock, -defaults, -window, -record-input, "
                   "-remote-notification, -local-notification, -help\n"},
         UsageCase{"UnknownSwitch", {"-nographics"}, "Unknown option -nographics; the known options are -batchmode"},

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -33,6 +34,19 @@ struct FrameDump
 };
 std::vector<FrameDump> gDumps;
 int gMainPresents = 0;
+FILE* gFrameReport = nullptr;
+
+// The device's counters of the frame being presented: the player loop zeroes them after the present.
+void ReportFrame(int frame)
+{
+    if (!gFrameReport)
+        return;
+    GfxDeviceStats::Counters c = {};
+    if (IsGfxDeviceCreated())
+        c = GetGfxDevice().GetFrameStats().counters;
+    std::fprintf(gFrameReport, "%d %d %d %d %d %d\n", frame, c.drawCalls, c.triangles, c.vertices, c.batches,
+                 c.renderTargetChanges);
+}
 
 CGSize LayerPixelSize(UIView* view, UIScreen* screen)
 {
@@ -179,6 +193,7 @@ void DisplayConnection::Present()
         if (this == main)
         {
             ++gMainPresents;
+            ReportFrame(gMainPresents);
             for (FrameDump& dump : gDumps)
             {
                 if (dump.frame != gMainPresents)
@@ -469,6 +484,23 @@ int FinishFrameDump(int status)
             result = 1;
     }
     return result;
+}
+
+bool OpenFrameReport(const std::string& path)
+{
+    CloseFrameReport();
+    gFrameReport = std::fopen(path.c_str(), "w");
+    if (!gFrameReport)
+        return false;
+    std::fprintf(gFrameReport, "# frame draws triangles vertices batches target-changes\n");
+    return true;
+}
+
+void CloseFrameReport()
+{
+    if (gFrameReport)
+        std::fclose(gFrameReport);
+    gFrameReport = nullptr;
 }
 
 int GetMainDisplayPresentCount()

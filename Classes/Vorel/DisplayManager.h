@@ -100,3 +100,9 @@ void AddFrameDumpRequest(int frame, const std::string& path);
 // (said in one line each) or could not be written makes a successful run fail with 1.
 int FinishFrameDump(int status);
 int GetMainDisplayPresentCount();
+
+// The frame report: at each present of the main display, one line of the frame's device counters
+// ("<frame> <draws> <triangles> <vertices> <batches> <target changes>", after a header line naming
+// them). False when the file cannot be made; closed (and flushed) by CloseFrameReport.
+bool OpenFrameReport(const std::string& path);
+void CloseFrameReport();

@@ -263,6 +263,8 @@ void NxShape::rebuildGeometry()
         child.m_childShapeType = shape->getShapeType();
         child.m_childMargin = shape->getMargin();
         compound->updateChildTransform(m_ChildIndex, child.m_transform, true);
+        // A body colliding through the old shape directly takes the new one.
+        m_Actor->chooseCollisionShape();
         NxKitAccess::world(m_Actor->getScene())->updateSingleAabb(NxKitAccess::body(*m_Actor));
     }
     delete old;
@@ -656,6 +658,36 @@ void NxActor::refreshChildren()
         if (s->m_ChildIndex >= 0)
             m_Compound->updateChildTransform(s->m_ChildIndex, inv * ToBt(s->m_LocalPose), false);
     m_Compound->recalculateLocalAabb();
+    chooseCollisionShape();
+}
+
+// One convex child at exactly the body's frame (the centre of mass at the shape's origin) is
+// given to the body directly, so that Bullet pairs it through the shape types' own algorithms
+// (box-box, GJK) instead of its compound-compound walk; several shapes, an offset centre of mass,
+// meshes and height fields keep the compound. A change of the body's shape drops its cached pair
+// algorithms, which are made per pair of shape types.
+void NxActor::chooseCollisionShape()
+{
+    btCollisionShape* shape = m_Compound;
+    if (m_Compound->getNumChildShapes() == 1)
+    {
+        btCollisionShape* child = m_Compound->getChildShape(0);
+        const btTransform& t = m_Compound->getChildTransform(0);
+        const btMatrix3x3& b = t.getBasis();
+        const bool identity = t.getOrigin() == btVector3(0, 0, 0) && b[0] == btVector3(1, 0, 0) &&
+                              b[1] == btVector3(0, 1, 0) && b[2] == btVector3(0, 0, 1);
+        if (identity && child->isConvex())
+            shape = child;
+    }
+    if (m_Body->getCollisionShape() == shape)
+        return;
+    m_Body->setCollisionShape(shape);
+    if (m_Body->getBroadphaseHandle())
+    {
+        NxSceneState& st = NxKitAccess::state(*m_Scene);
+        st.broadphase->getOverlappingPairCache()->cleanProxyFromPairs(m_Body->getBroadphaseHandle(), st.dispatcher);
+        st.world->updateSingleAabb(m_Body);
+    }
 }
 
 void NxActor::syncBody(bool teleport)

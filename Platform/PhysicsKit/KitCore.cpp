@@ -210,6 +210,9 @@ NxPhysicsSDK::NxPhysicsSDK(NxUserAllocator* allocator, NxUserOutputStream* outpu
         p = 0;
     m_Parameters[NX_PENALTY_FORCE] = 0.6f;
     m_Parameters[NX_SKIN_WIDTH] = 0.025f;
+    // The process-wide breaking threshold follows the skin width last set, and a new SDK sets
+    // its default: else it would keep whatever an earlier SDK of the process left.
+    gContactBreakingThreshold = m_Parameters[NX_SKIN_WIDTH];
     m_Parameters[NX_DEFAULT_SLEEP_LIN_VEL_SQUARED] = 0.15f * 0.15f;
     m_Parameters[NX_DEFAULT_SLEEP_ANG_VEL_SQUARED] = 0.14f * 0.14f;
     m_Parameters[NX_BOUNCE_THRESHOLD] = -2;

@@ -61,7 +61,8 @@ void ForEachShape(btCollisionObject* o, const QueryFilter& filter, Visit&& visit
     }
     if (o->getUserIndex() != kKitActorBody)
         return;
-    const btCompoundShape* c = static_cast<const btCompoundShape*>(o->getCollisionShape());
+    // The actor's compound holds every shape, whether or not the body collides through it.
+    const btCompoundShape* c = NxKitAccess::compound(*static_cast<NxActor*>(o->getUserPointer()));
     const btTransform& t = o->getWorldTransform();
     for (int i = 0; i < c->getNumChildShapes(); ++i)
     {
@@ -241,6 +242,113 @@ bool CastHull(const NxConvexMesh& mesh, const btTransform& world, const btVector
     return true;
 }
 
+// The entry of a segment a + t d (t in [0, 1]) into a solid sphere of radius r at the origin, or
+// a negative value when it misses or starts inside.
+btScalar EnterSphere(const btVector3& a, const btVector3& d, btScalar r)
+{
+    const btScalar A = d.length2(), B = a.dot(d), C = a.length2() - r * r;
+    if (C < 0 || A == 0)
+        return -1;
+    const btScalar disc = B * B - A * C;
+    if (disc < 0)
+        return -1;
+    const btScalar t = (-B - std::sqrt(disc)) / A;
+    return t >= 0 ? t : -1;
+}
+
+// Exact casts at Bullet's primitive shapes (box with its margin included, sphere, capsule), in
+// the shape's frame. Answers -1 when the shape is not one of these, 0 for a miss (or a start inside, as
+// Bullet's cast), 1 for a hit before limit with its fraction and world normal.
+int CastPrimitive(const btCollisionShape* shape, const btTransform& world, const btVector3& from, const btVector3& to,
+                  btScalar limit, btScalar& fraction, btVector3& normal)
+{
+    const int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+        return -1;
+    const btVector3 a = world.invXform(from), d = world.invXform(to) - a;
+    btVector3 local;
+    btScalar t;
+    if (type == BOX_SHAPE_PROXYTYPE)
+    {
+        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+        int axis = -1;
+        for (int k = 0; k < 3; ++k)
+        {
+            if (d[k] == 0)
+            {
+                if (a[k] < -h[k] || a[k] > h[k])
+                    return 0;
+                continue;
+            }
+            btScalar t0 = (-h[k] - a[k]) / d[k], t1 = (h[k] - a[k]) / d[k];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            if (t0 > enter)
+                enter = t0, axis = k;
+            leave = std::min(leave, t1);
+        }
+        if (axis < 0 || enter < 0 || enter > leave)
+            return 0;
+        t = enter;
+        local.setZero();
+        local[axis] = d[axis] > 0 ? -1 : 1;
+    }
+    else if (type == SPHERE_SHAPE_PROXYTYPE)
+    {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        t = EnterSphere(a, d, r);
+        if (t < 0)
+            return 0;
+        local = a + d * t;
+    }
+    else
+    {
+        // A capsule is the union of its core cylinder and two end spheres; the segment starts
+        // outside all three (else it starts inside), so its entry is the earliest of theirs.
+        const btCapsuleShape* capsule = static_cast<const btCapsuleShape*>(shape);
+        const int up = capsule->getUpAxis();
+        const btScalar r = capsule->getRadius(), hh = capsule->getHalfHeight();
+        btVector3 axis(0, 0, 0);
+        axis[up] = 1;
+        const btScalar along = btClamped(a[up], -hh, hh);
+        if ((a - axis * along).length2() < r * r)
+            return 0;
+        t = BT_LARGE_FLOAT;
+        btVector3 centre(0, 0, 0);
+        const btVector3 ap = a - axis * a[up], dp = d - axis * d[up];
+        const btScalar A = dp.length2(), B = ap.dot(dp), C = ap.length2() - r * r;
+        const btScalar disc = B * B - A * C;
+        if (A > 0 && disc >= 0)
+        {
+            const btScalar tc = (-B - std::sqrt(disc)) / A;
+            const btScalar y = a[up] + d[up] * tc;
+            if (tc >= 0 && y >= -hh && y <= hh)
+            {
+                t = tc;
+                centre = axis * y;
+            }
+        }
+        for (btScalar end : {-hh, hh})
+        {
+            const btScalar ts = EnterSphere(a - axis * end, d, r);
+            if (ts >= 0 && ts < t)
+            {
+                t = ts;
+                centre = axis * end;
+            }
+        }
+        if (t == BT_LARGE_FLOAT)
+            return 0;
+        local = a + d * t - centre;
+    }
+    if (t >= limit)
+        return 0;
+    fraction = t;
+    normal = world.getBasis() * local;
+    return 1;
+}
+
 // Casts the segment at one candidate; answers whether it hit and fills hit.
 bool CastAt(const Candidate& c, const btVector3& from, const btVector3& to, NxReal length, NxReal limit, NxRaycastHit& hit)
 {
@@ -255,8 +363,26 @@ bool CastAt(const Candidate& c, const btVector3& from, const btVector3& to, NxRe
     }
     else
     {
+        // A primitive is cast exactly first: a miss there is a miss (Bullet's iterative cast can
+        // report a hit far beyond a shape the segment only passes near). A hit keeps Bullet's own
+        // figures, as the world's cast answers them, unless Bullet misses it or puts it elsewhere.
+        btScalar exactFraction;
+        btVector3 exactNormal;
+        const int exact = CastPrimitive(c.geometry, c.world, from, to, limit, exactFraction, exactNormal);
+        if (exact == 0)
+            return false;
         btTransform f(btMatrix3x3::getIdentity(), from), t(btMatrix3x3::getIdentity(), to);
         btCollisionWorld::rayTestSingle(f, t, c.object, c.geometry, c.world, result);
+        // Bullet's cast stops within about a centimetre of the surface, which a glancing ray
+        // stretches along itself.
+        const btScalar kAgree = 0.1f;
+        if (exact > 0 && (!result.m_collisionObject || std::fabs(result.m_closestHitFraction - exactFraction) * length > kAgree))
+        {
+            result.m_closestHitFraction = exactFraction;
+            result.normal = exactNormal;
+            result.triangle = -1;
+            result.m_collisionObject = c.object;
+        }
     }
     if (!result.m_collisionObject)
         return false;

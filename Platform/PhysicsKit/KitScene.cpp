@@ -157,6 +157,34 @@ void PreTick(btDynamicsWorld* world, btScalar timeStep)
 }
 } // namespace
 
+// The pair filter of two objects that collide through single shapes (a body with its one shape
+// given directly, a trigger): the shape rules the compound child-pair hook applies otherwise
+// (flags, groups, ignored pairs), checked at each step since a pair outlives a change of them.
+static void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    const btCollisionObject* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const btCollisionObject* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionShape* g0 = o0->getCollisionShape();
+    const btCollisionShape* g1 = o1->getCollisionShape();
+    if (!g0->isCompound() && !g1->isCompound())
+    {
+        const NxShape* s0 = KitShapeOf(g0);
+        const NxShape* s1 = KitShapeOf(g1);
+        if (s0 && s1 && !KitShapesCollide(s0, s1))
+        {
+            // The pair's algorithm goes with its manifold, whose points would still push.
+            if (pair.m_algorithm)
+            {
+                pair.m_algorithm->~btCollisionAlgorithm();
+                dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+                pair.m_algorithm = nullptr;
+            }
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 NxShape* KitShapeOfObject(const btCollisionObject* object, int childIndex)
 {
     if (object->getUserIndex() == kKitTriggerGhost)
@@ -306,6 +334,7 @@ NxScene::NxScene(NxPhysicsSDK* sdk, const NxSceneDesc& desc)
         row = 0xffffffffu;
     st.configuration = new btSoftBodyRigidBodyCollisionConfiguration();
     st.dispatcher = new btCollisionDispatcher(st.configuration);
+    st.dispatcher->setNearCallback(KitNearCallback);
     st.broadphase = new btDbvtBroadphase();
     st.solver = new btSequentialImpulseConstraintSolver();
     st.world = new btSoftRigidDynamicsWorld(st.dispatcher, st.broadphase, st.solver, st.configuration);

@@ -195,6 +195,7 @@ private:
     void syncBody(bool teleport);
     void syncTriggers();
     void refreshChildren();
+    void chooseCollisionShape();
     void applyBodyFlags();
     void applySleepThresholds();
     void detachShape(NxShape* shape);
@@ -224,6 +225,8 @@ private:
     const char* m_Name = nullptr;
     std::vector<NxShape*, NxKitAllocator<NxShape*>> m_Shapes;
     btRigidBody* m_Body = nullptr;
+    // Every collision shape of the actor with its transform in the body frame. The body collides
+    // through it, or directly through its one child (see chooseCollisionShape).
     btCompoundShape* m_Compound = nullptr;
     void* m_MotionState = nullptr;
     bool m_Released = false;

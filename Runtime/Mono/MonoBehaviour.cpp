@@ -75,18 +75,18 @@ namespace MonoBehaviourDetail
 class MonoBehaviourPropertyBinding final : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bound) const override
+    float GetFloatValue(const AnimatorBoundCurve& bound) const override
     {
         Behaviour* behaviour = static_cast<Behaviour*>(bound.targetObject);
         return behaviour && behaviour->GetEnabled() ? 1.0f : 0.0f;
     }
-    void SetFloatValue(const BoundCurve& bound, float value) const override
+    void SetFloatValue(const AnimatorBoundCurve& bound, float value) const override
     {
         if (Behaviour* behaviour = static_cast<Behaviour*>(bound.targetObject))
             behaviour->SetEnabled(value > 0.001f || value < -0.001f);
     }
-    void SetPPtrValue(const BoundCurve&, int) const override {}
-    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    void SetPPtrValue(const AnimatorBoundCurve&, int) const override {}
+    int GetPPtrValue(const AnimatorBoundCurve&) const override { return 0; }
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override
     {
         if (isPPtrCurve || attribute != "m_Enabled")
@@ -94,7 +94,7 @@ public:
         out.isPPtrCurve = false;
         return true;
     }
-    int BindValue(Object& target, const GenericBinding&, BoundCurve& bound) const override
+    int BindValue(Object& target, const GenericBinding&, AnimatorBoundCurve& bound) const override
     {
         bound.targetObject = &target;
         return kMessageParamBool;
@@ -104,14 +104,31 @@ public:
 MonoBehaviourPropertyBinding* s_PropertyBinding = nullptr;
 }
 
+namespace MonoBehaviourDetail
+{
+// What animation binding asks of a script behaviour: its script, its class, the instance size.
+int AnimationScriptOf(Object& behaviour) { return static_cast<MonoBehaviour&>(behaviour).GetScriptInstanceID(); }
+void* AnimationClassOf(Object& behaviour) { return static_cast<MonoBehaviour&>(behaviour).GetClass(); }
+size_t AnimationInstanceSize(void* klass) { return size_t(mono_class_instance_size(static_cast<MonoClass*>(klass))); }
+}
+
 void MonoBehaviour::InitializeClass()
 {
     RegisterScriptMessageHandler(ClassID::MonoBehaviour, &MonoBehaviour::HandleScriptMessage,
                                  &MonoBehaviour::CanHandleScriptMessage);
     RegisterMonoBehaviourPropertyBinding();
+    AnimationScriptHooks hooks;
+    hooks.getScriptInstanceID = &AnimationScriptOf;
+    hooks.getManagedClass = &AnimationClassOf;
+    hooks.getInstanceSize = &AnimationInstanceSize;
+    SetAnimationScriptHooks(hooks);
 }
 
-void MonoBehaviour::CleanupClass() { UnregisterMonoBehaviourPropertyBinding(); }
+void MonoBehaviour::CleanupClass()
+{
+    SetAnimationScriptHooks(AnimationScriptHooks());
+    UnregisterMonoBehaviourPropertyBinding();
+}
 
 void RegisterMonoBehaviourPropertyBinding()
 {

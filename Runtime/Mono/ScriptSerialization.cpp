@@ -250,25 +250,27 @@ int ClassTypeCode(MonoClass* klass) { return mono_type_get_type(mono_class_get_t
 // ---------------------------------------------------------------------------------------------
 // Type-tree shapes
 
-void TreeLeaf(TypeTreeTransfer& transfer, const char* name, const char* type, int32_t size, uint32_t meta = 0)
+void TreeLeaf(TypeTreeTransfer& transfer, const char* name, const char* type, int32_t size, uint32_t meta = 0,
+              const void* data = nullptr)
 {
-    transfer.BeginField(name, type, nullptr, meta);
+    transfer.BeginField(name, type, data, meta);
     transfer.SetCurrentByteSize(size);
     transfer.EndField();
 }
 
-void TreeFloats(TypeTreeTransfer& transfer, const char* const* names, int count)
+// data: the first float's storage inside the instance, or null (the others follow it).
+void TreeFloats(TypeTreeTransfer& transfer, const char* const* names, int count, const char* data = nullptr)
 {
     for (int i = 0; i < count; ++i)
-        TreeLeaf(transfer, names[i], "float", 4);
+        TreeLeaf(transfer, names[i], "float", 4, 0, data ? data + i * sizeof(float) : nullptr);
 }
 
 const char* const kXYZW[4] = {"x", "y", "z", "w"};
 
-void TreeVector3(TypeTreeTransfer& transfer, const char* name, uint32_t meta)
+void TreeVector3(TypeTreeTransfer& transfer, const char* name, uint32_t meta, const char* data = nullptr)
 {
-    transfer.BeginField(name, "Vector3f", nullptr, meta);
-    TreeFloats(transfer, kXYZW, 3);
+    transfer.BeginField(name, "Vector3f", data, meta);
+    TreeFloats(transfer, kXYZW, 3, data);
     transfer.EndField();
 }
 
@@ -299,33 +301,36 @@ void TreeRecord(TypeTreeTransfer& transfer, const char* name, uint32_t meta)
 }
 
 // One value's node. asElement: an array's "data" node (bytes align after the array instead).
+// data: the value's storage inside the instance (fields of the instance or of value types inline
+// in it), null otherwise; the leaves and the float records point at it, which is what animation
+// binding finds fields by.
 void TreeValue(TypeTreeTransfer& transfer, ValueKind kind, const char* name, const char* referenceType, uint32_t meta,
-               bool asElement)
+               bool asElement, const char* data = nullptr)
 {
     switch (kind)
     {
     case kKindByte:
-        TreeLeaf(transfer, name, "UInt8", 1, meta);
+        TreeLeaf(transfer, name, "UInt8", 1, meta, data);
         if (!asElement)
             transfer.Align();
         break;
-    case kKindInt: TreeLeaf(transfer, name, "int", 4, meta); break;
-    case kKindFloat: TreeLeaf(transfer, name, "float", 4, meta); break;
-    case kKindDouble: TreeLeaf(transfer, name, "double", 8, meta); break;
+    case kKindInt: TreeLeaf(transfer, name, "int", 4, meta, data); break;
+    case kKindFloat: TreeLeaf(transfer, name, "float", 4, meta, data); break;
+    case kKindDouble: TreeLeaf(transfer, name, "double", 8, meta, data); break;
     case kKindVector2:
-        transfer.BeginField(name, "Vector2f", nullptr, meta | kVectorMeta);
-        TreeFloats(transfer, kXYZW, 2);
+        transfer.BeginField(name, "Vector2f", data, meta | kVectorMeta);
+        TreeFloats(transfer, kXYZW, 2, data);
         transfer.EndField();
         break;
-    case kKindVector3: TreeVector3(transfer, name, meta | kVectorMeta); break;
+    case kKindVector3: TreeVector3(transfer, name, meta | kVectorMeta, data); break;
     case kKindVector4:
-        transfer.BeginField(name, "Vector4f", nullptr, meta | kVectorMeta);
-        TreeFloats(transfer, kXYZW, 4);
+        transfer.BeginField(name, "Vector4f", data, meta | kVectorMeta);
+        TreeFloats(transfer, kXYZW, 4, data);
         transfer.EndField();
         break;
     case kKindQuaternion:
-        transfer.BeginField(name, "Quaternionf", nullptr, meta | kVectorMeta);
-        TreeFloats(transfer, kXYZW, 4);
+        transfer.BeginField(name, "Quaternionf", data, meta | kVectorMeta);
+        TreeFloats(transfer, kXYZW, 4, data);
         transfer.EndField();
         break;
     case kKindRect:
@@ -755,7 +760,8 @@ void FieldHandler(const SerializationCommand& command, TransferFrame& frame)
 {
     T& transfer = TransferOf<T>(frame);
     if constexpr (std::is_same<T, TypeTreeTransfer>::value)
-        TreeValue(transfer, K, command.name, command.elementTypeName, command.metaFlags, false);
+        TreeValue(transfer, K, command.name, command.elementTypeName, command.metaFlags, false,
+                  frame.data ? FieldAddress(command, frame) : nullptr);
     else
     {
         char* storage = FieldAddress(command, frame);
@@ -856,8 +862,13 @@ void NestedHandler(const SerializationCommand& command, TransferFrame& frame)
     T& transfer = TransferOf<T>(frame);
     if constexpr (std::is_same<T, TypeTreeTransfer>::value)
     {
-        transfer.BeginField(command.name, command.typeName, nullptr, command.metaFlags);
-        RunSubCommands(sub, frame, true, nullptr, nullptr);
+        // A value type lies inline in the instance: its fields are described at their storage.
+        char* data = frame.data && command.typeCode == MONO_TYPE_VALUETYPE ? FieldAddress(command, frame) : nullptr;
+        transfer.BeginField(command.name, command.typeName, data, command.metaFlags);
+        if (data)
+            RunSubCommands(sub, frame, false, data, command.fieldClass);
+        else
+            RunSubCommands(sub, frame, true, nullptr, nullptr);
         transfer.EndField();
     }
     else

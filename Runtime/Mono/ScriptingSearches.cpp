@@ -18,6 +18,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace ScriptingSearchesDetail
@@ -501,6 +502,30 @@ void ICall_VorelEngine_GameObject_BroadcastMessage(MonoObject* self, MonoString*
 }
 
 int32_t ICall_VorelEngine_Transform_GetChildCount(MonoObject* self) { return TransformOrRaise(self).GetChildrenCount(); }
+
+int32_t ICall_VorelEngine_Transform_GetChildren(MonoObject* self, MonoArray* children, MonoArray* activeInHierarchy,
+                                                MonoArray* localPositions)
+{
+    Transform& transform = TransformOrRaise(self);
+    const int count = transform.GetChildrenCount();
+    const int wrappers = children ? std::min<int>(count, int(mono_array_length(children))) : 0;
+    const int flags = activeInHierarchy ? std::min<int>(count, int(mono_array_length(activeInHierarchy))) : 0;
+    const int positions = localPositions ? std::min<int>(count, int(mono_array_length(localPositions))) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        Transform* child = Transform::GetChildResolved(transform, i);
+        if (i < wrappers)
+            mono_array_setref(children, i, ObjectToManagedWrapper(child));
+        if (i < flags)
+        {
+            const GameObject* owner = child->GetGameObjectPtr();
+            mono_array_set(activeInHierarchy, MonoBoolean, i, owner && owner->IsActiveInHierarchy() ? 1 : 0);
+        }
+        if (i < positions)
+            mono_array_set(localPositions, Vector3f, i, child->GetLocalPosition());
+    }
+    return count;
+}
 
 MonoObject* ICall_VorelEngine_Transform_GetChild(MonoObject* self, int32_t index)
 {

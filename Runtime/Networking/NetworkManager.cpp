@@ -26,6 +26,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Sup
 {
     m_Peer = RakPeerInterface::GetInstance();
     m_Peer->SetOccasionalPing(true);
+    RegisterBuiltinRPCs();
     Disconnect(0, true);
 }
 
@@ -270,6 +271,9 @@ void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
     m_InternalConnectPending = false;
     m_PingedAddresses.clear();
     m_UsedInitIndices.clear();
+    m_RPCBuffer.clear();
+    m_BufferShares.clear();
+    m_BatchRequests.clear();
     m_UnknownSenders.clear();
     m_RefusedSenders.clear();
     m_RelayedPort = 0;
@@ -686,6 +690,8 @@ void NetworkManager::MsgClientInit(Packet* packet, BitStream& stream, const Syst
         NetworkInfo(FormatString("Sent initalization to player %d", player.playerID));
     else
         VOREL_ERROR("Failed to send initialization message to new client");
+    // The buffered calls follow the initialization on the same ordered channel.
+    SendRPCBuffer(player);
     SendScriptMessage(Messages::OnPlayerConnected, player.playerID);
 }
 
@@ -748,7 +754,7 @@ void NetworkManager::MsgRemoveRPCs(Packet* packet)
         VOREL_ERROR(FormatString("Player %d may not remove the buffered calls of player %d", sender->playerID, playerID).c_str());
         return;
     }
-    // The buffered calls (and their removal) belong to the remote procedure calls; none are kept yet.
+    RemoveRPCs(sender->playerID, viewID, groupMask);
 }
 
 void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int length, const SystemAddress& sender)
@@ -756,10 +762,13 @@ void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int leng
     BitStream stream(const_cast<unsigned char*>(data), length, false);
     uint8_t id = 0;
     bool ok = stream.Read(id);
+    NetworkMessageInfo info;
     if (ok && id == ID_TIMESTAMP)
     {
+        // The kit has already put the sender's time into this peer's clock.
         uint64_t time = 0;
         ok = stream.Read(time) && stream.Read(id);
+        info.timestamp = double(time) / 1000.0;
     }
     NetworkViewID viewID;
     if (!ok || (id != ID_STATE_UPDATE && id != ID_STATE_INITIAL) || !viewID.Read(stream) ||
@@ -785,7 +794,9 @@ void NetworkManager::MsgStateUpdate(const unsigned char* data, unsigned int leng
     }
     if (!MayReceiveGroup(sender, view->GetGroup()))
         return;
-    view->ReceiveState(stream, id);
+    info.sender = GetPlayerIDFromAddress(sender);
+    info.viewID = viewID;
+    view->ReceiveState(stream, info, id);
 }
 
 void NetworkManager::MsgRelayed(Packet* packet)
@@ -936,7 +947,13 @@ void NetworkManager::ProcessPacket(Packet* packet)
         case ID_PING: break;
         case ID_RPC:
             if (const char* error = m_Peer->HandleRPCPacket(packet->data, int(packet->length), sender))
-                NetworkError(error);
+            {
+                // A packet that cannot be read drops its sender; an unknown name is only logged.
+                if (std::strncmp(error, "Malformed", 9) == 0)
+                    RefuseSender(ID_RPC, sender, FormatString("%s from %s", error, sender.ToString().c_str()).c_str());
+                else
+                    NetworkError(error);
+            }
             break;
         case ID_CONNECTION_REQUEST_ACCEPTED:
         {
@@ -1151,11 +1168,14 @@ void NetworkManager::FrameUpdate()
         m_PingQueue.pop_front();
         m_PingThread.Start(next);
     }
+    // The work of one frame is bounded: what a flood leaves waits in the kit's queue, whose
+    // per-connection limit drops a sender that keeps flooding.
+    int processed = 0;
     while (m_Packet)
     {
         ProcessPacket(m_Packet);
         m_Peer->DeallocatePacket(m_Packet);
-        m_Packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
+        m_Packet = m_MessageQueueRunning && ++processed < kMaxPacketsPerFrame ? m_Peer->Receive() : nullptr;
     }
     if (m_Peer->IsActive())
     {
@@ -1167,7 +1187,11 @@ void NetworkManager::FrameUpdate()
             {
                 NetworkView* view = node->GetOwner();
                 node = node->Next();
-                if (!GetSendingEnabled(view->GetGroup()))
+                // A view without an ID is not networked; a client sends only the views it owns
+                // (the server refuses any other).
+                if (!GetSendingEnabled(view->GetGroup()) || view->GetViewID() == NetworkViewID::Unassigned())
+                    continue;
+                if (m_PeerType == kClient && m_Allocator.FindOwner(view->GetViewID()) != m_PlayerID)
                     continue;
                 if (m_PeerType == kServer)
                     view->BroadcastState();

@@ -9,6 +9,8 @@
 
 #include "Platform/NetworkKit/BitStream.h"
 #include "Platform/NetworkKit/RakPeerInterface.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Networking/NetworkUtilities.h"
 #include "Runtime/Networking/NetworkViewID.h"
 #include "Runtime/Objects/GameManager.h"
@@ -107,7 +109,61 @@ public:
 };
 
 class NetworkView;
+class DeltaStatePacker;
+class Behaviour;
+class Transform;
 typedef ObjectListNode<NetworkView> NetworkViewListNode;
+
+// What the receiver of a state message or RPC knows about it: the sender's time in this peer's
+// clock (seconds; -1.0 when the message carried no time stamp), the sender's player ID (-1 when
+// unknown) and the view.
+struct NetworkMessageInfo
+{
+    double timestamp = -1.0;
+    int sender = -1;
+    NetworkViewID viewID;
+};
+
+// The scripting layer's half of the network views: the state of an observed script, the
+// invocation of an arriving RPC on a game object's scripts and "OnNetworkInstantiate". Installed
+// by the scripting layer (SetNetworkScriptBridge); without one, scripts are not synchronised and
+// arriving RPCs are logged as not invocable.
+class NetworkScriptBridge
+{
+public:
+    virtual ~NetworkScriptBridge() = default;
+    // Serializes the script's state through the packer; answers whether anything was written.
+    virtual bool SerializeScriptState(Behaviour& script, DeltaStatePacker& packer, const NetworkMessageInfo& info) = 0;
+    // Runs the call on the game object's scripts, the stream positioned at the arguments.
+    virtual bool InvokeRPC(GameObject& gameObject, const char* name, NetworkKit::BitStream& stream,
+                           const NetworkKit::SystemAddress& sender, const NetworkViewID& viewID, uint64_t timestamp,
+                           NetworkView& view) = 0;
+    // Calls "OnNetworkInstantiate" on the scripts of the new hierarchy.
+    virtual void SendOnNetworkInstantiate(Transform& root, const NetworkKit::SystemAddress& sender, uint64_t timestamp) = 0;
+};
+void SetNetworkScriptBridge(NetworkScriptBridge* bridge);
+NetworkScriptBridge* GetNetworkScriptBridge();
+
+// A buffered call, replayed to every player that joins later.
+struct RPCBufferEntry
+{
+    std::string name;
+    NetworkViewID viewID;
+    int sender = 0;
+    uint32_t group = 0;
+    // The parameters, byte-wise.
+    std::vector<uint8_t> parameters;
+};
+
+// RPC modes: the low two bits choose the receivers, bit value 4 buffers the call.
+enum RPCMode
+{
+    kRPCServer = 0,
+    kRPCOthers = 1,
+    kRPCAll = 2,
+    kRPCSpecificPlayer = 3,
+    kRPCBuffered = 4
+};
 
 class NetworkManager : public GlobalGameManager
 {
@@ -228,8 +284,73 @@ public:
     // Reacts to one packet (the dispatch of FrameUpdate).
     void ProcessPacket(NetworkKit::Packet* packet);
 
+    // Remote procedure calls. Every call travels reliable ordered on channel 0 with high priority.
+    // Sends from this peer by mode: a server to every player (buffered with bit 4), a client to
+    // the server.
+    void SendRemoteCall(const char* name, int mode, const NetworkKit::BitStream& parameters, const NetworkViewID& viewID,
+                        int group);
+    // Sends to one player when its sending groups include the group.
+    void SendRemoteCallToTarget(const char* name, const NetworkPlayerEntry& target,
+                                const NetworkKit::BitStream& parameters, int group);
+    // Sends to every player but the one at the excluded address (null time stamp: none).
+    void BroadcastRPC(const char* name, const NetworkKit::BitStream& parameters, NetworkKit::PacketPriority priority,
+                      const NetworkKit::SystemAddress& excluded, const NetworkKit::RakNetTime* timestamp, int group);
+    // Server: passes a client's call on to the other players (modes 1, 2, 5, 6) with the sender's
+    // time stamp and buffers it (bit 4).
+    void RelayRemoteCall(const char* name, int mode, const NetworkViewID& viewID, int group,
+                         NetworkKit::RakNetTime timestamp, const NetworkKit::SystemAddress& sender,
+                         const NetworkKit::BitStream& parameters);
+    // Server: passes a client's targeted call on to its target with the current time.
+    void RelayRemoteCallToPlayer(const char* name, const NetworkKit::BitStream& parameters, int playerID);
+    // Appends a call to the buffer unless the sender's share is full (at most kMaxBufferedCalls
+    // calls and kMaxBufferedBytes parameter bytes per sending player).
+    void AddRPCToBuffer(const char* name, int sender, const NetworkViewID& viewID, int group,
+                        const NetworkKit::BitStream& parameters);
+    // Replays the buffer to the player, every entry with the time the replay started.
+    void SendRPCBuffer(const NetworkPlayerEntry& player);
+    // Removes the buffered calls of the player (-1 any) on the view (unassigned: any) whose group
+    // is in the mask; a client asks the server (130) instead.
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    void RegisterRPC(const char* name, NetworkKit::RPCFunction function);
+    const std::vector<RPCBufferEntry>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // The handler of calls made through network views: reads the view ID and mode, relays
+    // targeted calls, passes others on (server) and invokes them on the view's game object.
+    static void ReceiveRPC(NetworkKit::RPCParameters* parameters);
+
+    // Network instantiation and destruction. The clone of the prefab (a game object or one of its
+    // components) on every peer, with the same view IDs; null when refused.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    Object* InstantiateFromStream(NetworkKit::BitStream& stream, const NetworkKit::SystemAddress& sender,
+                                  NetworkKit::RakNetTime timestamp);
+    void Destroy(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int playerID);
+    // The view with the ID among the enabled views, or null (logged).
+    NetworkView* FindViewByID(const NetworkViewID& viewID);
+    // A view ID from this peer's batches (requesting more when few are left); unassigned when
+    // none is free.
+    NetworkViewID AllocateViewID();
+    NetworkViewID GetFreeSceneViewID();
+    // The ID unless it is no scene ID, is scene ID 0 or another enabled view has it: then a free
+    // scene ID (logged).
+    NetworkViewID ValidateSceneViewID(NetworkView* view, const NetworkViewID& viewID);
+    bool WasViewIdAllocatedByMe(const NetworkViewID& viewID) const { return m_Allocator.FindOwner(viewID) == m_PlayerID; }
+    int GetViewIDOwner(const NetworkViewID& viewID) const { return m_Allocator.FindOwner(viewID); }
+    // Counts (ids null) or assigns, in hierarchy order, the network views under the transform.
+    int AssignViewIDs(Transform& root, const NetworkViewID* ids, int count, bool assign);
+    // Registers a prefab for network instantiation under the GUID.
+    void AddPrefab(const NetworkAssetGUID& guid, GameObject& prefab);
+
     // Most unknown messages one sender may send before it is dropped.
     static constexpr int kMaxUnknownMessages = 1000;
+    // Most packets one frame update takes from the kit.
+    static constexpr int kMaxPacketsPerFrame = 1024;
+    // Per sending player: most buffered calls and parameter bytes.
+    static constexpr int kMaxBufferedCalls = 4096;
+    static constexpr size_t kMaxBufferedBytes = size_t(4) << 20;
+    // Per player: most requested view-ID batches not yet used, and the number of those plus the
+    // requests refused since at which the player is dropped.
+    static constexpr int kMaxUnusedRequestedBatches = 16;
+    static constexpr int kMaxBatchRequests = 64;
 
 private:
     void SendScriptMessage(const MessageIdentifier& message, int value, bool hasValue = true);
@@ -255,6 +376,18 @@ private:
     void MsgRelayServerInit(NetworkKit::Packet* packet);
     void ResetSettings();
     double RealTime() const;
+    bool SendRPCTo(const char* name, const NetworkKit::BitStream& parameters, const NetworkPlayerEntry& target,
+                   NetworkKit::PacketPriority priority, const NetworkKit::RakNetTime* timestamp);
+    static void RPCNetworkInstantiate(NetworkKit::RPCParameters* parameters);
+    static void RPCNetworkDestroy(NetworkKit::RPCParameters* parameters);
+    static void RPCRequestViewIDBatch(NetworkKit::RPCParameters* parameters);
+    static void RPCReceiveViewIDBatch(NetworkKit::RPCParameters* parameters);
+    void RegisterBuiltinRPCs();
+    // The player's requested batches that no view uses yet.
+    int UnusedRequestedBatches(int playerID);
+    // Reports parameters that cannot be read or that a client may not send (malformed).
+    Object* InstantiateFromStream(NetworkKit::BitStream& stream, const NetworkKit::SystemAddress& sender,
+                                  NetworkKit::RakNetTime timestamp, bool& malformed);
 
     bool m_MessageQueueRunning = true;
     float m_SendRate = 15.0f;
@@ -302,6 +435,22 @@ private:
     // Senders refused and closed: the packets of theirs still queued are discarded until they
     // connect again.
     std::set<NetworkKit::SystemAddress> m_RefusedSenders;
+    std::vector<RPCBufferEntry> m_RPCBuffer;
+    // Per sending player: buffered calls and parameter bytes, and whether "full" was logged.
+    struct BufferShare
+    {
+        int calls = 0;
+        size_t bytes = 0;
+        bool fullLogged = false;
+    };
+    std::map<int, BufferShare> m_BufferShares;
+    // Per player: the batches handed out on request, and the requests made.
+    struct BatchRequests
+    {
+        std::vector<int> batches;
+        int refused = 0;
+    };
+    std::map<int, BatchRequests> m_BatchRequests;
     NetworkViewListNode m_AllViews;
     NetworkViewListNode m_SynchronizedViews;
     NetworkViewListNode m_UnsynchronizedViews;

@@ -5,6 +5,7 @@
 #include "Runtime/Networking/DeltaStatePacker.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Transform.h"
 
 #include <cmath>
@@ -30,8 +31,26 @@ void NetworkView::AfterLoad(AwakeFromLoadMode mode)
     if (!manager)
         return;
     manager->GetAllViews().PushBack(m_AllViewsNode);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject && gameObject->IsActiveInHierarchy())
+        SetupSceneViewID();
     if ((int(mode) & kAwakeDidLoadFromDisk) && m_ViewID.type == 1)
         m_ViewID.SetLevelPrefix(uint32_t(manager->GetLevelPrefix()));
+}
+
+void NetworkView::SetupSceneViewID()
+{
+    // Scene IDs are given while a scene is edited, never while the world plays.
+    NetworkManager* manager = Manager();
+    if (!manager || IsWorldPlaying())
+        return;
+    if (m_ViewID == NetworkViewID::Unassigned())
+    {
+        m_ViewID = manager->GetFreeSceneViewID();
+        manager->NetworkInfo("Allocating scene view ID to new object");
+    }
+    else
+        m_ViewID = manager->ValidateSceneViewID(this, m_ViewID);
 }
 
 void NetworkView::Reset()
@@ -158,6 +177,18 @@ namespace
 {
 const float kPositionThreshold = 0.00001f;
 const float kRotationThreshold = 0.0001f;
+const float kAnimationThreshold = 0.01f;
+
+// A rotation that cannot be normalised (zero or not finite) becomes the identity.
+Quaternionf NormalizedOrIdentity(const Quaternionf& rotation)
+{
+    const float length =
+        std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w);
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return Quaternionf(0, 0, 0, 1);
+    return Quaternionf(rotation.x / length, rotation.y / length, rotation.z / length, rotation.w / length);
+}
+
 void SerializeTransform(Transform& transform, DeltaStatePacker& packer)
 {
     Vector3f position = transform.GetLocalPosition();
@@ -167,16 +198,44 @@ void SerializeTransform(Transform& transform, DeltaStatePacker& packer)
     packer.Serialize(rotation, kRotationThreshold);
     packer.Serialize(scale, kPositionThreshold);
     if (packer.IsReading())
+        transform.SetLocalTRS(position, NormalizedOrIdentity(rotation), scale);
+}
+
+void SerializeRigidbody(IPhysics& physics, Component& body, DeltaStatePacker& packer)
+{
+    RigidbodyState state{};
+    state.rotation[3] = 1.0f;
+    physics.GetRigidbodyState(body, state);
+    Quaternionf rotation(state.rotation[0], state.rotation[1], state.rotation[2], state.rotation[3]);
+    packer.Serialize(state.position, kPositionThreshold);
+    packer.Serialize(rotation, kRotationThreshold);
+    packer.Serialize(state.velocity, kPositionThreshold);
+    packer.Serialize(state.angularVelocity, kPositionThreshold);
+    if (!packer.IsReading())
+        return;
+    rotation = NormalizedOrIdentity(rotation);
+    state.rotation[0] = rotation.x, state.rotation[1] = rotation.y, state.rotation[2] = rotation.z;
+    state.rotation[3] = rotation.w;
+    physics.SetRigidbodyState(body, state);
+}
+
+void SerializeAnimation(IAnimationStateNetworkProvider& provider, Component& animation, DeltaStatePacker& packer)
+{
+    const int count = provider.GetNetworkAnimationStateCount(animation);
+    if (count <= 0)
+        return;
+    std::vector<AnimationStateNetworkRecord> states(size_t(count), AnimationStateNetworkRecord{});
+    provider.GetNetworkAnimationStates(animation, states.data(), count);
+    for (AnimationStateNetworkRecord& state : states)
     {
-        const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                                       rotation.w * rotation.w);
-        // A rotation that cannot be normalised (zero or not finite) becomes the identity.
-        if (!(length > 1e-6f) || !std::isfinite(length))
-            rotation = Quaternionf(0, 0, 0, 1);
-        else
-            rotation = Quaternionf(rotation.x / length, rotation.y / length, rotation.z / length, rotation.w / length);
-        transform.SetLocalTRS(position, rotation, scale);
+        bool enabled = state.enabled != 0;
+        packer.Serialize(enabled);
+        packer.Serialize(state.weight, kAnimationThreshold);
+        packer.Serialize(state.time, kAnimationThreshold);
+        state.enabled = enabled ? 1 : 0;
     }
+    if (packer.IsReading())
+        provider.SetNetworkAnimationStates(animation, states.data(), count);
 }
 } // namespace
 
@@ -184,9 +243,37 @@ NetworkView::ObservedKind NetworkView::Classify(Component* observed) const
 {
     if (!observed)
         return kObservedNone;
+    // A transform (the common case) is no rigid body: its exact class is tested first.
     if (observed->GetClassID() == ClassID::Transform)
         return kObservedTransform;
+    if (observed->IsDerivedFromClassID(ClassID::Rigidbody) && GetPhysicsModule())
+        return kObservedRigidbody;
+    if (observed->GetClassID() == ClassID::Animation && GetAnimationStateNetworkProvider())
+        return kObservedAnimation;
+    if (observed->IsDerivedFromClassID(ClassID::MonoBehaviour) && GetNetworkScriptBridge())
+        return kObservedScript;
     return kObservedUnsupported;
+}
+
+bool NetworkView::SerializeObserved(ObservedKind kind, Component& observed, DeltaStatePacker& packer,
+                                    const NetworkMessageInfo& info)
+{
+    switch (kind)
+    {
+    case kObservedRigidbody: SerializeRigidbody(*GetPhysicsModule(), observed, packer); break;
+    case kObservedTransform: SerializeTransform(static_cast<Transform&>(observed), packer); break;
+    case kObservedAnimation: SerializeAnimation(*GetAnimationStateNetworkProvider(), observed, packer); break;
+    case kObservedScript:
+    {
+        // The script runs only while its game object is active.
+        GameObject* gameObject = observed.GetGameObjectPtr();
+        if (gameObject && gameObject->IsActiveInHierarchy())
+            GetNetworkScriptBridge()->SerializeScriptState(static_cast<Behaviour&>(observed), packer, info);
+        break;
+    }
+    default: return false;
+    }
+    return packer.HasChanged();
 }
 
 bool NetworkView::PackState(NetworkKit::BitStream& stream, DynamicArray<uint8_t>* newState, const uint8_t* base,
@@ -218,11 +305,15 @@ bool NetworkView::PackState(NetworkKit::BitStream& stream, DynamicArray<uint8_t>
         packer.emplace(stream, newState, base, base ? baseLength : 0, false);
     else
         packer.emplace(stream, false);
-    SerializeTransform(static_cast<Transform&>(*observed), *packer);
-    return packer->HasChanged();
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    const bool wrote = SerializeObserved(kind, *observed, *packer, info);
+    if (newState)
+        newState->resize_uninitialized(size_t(packer->GetNewStateSize()));
+    return wrote;
 }
 
-void NetworkView::ReceiveState(NetworkKit::BitStream& stream, uint8_t messageID)
+void NetworkView::ReceiveState(NetworkKit::BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID)
 {
     NetworkManager* manager = Manager();
     if (messageID == 128)
@@ -250,10 +341,14 @@ void NetworkView::ReceiveState(NetworkKit::BitStream& stream, uint8_t messageID)
         packerSlot.emplace(stream, true);
     DeltaStatePacker& packer = *packerSlot;
     Component* observed = GetObserved();
-    switch (Classify(observed))
+    const ObservedKind kind = Classify(observed);
+    switch (kind)
     {
+    case kObservedRigidbody:
     case kObservedTransform:
-        SerializeTransform(static_cast<Transform&>(*observed), packer);
+    case kObservedAnimation:
+    case kObservedScript:
+        SerializeObserved(kind, *observed, packer, info);
         break;
     case kObservedUnsupported:
         VOREL_ERROR_OBJECT("Network View synchronization error. Received packet but the observed class is not supported "
@@ -269,7 +364,10 @@ void NetworkView::ReceiveState(NetworkKit::BitStream& stream, uint8_t messageID)
     if (manager)
         manager->NetworkLog(FormatString("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
     if (reliable)
+    {
+        newState.resize_uninitialized(size_t(packer.GetNewStateSize()));
         m_LastReceivedState.swap(newState);
+    }
 }
 
 void NetworkView::SendToTargets(NetworkManager& manager, const NetworkKit::BitStream& message,

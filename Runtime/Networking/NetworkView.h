@@ -60,13 +60,15 @@ public:
 
     // Empties the stream and writes the state message: byte 133 for a client through the proxy,
     // the time stamp, the message ID (127 or 128), the compact view ID, then the observed
-    // component's state (a transform's; other classes are not synchronised yet), recorded into newState and compared
-    // with the base when they are given. Answers whether any value was written.
+    // component's state (a rigid body's through the physics module, a transform's, an
+    // animation's states through the animation module, a script's through the script bridge),
+    // recorded into newState and compared with the base when they are given. Answers whether any
+    // value was written.
     bool PackState(NetworkKit::BitStream& stream, DynamicArray<uint8_t>* newState, const uint8_t* base,
                    int baseLength, uint8_t messageID);
     // Applies a state message to the observed component, the stream positioned after the view
     // ID. A reliable view ignores updates (127) until it has received an initial state (128).
-    void ReceiveState(NetworkKit::BitStream& stream, uint8_t messageID);
+    void ReceiveState(NetworkKit::BitStream& stream, const NetworkMessageInfo& info, uint8_t messageID);
 
     // Sends the state to the players that are targets (broadcast: every player but the given
     // address; else the one at it; a client sends only to the server): an initial state (128) to
@@ -83,10 +85,19 @@ private:
     enum ObservedKind
     {
         kObservedNone,
+        kObservedRigidbody,
         kObservedTransform,
+        kObservedAnimation,
+        kObservedScript,
         kObservedUnsupported
     };
     ObservedKind Classify(Component* observed) const;
+    // Serializes the observed component's state in either direction; answers the packer's
+    // wrote-data flag.
+    bool SerializeObserved(ObservedKind kind, Component& observed, DeltaStatePacker& packer,
+                           const NetworkMessageInfo& info);
+    // Gives a scene view a scene ID no other view uses (before the world plays).
+    void SetupSceneViewID();
     void SendToTargets(NetworkManager& manager, const NetworkKit::BitStream& message,
                        const std::vector<NetworkPlayerEntry>& targets, NetworkKit::PacketReliability reliability,
                        bool initial);

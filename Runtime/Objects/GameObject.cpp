@@ -119,9 +119,13 @@ int GameObject::GetComponentIndex(const Component* component) const
 Transform* GameObject::GetTransformPtr() const
 {
     // The recorded class ID of damaged data may name a component of another class.
+    // The object's own cached class answers the usual case without the derivation walk.
     Component* component = QueryComponentExactClass(ClassID::Transform);
-    return component && component->IsDerivedFromClassID(ClassID::Transform) ? static_cast<Transform*>(component)
-                                                                             : nullptr;
+    if (!component)
+        return nullptr;
+    if (component->GetCachedClassID() == ClassID::Transform)
+        return static_cast<Transform*>(component);
+    return component->IsDerivedFromClassID(ClassID::Transform) ? static_cast<Transform*>(component) : nullptr;
 }
 
 void GameObject::AddComponentInternal(Component& component)

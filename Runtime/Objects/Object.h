@@ -92,6 +92,7 @@ public:
     enum : uint32_t
     {
         kMemLabelBits = 0x1FFFu,
+        kAnimatedBit = 1u << 14,     // a transform that a legacy animation's curves write
         kHideFlagsShift = 15,
         kHideFlagsMask = 0xFu << kHideFlagsShift,
         kPersistentBit = 1u << 19,
@@ -103,6 +104,11 @@ public:
     MemoryLabel GetMemoryLabel() const { return MemoryLabel(m_Flags & kMemLabelBits); }
     int GetHideFlags() const { return int((m_Flags & kHideFlagsMask) >> kHideFlagsShift); }
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }
+    bool IsAnimated() const { return (m_Flags & kAnimatedBit) != 0; }
+    void SetAnimated(bool animated)
+    {
+        m_Flags = animated ? (m_Flags | kAnimatedBit) : (m_Flags & ~uint32_t(kAnimatedBit));
+    }
     // The class ID written when the object was registered (0 before).
     int GetCachedClassID() const { return int(m_Flags >> kClassIDShift); }
     // The registered name of the cached class ID.

@@ -107,6 +107,12 @@ public:
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
     const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
     const Vector3f& GetLocalScale() const { return m_LocalScale; }
+    // The local pose fields themselves, for animation's writers: a store through them changes
+    // nothing else (no scale type, no notification); the writer then calls RecalculateScaleType
+    // after a scale and SendTransformChanged with what it wrote.
+    Vector3f* GetLocalPositionAddress() { return &m_LocalPosition; }
+    Quaternionf* GetLocalRotationAddress() { return &m_LocalRotation; }
+    Vector3f* GetLocalScaleAddress() { return &m_LocalScale; }
     int GetLocalScaleType() const { return m_LocalScaleType; }
     Vector3f GetLocalEulerAngles() const;
     void SetLocalPosition(const Vector3f& position);

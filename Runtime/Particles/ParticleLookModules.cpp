@@ -5,9 +5,11 @@
 
 #include "Runtime/Particles/ParticleCurvePaths.h"
 #include "Runtime/Particles/ParticleModules.h"
+#include "Runtime/Particles/ParticleOverLifeKernels.h"
 #include "Runtime/Particles/ParticleSystemParticles.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
@@ -34,8 +36,25 @@ void TintColors(const MinMaxGradient& gradient, const ParticleSystemParticles& p
     {
         case GradientModeGradient:
             gradient.PrepareFastGradients(max, min);
-            for (size_t i = from; i < to; ++i)
-                MultiplyColor(colors[i], max.EvaluatePacked(time(i)));
+            if constexpr (std::is_same<Time, ParticleAgeTime>::value)
+            {
+                // The ages in blocks (the kernels' SSE2 form), then the packed gradient per particle.
+                const ParticleOverLifeKernels& kernels = GetParticleOverLifeKernels();
+                float ages[kParticleOverLifeBlock];
+                for (size_t begin = from; begin < to; begin += kParticleOverLifeBlock)
+                {
+                    const size_t n = std::min(kParticleOverLifeBlock, to - begin);
+                    kernels.normalizedAges(time.lifetime + begin, time.startLifetime + begin, n, ages);
+                    ColorRGBA32* out = colors + begin;
+                    for (size_t k = 0; k < n; ++k)
+                        MultiplyColor(out[k], max.EvaluatePacked(ages[k]));
+                }
+            }
+            else
+            {
+                for (size_t i = from; i < to; ++i)
+                    MultiplyColor(colors[i], max.EvaluatePacked(time(i)));
+            }
             break;
         case GradientModeTwoGradients:
             gradient.PrepareFastGradients(max, min);
@@ -58,6 +77,40 @@ void ScaleSizes(MinMaxCurve& curve, const ParticleSystemParticles& particles, fl
                 const Time& time)
 {
     to = std::min(to, particles.GetCount());
+    if constexpr (std::is_same<Time, ParticleAgeTime>::value)
+    {
+        // The polynomial paths over the age run in blocks: the ages, then each cubic pair at
+        // them (the kernels' SSE2 form), then the blend and the multiply.
+        MinMaxCurve* curves[1] = {&curve};
+        const ParticleCurvePath path = ChooseCurvePath(curves, 1);
+        if (path == kCurvePathMaxPolynomial || path == kCurvePathRandomPolynomial)
+        {
+            const ParticleOverLifeKernels& kernels = GetParticleOverLifeKernels();
+            const TwoSegmentPolynomial maxPolynomial = curve.GetMaxPolynomial(), minPolynomial = curve.GetMinPolynomial();
+            const uint32_t* seeds = particles.randomSeed.data();
+            float ages[kParticleOverLifeBlock], high[kParticleOverLifeBlock], low[kParticleOverLifeBlock];
+            for (size_t begin = from; begin < to; begin += kParticleOverLifeBlock)
+            {
+                const size_t n = std::min(kParticleOverLifeBlock, to - begin);
+                kernels.normalizedAges(time.lifetime + begin, time.startLifetime + begin, n, ages);
+                kernels.twoSegment(maxPolynomial, ages, n, high);
+                float* out = sizes + begin;
+                if (path == kCurvePathMaxPolynomial)
+                {
+                    for (size_t k = 0; k < n; ++k)
+                        out[k] *= std::max(high[k], 0.0f);
+                    continue;
+                }
+                kernels.twoSegment(minPolynomial, ages, n, low);
+                for (size_t k = 0; k < n; ++k)
+                {
+                    const float r = ParticleRandomValue(seeds[begin + k], offset);
+                    out[k] *= std::max((1.0f - r) * low[k] + r * high[k], 0.0f);
+                }
+            }
+            return;
+        }
+    }
     ForEachCurveValue(curve, particles.randomSeed.data(), from, to, offset, time,
                       [sizes](size_t i, float v) { sizes[i] *= std::max(v, 0.0f); });
 }

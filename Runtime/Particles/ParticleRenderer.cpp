@@ -30,7 +30,7 @@ ParticleEmitter* EmitterOf(const Component& component)
                                  : nullptr;
 }
 
-void RegisterImplementation()
+void RegisterLegacyRendererImplementation()
 {
     if (!HasClassImplementation(ParticleRenderer::kClassID))
         RegisterClassImplementation(ParticleRenderer::GetClassImplementation());
@@ -85,7 +85,7 @@ void RegisterParticleRendererClass()
     if (added)
         return;
     added = true;
-    AddModuleClassRegistrationHook(&RegisterImplementation);
+    AddModuleClassRegistrationHook(&RegisterLegacyRendererImplementation);
     SetLegacyParticleRendererMarker(&MarkRenderer);
 }
 

@@ -23,13 +23,13 @@ SkinnedMeshRenderer* AsSkinnedRenderer(Object* object)
 
 using namespace BlendshapePropertyBindingDetail;
 
-float BlendshapePropertyBinding::GetFloatValue(const BoundCurve& bound) const
+float BlendshapePropertyBinding::GetFloatValue(const AnimatorBoundCurve& bound) const
 {
     SkinnedMeshRenderer* renderer = AsSkinnedRenderer(bound.targetObject);
     return renderer ? renderer->GetBlendShapeWeight(int(bound.attribute)) : 0.0f;
 }
 
-void BlendshapePropertyBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void BlendshapePropertyBinding::SetFloatValue(const AnimatorBoundCurve& bound, float value) const
 {
     if (SkinnedMeshRenderer* renderer = AsSkinnedRenderer(bound.targetObject))
         renderer->SetBlendShapeWeight(int(bound.attribute), value);
@@ -45,7 +45,7 @@ bool BlendshapePropertyBinding::GenerateBinding(const std::string& attribute, bo
     return true;
 }
 
-int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const
+int BlendshapePropertyBinding::BindValue(Object& target, const GenericBinding& binding, AnimatorBoundCurve& bound) const
 {
     SkinnedMeshRenderer* renderer = AsSkinnedRenderer(&target);
     Mesh* mesh = renderer ? renderer->GetMesh() : nullptr;
@@ -78,7 +78,7 @@ std::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Ob
     return std::string(kAttributePrefix) + mesh->GetBlendShapeName(int(index));
 }
 
-std::string BlendshapePropertyBinding::CurveAttributeToSerializedPropertyPath(const BoundCurve& bound) const
+std::string BlendshapePropertyBinding::CurveAttributeToSerializedPropertyPath(const AnimatorBoundCurve& bound) const
 {
     return std::string(kPathPrefix) + std::to_string(bound.attribute) + "]";
 }

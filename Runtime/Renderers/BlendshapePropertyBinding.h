@@ -11,14 +11,14 @@ class BlendshapePropertyBinding : public IAnimationBinding
 public:
     enum { kBindingType = 20 };
 
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int) const override {}
-    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    float GetFloatValue(const AnimatorBoundCurve& bound) const override;
+    void SetFloatValue(const AnimatorBoundCurve& bound, float value) const override;
+    void SetPPtrValue(const AnimatorBoundCurve&, int) const override {}
+    int GetPPtrValue(const AnimatorBoundCurve&) const override { return 0; }
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int BindValue(Object& target, const GenericBinding& binding, AnimatorBoundCurve& bound) const override;
     std::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;
-    std::string CurveAttributeToSerializedPropertyPath(const BoundCurve& bound) const override;
+    std::string CurveAttributeToSerializedPropertyPath(const AnimatorBoundCurve& bound) const override;
 
     // Creates the one binding (label "Animation") and registers it; Unregister frees it.
     static void Register();

@@ -80,14 +80,14 @@ using namespace RendererAnimationBindingDetail;
 
 // Material slots ------------------------------------------------------------------------------
 
-void RendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
+void RendererAnimationBinding::SetPPtrValue(const AnimatorBoundCurve& bound, int instanceID) const
 {
     Renderer* renderer = AsRenderer(bound.targetObject);
     if (renderer && bound.attribute < uint32_t(renderer->GetMaterialCount()))
         renderer->SetMaterial(PPtr<Material>(instanceID), int(bound.attribute));
 }
 
-int RendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+int RendererAnimationBinding::GetPPtrValue(const AnimatorBoundCurve& bound) const
 {
     Renderer* renderer = AsRenderer(bound.targetObject);
     if (renderer && bound.attribute < uint32_t(renderer->GetMaterialCount()))
@@ -110,7 +110,7 @@ bool RendererAnimationBinding::GenerateBinding(const std::string& attribute, boo
     return true;
 }
 
-int RendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const
+int RendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding, AnimatorBoundCurve& bound) const
 {
     bound.targetObject = &target;
     bound.attribute = binding.attribute;
@@ -143,7 +143,7 @@ bool RendererMaterialAnimationBinding::GenerateBinding(const std::string& attrib
     return true;
 }
 
-int RendererMaterialAnimationBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const
+int RendererMaterialAnimationBinding::BindValue(Object& target, const GenericBinding& binding, AnimatorBoundCurve& bound) const
 {
     const FastPropertyName name = FindPropertyNameByHash(MaterialBindingName(binding.attribute));
     bound.targetObject = &target;
@@ -151,7 +151,7 @@ int RendererMaterialAnimationBinding::BindValue(Object& target, const GenericBin
     return 100002;
 }
 
-float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) const
+float RendererMaterialAnimationBinding::GetFloatValue(const AnimatorBoundCurve& bound) const
 {
     Renderer* renderer = AsRenderer(bound.targetObject);
     if (!renderer)
@@ -192,7 +192,7 @@ float RendererMaterialAnimationBinding::GetFloatValue(const BoundCurve& bound) c
     return 0.0f;
 }
 
-void RendererMaterialAnimationBinding::SetFloatValue(const BoundCurve& bound, float value) const
+void RendererMaterialAnimationBinding::SetFloatValue(const AnimatorBoundCurve& bound, float value) const
 {
     Renderer* renderer = AsRenderer(bound.targetObject);
     if (!renderer)

@@ -34,12 +34,12 @@ class RendererAnimationBinding : public IAnimationBinding
 public:
     enum { kBindingType = 21 };
 
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
-    int GetPPtrValue(const BoundCurve& bound) const override;
+    float GetFloatValue(const AnimatorBoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const AnimatorBoundCurve&, float) const override {}
+    void SetPPtrValue(const AnimatorBoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const AnimatorBoundCurve& bound) const override;
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int BindValue(Object& target, const GenericBinding& binding, AnimatorBoundCurve& bound) const override;
 };
 
 class RendererMaterialAnimationBinding : public IAnimationBinding
@@ -47,12 +47,12 @@ class RendererMaterialAnimationBinding : public IAnimationBinding
 public:
     enum { kBindingType = 22 };
 
-    float GetFloatValue(const BoundCurve& bound) const override;
-    void SetFloatValue(const BoundCurve& bound, float value) const override;
-    void SetPPtrValue(const BoundCurve&, int) const override {}
-    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    float GetFloatValue(const AnimatorBoundCurve& bound) const override;
+    void SetFloatValue(const AnimatorBoundCurve& bound, float value) const override;
+    void SetPPtrValue(const AnimatorBoundCurve&, int) const override {}
+    int GetPPtrValue(const AnimatorBoundCurve&) const override { return 0; }
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int BindValue(Object& target, const GenericBinding& binding, AnimatorBoundCurve& bound) const override;
 };
 
 // Creates both bindings (label "Animation") and registers them for class 25; once.

@@ -302,13 +302,13 @@ void SpriteRenderer::CleanupClass()
 
 // Animation binding --------------------------------------------------------------------------
 
-void SpriteRendererAnimationBinding::SetPPtrValue(const BoundCurve& bound, int instanceID) const
+void SpriteRendererAnimationBinding::SetPPtrValue(const AnimatorBoundCurve& bound, int instanceID) const
 {
     if (SpriteRenderer* renderer = AsSpriteRenderer(bound.targetObject))
         renderer->SetSprite(PPtr<Sprite>(instanceID));
 }
 
-int SpriteRendererAnimationBinding::GetPPtrValue(const BoundCurve& bound) const
+int SpriteRendererAnimationBinding::GetPPtrValue(const AnimatorBoundCurve& bound) const
 {
     SpriteRenderer* renderer = AsSpriteRenderer(bound.targetObject);
     return renderer ? renderer->GetSprite().GetInstanceID() : 0;
@@ -324,7 +324,7 @@ bool SpriteRendererAnimationBinding::GenerateBinding(const std::string& attribut
     return true;
 }
 
-int SpriteRendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const
+int SpriteRendererAnimationBinding::BindValue(Object& target, const GenericBinding& binding, AnimatorBoundCurve& bound) const
 {
     bound.targetObject = &target;
     bound.attribute = binding.attribute;

@@ -69,12 +69,12 @@ class SpriteRendererAnimationBinding : public IAnimationBinding
 public:
     enum { kBindingType = 23 };
 
-    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
-    void SetFloatValue(const BoundCurve&, float) const override {}
-    void SetPPtrValue(const BoundCurve& bound, int instanceID) const override;
-    int GetPPtrValue(const BoundCurve& bound) const override;
+    float GetFloatValue(const AnimatorBoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const AnimatorBoundCurve&, float) const override {}
+    void SetPPtrValue(const AnimatorBoundCurve& bound, int instanceID) const override;
+    int GetPPtrValue(const AnimatorBoundCurve& bound) const override;
     bool GenerateBinding(const std::string& attribute, bool isPPtrCurve, GenericBinding& out) const override;
-    int BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override;
+    int BindValue(Object& target, const GenericBinding& binding, AnimatorBoundCurve& bound) const override;
 };
 
 template<class TransferFunction>

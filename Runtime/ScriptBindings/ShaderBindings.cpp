@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Lighting/ShaderWarmup.h"
 #include "Runtime/Materials/ComputeShader.h"
 #include "Runtime/Materials/Material.h"
 #include "Runtime/Materials/ScriptMapper.h"
@@ -187,8 +188,9 @@ void ICall_VorelEngine_Shader_SetGlobalBuffer(MonoString* propertyName, MonoObje
 
 int32_t ICall_VorelEngine_Shader_PropertyToID(MonoString* name) { return ScriptingStringToPropertyName(name).index; }
 
-// Programs are compiled when a shader is built, so warming up parses every loaded shader whose
-// parsed form was dropped.
+// Parses every loaded shader whose parsed form was dropped, then draws each variant of every pass
+// once, so that the driver finishes its programs (and the state-dependent code a software
+// rasteriser builds at a program's first draw) before gameplay instead of at first use.
 void ICall_VorelEngine_Shader_WarmupAllShaders()
 {
     std::vector<int> ids;
@@ -196,6 +198,7 @@ void ICall_VorelEngine_Shader_WarmupAllShaders()
     for (int id : ids)
         if (Shader* shader = InstanceIDToObjectOfClass<Shader>(id))
             shader->ParseIfNeeded();
+    WarmupAllShaders();
 }
 
 // ---- Material ----

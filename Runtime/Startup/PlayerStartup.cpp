@@ -36,6 +36,7 @@
 
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -107,6 +108,10 @@ void RuntimeInitialize()
     RegisterObjectModelStartupCallbacks();
     RegisterBuiltinResourceCallbacks();
     RegisterInputEventQueueCallbacks();
+#if VOREL_WITH_SCRIPTING_RUNTIME
+    // The curve binding caches: the legacy animation's type trees, the animator's field caches.
+    RegisterAnimationBindingCallbacks();
+#endif
     RegisterPlayerHookOwners();
     RunStaticInitCallbacks();
     atexit(&RuntimeCleanupAtExit);

@@ -248,7 +248,14 @@ void BuildPatchIndices(VBO& buffer, PatchDrawRecord& record, int flags)
 
 QuadTreeNodeRenderer::~QuadTreeNodeRenderer()
 {
-    SetNode(nullptr, nullptr);
+    ReleaseLink();
+}
+
+void QuadTreeNodeRenderer::ReleaseLink()
+{
+    if (m_Link && --m_Link->renderers == 0 && m_Link->owner == nullptr)
+        delete m_Link;
+    m_Link = nullptr;
 }
 
 QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(const Matrix4x4f& matrix, const AABB& bounds,
@@ -265,19 +272,23 @@ QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(const Matrix4x4f& matrix, con
 
 void QuadTreeNodeRenderer::SetNode(TerrainRenderer* owner, TerrainNode* node)
 {
-    if (m_Owner)
-        m_Owner->ForgetQueued(*this);
-    m_Owner = owner;
+    QueuedPatchLink* link = owner ? &owner->GetQueuedLink() : nullptr;
+    if (link != m_Link)
+    {
+        ReleaseLink();
+        m_Link = link;
+        if (m_Link)
+            ++m_Link->renderers;
+    }
     m_Node = node;
-    if (m_Owner)
-        m_Owner->RememberQueued(*this);
 }
 
 void QuadTreeNodeRenderer::Render(int, const ChannelAssigns& channels)
 {
-    if (m_Owner == nullptr || m_Node == nullptr)
+    TerrainRenderer* owner = GetOwner();
+    if (owner == nullptr || m_Node == nullptr)
         return;
-    VBO* buffer = m_Owner->PrepareNode(*m_Node);
+    VBO* buffer = owner->PrepareNode(*m_Node);
     if (buffer == nullptr)
         return;
     if (m_CustomProperties)
@@ -290,7 +301,8 @@ void QuadTreeNodeRenderer::Render(int, const ChannelAssigns& channels)
 
 void* QuadTreeNodeRenderer::operator new(size_t size)
 {
-    CreateTables();
+    if (s_Pool == nullptr)
+        CreateTables();
     void* block = s_Pool->Allocate(size);
     if (block == nullptr)
         throw std::bad_alloc();

@@ -62,6 +62,15 @@ void WritePatchVertices(const Heightmap& heightmap, float* out, int x, int y, in
 // Uploads the flags' strip as the buffer's indices and stores it in the record.
 void BuildPatchIndices(VBO& buffer, PatchDrawRecord& record, int flags);
 
+// What the patch renderers a terrain renderer queued share with it: the terrain renderer (null
+// once it is gone or has rebuilt its node records) and how many of them are alive. The last of
+// owner and renderers to let go frees it.
+struct QueuedPatchLink
+{
+    TerrainRenderer* owner = nullptr;
+    size_t renderers = 0;
+};
+
 // Draws one patch of one terrain renderer's node with one material, for one frame.
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
@@ -74,10 +83,10 @@ public:
     static QuadTreeNodeRenderer* Create(const Matrix4x4f& matrix, const AABB& bounds, PPtr<Material> material,
                                         int layer, bool castShadows, bool receiveShadows, Camera* camera);
     // Binds the renderer to its terrain renderer and node; null for either draws nothing. The
-    // terrain renderer tracks the renderers it queued so that it can unbind them when it goes.
+    // renderer holds the terrain renderer's link, so it is unbound when the terrain renderer goes.
     void SetNode(TerrainRenderer* owner, TerrainNode* node);
-    TerrainRenderer* GetOwner() const { return m_Owner; }
-    TerrainNode* GetNode() const { return m_Node; }
+    TerrainRenderer* GetOwner() const { return m_Link ? m_Link->owner : nullptr; }
+    TerrainNode* GetNode() const { return GetOwner() ? m_Node : nullptr; }
 
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 
@@ -87,8 +96,8 @@ public:
     static size_t GetLiveBlockCount();
 
 private:
-    friend class TerrainRenderer;
-    TerrainRenderer* m_Owner = nullptr;
+    void ReleaseLink();
+
+    QueuedPatchLink* m_Link = nullptr;
     TerrainNode* m_Node = nullptr;
-    int m_QueueIndex = -1; // place in the owner's list of queued renderers
 };

@@ -18,15 +18,20 @@ const int kNeighborDY[4] = {0, 0, 1, -1};
 
 TerrainRenderer::TerrainRenderer(int terrainDataInstanceID, const Vector3f& position, int lightmapIndex)
     : m_SplatMaterials(new SplatMaterialSet(terrainDataInstanceID)), m_Position(position),
-      m_TerrainData(terrainDataInstanceID), m_LightmapIndex(lightmapIndex)
+      m_TerrainData(terrainDataInstanceID), m_LightmapIndex(lightmapIndex), m_Link(new QueuedPatchLink)
 {
+    m_Link->owner = this;
     BuildNodes();
 }
 
 TerrainRenderer::~TerrainRenderer()
 {
     // Patches queued this frame may still sit in a camera's list: they draw nothing from now on.
-    DetachQueued();
+    if (m_Link->renderers == 0)
+        delete m_Link;
+    else
+        m_Link->owner = nullptr;
+    m_Link = nullptr;
     for (TerrainNode& node : m_Nodes)
         ReturnBuffer(node);
     DeletePooledBuffers();
@@ -71,11 +76,6 @@ void TerrainRenderer::BuildNodes()
                 node.worldBounds = AABB(box.GetCenter() + m_Position, box.GetExtent());
             }
     }
-}
-
-TerrainNode* TerrainRenderer::Child(const TerrainNode& node, int i)
-{
-    return GetNode(2 * node.x + (i & 1), 2 * node.y + (i >> 1), node.level - 1);
 }
 
 void TerrainRenderer::SetNeighbors(TerrainRenderer* left, TerrainRenderer* top, TerrainRenderer* right,
@@ -247,11 +247,7 @@ int TerrainRenderer::ComputeStitchFlags(const TerrainNode& node)
     int flags = 0;
     for (int i = 0; i < 4; ++i)
     {
-        // Inside this terrain the neighbour is a direct lookup; across the border the links lead.
-        const int x = node.x + kNeighborDX[i], y = node.y + kNeighborDY[i];
-        const TerrainNode* neighbor = GetNode(x, y, node.level);
-        if (neighbor == nullptr)
-            neighbor = FindNode(x, y, node.level);
+        const TerrainNode* neighbor = FindSameLevelNeighbor(node, i);
         if (neighbor == nullptr || neighbor->state != kNodeHidden)
             flags |= 1 << i;
     }
@@ -266,17 +262,17 @@ void TerrainRenderer::Render(Camera* camera, int layer, bool castShadows, Materi
     m_SplatMaterialCount = 0;
     m_SplatMaterialArray = m_SplatMaterials->GetSplatMaterials(templateMaterial, m_SplatMaterialCount);
     m_BasemapMaterial = m_SplatMaterials->GetSplatBaseMaterial(templateMaterial);
+    m_Matrix.SetTranslate(m_Position);
     if (TerrainNode* root = GetRoot())
-        RenderNode(*root);
+        RenderNode(*root, ComputeStitchFlags(*root));
 }
 
-void TerrainRenderer::RenderNode(TerrainNode& node)
+void TerrainRenderer::RenderNode(TerrainNode& node, int stitch)
 {
     switch (node.state)
     {
     case kNodeDrawn:
     {
-        const int stitch = ComputeStitchFlags(node);
         if (node.previousState != kNodeDrawn)
         {
             ReturnBuffer(node);
@@ -302,11 +298,26 @@ void TerrainRenderer::RenderNode(TerrainNode& node)
         break;
     }
     case kNodeSplit:
+    {
         if (node.previousState == kNodeDrawn)
             ReturnBuffer(node);
+        // The children of a split node are all drawn or split, those of any other node hidden. So
+        // a child's edges towards its siblings are full, and an outer edge is full exactly when
+        // this node's neighbour across it is missing or split (its children then border the child).
+        int outer = 0;
         for (int i = 0; i < 4; ++i)
-            RenderNode(*Child(node, i));
+        {
+            const TerrainNode* neighbor = FindSameLevelNeighbor(node, i);
+            if (neighbor == nullptr || neighbor->state == kNodeSplit)
+                outer |= 1 << i;
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            const int siblings = (i & 1 ? kPatchEdgeLeft : kPatchEdgeRight) | (i & 2 ? kPatchEdgeBottom : kPatchEdgeTop);
+            RenderNode(*Child(node, i), siblings | (outer & ~siblings));
+        }
         break;
+    }
     default:
         if (node.previousState == kNodeDrawn)
             ReturnBuffer(node);
@@ -334,10 +345,8 @@ void TerrainRenderer::ReleaseDescendants(const TerrainNode& node)
 
 void TerrainRenderer::QueueNode(TerrainNode& node)
 {
-    Matrix4x4f matrix;
-    matrix.SetTranslate(m_Position);
     auto queue = [&](Material* material) {
-        QuadTreeNodeRenderer* renderer = QuadTreeNodeRenderer::Create(matrix, node.draw.bounds, PPtr<Material>(material),
+        QuadTreeNodeRenderer* renderer = QuadTreeNodeRenderer::Create(m_Matrix, node.draw.bounds, PPtr<Material>(material),
                                                                       m_Layer, m_CastShadows, true, m_Camera);
         renderer->SetNode(this, &node);
         renderer->SetLightmapIndex(m_LightmapIndex);
@@ -445,30 +454,12 @@ void TerrainRenderer::RefreshBounds()
     }
 }
 
-void TerrainRenderer::RememberQueued(QuadTreeNodeRenderer& renderer)
-{
-    renderer.m_QueueIndex = int(m_Queued.size());
-    m_Queued.push_back(&renderer);
-}
-
-void TerrainRenderer::ForgetQueued(QuadTreeNodeRenderer& renderer)
-{
-    const int index = renderer.m_QueueIndex;
-    if (index < 0 || size_t(index) >= m_Queued.size() || m_Queued[size_t(index)] != &renderer)
-        return;
-    m_Queued[size_t(index)] = m_Queued.back();
-    m_Queued[size_t(index)]->m_QueueIndex = index;
-    m_Queued.pop_back();
-    renderer.m_QueueIndex = -1;
-}
-
 void TerrainRenderer::DetachQueued()
 {
-    for (QuadTreeNodeRenderer* renderer : m_Queued)
-    {
-        renderer->m_Owner = nullptr;
-        renderer->m_Node = nullptr;
-        renderer->m_QueueIndex = -1;
-    }
-    m_Queued.clear();
+    if (m_Link->renderers == 0)
+        return;
+    // The queued renderers keep the old link, now without an owner, and free it when the last goes.
+    m_Link->owner = nullptr;
+    m_Link = new QueuedPatchLink;
+    m_Link->owner = this;
 }

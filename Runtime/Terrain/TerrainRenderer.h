@@ -7,6 +7,7 @@
 // buffers live across frames and go back to a pool. Main thread only.
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/TerrainPatch.h"
@@ -67,6 +68,18 @@ public:
     TerrainNode* FindNode(int x, int y, int level, TerrainRenderer*& owner);
     // The stitch flags a drawn node gets from its neighbours' states.
     int ComputeStitchFlags(const TerrainNode& node);
+    // The node of the same level in the direction (0 left, 1 right, 2 top, 3 bottom), through the
+    // links across the border; null where FindNode finds none.
+    const TerrainNode* FindSameLevelNeighbor(const TerrainNode& node, int direction)
+    {
+        // Inside this terrain a direct lookup in the node's level; across the border the links lead.
+        static const int kDX[4] = {-1, 1, 0, 0}, kDY[4] = {0, 0, 1, -1};
+        const int x = node.x + kDX[direction], y = node.y + kDY[direction];
+        const int side = 1 << (m_Levels - node.level);
+        if (unsigned(x) < unsigned(side) && unsigned(y) < unsigned(side))
+            return &m_Nodes[size_t(m_LevelOffset[node.level] + x + y * side)];
+        return FindNode(x, y, node.level);
+    }
 
     void ReloadAll();
     void RefreshErrors();
@@ -93,15 +106,15 @@ public:
     }
     size_t GetFreeBufferCount() const { return m_FreeBuffers.size(); }
     const std::vector<VBO*>& GetFreeBuffers() const { return m_FreeBuffers; }
-    size_t GetQueuedCount() const { return m_Queued.size(); }
+    // The patch renderers queued by this renderer and still alive.
+    size_t GetQueuedCount() const { return m_Link->renderers; }
+    QueuedPatchLink& GetQueuedLink() { return *m_Link; }
     HeightmapNeighbors GetNeighborIDs() const;
     int GetTerrainDataID() const { return m_TerrainData; }
     TerrainRenderer* GetNeighbor(int direction) const { return m_Neighbors[direction]; }
 
 private:
-    friend class QuadTreeNodeRenderer;
-    void RememberQueued(QuadTreeNodeRenderer& renderer);
-    void ForgetQueued(QuadTreeNodeRenderer& renderer);
+    // Unbinds every patch renderer queued so far (a new link for those queued from now on).
     void DetachQueued();
 
     TerrainData* ResolveTerrainData() const;
@@ -112,13 +125,20 @@ private:
     void FixNode(TerrainNode& node);
     // Makes a hidden node drawn, splitting its parent first when needed.
     void ForceDrawn(TerrainRenderer& owner, TerrainNode& node);
-    void RenderNode(TerrainNode& node);
+    // stitch: the node's stitch flags (used when it is drawn), known from its parent's walk.
+    void RenderNode(TerrainNode& node, int stitch);
     void ReleaseDescendants(const TerrainNode& node);
     void QueueNode(TerrainNode& node);
     void ReturnBuffer(TerrainNode& node);
     VBO* TakeBuffer();
     void DeletePooledBuffers();
-    TerrainNode* Child(const TerrainNode& node, int i);
+    // Child i of a node above level 0.
+    TerrainNode* Child(const TerrainNode& node, int i)
+    {
+        const int level = node.level - 1;
+        const int side = 1 << (m_Levels - level);
+        return &m_Nodes[size_t(m_LevelOffset[level] + 2 * node.x + (i & 1) + (2 * node.y + (i >> 1)) * side)];
+    }
 
     // By stitch direction: left (-x), right (+x), top (+z), bottom (-z).
     TerrainRenderer* m_Neighbors[4] = {};
@@ -140,9 +160,11 @@ private:
     Material* m_BasemapMaterial = nullptr;
     int m_SplatMaterialCount = 0;
     Material** m_SplatMaterialArray = nullptr;
+    Matrix4x4f m_Matrix; // translation by the terrain position
 
     int m_TerrainData;
     int m_LightmapIndex;
     std::vector<VBO*> m_FreeBuffers;
-    std::vector<QuadTreeNodeRenderer*> m_Queued;
+    // Shared with the patch renderers queued since the node records were built.
+    QueuedPatchLink* m_Link;
 };

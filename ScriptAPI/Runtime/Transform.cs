@@ -224,6 +224,12 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Transform GetChild(int index);
 
+        // The children in order, for layouts that visit them all in one call: writes as many as the
+        // arrays hold of each child's transform, whether it is active in the hierarchy and its
+        // local position (any array may be null); returns the child count.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int GetChildren(Transform[] children, bool[] activeInHierarchy, Vector3[] localPositions);
+
         // Makes every child a root in turn; ends early when a child's re-parenting is refused.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void DetachChildren();

@@ -287,6 +287,40 @@ namespace VorelTests.Objects
             AssertNear(new Vector3(1, 1, 1), t.position);
         }
 
+        // The bulk query against the per-child calls, with arrays shorter, as long as and longer than
+        // the child list, and without some arrays.
+        [Test]
+        public void GetChildrenMatchesThePerChildCalls()
+        {
+            Transform parent = Make("p").transform;
+            for (int i = 0; i < 4; ++i)
+                Make("c" + i, parent.gameObject).transform.localPosition = new Vector3(i, 2 * i, -i);
+            parent.GetChild(1).gameObject.SetActive(false);
+            parent.GetChild(3).SetAsFirstSibling();
+            foreach (int size in new[] { 0, 2, 4, 6 })
+            {
+                var children = new Transform[size];
+                var active = new bool[size];
+                var positions = new Vector3[size];
+                Assert.AreEqual(4, parent.GetChildren(children, active, positions), "size " + size);
+                for (int i = 0; i < size; ++i)
+                {
+                    Transform expected = i < 4 ? parent.GetChild(i) : null;
+                    Assert.AreSame(expected, children[i], "size " + size + ", child " + i);
+                    Assert.AreEqual(expected != null && expected.gameObject.activeInHierarchy, active[i], "active " + i);
+                    Assert.AreEqual(expected != null ? expected.localPosition : Vector3.zero, positions[i], "position " + i);
+                }
+            }
+            var only = new bool[4];
+            Assert.AreEqual(4, parent.GetChildren(null, only, null));
+            Assert.AreEqual(new[] { true, true, false, true }, only);
+            // A child under an inactive parent is inactive in the hierarchy.
+            parent.gameObject.SetActive(false);
+            Assert.AreEqual(4, parent.GetChildren(null, only, null));
+            Assert.AreEqual(new[] { false, false, false, false }, only);
+            Assert.AreEqual(0, parent.GetChild(0).GetChildren(new Transform[2], null, null));
+        }
+
         [Test]
         public void ChildrenAndTheirErrors()
         {

@@ -101,6 +101,7 @@ namespace Tarnholm.Client
             logLineCount = 0;
             BuildMenuBackground();
             BuildTouchCatcher();
+            Shader.WarmupAllShaders();
             LogToConsole("started in state " + state + ", saves in " + Path.GetDirectoryName(SaveStore.GetSlotPath(0)));
         }
 

@@ -1,11 +1,12 @@
 // The border planes: the main texture (an atlas cell, repeated once per tile) times the colour, opaque.
+// Queued after the opaque world, so that the depth test rejects what the world hides.
 Shader "Tarnholm/Plane" {
 Properties {
     _Color ("Colour", Color) = (1, 1, 1, 1)
     _MainTex ("Texture", 2D) = "white" {}
 }
 SubShader {
-    Tags { "Queue" = "Geometry" "RenderType" = "Opaque" "IgnoreProjector" = "True" }
+    Tags { "Queue" = "Geometry+1" "RenderType" = "Opaque" "IgnoreProjector" = "True" }
     Pass {
         Cull Off ZWrite On
         Program "vp" {

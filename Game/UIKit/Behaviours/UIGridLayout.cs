@@ -46,6 +46,8 @@ namespace Tarnholm.UIKit
 
         // The children being sorted, reused by every repositioning.
         [NonSerialized] List<Transform> sorted = new List<Transform>();
+        // The children read in one call for a repositioning.
+        [NonSerialized] UIChildBuffer childBuffer = new UIChildBuffer();
 
         const float kGlideStrength = 15f;
 
@@ -90,13 +92,17 @@ namespace Tarnholm.UIKit
             int x = 0, y = 0, maxX = 0, maxY = 0;
 
             bool sorting = sortMode != UIGridSorting.None || legacySorted;
-            int count = sorting ? CollectSorted(own) : own.childCount;
+            // Gliding starts springs, whose scripts may change the children: then each child is
+            // read when it is placed.
+            bool bulk = !sorting && !glide;
+            int count = sorting ? CollectSorted(own) : bulk ? childBuffer.Read(own) : own.childCount;
+            Transform[] read = childBuffer.children;
             for (int i = 0; i < count; ++i)
             {
-                Transform child = sorting ? sorted[i] : own.GetChild(i);
-                if (!sorting && skipInactive && !child.gameObject.activeInHierarchy)
+                Transform child = sorting ? sorted[i] : bulk ? read[i] : own.GetChild(i);
+                if (!sorting && skipInactive && !(bulk ? childBuffer.activeInHierarchy[i] : child.gameObject.activeInHierarchy))
                     continue;
-                float depth = child.localPosition.z;
+                float depth = bulk ? childBuffer.localPositions[i].z : child.localPosition.z;
                 Vector3 cell = rows ? new Vector3(pitchX * x, -pitchY * y, depth) : new Vector3(pitchX * y, -pitchY * x, depth);
                 if (glide)
                 {
@@ -119,6 +125,7 @@ namespace Tarnholm.UIKit
             }
             if (sorting)
                 sorted.Clear();
+            childBuffer.Release();
 
             if (gridPivot != UIPivot.TopLeft)
                 ShiftToPivot(own, rows ? maxX : maxY, rows ? maxY : maxX, pitchX, pitchY);
@@ -133,13 +140,11 @@ namespace Tarnholm.UIKit
         int CollectSorted(Transform own)
         {
             sorted.Clear();
-            int children = own.childCount;
+            int children = childBuffer.Read(own);
             for (int i = 0; i < children; ++i)
-            {
-                Transform child = own.GetChild(i);
-                if (!skipInactive || child.gameObject.activeInHierarchy)
-                    sorted.Add(child);
-            }
+                if (!skipInactive || childBuffer.activeInHierarchy[i])
+                    sorted.Add(childBuffer.children[i]);
+            childBuffer.Release();
             if (UILayoutSorting.IsKeyed(sortMode))
                 UILayoutSorting.SortByKey(sorted, sortMode);
             else

@@ -73,7 +73,7 @@ namespace Tarnholm.UIKit
         {
             if (sprite != null)
                 return sprite.texture;
-            return customMaterial != null ? customMaterial.mainTexture : null;
+            return UIShaderProperties.MainTextureOf(customMaterial);
         }
 
         public bool IsPremultipliedAlpha()

@@ -124,7 +124,7 @@ namespace Tarnholm.UIKit
             if (dynamic == null)
                 return null;
             Material fontMaterial = dynamic.material;
-            return fontMaterial != null ? fontMaterial.mainTexture : null;
+            return UIShaderProperties.MainTextureOf(fontMaterial);
         }
 
         // This font's own glyph table or dynamic font (a replacement does not count).
@@ -164,7 +164,7 @@ namespace Tarnholm.UIKit
                 {
                     Material fontMaterial = dynamic.material;
                     if (font.material != fontMaterial)
-                        font.material.mainTexture = fontMaterial != null ? fontMaterial.mainTexture : null;
+                        font.material.SetTexture(UIShaderProperties.mainTexture, UIShaderProperties.MainTextureOf(fontMaterial));
                 }
                 return font.material;
             }
@@ -185,7 +185,7 @@ namespace Tarnholm.UIKit
         public Texture2D GetTexture()
         {
             Material m = GetMaterial();
-            return m != null ? m.mainTexture as Texture2D : null;
+            return UIShaderProperties.MainTextureOf(m) as Texture2D;
         }
 
         public bool IsPremultipliedAlpha()

@@ -18,7 +18,6 @@ namespace Tarnholm.UIKit
         const string kSeparator = " ";
         const string kSoftClipSeparator = " SoftClip ";
         const string kLegacySuffix = " (AlphaClip)";
-        const string kLegacySharpness = "_ClipSharpness";
         const string kLegacyFolder = "UIKit/Legacy/";
         const string kFolder = "UIKit/";
         public const int kMaxVertices = 65000;
@@ -108,7 +107,7 @@ namespace Tarnholm.UIKit
         {
             mainTexture = value;
             if (renderMaterial != null)
-                renderMaterial.mainTexture = value;
+                renderMaterial.SetTexture(UIShaderProperties.mainTexture, value);
         }
 
         public Shader GetShader() { return shader; }
@@ -291,7 +290,7 @@ namespace Tarnholm.UIKit
             CreateMaterial();
             renderMaterial.renderQueue = renderQueue;
             if (mainTexture != null)
-                renderMaterial.mainTexture = mainTexture;
+                renderMaterial.SetTexture(UIShaderProperties.mainTexture, mainTexture);
             if (meshRenderer != null)
             {
                 materialSlot[0] = renderMaterial;
@@ -469,7 +468,7 @@ namespace Tarnholm.UIKit
                     sharpness.y = ry / s.y;
                 if (!(r.z >= 1f && r.w >= 1f))
                     sharpness = Vector2.zero;
-                renderMaterial.SetVector(kLegacySharpness, new Vector4(sharpness.x, sharpness.y, 0f, 0f));
+                renderMaterial.SetVector(UIShaderProperties.legacyClipSharpness, new Vector4(sharpness.x, sharpness.y, 0f, 0f));
                 return;
             }
             int index = 0;
@@ -512,8 +511,8 @@ namespace Tarnholm.UIKit
                 sharpness = Vector2.zero;
             if (index >= clipRangeNames.Length)
                 return;
-            renderMaterial.SetVector(clipRangeNames[index], new Vector4(-r.x / rx, -r.y / ry, 1f / rx, 1f / ry));
-            renderMaterial.SetVector(clipArgsNames[index], new Vector4(sharpness.x, sharpness.y, Mathf.Sin(a), Mathf.Cos(a)));
+            renderMaterial.SetVector(UIShaderProperties.clipRanges[index], new Vector4(-r.x / rx, -r.y / ry, 1f / rx, 1f / ry));
+            renderMaterial.SetVector(UIShaderProperties.clipArgs[index], new Vector4(sharpness.x, sharpness.y, Mathf.Sin(a), Mathf.Cos(a)));
         }
 
         // ---- lifecycle

@@ -221,7 +221,9 @@ namespace Tarnholm.UIKit
                 int high = i == count - 1 ? int.MaxValue : drawBatches.items[i + 1].depthStart - 1;
                 if (d < low || d > high)
                     continue;
-                if (batch.baseMaterial == m && batch.mainTexture == t)
+                // The batch's own references: a destroyed asset only makes the rebuild find a
+                // new batch, as any other mismatch would.
+                if (ReferenceEquals(batch.baseMaterial, m) && ReferenceEquals(batch.mainTexture, t))
                 {
                     if (!w.IsVisible())
                         return null;
@@ -339,6 +341,8 @@ namespace Tarnholm.UIKit
             }
             bool clipped = HasClippedChain();
             bool geometryChanged = false;
+            // The frame count is an internal call: read once for the pass.
+            int frame = Time.frameCount;
             int n = widgets.count;
             for (int i = 0; i < n && i < widgets.count; ++i)
             {
@@ -347,7 +351,6 @@ namespace Tarnholm.UIKit
                 // so one reference test covers them without the engine's queries.
                 if ((object)w == null || !ReferenceEquals(w.panel, this))
                     continue;
-                int frame = Time.frameCount;
                 if (w.CheckMoved(frame) || refreshAllWidgets)
                 {
                     bool byAlpha = motion || w.GetInheritedAlpha(frame) > kVisibleAlpha;
@@ -386,6 +389,12 @@ namespace Tarnholm.UIKit
             Texture keyTexture = null;
             Shader keyShader = null;
             UIDrawBatch current = null;
+            // The texture and shader last read from a material, for the widgets that take theirs
+            // from it: nothing runs between the widgets that could change them.
+            Material readMaterial = null;
+            Texture readTexture = null;
+            Shader readShader = null;
+            bool read = false;
             for (int i = 0; i < widgets.count; ++i)
             {
                 UIWidget w = widgets.items[i];
@@ -401,8 +410,29 @@ namespace Tarnholm.UIKit
                     continue;
                 }
                 Material m = w.GetMaterial();
-                Texture t = w.GetMainTexture();
-                Shader s = w.GetShader();
+                Texture t;
+                Shader s;
+                if (!w.TakesKeyFromMaterial())
+                {
+                    t = w.GetMainTexture();
+                    s = w.GetShader();
+                }
+                else if (read && ReferenceEquals(m, readMaterial))
+                {
+                    t = readTexture;
+                    s = readShader;
+                }
+                else
+                {
+                    // One liveness test per material run, as the widget's own queries make it.
+                    bool live = m != null;
+                    t = live ? m.GetTexture(UIShaderProperties.mainTexture) : null;
+                    s = live ? m.shader : null;
+                    readMaterial = m;
+                    readTexture = t;
+                    readShader = s;
+                    read = true;
+                }
                 // Reference tests: a destroyed asset only ends the run as any other key would.
                 if (!ReferenceEquals(m, keyMaterial) || !ReferenceEquals(t, keyTexture) || !ReferenceEquals(s, keyShader))
                 {

@@ -94,7 +94,7 @@ namespace Tarnholm.UIKit
         public Texture GetTexture()
         {
             Material m = Target().material;
-            return m != null ? m.mainTexture : null;
+            return UIShaderProperties.MainTextureOf(m);
         }
 
         public float GetPixelSize() { return Target().pixelSize; }
@@ -247,7 +247,7 @@ namespace Tarnholm.UIKit
         {
             if (spriteRecords.Count != 0 || legacySprites == null || legacySprites.Count == 0 || material == null)
                 return false;
-            Texture texture = material.mainTexture;
+            Texture texture = material.GetTexture(UIShaderProperties.mainTexture);
             int width = texture != null ? texture.width : 512;
             int height = texture != null ? texture.height : 512;
             foreach (UILegacySprite legacy in legacySprites)

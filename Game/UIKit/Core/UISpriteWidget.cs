@@ -519,7 +519,7 @@ namespace Tarnholm.UIKit
         void FillRepeated(UIList<Vector3> vertices, UIList<Vector2> uvs, UIList<Color32> colors, Color32 c)
         {
             Material material = GetMaterial();
-            Texture tex = material != null ? material.mainTexture : null;
+            Texture tex = UIShaderProperties.MainTextureOf(material);
             if (tex == null)
                 return;
             Vector4 d = GetDrawRect();

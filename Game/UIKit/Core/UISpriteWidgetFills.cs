@@ -195,7 +195,7 @@ namespace Tarnholm.UIKit
                 return;
             }
             Material material = GetMaterial();
-            Texture tex = material != null ? material.mainTexture : null;
+            Texture tex = UIShaderProperties.MainTextureOf(material);
             if (tex == null)
                 return;
             float pixel = AtlasPixelSize();

@@ -718,12 +718,40 @@ namespace Tarnholm.UIKit
             return material != null ? material.shader : null;
         }
 
+        // Whether the widget's texture and shader are those of its material (its class keeps this
+        // class's GetMainTexture and GetShader): widgets of one material then share one query of
+        // them in a rebuild. Found once per class.
+        public bool TakesKeyFromMaterial()
+        {
+            if (keyFromMaterial == 0)
+            {
+                Type type = GetType();
+                bool own;
+                lock (keyedTypes)
+                {
+                    if (!keyedTypes.TryGetValue(type, out own))
+                    {
+                        own = type.GetMethod("GetShader", Type.EmptyTypes).DeclaringType == typeof(UIWidget) &&
+                              type.GetMethod("GetMainTexture", Type.EmptyTypes).DeclaringType == typeof(UIWidget);
+                        keyedTypes[type] = own;
+                    }
+                }
+                keyFromMaterial = own ? 1 : 2;
+            }
+            return keyFromMaterial == 1;
+        }
+
+        static readonly System.Collections.Generic.Dictionary<Type, bool> keyedTypes =
+            new System.Collections.Generic.Dictionary<Type, bool>();
+        // 0 until found, then 1 (from the material) or 2.
+        [NonSerialized] int keyFromMaterial;
+
         public virtual void SetMainTexture(Texture value) { throw new NotImplementedException(GetType().Name + " does not take a texture"); }
 
         public virtual Texture GetMainTexture()
         {
             Material material = GetMaterial();
-            return material != null ? material.mainTexture : null;
+            return UIShaderProperties.MainTextureOf(material);
         }
 
         public virtual void SetMaterial(Material value) { throw new NotImplementedException(GetType().Name + " does not take a material"); }

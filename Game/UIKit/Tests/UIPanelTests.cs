@@ -135,6 +135,38 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreSame(M("M"), panel.drawBatches[2].baseMaterial);
         }
 
+        // A rebuild reads a material's texture once for a run of widgets on it: a texture widget
+        // on the same material brings its own texture and splits the run, and a texture swapped
+        // on the material between rebuilds reaches the next one.
+        [Test]
+        public void ARebuildReadsEachWidgetsOwnTextureAndTheMaterialsCurrentOne()
+        {
+            Quad("A", 1, "M");
+            var picture = MakeChild("T", panel.gameObject).AddComponent<UITextureWidget>();
+            picture.depth = 2;
+            picture.width = picture.height = 8;
+            var other = new Texture2D(2, 2);
+            picture.drawTexture = other;
+            picture.drawMaterial = M("M");
+            Quad("C", 3, "M");
+            Frames(2);
+            Assert.AreEqual(3, panel.drawBatches.count);
+            Assert.AreSame(QuadWidget.White(), panel.drawBatches[0].mainTexture);
+            Assert.AreSame(other, panel.drawBatches[1].mainTexture);
+            Assert.AreSame(QuadWidget.White(), panel.drawBatches[2].mainTexture);
+
+            picture.enabled = false;
+            var swapped = new Texture2D(2, 2);
+            M("M").mainTexture = swapped;
+            panel.RequestRebuild();
+            Frames(1);
+            Assert.AreEqual(1, panel.drawBatches.count, "one run of M without the picture");
+            Assert.AreSame(swapped, panel.drawBatches[0].mainTexture);
+            Assert.AreEqual(2, panel.drawBatches[0].GetTriangleCount() / 2);
+            Object.DestroyImmediate(other);
+            Object.DestroyImmediate(swapped);
+        }
+
         // Batch M owns the depths up to N's first, so a depth-2 widget lands in M's slot: of M it
         // joins that batch, of another material the panel rebuilds.
         [TestCase("M", false)]

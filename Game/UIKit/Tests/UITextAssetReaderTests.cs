@@ -123,7 +123,7 @@ namespace Tarnholm.UIKit.Tests
         }
 
         // A quoted field over 40,000 lines, closed and left open: each new line is scanned once
-        // (the whole field at every line took over 20 s).
+        // (the whole field at every line took over 20 s; the bound of 5 s holds on a loaded machine).
         [TestCase(true)]
         [TestCase(false)]
         public void AQuotedFieldOverManyLinesReadsInLinearTime(bool closed)
@@ -138,7 +138,7 @@ namespace Tarnholm.UIKit.Tests
             var clock = System.Diagnostics.Stopwatch.StartNew();
             string[] fields = Record(reader);
             long elapsed = clock.ElapsedMilliseconds;
-            Assert.Less(elapsed, 2000, "linear in the field's length");
+            Assert.Less(elapsed, 5000, "linear in the field's length");
             if (!closed)
             {
                 Assert.IsNull(fields);

@@ -531,7 +531,8 @@ namespace Tarnholm.UIKit.Tests
         }
 
         // 200,000 unclosed link tags: the geometry, wrap and position walks search for the closing
-        // bracket once each (once per tag took 21 s for 80,000 tags in each walk).
+        // bracket once each (once per tag took 21 s for 80,000 tags in each walk, so over two
+        // minutes here). Each walk takes about a second: the bound of 10 s holds on a loaded machine.
         [Test]
         public void ManyUnclosedLinkTagsWalkInLinearTime()
         {
@@ -543,19 +544,19 @@ namespace Tarnholm.UIKit.Tests
             UITextLayout.Recompute();
             var clock = System.Diagnostics.Stopwatch.StartNew();
             UITextLayout.BuildGeometry(source, verts, uvs, cols);
-            Assert.Less(clock.ElapsedMilliseconds, 2000, "geometry");
+            Assert.Less(clock.ElapsedMilliseconds, 10000, "geometry");
             clock = System.Diagnostics.Stopwatch.StartNew();
             string wrapped;
             UITextLayout.Wrap(source, out wrapped);
-            Assert.Less(clock.ElapsedMilliseconds, 2000, "wrap");
+            Assert.Less(clock.ElapsedMilliseconds, 10000, "wrap");
             clock = System.Diagnostics.Stopwatch.StartNew();
             var stops = new UIList<Vector3>();
             var indices = new UIList<int>();
             UITextLayout.BuildCharacterStops(source, stops, indices);
-            Assert.Less(clock.ElapsedMilliseconds, 2000, "positions");
+            Assert.Less(clock.ElapsedMilliseconds, 10000, "positions");
             clock = System.Diagnostics.Stopwatch.StartNew();
             Assert.AreEqual(source, UITextLayout.RemoveMarkup(source));
-            Assert.Less(clock.ElapsedMilliseconds, 2000, "markup removal");
+            Assert.Less(clock.ElapsedMilliseconds, 10000, "markup removal");
         }
 
         [Test]

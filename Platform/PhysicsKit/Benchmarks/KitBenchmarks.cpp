@@ -213,6 +213,144 @@ void BM_StepPileRaw(benchmark::State& state)
 }
 BENCHMARK(BM_StepPileRaw)->Unit(benchmark::kMillisecond);
 
+// 1,000 bodies, boxes and spheres by turns, dropped onto a floor and stepped 300 times by 0.02 s:
+// argument 0 drops a close lattice whose bodies land on each other, argument 1 bodies spread so
+// far apart that each lands alone. The reference steps the same bodies in a plain Bullet world
+// with the layer's settings (split impulse without a threshold, the default skin as the margin,
+// friction 0.5, no sleeping).
+struct Drop
+{
+    NxVec3 at;
+    bool sphere;
+};
+
+std::vector<Drop> DropLayout(bool spread)
+{
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> jitter(-0.15f, 0.15f), wide(-60, 60), high(1, 40);
+    std::vector<Drop> drops;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const int x = i % 10, z = (i / 10) % 10, y = i / 100;
+        const NxVec3 at = spread ? NxVec3(wide(rng), high(rng), wide(rng))
+                                 : NxVec3(x * 1.15f + jitter(rng), 1.0f + y * 1.2f, z * 1.15f + jitter(rng));
+        drops.push_back({at, i % 2 == 1});
+    }
+    return drops;
+}
+
+const int kDropSteps = 300;
+
+// Every body came to rest on the floor or the bodies below it: above the floor's top and below
+// where it started.
+bool DropsRested(const std::vector<float>& heights, const std::vector<Drop>& drops)
+{
+    for (size_t i = 0; i < heights.size(); ++i)
+        if (!(heights[i] > 0.3f && heights[i] < drops[i].at.y + 0.01f))
+            return false;
+    return true;
+}
+
+void BM_Drop1000Layer(benchmark::State& state)
+{
+    const std::vector<Drop> drops = DropLayout(state.range(0) != 0);
+    std::vector<float> heights;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto w = std::make_unique<World>();
+        w->box(NxVec3(0, -0.5f, 0), NxVec3(100, 0.5f, 100), false);
+        std::vector<NxActor*> bodies;
+        for (const Drop& d : drops)
+        {
+            if (d.sphere)
+            {
+                NxSphereShapeDesc s;
+                s.radius = 0.5f;
+                NxActorDesc a;
+                a.globalPose.t = d.at;
+                a.shapes.push_back(&s);
+                NxBodyDesc body;
+                a.body = &body;
+                a.density = 1;
+                bodies.push_back(w->scene->createActor(a));
+            }
+            else
+                bodies.push_back(w->box(d.at, NxVec3(0.5f), true));
+        }
+        state.ResumeTiming();
+        for (int k = 0; k < kDropSteps; ++k)
+        {
+            w->scene->simulate(0.02f);
+            w->scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        }
+        state.PauseTiming();
+        heights.clear();
+        for (NxActor* a : bodies)
+            heights.push_back(a->getGlobalPosition().y);
+        w.reset();
+        state.ResumeTiming();
+    }
+    if (!DropsRested(heights, drops))
+        state.SkipWithError("the bodies did not come to rest on the floor");
+}
+BENCHMARK(BM_Drop1000Layer)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_Drop1000Bullet(benchmark::State& state)
+{
+    const std::vector<Drop> drops = DropLayout(state.range(0) != 0);
+    std::vector<float> heights;
+    const float margin = 0.025f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher(&configuration);
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_splitImpulse = 1;
+        world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+        world.getSolverInfo().m_restitutionVelocityThreshold = 2;
+        btBoxShape floorShape(btVector3(100, 0.5f, 100)), boxShape(btVector3(0.5f, 0.5f, 0.5f));
+        btSphereShape sphereShape(0.5f);
+        floorShape.setMargin(margin);
+        boxShape.setMargin(margin);
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        auto add = [&](btCollisionShape* shape, const btVector3& at, btScalar mass) {
+            btVector3 inertia(0, 0, 0);
+            if (mass > 0)
+                shape->calculateLocalInertia(mass, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+            info.m_startWorldTransform.setOrigin(at);
+            info.m_friction = 0.5f;
+            info.m_restitution = 0;
+            info.m_linearSleepingThreshold = info.m_angularSleepingThreshold = 0;
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            world.addRigidBody(bodies.back().get());
+        };
+        add(&floorShape, btVector3(0, -0.5f, 0), 0);
+        for (const Drop& d : drops)
+            add(d.sphere ? static_cast<btCollisionShape*>(&sphereShape) : &boxShape, ToBt(d.at),
+                d.sphere ? float(4.0 / 3.0 * M_PI * 0.125) : 1.0f);
+        state.ResumeTiming();
+        for (int k = 0; k < kDropSteps; ++k)
+            world.stepSimulation(0.02f, 0);
+        state.PauseTiming();
+        heights.clear();
+        for (size_t i = 1; i < bodies.size(); ++i)
+            heights.push_back(bodies[i]->getWorldTransform().getOrigin().y());
+        for (auto& b : bodies)
+            world.removeRigidBody(b.get());
+        bodies.clear();
+        state.ResumeTiming();
+    }
+    if (!DropsRested(heights, drops))
+        state.SkipWithError("the bodies did not come to rest on the floor");
+}
+BENCHMARK(BM_Drop1000Bullet)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 // 500 small dynamic boxes spread over 10 trigger boxes: the step's overlap walk and its reports.
 void BM_TriggerWalk(benchmark::State& state)
 {

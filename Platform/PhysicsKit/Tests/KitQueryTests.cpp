@@ -30,6 +30,48 @@ bool ChildCast(NxShape* s, const btVector3& from, const btVector3& to, btScalar&
     fraction = one.m_closestHitFraction;
     return one.hasHit();
 }
+// The signed distance of a world point from the nearest primitive child (box, sphere, capsule) of
+// a body: where a cast's hit point really lies.
+float SurfaceDistance(const btCollisionObject* o, const btVector3& point)
+{
+    const btCompoundShape* c = NxKitAccess::compound(*static_cast<NxActor*>(o->getUserPointer()));
+    float best = BT_LARGE_FLOAT;
+    for (int i = 0; i < c->getNumChildShapes(); ++i)
+    {
+        const btCollisionShape* g = c->getChildShape(i);
+        const btVector3 p = (o->getWorldTransform() * c->getChildTransform(i)).invXform(point);
+        float d = BT_LARGE_FLOAT;
+        if (g->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        {
+            const btVector3 h = static_cast<const btBoxShape*>(g)->getHalfExtentsWithMargin();
+            const btVector3 q(std::fabs(p.x()) - h.x(), std::fabs(p.y()) - h.y(), std::fabs(p.z()) - h.z());
+            const btVector3 out(std::max(q.x(), 0.0f), std::max(q.y(), 0.0f), std::max(q.z(), 0.0f));
+            d = out.length() + std::min(std::max({q.x(), q.y(), q.z()}), 0.0f);
+        }
+        else if (g->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+            d = p.length() - static_cast<const btSphereShape*>(g)->getRadius();
+        else if (g->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+        {
+            const btCapsuleShape* cap = static_cast<const btCapsuleShape*>(g);
+            const float y = btClamped(p.y(), -cap->getHalfHeight(), cap->getHalfHeight());
+            d = (p - btVector3(0, y, 0)).length() - cap->getRadius();
+        }
+        if (std::fabs(d) < std::fabs(best))
+            best = d;
+    }
+    return best;
+}
+
+// Whether the ray from `from` along the unit `dir` really reaches the surface of one of the body's
+// shapes within a short stretch around `distance` (sampled every 0.1 mm): the geometric check of a
+// hit Bullet's iterative cast reports for a ray that only passes close by.
+bool RayReachesSurfaceNear(const btCollisionObject* o, const btVector3& from, const btVector3& dir, float distance)
+{
+    for (float t = distance - 0.1f; t <= distance + 0.1f; t += 1e-4f)
+        if (SurfaceDistance(o, from + dir * t) <= 1e-5f)
+            return true;
+    return false;
+}
 } // namespace
 
 // A random scene of 500 boxes, spheres and capsules, static and dynamic, in random groups.
@@ -79,7 +121,7 @@ TEST_F(KitQueryTest, RaysAgreeWithBulletsOwnCasts)
 {
     btSoftRigidDynamicsWorld* world = NxKitAccess::world(*scene);
     const NxReal maxDist = 200;
-    int hitsSeen = 0, allChecked = 0, disagreements = 0;
+    int hitsSeen = 0, allChecked = 0, disagreements = 0, bulletOff = 0;
     for (int i = 0; i < 10000; ++i)
     {
         NxRay ray = randomRay();
@@ -91,15 +133,39 @@ TEST_F(KitQueryTest, RaysAgreeWithBulletsOwnCasts)
         // Bullet's own world cast on the same world and segment (no triggers here).
         btCollisionWorld::ClosestRayResultCallback raw(from, to);
         world->rayTest(from, to, raw);
+        const bool same = (mine != nullptr) == raw.hasHit() &&
+                          (!mine || std::fabs(hit.distance - raw.m_closestHitFraction * maxDist) <=
+                                        1e-4f * std::max(1.0f, raw.m_closestHitFraction * maxDist));
+        if (!same && raw.hasHit() &&
+            !RayReachesSurfaceNear(raw.m_collisionObject, from, ToBt(ray.dir), raw.m_closestHitFraction * maxDist))
+        {
+            // Bullet's iterative convex cast reported a shape the ray only passes near (a capsule it
+            // passes by, a box it misses by less than Bullet's tolerance): the layer's answer must
+            // then be on a surface.
+            if (mine)
+            {
+                EXPECT_LT(std::fabs(SurfaceDistance(NxKitAccess::body(mine->getActor()), ToBt(hit.worldImpact))), 1e-3f) << i;
+            }
+            ++bulletOff;
+            continue;
+        }
         if (mine && (!raw.hasHit() || raw.m_closestHitFraction * maxDist > hit.distance + 1e-3f))
         {
             // Bullet's compound path culls children by their bounds and misses some rays along a
             // box's edge, where the box and its bounds meet; the layer casts at the child itself.
             // Such a hit must be one the child's own test confirms, at the same distance.
+            // Bullet's iterative cast can also miss a ray that grazes a shape: the layer's exact
+            // cast then answers, and its hit must lie on the shape's surface.
             ASSERT_TRUE(mine) << i;
             btScalar fraction;
-            ASSERT_TRUE(ChildCast(mine, from, to, fraction)) << i;
-            EXPECT_NEAR(fraction * maxDist, hit.distance, 1e-4f * std::max(1.0f, hit.distance));
+            if (ChildCast(mine, from, to, fraction))
+            {
+                EXPECT_NEAR(fraction * maxDist, hit.distance, 1e-4f * std::max(1.0f, hit.distance));
+            }
+            else
+            {
+                EXPECT_LT(std::fabs(SurfaceDistance(NxKitAccess::body(mine->getActor()), ToBt(hit.worldImpact))), 1e-3f) << i;
+            }
             ++disagreements;
             ++hitsSeen;
             continue;
@@ -167,6 +233,7 @@ TEST_F(KitQueryTest, RaysAgreeWithBulletsOwnCasts)
     }
     EXPECT_GT(hitsSeen, 1000);
     EXPECT_LT(disagreements, hitsSeen / 20);
+    EXPECT_LT(bulletOff, hitsSeen / 20);
     EXPECT_GT(allChecked, 50);
 }
 
@@ -337,4 +404,62 @@ TEST_F(KitQueryTest, EightThreadsCastAtOnce)
     for (std::thread& th : threads)
         th.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+// A large static scene as colliders build it: 10,000 boxes made at the origin, then moved
+// through a 200-unit cube and shrunk, never stepped, so the broadphase keeps each box's first,
+// larger bounds. Every closest cast answers as Bullet's own world cast of the same segment does
+// (Bullet's cast stops within about a centimetre of the surface); where the two differ, the
+// layer's hit lies on the box it names and Bullet's does not. A ray as long as it can be answers
+// as the same ray cut at 400 units.
+TEST_F(KitTest, RaysIntoTenThousandStaticBoxesAgreeWithBullet)
+{
+    std::mt19937 rng(10000);
+    std::uniform_real_distribution<NxReal> spread(-100, 100), half(0.15f, 0.75f), dir(-1, 1);
+    for (int i = 0; i < 10000; ++i)
+    {
+        NxActor* a = box(At(0, 0, 0), NxVec3(0.75f), false);
+        ASSERT_NE(a, nullptr);
+        a->setGlobalPosition(NxVec3(spread(rng), spread(rng), spread(rng)));
+        a->getShapes()[0]->isBox()->setDimensions(NxVec3(half(rng), half(rng), half(rng)));
+    }
+    btSoftRigidDynamicsWorld* world = NxKitAccess::world(*scene);
+    const float kOnSurface = 0.011f, kAlong = 0.1f;
+    int bulletHits = 0, differ = 0;
+    for (int i = 0; i < 1024; ++i)
+    {
+        NxVec3 d(dir(rng) + 1e-3f, dir(rng), dir(rng));
+        d = d * (1 / d.magnitude());
+        const NxRay ray(NxVec3(spread(rng), spread(rng), spread(rng)), d);
+        const btVector3 from = ToBt(ray.orig), to = ToBt(ray.orig + ray.dir * 400);
+        btCollisionWorld::ClosestRayResultCallback raw(from, to);
+        world->rayTest(from, to, raw);
+        bulletHits += raw.hasHit();
+        const NxReal rawDistance = raw.m_closestHitFraction * 400;
+        NxRaycastHit hit, longHit;
+        NxShape* mine = scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xffffffff, 400);
+        NxShape* longMine = scene->raycastClosestShape(ray, NX_ALL_SHAPES, longHit, 0xffffffff, 3.0e38f);
+        if (mine)
+        {
+            EXPECT_LT(std::fabs(SurfaceDistance(NxKitAccess::body(mine->getActor()), ToBt(hit.worldImpact))), kOnSurface) << i;
+            EXPECT_EQ(longMine, mine) << i;
+            if (longMine == mine)
+            {
+                EXPECT_NEAR(longHit.distance, hit.distance, kAlong) << i;
+            }
+        }
+        else if (longMine)
+        {
+            EXPECT_GT(longHit.distance, 400) << i;
+        }
+        if (raw.hasHit() == (mine != nullptr) && (!mine || std::fabs(hit.distance - rawDistance) < kAlong))
+            continue;
+        ++differ;
+        if (raw.hasHit())
+        {
+            EXPECT_FALSE(RayReachesSurfaceNear(raw.m_collisionObject, from, ToBt(ray.dir), rawDistance)) << i;
+        }
+    }
+    EXPECT_GT(bulletHits, 80);
+    EXPECT_LT(differ, 10);
 }

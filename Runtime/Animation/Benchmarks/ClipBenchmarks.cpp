@@ -6,6 +6,7 @@
 //    sides of that row pay the same invalidation first.
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Benchmarks/BenchmarkObjectModel.h"
 #include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Meshes/CompressedMesh.h"
@@ -73,12 +74,7 @@ BENCHMARK(BM_DecompressRotationCurves)->UseManualTime();
 AnimationClip& RangeClip()
 {
     static AnimationClip* clip = [] {
-        RegisterObjectModelStartupCallbacks();
-        RegisterPlayerManagerClasses();
-        RegisterAnimationClipClasses();
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
+        StartAnimationBenchmarkObjectModel();
         AnimationClip* c = static_cast<AnimationClip*>(Object::Produce(ClassID::AnimationClip, 0, kMemAnimation, kCreateObjectDefault));
         c->AfterLoad(0);
         for (int i = 0; i < 200; ++i)

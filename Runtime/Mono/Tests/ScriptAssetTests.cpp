@@ -678,7 +678,7 @@ TEST(MonoBehaviourDispatch, EnabledAnimationBinding)
     EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, generic));
     EXPECT_FALSE(binding->GenerateBinding("m_Script", false, generic));
     ReceiverFixture fixture;
-    BoundCurve bound;
+    AnimatorBoundCurve bound;
     EXPECT_EQ(binding->BindValue(*fixture.behaviour, generic, bound), 100001);
     binding->SetFloatValue(bound, 0.0005f);
     EXPECT_FALSE(fixture.behaviour->GetEnabled());

@@ -107,7 +107,9 @@ void BM_ManagerFrameUpdateDispatch(benchmark::State& state)
             state.PauseTiming();
             bench.Fill();
             state.ResumeTiming();
-            manager.FrameUpdate();
+            // One frame update takes at most kMaxPacketsPerFrame packets: the burst takes several.
+            for (int frame = 0; frame <= kPackets / NetworkManager::kMaxPacketsPerFrame; ++frame)
+                manager.FrameUpdate();
         }
     }
     manager.Disconnect(0, true);

@@ -1,10 +1,13 @@
 #include "Runtime/Networking/Tests/NetworkManagerTestSupport.h"
 
+#include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Player/PlayerManagers.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
 #include <chrono>
@@ -51,6 +54,32 @@ void Record(Object*, int, MessageData& data)
     Received().push_back(ReceivedMessage{Message.name, int(data.data)});
 }
 
+// A behaviour of a class whose module these tests do not bring up (the legacy animation, scripts).
+template<int ID>
+class StandInBehaviour : public Behaviour
+{
+public:
+    StandInBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    int GetClassID() const override { return ID; }
+    static Object* Produce(MemoryLabel label, ObjectCreationMode mode)
+    {
+        return new (AllocateObjectRecord(sizeof(StandInBehaviour), label)) StandInBehaviour(label, mode);
+    }
+};
+
+void RegisterStandIns()
+{
+    if (!HasClassImplementation(ClassID::Animation))
+        RegisterClassImplementation(ClassImplementation{ClassID::Animation, sizeof(StandInBehaviour<ClassID::Animation>),
+                                                        &StandInBehaviour<ClassID::Animation>::Produce, nullptr, nullptr,
+                                                        nullptr});
+    if (!HasClassImplementation(ClassID::MonoBehaviour))
+        RegisterClassImplementation(ClassImplementation{ClassID::MonoBehaviour,
+                                                        sizeof(StandInBehaviour<ClassID::MonoBehaviour>),
+                                                        &StandInBehaviour<ClassID::MonoBehaviour>::Produce, nullptr,
+                                                        nullptr, nullptr});
+}
+
 class NetworkingEnvironment : public ::testing::Environment
 {
 public:
@@ -58,6 +87,9 @@ public:
     {
         RegisterObjectModelStartupCallbacks();
         RegisterNetworkManagerClass();
+        // The time manager steps the physics of the rigid-body views.
+        RegisterPlayerManagerClasses();
+        AddModuleClassRegistrationHook(&RegisterStandIns);
         RunStaticInitCallbacks();
         InitializeObjectModel();
         RunClassStaticInitializers();

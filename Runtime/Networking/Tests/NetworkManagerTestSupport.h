@@ -64,3 +64,6 @@ const ScriptedPeer::Received* FindPacket(ScriptedPeer& peer, int id);
 
 std::vector<uint8_t> RequestClientInit(uint32_t version = 1);
 } // namespace NetworkManagerTest
+
+// The child roles of the session tests ("sessionserver", "sessionclient"); 1 for another role.
+int RunNetworkSessionRole(const std::string& role, const std::vector<std::string>& args);

@@ -164,7 +164,8 @@ TEST_F(NetworkMessages, AClientRemovesOnlyItsOwnBufferedCalls)
     const std::vector<uint8_t> other = {130, 0, 0, 0, 2, 0x00, 0x00, 0, 0, 0, 1};
     Deliver(Manager(), own, kPlayerAddress);
     Deliver(Manager(), any, kPlayerAddress);
-    EXPECT_TRUE(log.Snapshot().empty());
+    EXPECT_EQ(log.Count("may not remove"), 0);
+    EXPECT_EQ(log.Count("0 RPC function were removed with RemoveRPC"), 2);
     Deliver(Manager(), other, kPlayerAddress);
     EXPECT_EQ(log.Count("Player 1 may not remove the buffered calls of player 2"), 1);
     EXPECT_EQ(Manager().GetConnectionCount(), 1);

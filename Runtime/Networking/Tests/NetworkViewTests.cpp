@@ -245,7 +245,7 @@ protected:
         EXPECT_TRUE(stream.Read(time) && stream.Read(id) && id == messageID);
         NetworkViewID viewID;
         EXPECT_TRUE(viewID.Read(stream) && viewID == m_View->GetViewID());
-        m_Receiver->ReceiveState(stream, messageID);
+        m_Receiver->ReceiveState(stream, NetworkMessageInfo(), messageID);
         return wrote;
     }
     static void ExpectNear(const Transform& a, const Transform& b, float tolerance)
@@ -317,7 +317,7 @@ TEST_F(NetworkViewState, ADegenerateRotationBecomesTheIdentity)
         stream.Write(v);
     uint8_t id = 0;
     stream.Read(id);
-    m_Receiver->ReceiveState(stream, 127);
+    m_Receiver->ReceiveState(stream, NetworkMessageInfo(), 127);
     EXPECT_EQ(ReceiverTransform().GetLocalRotation().w, 1.0f);
     EXPECT_EQ(ReceiverTransform().GetLocalPosition().z, 3.0f);
 }
@@ -331,10 +331,10 @@ TEST_F(NetworkViewState, UnsupportedAndMissingObservedComponentsSendOnlyTheHeade
     EXPECT_EQ(log.Count("Network View synchronization of  NetworkView is not supported."), 1);
     EXPECT_EQ(stream.GetNumberOfBytesUsed(), 1u + 8u + 1u + 2u);   // time stamp, ID, compact view ID
     m_Receiver->SetObserved(m_Receiver);
-    m_Receiver->ReceiveState(stream, 128);
+    m_Receiver->ReceiveState(stream, NetworkMessageInfo(), 128);
     EXPECT_EQ(log.Count("Received packet but the observed class is not supported"), 1);
     m_Receiver->SetObserved(nullptr);
-    m_Receiver->ReceiveState(stream, 128);
+    m_Receiver->ReceiveState(stream, NetworkMessageInfo(), 128);
     EXPECT_EQ(log.Count("the observed object no longer exists"), 1);
     m_View->SetObserved(nullptr);
     EXPECT_FALSE(m_View->PackState(stream, nullptr, nullptr, 0, 128));
@@ -354,7 +354,7 @@ TEST_F(NetworkViewState, TruncatedStatesReadNothingPastTheEnd)
         std::vector<uint8_t> bytes(full.GetData(), full.GetData() + cut);
         NetworkKit::BitStream stream(bytes.data(), cut, false);
         stream.IgnoreBytes(12);
-        m_Receiver->ReceiveState(stream, 128);
+        m_Receiver->ReceiveState(stream, NetworkMessageInfo(), 128);
         EXPECT_TRUE(std::isfinite(ReceiverTransform().GetLocalPosition().x)) << cut;
     }
 }

@@ -14,13 +14,31 @@
 #include <cstdint>
 
 // The interfaces' operations belong to their modules; the object model only carries the pointers.
+struct _MonoObject;
+class Object;
+// One animation state as network synchronisation reads and writes it: 12 bytes, the enabled flag
+// at byte 0, weight and time as floats at bytes 4 and 8.
+struct AnimationStateNetworkRecord
+{
+    uint8_t enabled;
+    uint8_t padding[3];
+    float weight;
+    float time;
+};
+static_assert(sizeof(AnimationStateNetworkRecord) == 12, "an animation state's network record is 12 bytes");
+
+// The legacy animation module's states as network views synchronise them. Main thread.
 class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() {}
+    // The number of animation states of the Animation component.
+    virtual int GetNetworkAnimationStateCount(Object& animation) = 0;
+    // Fills count records, one per state in the component's order.
+    virtual void GetNetworkAnimationStates(Object& animation, AnimationStateNetworkRecord* states, int count) = 0;
+    // Sets each state's enabled flag, weight and time (the time through the state's time setter).
+    virtual void SetNetworkAnimationStates(Object& animation, const AnimationStateNetworkRecord* states, int count) = 0;
 };
-struct _MonoObject;
-class Object;
 // A rigidbody's state as network synchronisation writes and reads it.
 struct RigidbodyState
 {

@@ -8,6 +8,7 @@
 #include "Runtime/Particles/ParticleSystemParticles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -15,7 +16,7 @@ namespace
 const size_t kParticles = 100000;
 
 // Ages spread over the whole life, seeds distinct.
-void FillParticles(ParticleSystemParticles& particles)
+void FillParticles(ParticleSystemParticles& particles, size_t kParticles = kParticles)
 {
     particles.Resize(kParticles);
     for (size_t i = 0; i < kParticles; ++i)
@@ -23,6 +24,8 @@ void FillParticles(ParticleSystemParticles& particles)
         particles.position[i] = particles.velocity[i] = particles.stepVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
         particles.startLifetime[i] = 4.0f;
         particles.lifetime[i] = 4.0f * float((i * 7919) % kParticles) / float(kParticles);
+        if (i % 64 == 63)
+            particles.startLifetime[i] = 0.0f; // born without a life: read at the end of the curves
         particles.randomSeed[i] = uint32_t(i * 2654435761u);
         particles.color[i] = ColorRGBA32{200, 150, 100, 255};
         particles.size[i] = 1.0f;
@@ -203,4 +206,103 @@ void BM_PlainForcePolynomial(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kParticles));
 }
 BENCHMARK(BM_PlainForcePolynomial)->Unit(benchmark::kMicrosecond);
+
+// ---- One system's frame of colour and size over life: 10,000 particles ----
+
+const size_t kFrameParticles = 10000;
+
+// A shrinking, then growing size of three keys: both cubics of the cache.
+void SetSizeCurve(SizeModule& module)
+{
+    const Keyframe keys[3] = {Keyframe(0.0f, 1.0f), Keyframe(0.5f, 0.25f), Keyframe(1.0f, 2.0f)};
+    module.curve.GetMaxCurve().Assign(keys, 3, kCurveWrapClamp, kCurveWrapClamp);
+    module.curve.SetMode(CurveModeCurve);
+}
+
+// What the renderer's module pass does for one system: copy the stored colours and sizes, then
+// the colour module (a 4-key gradient) and the size module (a 3-key curve) over them.
+void BM_ColorAndSizeOverLife10000(benchmark::State& state)
+{
+    ParticleSystemParticles particles;
+    FillParticles(particles, kFrameParticles);
+    ColorModule color;
+    color.gradient.maxGradient = FourKeyGradient();
+    color.gradient.minMaxState = GradientModeGradient;
+    SizeModule size;
+    SetSizeCurve(size);
+    if (!size.curve.CachesValid())
+        state.SkipWithError("the size curve must fit the caches");
+    std::vector<ColorRGBA32> colors(kFrameParticles);
+    std::vector<float> sizes(kFrameParticles);
+    for (auto _ : state)
+    {
+        std::copy(particles.color.begin(), particles.color.end(), colors.begin());
+        std::copy(particles.size.begin(), particles.size.end(), sizes.begin());
+        color.Update(particles, colors.data(), 0, kFrameParticles);
+        size.Update(particles, sizes.data(), 0, kFrameParticles);
+        benchmark::DoNotOptimize(colors.data());
+        benchmark::DoNotOptimize(sizes.data());
+        benchmark::ClobberMemory();
+    }
+    // The work happened: particle 63 (born without a life, at the curves' end) has the gradient's
+    // last alpha (0) and twice its size.
+    if (colors[63].a != 0 || !(std::fabs(sizes[63] - 2.0f) < 1e-3f))
+        state.SkipWithError("the modules did not change the colours and sizes");
+    state.SetItemsProcessed(state.iterations() * int64_t(kFrameParticles));
+}
+BENCHMARK(BM_ColorAndSizeOverLife10000)->Unit(benchmark::kMicrosecond);
+
+// Reference: one plain loop over the same arrays, in float where the modules are float: the
+// age, the fast gradient's search, blend and multiply, and the size cubic.
+void BM_PlainColorAndSizeOverLife10000(benchmark::State& state)
+{
+    ParticleSystemParticles particles;
+    FillParticles(particles, kFrameParticles);
+    FastGradient fast;
+    FourKeyGradient().BuildFastGradient(fast);
+    SizeModule size;
+    SetSizeCurve(size);
+    const TwoSegmentPolynomial poly = size.curve.GetMaxPolynomial();
+    std::vector<ColorRGBA32> colors(kFrameParticles);
+    std::vector<float> sizes(kFrameParticles);
+    const float* lifetime = particles.lifetime.data();
+    const float* startLifetime = particles.startLifetime.data();
+    for (auto _ : state)
+    {
+        std::copy(particles.color.begin(), particles.color.end(), colors.begin());
+        std::copy(particles.size.begin(), particles.size.end(), sizes.begin());
+        ColorRGBA32* out = colors.data();
+        float* outSizes = sizes.data();
+        const int n = fast.count;
+        for (size_t i = 0; i < kFrameParticles; ++i)
+        {
+            const float start = startLifetime[i];
+            const float a = start > 0.0f ? std::max(0.0f, std::min((start - lifetime[i]) / start, 1.0f)) : 1.0f;
+            uint32_t time = uint32_t(a * 65535.0f + 0.5f);
+            time = std::max(fast.times[0], std::min(time, fast.times[n - 1]));
+            int k = 1;
+            while (k < n - 1 && fast.times[k] < time)
+                ++k;
+            const uint32_t w = ((time - fast.times[k - 1]) * fast.inverseSpans[k]) >> 16;
+            const uint32_t v = 256u - w;
+            const uint32_t c0 = fast.colors[k - 1], c1 = fast.colors[k];
+            const uint32_t m = ((((c0 & 0x00FF00FFu) * v + (c1 & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu) |
+                               ((((c0 >> 8) & 0x00FF00FFu) * v + ((c1 >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u);
+            ColorRGBA32& c = out[i];
+            c.r = uint8_t(((m & 0xFF) + 1) * c.r >> 8);
+            c.g = uint8_t((((m >> 8) & 0xFF) + 1) * c.g >> 8);
+            c.b = uint8_t((((m >> 16) & 0xFF) + 1) * c.b >> 8);
+            c.a = uint8_t(((m >> 24) + 1) * c.a >> 8);
+            const bool second = a > poly.splitTime;
+            const CubicPolynomial& cubic = poly.segment[second ? 1 : 0];
+            const float x = second ? a - poly.splitTime : a;
+            outSizes[i] *= std::max(cubic.d + x * (cubic.c + x * (cubic.b + x * cubic.a)), 0.0f);
+        }
+        benchmark::DoNotOptimize(colors.data());
+        benchmark::DoNotOptimize(sizes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kFrameParticles));
+}
+BENCHMARK(BM_PlainColorAndSizeOverLife10000)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -118,8 +118,13 @@ void BM_BatchedRaycast1000Segments(benchmark::State& state)
     static std::vector<PointPairRecord> segments = Segments(1000, 40);
     IRaycast& service = *GetPhysXRaycast();
     std::vector<BatchedRaycastHitRecord> out(segments.size());
+    size_t hits = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(service.BatchedRaycast(segments.data(), segments.size(), out.data(), ~0u, false));
+        benchmark::DoNotOptimize(hits = service.BatchedRaycast(segments.data(), segments.size(), out.data(), ~0u, false));
+    float farthest = 0;
+    for (size_t k = 0; k < hits; ++k)
+        farthest = std::max(farthest, Magnitude(out[k].hit.point));
+    CheckSpreadHits(state, int(hits), farthest);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_BatchedRaycast1000Segments)->Unit(benchmark::kMicrosecond);
@@ -137,7 +142,14 @@ void BM_KitRaycastClosest10000Boxes(benchmark::State& state)
     for (auto _ : state)
     {
         NxRaycastHit hit;
-        if (scene.raycastClosestShape(ToNx(rays[i++ & 1023]), kAllShapeKinds, hit, ~0u, kLargest))
+        benchmark::DoNotOptimize(scene.raycastClosestShape(ToNx(rays[i++ & 1023]), kAllShapeKinds, hit, ~0u, kLargest));
+    }
+    // The check casts every ray once, outside the timing: a short run (the first, of one
+    // iteration) casts too few rays to judge by.
+    for (const Ray& r : rays)
+    {
+        NxRaycastHit hit;
+        if (scene.raycastClosestShape(ToNx(r), kAllShapeKinds, hit, ~0u, kLargest))
         {
             ++hits;
             farthest = std::max(farthest, std::fabs(hit.worldImpact.x) + std::fabs(hit.worldImpact.y) + std::fabs(hit.worldImpact.z));
@@ -158,7 +170,12 @@ void BM_ManagerRaycast10000Boxes(benchmark::State& state)
     for (auto _ : state)
     {
         RaycastHit hit;
-        if (manager.Raycast(rays[i++ & 1023], std::numeric_limits<float>::infinity(), hit, ~0u))
+        benchmark::DoNotOptimize(manager.Raycast(rays[i++ & 1023], std::numeric_limits<float>::infinity(), hit, ~0u));
+    }
+    for (const Ray& r : rays)
+    {
+        RaycastHit hit;
+        if (manager.Raycast(r, std::numeric_limits<float>::infinity(), hit, ~0u))
         {
             ++hits;
             farthest = std::max(farthest, std::fabs(hit.point.x) + std::fabs(hit.point.y) + std::fabs(hit.point.z));

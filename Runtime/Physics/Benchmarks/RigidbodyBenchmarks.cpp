@@ -62,14 +62,16 @@ std::vector<Rigidbody*>& Pile()
     return bodies;
 }
 
-// The row measured a pile only if every box still rests above the floor's top (at 0) and below
-// the pile's height: shapeless bodies fall through, which a row must not time as a step.
+// The row measured a pile only if every box is still above the floor's top (at 0) and below the
+// pile's height: shapeless bodies fall through, which a row must not time as a step. After
+// thousands of steps the columns lean and topple, and a box that lands sinks into the floor for a
+// step (its centre seen as low as 0.26), so the bound is the floor's top, not a resting height.
 void CheckPileRests(benchmark::State& state, const std::vector<Rigidbody*>& bodies)
 {
     for (Rigidbody* body : bodies)
     {
         const float y = body->GetTransformPtr()->GetPosition().y;
-        if (!(y > 0.3f && y < 11.0f))
+        if (!(y > 0.0f && y < 11.0f))
         {
             state.SkipWithError("the pile does not rest on its floor: the step simulated no contacts");
             return;

@@ -106,7 +106,7 @@ TEST_F(RenderersTest, MaterialSlotCurvesSwitchInRangeSlotsOnly)
     IAnimationBinding& binding = Binding(ClassID::Renderer, 21);
     GenericBinding generic;
     ASSERT_TRUE(binding.GenerateBinding("m_Materials.Array.data[1]", true, generic));
-    BoundCurve bound;
+    AnimatorBoundCurve bound;
     EXPECT_EQ(binding.BindValue(*r, generic, bound), ClassID::Material);
     EXPECT_EQ(binding.GetPPtrValue(bound), a->GetInstanceID());
     binding.SetPPtrValue(bound, b->GetInstanceID());
@@ -131,7 +131,7 @@ TEST_F(RenderersTest, AnimatedValuesGoIntoThePropertyBlockNotTheMaterial)
 
     GenericBinding generic;
     ASSERT_TRUE(binding.GenerateBinding("material._Color.r", false, generic));
-    BoundCurve bound;
+    AnimatorBoundCurve bound;
     EXPECT_EQ(binding.BindValue(*r, generic, bound), 100002);
     EXPECT_EQ(int32_t(MaterialBindingName(bound.attribute)), color.index);
     EXPECT_EQ(MaterialBindingKindOf(bound.attribute), kMaterialBindingColor);
@@ -179,7 +179,7 @@ TEST_F(RenderersTest, InternedNameLookupByHash)
     IAnimationBinding& binding = Binding(ClassID::Renderer, 22);
     GenericBinding generic;
     ASSERT_TRUE(binding.GenerateBinding("material._P3985819.y", false, generic));
-    BoundCurve bound;
+    AnimatorBoundCurve bound;
     binding.BindValue(*r, generic, bound);
     EXPECT_EQ(int32_t(MaterialBindingName(bound.attribute)), last.index);
     EXPECT_NE(last.index, first.index);
@@ -201,7 +201,7 @@ TEST_F(RenderersTest, AnimatedColoursAreConvertedInLinearSpaceAndShapesMustMatch
     IAnimationBinding& binding = Binding(ClassID::Renderer, 22);
     const FastPropertyName tint("_Tint"), vec("_Offset");
     GenericBinding generic;
-    BoundCurve red, alpha, x;
+    AnimatorBoundCurve red, alpha, x;
     ASSERT_TRUE(binding.GenerateBinding("material._Tint.r", false, generic));
     binding.BindValue(*r, generic, red);
     ASSERT_TRUE(binding.GenerateBinding("material._Tint.a", false, generic));
@@ -222,7 +222,7 @@ TEST_F(RenderersTest, AnimatedColoursAreConvertedInLinearSpaceAndShapesMustMatch
 
     // A float curve on a name the block holds as a vector: refused with the block's message.
     ASSERT_TRUE(binding.GenerateBinding("material._Offset", false, generic));
-    BoundCurve asFloat;
+    AnimatorBoundCurve asFloat;
     binding.BindValue(*r, generic, asFloat);
     TakeErrors();
     binding.SetFloatValue(asFloat, 7.0f);

@@ -717,7 +717,7 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeBinding)
     EXPECT_FALSE(binding->GenerateBinding("blendShape.smile", true, generic)) << "object-reference curve";
     EXPECT_FALSE(binding->GenerateBinding("blendshape.smile", false, generic));
     ASSERT_TRUE(binding->GenerateBinding("blendShape.blink.left", false, generic));
-    BoundCurve bound;
+    AnimatorBoundCurve bound;
     EXPECT_EQ(100002, binding->BindValue(*s.renderer, generic, bound));
     EXPECT_EQ(1u, bound.attribute);
     binding->SetFloatValue(bound, 42.0f);

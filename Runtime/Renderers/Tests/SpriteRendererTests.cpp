@@ -324,7 +324,7 @@ TEST_F(SpriteRendererTest, SpriteCurveBinding)
     Sprite* first = MakeSprite(texture);
     Sprite* second = MakeSprite(texture);
     SpriteRenderer* r = MakeSpriteRenderer(first);
-    BoundCurve bound;
+    AnimatorBoundCurve bound;
     EXPECT_EQ(binding->BindValue(*r, generic, bound), ClassID::Sprite);
     EXPECT_EQ(binding->GetPPtrValue(bound), first->GetInstanceID());
     AABB unused;

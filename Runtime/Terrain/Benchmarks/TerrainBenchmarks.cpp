@@ -597,69 +597,90 @@ BENCHMARK(BM_PatchVertices_BuildPatchVertices)->Unit(benchmark::kMicrosecond);
 
 namespace
 {
-// One renderer of the data with 300 drawn patches (finest level 1 under a high camera).
-TerrainRenderer& QueueRenderer(int& drawn)
+// One renderer of the data with about 300 drawn patches under a high camera, every one near: six
+// splat layers (the splat scene's shaders, "SplatCount" 4) give each patch two pass materials.
+struct QueueScene
 {
-    static TerrainRenderer* r = nullptr;
-    static int count = 0;
-    if (r == nullptr)
+    TerrainRenderer* renderer = nullptr;
+    int drawn = 0;
+    int queued = 0;
+    Material* materials[2] = {};
+};
+
+QueueScene& QueueRenderer()
+{
+    static QueueScene scene;
+    if (scene.renderer)
+        return scene;
+    MaterialScene();
+    TerrainData& data = Terrain();
+    std::vector<SplatPrototype> layers = SplatTerrain().GetSplatDatabase().GetSplatPrototypes();
+    layers.push_back(layers[0]);
+    layers.push_back(layers[1]);
+    data.GetSplatDatabase().SetAlphamapResolution(16);
+    data.GetSplatDatabase().SetBaseMapResolution(16);
+    data.GetSplatDatabase().SetSplatPrototypes(layers);
+    Camera& camera = BenchCamera();
+    TerrainRenderer* r = new TerrainRenderer(data.GetInstanceID(), Vector3f(0, 0, 0), -1);
+    // Pixel error chosen so that about 300 patches are drawn.
+    float lo = 0.01f, hi = 1000;
+    camera.GetTransformPtr()->SetPosition(Vector3f(500, 100, 500));
+    const float near = 1e6f;
+    for (int k = 0; k < 40; ++k)
     {
-        Camera& camera = BenchCamera();
-        r = new TerrainRenderer(Terrain().GetInstanceID(), Vector3f(0, 0, 0), -1);
-        // Pixel error chosen so that about 300 patches are drawn.
-        float lo = 0.01f, hi = 1000;
-        camera.GetTransformPtr()->SetPosition(Vector3f(500, 100, 500));
-        for (int k = 0; k < 40; ++k)
-        {
-            const float mid = std::sqrt(lo * hi);
-            r->SelectLOD(camera, 0, mid, 0);
-            count = 0;
-            for (const TerrainNode& n : r->GetNodes())
-                count += n.state == kNodeDrawn;
-            (count > 300 ? lo : hi) = mid;
-        }
-        r->FixNeighborLevels();
-        count = 0;
+        const float mid = std::sqrt(lo * hi);
+        r->SelectLOD(camera, 0, mid, near);
+        int count = 0;
         for (const TerrainNode& n : r->GetNodes())
             count += n.state == kNodeDrawn;
-        r->Render(&camera, 0, false, nullptr);
-        camera.GetIntermediateRenderers().Clear();
+        (count > 300 ? lo : hi) = mid;
     }
-    drawn = count;
-    return *r;
+    r->FixNeighborLevels();
+    for (const TerrainNode& n : r->GetNodes())
+        scene.drawn += n.state == kNodeDrawn;
+    r->Render(&camera, 0, false, nullptr);
+    IntermediateRendererList& list = camera.GetIntermediateRenderers();
+    scene.queued = int(list.GetCount());
+    for (int i = 0; i < 2 && size_t(i) < list.GetCount(); ++i)
+        scene.materials[i] = list.GetNodes()[i].renderer->GetMaterial(0).Get();
+    list.Clear();
+    scene.renderer = r;
+    return scene;
 }
 } // namespace
 
 void BM_QueuePatches_DrawMeshIntermediateReference(benchmark::State& state)
 {
     Camera& camera = BenchCamera();
-    int drawn = 0;
-    QueueRenderer(drawn);
+    const QueueScene& scene = QueueRenderer();
     Matrix4x4f matrix;
     matrix.SetIdentity();
-    Material* material = nullptr;
     for (auto _ : state)
     {
-        for (int i = 0; i < drawn; ++i)
-            DrawMeshIntermediate(matrix, nullptr, PPtr<Material>(material), 0, false, true, 0, &camera.GetIntermediateRenderers());
+        for (int i = 0; i < scene.queued; ++i)
+            DrawMeshIntermediate(matrix, nullptr, PPtr<Material>(scene.materials[i & 1]), 0, false, true, 0,
+                                 &camera.GetIntermediateRenderers());
         camera.GetIntermediateRenderers().Clear();
     }
-    state.counters["renderers"] = drawn;
+    state.counters["patches"] = scene.drawn;
+    state.counters["renderers"] = scene.queued;
 }
 BENCHMARK(BM_QueuePatches_DrawMeshIntermediateReference)->Unit(benchmark::kMicrosecond);
 
 void BM_QueuePatches_Render(benchmark::State& state)
 {
     Camera& camera = BenchCamera();
-    int drawn = 0;
-    TerrainRenderer& r = QueueRenderer(drawn);
+    const QueueScene& scene = QueueRenderer();
     size_t queued = 0;
     for (auto _ : state)
     {
-        r.Render(&camera, 0, false, nullptr);
+        scene.renderer->Render(&camera, 0, false, nullptr);
         queued = camera.GetIntermediateRenderers().GetCount();
         camera.GetIntermediateRenderers().Clear();
     }
+    state.counters["patches"] = scene.drawn;
     state.counters["renderers"] = double(queued);
+    if (queued != size_t(2 * scene.drawn))
+        state.SkipWithError("expected two pass materials per drawn patch");
 }
 BENCHMARK(BM_QueuePatches_Render)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include "Runtime/Terrain/TerrainPatch.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -237,6 +238,46 @@ TEST_F(TerrainRendererTest, ADestroyedTerrainRendererLeavesItsQueuedPatchesDrawi
     EXPECT_EQ(QuadTreeNodeRenderer::GetLiveBlockCount(), 0u);
 }
 
+TEST_F(TerrainRendererTest, ReloadAllRebuildsEveryDrawnPatchAndUnbindsThoseQueuedBefore)
+{
+    TerrainData* data = MakeTerrain(&Hill);
+    const int before = LiveBuffers();
+    auto r = std::make_unique<TerrainRenderer>(data->GetInstanceID(), Vector3f(0, 0, 0), -1);
+    PlaceCamera(Vector3f(100, 60, 100));
+    auto queue = [&] {
+        r->SelectLOD(*camera, 0, 5, 0);
+        r->FixNeighborLevels();
+        r->Render(camera, 0, false, nullptr);
+    };
+    queue();
+    DrawQueued(true);
+    const size_t drawn = Drawn(*r).size();
+    const int buffers = LiveBuffers();
+    ASSERT_EQ(buffers - before, int(drawn));
+
+    // Queued, then the heights change and the renderer reloads before the camera draws.
+    queue();
+    ASSERT_EQ(r->GetQueuedCount(), drawn);
+    std::vector<float> raised(16 * 16, 0.9f);
+    data->GetHeightmap().SetHeights(40, 40, 16, 16, raised.data(), false);
+    r->ReloadAll();
+    EXPECT_EQ(r->GetQueuedCount(), 0u);
+    Device().ClearLog();
+    DrawQueued(true);
+    EXPECT_EQ(Device().CountCalls("VBO::DrawVBO"), 0);
+    EXPECT_EQ(QuadTreeNodeRenderer::GetLiveBlockCount(), 0u);
+
+    // The next frame builds every drawn patch anew, in the buffers the reload pooled.
+    queue();
+    Device().ClearLog();
+    DrawQueued(true);
+    EXPECT_EQ(Device().CountCalls("VBO::UpdateVertexData"), int(Drawn(*r).size()));
+    EXPECT_EQ(Device().CountCalls("VBO::DrawVBO"), int(Drawn(*r).size()));
+    EXPECT_LE(LiveBuffers(), before + int(std::max(drawn, Drawn(*r).size())));
+    r.reset();
+    EXPECT_EQ(LiveBuffers(), before);
+}
+
 // ---- selection ----
 
 TEST_F(TerrainRendererTest, MaximumLevelAndPixelErrorBoundTheSelection)
@@ -383,8 +424,14 @@ protected:
         for (auto& row : block)
             for (TerrainRenderer* r : row)
                 r->FixNeighborLevels();
+        // Queued and dropped: the flags Render builds into each drawn node are checked too.
+        for (auto& row : block)
+            for (TerrainRenderer* r : row)
+                r->Render(camera, 0, false, nullptr);
+        camera->GetIntermediateRenderers().Clear();
     }
     // Finest cell (global, 0..31 x 0..31) -> the level of the patch covering it; -1 when two cover it.
+    // The stitch flags of every drawn node, asked for and as Render stored them, against the cover.
     void CheckBlock()
     {
         std::vector<int> cover(32 * 32, -2);
@@ -422,6 +469,7 @@ protected:
                     if (n.state != kNodeDrawn)
                         continue;
                     const int flags = block[j][i]->ComputeStitchFlags(n);
+                    ASSERT_EQ(n.stitchFlags, flags) << "the flags Render built";
                     const int side = 1 << n.level;
                     const int gx = i * 16 + n.x * side, gy = j * 16 + n.y * side;
                     for (int e = 0; e < 4; ++e)

@@ -1,87 +1,21 @@
 // Two linked terrains of different roughness (a hill beside gently rolling ground) drawn through
-// the quad-tree renderer on the ES 2.0 and ES 3.0 devices under a camera looking straight down near
-// their seam: at every height where the two sides of the seam select different levels, no pixel of
-// the magenta clear shows through.
+// the quad-tree renderer and the camera's render (six splat layers, one directional light) on the
+// ES 2.0 and ES 3.0 devices in a 160 x 120 frame, the camera looking straight down near their
+// seam: at every height where the two sides of the seam select different levels, no pixel of the
+// magenta clear shows through.
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/GfxDevice/GLES/Tests/GLES20DeviceFixture.h"
-#include "Runtime/Materials/Material.h"
-#include "Runtime/Materials/ScriptMapper.h"
-#include "Runtime/Materials/Shader.h"
-#include "Runtime/Materials/Tests/MaterialsTestSupport.h"
-#include "Runtime/Objects/Components/DestroyObject.h"
-#include "Runtime/Objects/Components/GameObjectUtility.h"
-#include "Runtime/Objects/GameManager.h"
-#include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/Transform.h"
-#include "Runtime/Rendering/IntermediateRendererList.h"
-#include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Terrain/TerrainRenderer.h"
-
-#include <cmath>
-#include <fstream>
-#include <iterator>
-#include <memory>
-
-void RegisterCameraClasses();
+#include "Runtime/Terrain/Tests/Pixels/TerrainPixelFixture.h"
 
 namespace TerrainSeamDetail
 {
-const bool s_SeamCameraClasses = (RegisterCameraClasses(), true);
 const int kSeamSize = 160;
-
-std::string SeamSource(const char* relative)
-{
-    std::ifstream in(std::string(VOREL_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+const int kSeamWidth = 160, kSeamHeight = 120;
 } // namespace TerrainSeamDetail
 using namespace TerrainSeamDetail;
 
-class TerrainSeamPixelTest : public GLES20DeviceTest, public ::testing::WithParamInterface<int>
+class TerrainSeamPixelTest : public TerrainPixelTest
 {
 protected:
-    void SetUp() override
-    {
-        Shader::UnloadDefaultShader();
-        savedCaps = GetGraphicsCaps();
-        savedMapper = GetManagerFromContext(ManagerSlot::ScriptMapper);
-        savedWindow = GetRenderManager().GetWindowRect();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kSeamSize, kSeamSize));
-    }
-    void TearDown() override
-    {
-        if (camera)
-            camera->GetIntermediateRenderers().Clear();
-        left.reset();
-        right.reset();
-        for (int id : objects)
-            if (Object* o = InstanceIDToObjectNoLock(id))
-                DestroyObjectImmediate(o, false);
-        objects.clear();
-        SetManagerPtrInContext(ManagerSlot::ScriptMapper, savedMapper);
-        if (mapper)
-            DestroyObjectImmediate(mapper, false);
-        Shader::UnloadDefaultShader();
-        GetRenderManager().SetWindowRect(savedWindow);
-        GLES20DeviceTest::TearDown();
-        GetGraphicsCaps() = savedCaps;
-        SetGfxDevice(&MaterialsTestDevice());
-        InstallMaterialsTestProgramFactory();
-    }
-    template<class T>
-    T* Keep(T* object)
-    {
-        objects.push_back(object->GetInstanceID());
-        return object;
-    }
-    void LoadShader(const char* file, const char* name)
-    {
-        Shader* shader = Keep(static_cast<Shader*>(Object::Produce(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault)));
-        shader->SetScript(SeamSource(file));
-        mapper->AddShader(shader, name);
-    }
     TerrainData* MakeTerrain(float (*f)(int, int))
     {
         TerrainData* data = Keep(static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault)));
@@ -106,49 +40,31 @@ protected:
         return edge + fade * (0.5f * std::exp(-(dx * dx + dy * dy)) + 0.25f * std::sin(x * 0.45f) * std::cos(y * 0.37f));
     }
     static float Gentle(int x, int y) { return 0.3f + 0.02f * std::sin(x * 0.02f) * std::cos(y * 0.03f); }
-
-    GraphicsCaps savedCaps;
-    Object* savedMapper = nullptr;
-    ScriptMapper* mapper = nullptr;
-    Rectf savedWindow;
-    Camera* camera = nullptr;
-    std::unique_ptr<TerrainRenderer> left, right;
-    std::vector<int> objects;
 };
 
 TEST_P(TerrainSeamPixelTest, TheSeamShowsNoCrackAtAnyHeight)
 {
-    if (GetParam() == 3 ? !StartDevice30(kSeamSize) : !StartDevice(kSeamSize))
+    if (!Start(kSeamSize, kSeamWidth, kSeamHeight))
         GTEST_SKIP() << "no GL ES context";
-    mapper = static_cast<ScriptMapper*>(Object::Produce(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerPtrInContext(ManagerSlot::ScriptMapper, mapper);
-    LoadShader("Game/Data/Builtin/Diffuse.shader", "Diffuse");
-    LoadShader("Game/Data/Builtin/TerrainSplatAddPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass");
-    LoadShader("Game/Data/Builtin/TerrainSplatFirstPass.shader", "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass");
-    GameObject* go = CreateGameObjectWithComponents("Seam Camera", {"Transform", "Camera"});
-    objects.push_back(go->GetInstanceID());
-    camera = static_cast<Camera*>(go->QueryComponentExactClass(ClassID::Camera));
-    camera->SetFieldOfView(60);
-    camera->SetNearClipPlane(0.3f);
 
     TerrainData* hill = MakeTerrain(&Hill);
     TerrainData* gentle = MakeTerrain(&Gentle);
-    left.reset(new TerrainRenderer(hill->GetInstanceID(), Vector3f(0, 0, 0), -1));
-    right.reset(new TerrainRenderer(gentle->GetInstanceID(), Vector3f(512, 0, 0), -1));
-    left->SetNeighbors(nullptr, nullptr, right.get(), nullptr);
-    right->SetNeighbors(left.get(), nullptr, nullptr, nullptr);
-
-    BuiltinShaderParamValues& values = Gles().GetBuiltinParamValues();
-    values.SetVectorParamByName("_LightColor0", Vector4f(0.5f, 0.5f, 0.5f, 1));
-    values.SetVectorParamByName("_WorldSpaceLightPos0", Vector4f(0.3f, 1, 0.2f, 0));
+    AddSplats(*hill);
+    AddSplats(*gentle);
+    AddLight();
+    TerrainRenderer* left = MakeRenderer(*hill, Vector3f(0, 0, 0));
+    TerrainRenderer* right = MakeRenderer(*gentle, Vector3f(512, 0, 0));
+    left->SetNeighbors(nullptr, nullptr, right, nullptr);
+    right->SetNeighbors(left, nullptr, nullptr, nullptr);
 
     int frames = 0;
     for (float height = 60; height < 430 && frames < 20; height += 6)
     {
-        const Vector3f eye(470, height, 230);
-        camera->GetTransformPtr()->SetPosition(eye);
-        left->SelectLOD(*camera, 0, 6, 0);
-        right->SelectLOD(*camera, 0, 6, 0);
+        const Vector3f eye(470, height, 256);
+        // Straight down, +z up on screen.
+        PlaceCamera(eye, Vector3f(0, -1, 0), Vector3f(0, 0, 1));
+        left->SelectLOD(*camera, 0, 6, 1000);
+        right->SelectLOD(*camera, 0, 6, 1000);
         left->FixNeighborLevels();
         right->FixNeighborLevels();
         // Only heights where the seam's two sides differ count.
@@ -171,39 +87,11 @@ TEST_P(TerrainSeamPixelTest, TheSeamShowsNoCrackAtAnyHeight)
             continue;
         ++frames;
 
-        DefaultState(true);
-        Matrix4x4f view, projection;
-        view.SetIdentity();
-        // Straight down with +z up on screen, as a camera's world-to-view matrix (it flips the
-        // left-handed world into the right-handed view): view x = x, view y = z, view z = y.
-        view.Get(0, 0) = 1, view.Get(0, 1) = 0, view.Get(0, 2) = 0, view.Get(0, 3) = -eye.x;
-        view.Get(1, 0) = 0, view.Get(1, 1) = 0, view.Get(1, 2) = 1, view.Get(1, 3) = -eye.z;
-        view.Get(2, 0) = 0, view.Get(2, 1) = 1, view.Get(2, 2) = 0, view.Get(2, 3) = -eye.y;
-        projection.SetPerspective(60, 1, 0.3f, 5000);
-        Gles().SetViewMatrix(view.m_Data);
-        Gles().SetProjectionMatrix(projection.m_Data);
-        const float magenta[4] = {1, 0, 1, 1};
-        Gles().Clear(kGfxClearColor | kGfxClearDepth, magenta, 1.0f, 0);
-        camera->GetIntermediateRenderers().Clear();
         left->Render(camera, 0, false, nullptr);
         right->Render(camera, 0, false, nullptr);
-        IntermediateRendererList& list = camera->GetIntermediateRenderers();
-        ASSERT_GT(list.GetCount(), 0u);
-        for (size_t i = 0; i < list.GetCount(); ++i)
-        {
-            BaseRenderer* r = list.GetNodes()[i].renderer;
-            Material* material = r->GetMaterial(0).Get();
-            ASSERT_NE(material, nullptr);
-            const ChannelAssigns* channels = material->SetPass(0);
-            ASSERT_NE(channels, nullptr);
-            Gles().SetWorldMatrix(r->GetWorldMatrix().m_Data);
-            r->Render(0, *channels);
-        }
-        list.Clear();
-        const std::vector<uint8_t> picture = Capture();
-        int holes = 0;
-        for (size_t p = 0; p < picture.size(); p += 4)
-            holes += picture[p] == 255 && picture[p + 1] == 0 && picture[p + 2] == 255;
+        ASSERT_GT(camera->GetIntermediateRenderers().GetCount(), 0u);
+        const std::vector<uint8_t> picture = RenderFrame();
+        const int holes = CountMagenta(picture);
         EXPECT_EQ(holes, 0) << "level " << GetParam() << " height " << height;
     }
     EXPECT_EQ(frames, 20);

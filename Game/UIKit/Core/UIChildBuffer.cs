@@ -1,0 +1,37 @@
+using System;
+using VorelEngine;
+
+namespace Tarnholm.UIKit
+{
+    // The children of a transform for a layout pass, read in one engine call: each child's
+    // transform, whether it is active in the hierarchy and its local position, in child order.
+    // Asking child by child costs an internal call per child and query.
+    public sealed class UIChildBuffer
+    {
+        public Transform[] children = new Transform[0];
+        public bool[] activeInHierarchy = new bool[0];
+        public Vector3[] localPositions = new Vector3[0];
+        public int count;
+
+        public int Read(Transform parent)
+        {
+            count = parent.GetChildren(children, activeInHierarchy, localPositions);
+            if (count > children.Length)
+            {
+                int size = Math.Max(count, 2 * children.Length);
+                children = new Transform[size];
+                activeInHierarchy = new bool[size];
+                localPositions = new Vector3[size];
+                count = parent.GetChildren(children, activeInHierarchy, localPositions);
+            }
+            return count;
+        }
+
+        // Lets go of the children, so that the buffer keeps no object alive between passes.
+        public void Release()
+        {
+            Array.Clear(children, 0, Math.Min(count, children.Length));
+            count = 0;
+        }
+    }
+}

@@ -1,0 +1,146 @@
+// Bodies of VorelTests.AnimationCalls: script fields bound by the animator's and the legacy
+// animation's curve binding, kept here between calls, and the behaviour's instance address.
+
+#include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Objects/AnimationBinding.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+
+#include "ICallPrototypes.gen.h"
+
+#include <mono/metadata/object.h>
+
+#include <map>
+#include <vector>
+
+namespace AnimationCallsDetail
+{
+// One bound curve of either front end.
+struct Bound
+{
+    bool animator;
+    AnimatorBoundCurve animatorCurve;
+    BoundCurve legacyCurve;
+};
+
+std::vector<Bound> s_Curves;
+std::map<int, const void*> s_Addresses;
+
+const Bound* CurveAt(int32_t curve)
+{
+    return curve >= 0 && size_t(curve) < s_Curves.size() ? &s_Curves[size_t(curve)] : nullptr;
+}
+} // namespace AnimationCallsDetail
+
+using namespace AnimationCallsDetail;
+
+int32_t ICall_VorelTests_AnimationCalls_Bind(MonoObject* behaviour, MonoString* attribute, MonoBoolean animator)
+{
+    MonoBehaviour* native = ScriptingObjectTo<MonoBehaviour>(behaviour);
+    Transform* transform = native ? native->GetTransformPtr() : nullptr;
+    if (!transform || !attribute)
+        return -1;
+    const std::string text = ScriptingStringToUTF8(attribute);
+    Bound bound;
+    bound.animator = animator != 0;
+    if (bound.animator)
+    {
+        GenericBinding binding;
+        binding.attribute = ComputeBindingHash(text);
+        binding.script = PPtr<Object>(native->GetScriptInstanceID());
+        binding.classID = ClassID::MonoBehaviour;
+        if (GetAnimationBindingRegistry().BindFloatCurve(binding, *transform, bound.animatorCurve) == -1)
+            return -1;
+    }
+    else
+    {
+        const CurveID id("", ClassID::MonoBehaviour, text.c_str(), native->GetScript());
+        if (!HasGenericBindingCache() || !GetGenericBindingCache().BindCurveToTarget(id, *transform, bound.legacyCurve))
+            return -1;
+    }
+    s_Curves.push_back(bound);
+    return int32_t(s_Curves.size() - 1);
+}
+
+int32_t ICall_VorelTests_AnimationCalls_BindEnabled(MonoObject* behaviour, int32_t* curve)
+{
+    *curve = -1;
+    MonoBehaviour* native = ScriptingObjectTo<MonoBehaviour>(behaviour);
+    Transform* transform = native ? native->GetTransformPtr() : nullptr;
+    if (!transform)
+        return -1;
+    GenericBinding binding;
+    binding.attribute = ComputeBindingHash("m_Enabled");
+    binding.script = PPtr<Object>(native->GetScriptInstanceID());
+    binding.classID = ClassID::MonoBehaviour;
+    binding.customType = kMonoBehaviourBindingType;
+    Bound bound;
+    bound.animator = true;
+    const int32_t code = GetAnimationBindingRegistry().BindFloatCurve(binding, *transform, bound.animatorCurve);
+    if (code != -1)
+    {
+        s_Curves.push_back(bound);
+        *curve = int32_t(s_Curves.size() - 1);
+    }
+    return code;
+}
+
+int32_t ICall_VorelTests_AnimationCalls_Kind(int32_t curve)
+{
+    const Bound* bound = CurveAt(curve);
+    if (!bound)
+        return 0;
+    return bound->animator ? bound->animatorCurve.kind : int32_t(bound->legacyCurve.GetKind());
+}
+
+MonoBoolean ICall_VorelTests_AnimationCalls_Write(int32_t curve, float value)
+{
+    const Bound* bound = CurveAt(curve);
+    if (!bound)
+        return false;
+    if (!bound->animator)
+        return BoundCurve::SetFloatValue(bound->legacyCurve, value);
+    const AnimatorBoundCurve& animatorCurve = bound->animatorCurve;
+    const bool field = animatorCurve.kind == AnimatorBoundCurve::kFloatField || animatorCurve.kind == AnimatorBoundCurve::kBoolField;
+    if (animatorCurve.kind == AnimatorBoundCurve::kUnbound || (field && !animatorCurve.GetTargetAddress()))
+        return false;
+    bound->animatorCurve.SetFloatValue(value);
+    return true;
+}
+
+float ICall_VorelTests_AnimationCalls_Read(int32_t curve)
+{
+    const Bound* bound = CurveAt(curve);
+    if (!bound)
+        return 0.0f;
+    if (bound->animator)
+        return bound->animatorCurve.GetFloatValue();
+    float value = 0.0f;
+    if (const void* address = bound->legacyCurve.GetTargetAddress())
+        value = *static_cast<const float*>(address);
+    return value;
+}
+
+void ICall_VorelTests_AnimationCalls_RememberInstanceAddress(MonoObject* behaviour)
+{
+    if (MonoBehaviour* native = ScriptingObjectTo<MonoBehaviour>(behaviour))
+        s_Addresses[native->GetInstanceID()] = native->GetInstance();
+}
+
+MonoBoolean ICall_VorelTests_AnimationCalls_InstanceMoved(MonoObject* behaviour)
+{
+    MonoBehaviour* native = ScriptingObjectTo<MonoBehaviour>(behaviour);
+    if (!native)
+        return false;
+    auto found = s_Addresses.find(native->GetInstanceID());
+    return found != s_Addresses.end() && found->second != static_cast<const void*>(native->GetInstance());
+}
+
+void ICall_VorelTests_AnimationCalls_Release()
+{
+    s_Curves.clear();
+    s_Addresses.clear();
+}

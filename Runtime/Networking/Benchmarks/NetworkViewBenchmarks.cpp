@@ -1,0 +1,207 @@
+// The server's state-send pass of 500 reliable transform views to 8 clients against sending the
+// same packed messages to the same 8 peers with the kit's Send directly; and packing one
+// transform view's delta state against a memcpy of its 40 state bytes. Both pairs run in the same
+// process; the clients are drained outside the timed region.
+
+#include "Platform/NetworkKit/RakPeerInterface.h"
+#include "Runtime/Networking/NetworkManager.h"
+#include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Objects/Transform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace NetworkKit;
+
+namespace NetworkViewBenchmarks
+{
+const int kViews = 500;
+const int kClients = 8;
+
+NetworkManager& Manager()
+{
+    static NetworkManager* manager = nullptr;
+    if (!manager)
+    {
+        RegisterNetworkManagerClass();
+        RegisterObjectModelStartupCallbacks();
+        RunStaticInitCallbacks();
+        InitializeObjectModel();
+        RunClassStaticInitializers();
+        InitializeObjectModelGraphics();
+        manager = static_cast<NetworkManager*>(CreateGameManagerFromCode(ClassID::NetworkManager));
+        SetManagerPtrInContext(ManagerSlot::NetworkManager, manager);
+    }
+    return *manager;
+}
+
+// A server with 8 introduced kit clients and 500 reliable views that have sent their initial
+// states.
+struct Session
+{
+    std::vector<RakPeerInterface*> clients;
+    std::vector<GameObject*> objects;
+    std::vector<NetworkView*> views;
+    bool ok = true;
+    int pass = 0;
+
+    Session()
+    {
+        NetworkManager& manager = Manager();
+        manager.SetDebugLevel(0);
+        manager.InitializeServer(kClients, 0, false);
+        manager.SetSendingEnabled(0, false);   // the benchmark drives the passes itself
+        const uint16_t port = uint16_t(manager.GetLocalPort());
+        for (int i = 0; i < kClients; ++i)
+        {
+            RakPeerInterface* client = RakPeerInterface::GetInstance();
+            SocketDescriptor descriptor(0, "127.0.0.1");
+            client->Startup(1, 1, &descriptor, 1);
+            client->Connect("127.0.0.1", port, nullptr, 0);
+            clients.push_back(client);
+        }
+        const SystemAddress server("127.0.0.1", port);
+        for (RakPeerInterface* client : clients)
+        {
+            for (int i = 0; i < 400 && !client->IsConnected(AddressOrGUID(server)); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const unsigned char hello[5] = {ID_REQUEST_CLIENT_INIT, 0, 0, 0, 1};
+            ok = ok && client->Send(reinterpret_cast<const char*>(hello), 5, HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                    AddressOrGUID(server), false);
+        }
+        for (int i = 0; i < 400 && manager.GetConnectionCount() < kClients; ++i)
+        {
+            manager.FrameUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ok = ok && manager.GetConnectionCount() == kClients;
+        for (int v = 0; v < kViews; ++v)
+        {
+            GameObject* object = CreateGameObjectWithComponents("Viewed", {"Transform", "NetworkView"});
+            NetworkView* view = static_cast<NetworkView*>(object->QueryComponentExactClass(NetworkView::kClassID));
+            view->SetViewID(NetworkViewID::MakeAllocated(uint32_t(v + 1)));
+            objects.push_back(object);
+            views.push_back(view);
+        }
+        Move();
+        for (NetworkView* view : views)
+            view->BroadcastState();
+        Drain();
+    }
+    ~Session()
+    {
+        for (GameObject* object : objects)
+            DestroyObjectImmediate(object, false);
+        for (RakPeerInterface* client : clients)
+            RakPeerInterface::DestroyInstance(client);
+        Manager().Disconnect(0, true);
+    }
+    // Every view moves: each pass sends a delta of the changed values.
+    void Move()
+    {
+        ++pass;
+        for (size_t v = 0; v < objects.size(); ++v)
+            objects[v]->GetTransformPtr()->SetLocalTRS(Vector3f(float(pass), float(v), 0.5f * float(pass)),
+                                                       Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    }
+    void Drain()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        for (RakPeerInterface* client : clients)
+            while (Packet* packet = client->Receive())
+                client->DeallocatePacket(packet);
+    }
+};
+
+// Reference: the packed messages of one pass sent to the 8 players with the kit's Send.
+void BM_KitSendPackedStates(benchmark::State& state)
+{
+    Session session;
+    if (!session.ok)
+        state.SkipWithError("no loopback session");
+    NetworkManager& manager = Manager();
+    std::vector<std::unique_ptr<BitStream>> messages;
+    for (NetworkView* view : session.views)
+    {
+        session.Move();
+        auto message = std::make_unique<BitStream>();
+        DynamicArray<uint8_t> newState;
+        view->PackState(*message, &newState, nullptr, 0, ID_STATE_UPDATE);
+        messages.push_back(std::move(message));
+    }
+    const std::vector<NetworkPlayerEntry> players = manager.GetPlayers();
+    for (auto _ : state)
+    {
+        for (const std::unique_ptr<BitStream>& message : messages)
+            for (const NetworkPlayerEntry& player : players)
+                manager.GetPeer()->Send(message.get(), HIGH_PRIORITY, RELIABLE_ORDERED, 0, AddressOrGUID(player.address), false);
+        state.PauseTiming();
+        session.Drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_KitSendPackedStates)->Unit(benchmark::kMicrosecond)->Iterations(30);
+
+// Ratio target: at most 1.5 x BM_KitSendPackedStates.
+void BM_ServerStateSendPass(benchmark::State& state)
+{
+    Session session;
+    if (!session.ok)
+        state.SkipWithError("no loopback session");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        session.Move();
+        state.ResumeTiming();
+        for (NetworkView* view : session.views)
+            view->BroadcastState();
+        state.PauseTiming();
+        session.Drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ServerStateSendPass)->Unit(benchmark::kMicrosecond)->Iterations(30);
+
+// Reference: a memcpy of one transform view's 40 state bytes.
+void BM_MemcpyTransformState(benchmark::State& state)
+{
+    float source[10] = {1, 2, 3, 0, 0, 0, 1, 1, 1, 1};
+    float copy[10];
+    for (auto _ : state)
+    {
+        std::memcpy(copy, source, sizeof copy);
+        benchmark::ClobberMemory();
+        source[0] += 1.0f;
+    }
+    benchmark::DoNotOptimize(copy);
+}
+BENCHMARK(BM_MemcpyTransformState);
+
+// Ratio target: at most 8 x BM_MemcpyTransformState.
+void BM_PackTransformViewDelta(benchmark::State& state)
+{
+    NetworkManager& manager = Manager();
+    manager.Disconnect(0, true);
+    GameObject* object = CreateGameObjectWithComponents("Packed", {"Transform", "NetworkView"});
+    NetworkView* view = static_cast<NetworkView*>(object->QueryComponentExactClass(NetworkView::kClassID));
+    view->SetViewID(NetworkViewID::MakeAllocated(7));
+    Transform& transform = *object->GetTransformPtr();
+    BitStream stream(256);
+    DynamicArray<uint8_t> previous, next;
+    view->PackState(stream, &previous, nullptr, 0, ID_STATE_INITIAL);
+    // Every pass packs the moved pose against the first one: the position values changed.
+    transform.SetLocalTRS(Vector3f(4, 5, 6), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view->PackState(stream, &next, previous.data(), int(previous.size()), ID_STATE_UPDATE));
+    DestroyObjectImmediate(object, false);
+}
+BENCHMARK(BM_PackTransformViewDelta);
+} // namespace NetworkViewBenchmarks
