@@ -80,6 +80,7 @@ enum CommonScriptingEntry
     kCommonColor = 13,
     kCommonColor32 = 14,
     kCommonRaycastHit = 15,
+    kCommonRaycastHit2D = 16,
     kCommonCollider = 18,
     kCommonFloatSingle = 34,
     kCommonCollision = 45,

@@ -85,6 +85,17 @@ struct ScriptingRaycastHit
     ScriptingObjectPtr m_Collider;
 };
 
+// VorelEngine.RaycastHit2D: centroid, point, normal, fraction and the collider's handle (40 bytes
+// on 64-bit with the handle at 32). Written member by member, the handle with the write barrier.
+struct ScriptingRaycastHit2D
+{
+    Vector2f m_Centroid;
+    Vector2f m_Point;
+    Vector2f m_Normal;
+    float m_Fraction;
+    ScriptingObjectPtr m_Collider;
+};
+
 // The joint records (VorelEngine.JointMotor, JointSpring, JointLimits, SoftJointLimit,
 // JointDrive) and VorelEngine.WheelFrictionCurve: the physics module's own records of the same
 // layout are copied from and to these.

@@ -43,6 +43,8 @@ namespace VorelEngine
         private static readonly MouseHitRecord[] pressHits = new MouseHitRecord[2];
         // Never reset between calls: a slot that no camera writes keeps its previous value.
         private static readonly MouseHitRecord[] currentHits = new MouseHitRecord[2];
+        // The 2D ray query's buffer: at most one hit, reused by every call.
+        private static readonly RaycastHit2D[] rayHits2D = new RaycastHit2D[1];
         private static Camera[] cameras;
 
         // guiUsedMouse: whether the immediate-mode GUI used the mouse in this frame's dispatch
@@ -109,8 +111,15 @@ namespace VorelEngine
                     currentHits[1].camera = camera;
                     return;
                 }
-                // The 2D query joins here with the 2D physics' script API; without 2D colliders
-                // it finds nothing, as now.
+                // Then the 2D colliders on the same ray, length and mask.
+                if (Physics2D.GetRayIntersectionNonAlloc(ray, rayHits2D, distance, mask) == 1)
+                {
+                    RaycastHit2D hit2D = rayHits2D[0];
+                    Rigidbody2D body2D = hit2D.rigidbody;
+                    currentHits[1].target = body2D != null ? body2D.gameObject : hit2D.collider.gameObject;
+                    currentHits[1].camera = camera;
+                    return;
+                }
             }
 
             // An opaque camera (skybox or solid colour) hides what earlier cameras hit.

@@ -29,6 +29,7 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Bounds), "ScriptingBounds")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.Ray), "ScriptingRay")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RaycastHit), "ScriptingRaycastHit")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.RaycastHit2D), "ScriptingRaycastHit2D")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointMotor), "ScriptingJointMotor")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointSpring), "ScriptingJointSpring")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointLimits), "ScriptingJointLimits")]

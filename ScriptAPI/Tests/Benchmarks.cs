@@ -129,6 +129,12 @@ namespace VorelTests
                 RigidbodyBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=physics2d: the 2D queries and bodies beside their references.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "physics2d")
+            {
+                Physics2DBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=particles: the particle system's with-children playback.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "particles")
             {
@@ -176,6 +182,7 @@ namespace VorelTests
             PhysicsBenchmarks.Run();
             CollisionBenchmarks.Run();
             RigidbodyBenchmarks.Run();
+            Physics2DBenchmarks.Run();
             AudioBenchmarks.Run();
             MouseEventBenchmarks.Run();
             ModuleBenchmarks.Run();

@@ -115,6 +115,20 @@ namespace VorelTests
             Console.WriteLine("{0,-40} {1,8:F2} ns/frame", "4 x Physics.Raycast (the same rays)", bestCasts);
             Console.WriteLine("messages / casts: {0:F2} (target <= 1.5), overs per frame {1:F2}, hits per cast {2:F2}", bestSend / bestCasts,
                               MouseBenchReceiver.Overs / (double)(frames * rounds), hits / (double)(frames * rounds * rays.Length));
+            // The 2D step: asked only by cameras whose 3D ray misses, so this frame never reaches it;
+            // its four queries (no 2D collider) bound what it adds to a frame whose rays all miss.
+            RaycastHit2D[] hits2D = new RaycastHit2D[1];
+            double best2D = double.MaxValue;
+            for (int round = 0; round < rounds; round++)
+            {
+                Stopwatch watch = Stopwatch.StartNew();
+                for (int i = 0; i < frames; i++)
+                    for (int c = 0; c < rays.Length; c++)
+                        hits += Physics2D.GetRayIntersectionNonAlloc(rays[c], hits2D, lengths[c], masks[c]);
+                best2D = Math.Min(best2D, watch.Elapsed.TotalMilliseconds * 1e6 / frames);
+            }
+            Console.WriteLine("{0,-40} {1,8:F2} ns/frame", "4 x Physics2D.GetRayIntersectionNonAlloc", best2D);
+            Console.WriteLine("frame with the 2D step / without: {0:F2} (target <= 1.1; bound, all four asked)", (bestSend + best2D) / bestSend);
             Profile(cameras, mouse);
 
             foreach (Camera camera in cameras)

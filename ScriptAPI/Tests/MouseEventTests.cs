@@ -177,6 +177,70 @@ namespace VorelTests
             Assert.AreEqual(new[] {"A:Exit"}, Frame("began", a), "hidden: no press, and the pointer left A");
         }
 
+        // A unit 2D box collider with a recorder at (x, y, z); on a child of a kinematic 2D body
+        // (which records too) when withBody.
+        GameObject Flat(string name, float x, float y, float z, bool withBody = false)
+        {
+            GameObject go = new GameObject(name);
+            extra.Add(go);
+            go.transform.position = new Vector3(x, y, z);
+            go.AddComponent<MouseMessageRecorder>();
+            GameObject holder = go;
+            if (withBody)
+            {
+                go.AddComponent<Rigidbody2D>().isKinematic = true;
+                holder = new GameObject(name + "Shape");
+                extra.Add(holder);
+                holder.transform.parent = go.transform;
+                holder.transform.localPosition = Vector3.zero;
+                holder.AddComponent<MouseMessageRecorder>();
+            }
+            Physics2DCalls.AddBoxCollider(holder, 1, 1);
+            return go;
+        }
+
+        [Test]
+        public void A2DColliderUnderThePointerGetsTheMessagesWhenNo3DColliderIsHit()
+        {
+            GameObject flat = Flat("Flat", 0, 0, 10);
+            Assert.AreEqual(new[] {"Flat:Down", "Flat:Enter", "Flat:Over"}, Frame("began", flat));
+            Assert.AreEqual(new[] {"Flat:Click", "Flat:Up", "Flat:Over"}, Frame("ended", flat));
+            string[] toA = Frame("began", a);
+            Assert.Contains("Flat:Exit", toA);
+            Assert.Contains("A:Down", toA);
+        }
+
+        [Test]
+        public void A2DBodysObjectGetsTheMessagesOfItsCollider()
+        {
+            GameObject body = Flat("Body", 0, 0, 10, true);
+            Assert.AreEqual(new[] {"Body:Down", "Body:Enter", "Body:Over"}, Frame("began", body));
+        }
+
+        [Test]
+        public void A3DColliderOnTheSameRayWinsOverANearer2DOne()
+        {
+            // Halfway along the ray to A's centre, nearer than A.
+            Flat("Nearer", -1.5f, 0, 5);
+            Assert.AreEqual(new[] {"A:Down", "A:Enter", "A:Over"}, Frame("began", a));
+        }
+
+        [Test]
+        public void ACameraWhoseRaysHitNeitherStillHidesByItsClearFlags()
+        {
+            GameObject flat = Flat("Flat", 0, 0, 10);
+            GameObject top = new GameObject("Top");
+            extra.Add(top);
+            Camera second = top.AddComponent<Camera>();
+            second.depth = camera.depth + 1;
+            second.cullingMask = 0;
+            second.clearFlags = CameraClearFlags.Depth;
+            Assert.AreEqual(new[] {"Flat:Down", "Flat:Enter", "Flat:Over"}, Frame("began", flat));
+            Frame("ended", flat);
+            second.clearFlags = CameraClearFlags.SolidColor;
+            Assert.AreEqual(new[] {"Flat:Exit"}, Frame("began", flat), "hidden by the opaque camera");
+        }
+
         [Test]
         public void AFrameWhoseMouseTheGUIUsedKeepsThePreviousRecords()
         {

@@ -30,6 +30,32 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool FixedSteps(int count);
 
+        // Adds a static box collider of the given size (centred) to the game object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Collider2D AddBoxCollider(GameObject gameObject, float width, float height);
+
+        // Adds a circle collider of the given radius (centred) to the game object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Collider2D AddCircleCollider(GameObject gameObject, float radius);
+
+        // What the last 2D query call of the script API handed the 2D manager.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LastQueryCall();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void LastQueryArguments(out int layerMask, out float minDepth, out float maxDepth, out float distance,
+                                                     out int capacity);
+
+        // The 2D manager's ray cast count form (all layers, all depths) called natively count
+        // times; the best nanoseconds per call of a few rounds.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeRaycastNanoseconds(Vector2 origin, Vector2 direction, float distance, int capacity, int count);
+
+        // Calls the bool setters of the 2D script API with the raw byte value (isKinematic,
+        // fixedAngle, simulated on the body; raycastsHitTriggers; IgnoreCollision of a and b).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetBoolsRaw(Rigidbody2D body, Collider2D a, Collider2D b, int raw);
+
         // Moves the game object to (x, y) and stops its body.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Place(GameObject gameObject, float x, float y);

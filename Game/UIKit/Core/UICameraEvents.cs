@@ -195,9 +195,24 @@ namespace Tarnholm.UIKit
                             return true;
                         break;
                     case UIHitMode.Flat2D:
-                        // Needs the 2D physics' point query, which the script API does not have
-                        // yet: the mode finds nothing.
+                    {
+                        // The first 2D collider where the ray meets the plane z = 0; the hit
+                        // reports the viewport point.
+                        float enter;
+                        if (flatPlane.Raycast(ray, out enter))
+                        {
+                            Vector3 p = ray.GetPoint(enter);
+                            Collider2D found = Physics2D.OverlapPoint(new Vector2(p.x, p.y), mask);
+                            if (found != null)
+                            {
+                                hit = lastRayHit;
+                                hit.point = v;
+                                rayTarget = found.gameObject;
+                                return true;
+                            }
+                        }
                         break;
+                    }
                 }
             }
             hit = noHit;

@@ -78,15 +78,48 @@ namespace Tarnholm.UIKit.Tests
             return clipping;
         }
 
+        // A 30 x 30 2D box collider with a recorder at a local position of the panel (z = 0).
+        GameObject Flat2DBox(string name, float x, float y)
+        {
+            GameObject holder = MakeChild(name, panel.gameObject);
+            holder.transform.localScale = Vector3.one;
+            holder.transform.localPosition = new Vector3(x, y, 0f);
+            Physics2DCalls.AddBoxCollider(holder, 30f, 30f);
+            holder.AddComponent<EventRecorder>();
+            return holder;
+        }
+
         [TestCase(UIHitMode.PhysicsNearest, "Near")]
-        [TestCase(UIHitMode.Flat2D, null)]
+        [TestCase(UIHitMode.Flat2D, "Flat")]
         public void TheOtherHitModes(UIHitMode mode, string expected)
         {
             QuadWidget near, far;
             NearAndFar(out near, out far);
+            Flat2DBox("Flat", 0f, 40f);
             events.hitMode = mode;
             GameObject found = Cast(new Vector2(320f, 800f));
             Assert.AreEqual(expected, found != null ? found.name : null);
+        }
+
+        [Test]
+        public void Flat2DTargetsTheColliderUnderATapAndReportsTheViewportPoint()
+        {
+            GameObject flat = Flat2DBox("Flat", 0f, 40f);
+            events.hitMode = UIHitMode.Flat2D;
+            Frames(1);
+            var point = new Vector2(320f, 800f);
+            UICamera.rayTarget = null;
+            RaycastHit hit = default(RaycastHit);
+            Assert.IsTrue(UICamera.CastAt(new Vector3(point.x, point.y, 0f), ref hit));
+            Assert.AreSame(flat, UICamera.rayTarget);
+            Vector3 viewport = eye.ScreenToViewportPoint(new Vector3(point.x, point.y, 0f));
+            Assert.AreEqual(viewport.x, hit.point.x, 1e-5f);
+            Assert.AreEqual(viewport.y, hit.point.y, 1e-5f);
+            Assert.IsNull(Cast(new Vector2(520f, 800f)), "beside the collider");
+            Assert.IsNull(Cast(kCentreA), "the widgets' 3D colliders do not count");
+            EventRecorder.log.Clear();
+            Tap(1, point);
+            AssertLog("Flat PressChanged(True)", "Flat PressChanged(False)", "Flat SelectionChanged(True)", "Flat Clicked()");
         }
 
         [Test]

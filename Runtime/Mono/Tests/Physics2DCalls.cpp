@@ -10,9 +10,22 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/ScriptBindings/Physics2DBindings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <vector>
 
 #include "ICallPrototypes.gen.h"
 
+
+// The script API's bodies, called with raw bool bytes.
+void ICall_VorelEngine_Rigidbody2D_set_isKinematic(MonoObject* self, MonoBoolean value);
+void ICall_VorelEngine_Rigidbody2D_set_fixedAngle(MonoObject* self, MonoBoolean value);
+void ICall_VorelEngine_Rigidbody2D_set_simulated(MonoObject* self, MonoBoolean value);
+void ICall_VorelEngine_Physics2D_set_raycastsHitTriggers(MonoBoolean value);
+void ICall_VorelEngine_Physics2D_IgnoreCollision(MonoObject* collider1, MonoObject* collider2, MonoBoolean ignore);
 
 namespace
 {
@@ -90,4 +103,68 @@ void ICall_VorelTests_Physics2DCalls_Place(MonoObject* gameObject, float x, floa
     go->GetTransformPtr()->SetPosition(Vector3f(x, y, 0));
     if (Rigidbody2D* body = go->QueryComponent<Rigidbody2D>())
         body->SetVelocity(Vector2f(0, 0));
+}
+
+MonoObject* ICall_VorelTests_Physics2DCalls_AddBoxCollider(MonoObject* gameObject, float width, float height)
+{
+    GameObject* go = ScriptingObjectTo<GameObject>(gameObject);
+    if (!go)
+        return nullptr;
+    BoxCollider2D* box = AddNew<BoxCollider2D>(*go);
+    box->SetSize(Vector2f(width, height));
+    return ObjectToManagedWrapper(box);
+}
+
+MonoObject* ICall_VorelTests_Physics2DCalls_AddCircleCollider(MonoObject* gameObject, float radius)
+{
+    GameObject* go = ScriptingObjectTo<GameObject>(gameObject);
+    if (!go)
+        return nullptr;
+    CircleCollider2D* circle = AddNew<CircleCollider2D>(*go);
+    circle->SetRadius(radius);
+    return ObjectToManagedWrapper(circle);
+}
+
+MonoString* ICall_VorelTests_Physics2DCalls_LastQueryCall() { return StdStringToScriptingString(GetLastPhysics2DQueryArguments().call); }
+
+void ICall_VorelTests_Physics2DCalls_LastQueryArguments(int32_t* layerMask, float* minDepth, float* maxDepth, float* distance,
+                                                        int32_t* capacity)
+{
+    const Physics2DQueryArguments& last = GetLastPhysics2DQueryArguments();
+    *layerMask = last.layerMask;
+    *minDepth = last.minDepth;
+    *maxDepth = last.maxDepth;
+    *distance = last.distance;
+    *capacity = int32_t(last.capacity);
+}
+
+double ICall_VorelTests_Physics2DCalls_NativeRaycastNanoseconds(Vector2f origin, Vector2f direction, float distance, int32_t capacity,
+                                                                int32_t count)
+{
+    Physics2DManager* manager = GetPhysics2DManager();
+    if (!manager || count <= 0 || capacity <= 0)
+        return 0;
+    std::vector<Raycast2DHit> hits(static_cast<size_t>(capacity));
+    volatile int found = 0;
+    const float inf = std::numeric_limits<float>::infinity();
+    double best = std::numeric_limits<double>::max();
+    for (int round = 0; round < 5; ++round)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int32_t i = 0; i < count; ++i)
+            found = found + manager->Raycast(origin, direction, distance, ~0u, -inf, inf, hits.data(), capacity);
+        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count() / count);
+    }
+    return best;
+}
+
+void ICall_VorelTests_Physics2DCalls_SetBoolsRaw(MonoObject* body, MonoObject* a, MonoObject* b, int32_t raw)
+{
+    const MonoBoolean value = MonoBoolean(raw);
+    ICall_VorelEngine_Rigidbody2D_set_isKinematic(body, value);
+    ICall_VorelEngine_Rigidbody2D_set_fixedAngle(body, value);
+    ICall_VorelEngine_Rigidbody2D_set_simulated(body, value);
+    ICall_VorelEngine_Physics2D_set_raycastsHitTriggers(value);
+    ICall_VorelEngine_Physics2D_IgnoreCollision(a, b, value);
 }
