@@ -14,6 +14,10 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetTerrainDataID(IntPtr terrain);
 
+        // The tree distance as the component's own getter reads it (the benchmark's reference).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetTreeDistance(IntPtr terrain);
+
         // Whether the pointer is a live native terrain.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsLive(IntPtr terrain);

@@ -20,4 +20,10 @@ int32_t ICall_VorelTests_TerrainCalls_GetTerrainDataID(void* terrain)
     return NativeTerrain::IsLive(t) ? t->GetTerrainDataID() : -1;
 }
 
+float ICall_VorelTests_TerrainCalls_GetTreeDistance(void* terrain)
+{
+    NativeTerrain* t = static_cast<NativeTerrain*>(terrain);
+    return NativeTerrain::IsLive(t) ? t->GetTreeDistance() : 0.0f;
+}
+
 MonoBoolean ICall_VorelTests_TerrainCalls_IsLive(void* terrain) { return NativeTerrain::IsLive(static_cast<NativeTerrain*>(terrain)); }
