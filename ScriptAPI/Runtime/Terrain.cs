@@ -313,7 +313,14 @@ namespace VorelEngine
             }
         }
 
-        public float basemapDistanceSecond { get { return basemapDistance; } set { basemapDistance = value; } }
+        // Another name of basemapDistance.
+        public float baseMapDistance { get { return basemapDistance; } set { basemapDistance = value; } }
+
+        // The lightmap index as a call (also reachable as a message).
+        private void SetLightmapIndex(int value)
+        {
+            lightmapIndex = value;
+        }
 
         public void ShiftLightmapIndex(int offset)
         {
