@@ -94,5 +94,6 @@ enum CommonScriptingEntry
     kCommonStackTraceUtilitySetProjectFolder = 98,
     kCommonProceduralPropertyDescription = 104,
     kCommonFloatArray = 108,
+    kCommonTerrain = 83,
     kCommonWebCamDevice = 119
 };

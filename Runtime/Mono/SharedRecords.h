@@ -106,6 +106,19 @@ struct ScriptingJointMotor
     int32_t m_FreeSpin;
 };
 
+// VorelEngine.TreeInstance: one tree of a terrain, 36 bytes (the terrain's own TreeInstance record
+// has the same layout).
+struct ScriptingTreeInstance
+{
+    Vector3f m_Position;
+    float m_WidthScale;
+    float m_HeightScale;
+    ColorRGBA32 m_Color;
+    ColorRGBA32 m_LightmapColor;
+    int32_t m_Index;
+    float m_TemporaryDistance;
+};
+
 struct ScriptingJointSpring
 {
     float spring;

@@ -2,6 +2,8 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
 #include <vector>
 
@@ -78,4 +80,22 @@ void TerrainData::UpdateUsers(int flags)
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
-VOREL_IMPLEMENT_CLASS(TerrainData, nullptr, nullptr, nullptr)
+namespace TerrainDataClassDetail
+{
+// The terrain manager lives from the class's initialisation to its clean-up.
+void CreateTerrainManager()
+{
+    if (GetTerrainManager() == nullptr)
+        SetTerrainManager(new TerrainManager);
+}
+
+void DestroyTerrainManager()
+{
+    ITerrainManager* manager = GetTerrainManager();
+    SetTerrainManager(nullptr);
+    delete manager;
+}
+} // namespace TerrainDataClassDetail
+
+VOREL_IMPLEMENT_CLASS(TerrainData, &TerrainDataClassDetail::CreateTerrainManager, nullptr,
+                      &TerrainDataClassDetail::DestroyTerrainManager)

@@ -111,6 +111,9 @@ public:
     QueuedPatchLink& GetQueuedLink() { return *m_Link; }
     HeightmapNeighbors GetNeighborIDs() const;
     int GetTerrainDataID() const { return m_TerrainData; }
+    // The index the patches queued from now on carry.
+    void SetLightmapIndex(int index) { m_LightmapIndex = index; }
+    int GetLightmapIndex() const { return m_LightmapIndex; }
     TerrainRenderer* GetNeighbor(int direction) const { return m_Neighbors[direction]; }
 
 private:

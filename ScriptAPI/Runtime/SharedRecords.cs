@@ -58,3 +58,4 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.InternalEmitParticleArguments), "ScriptingEmitParticleArguments")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.MeshInstance), "ScriptingMeshInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.SubMeshInstance), "ScriptingSubMeshInstance")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.TreeInstance), "ScriptingTreeInstance")]

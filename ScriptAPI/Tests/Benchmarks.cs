@@ -85,6 +85,13 @@ namespace VorelTests
                 GradientBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=terrain: a terrain setting read from script against one call of the
+            // native getter alone.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "terrain")
+            {
+                MeasureTerrain(count);
+                return 0;
+            }
             // VOREL_BENCH_ONLY=module: static batching and the text generator's cache.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "module")
             {
@@ -322,6 +329,19 @@ namespace VorelTests
         }
 
         // The script API's hottest members and the converter inside a raw call, beside an empty raw call.
+        // Terrain.treeDistance (the alive check, the native getter, the comparison) against the same
+        // getter's body called once per iteration.
+        private static void MeasureTerrain(int count)
+        {
+            GameObject go = new GameObject("Bench Terrain");
+            Terrain terrain = go.AddComponent<Terrain>();
+            IntPtr instance = terrain.InstanceObject;
+            double reference = Measure("terrain tree distance getter alone", count, n => { float s = 0; for (int i = 0; i < n; i++) s += TerrainCalls.GetTreeDistance(instance); return (int)s; });
+            double property = Measure("Terrain.treeDistance", count, n => { float s = 0; for (int i = 0; i < n; i++) s += terrain.treeDistance; return (int)s; });
+            Console.WriteLine("{0,-40} {1,8:F2}", "Terrain.treeDistance ratio", property / reference);
+            VorelEngine.Object.DestroyImmediate(go);
+        }
+
         private static void MeasureScriptApi(int count, VorelEngine.Object transform)
         {
             Measure("Time.deltaTime", count, n => { float s = 0; for (int i = 0; i < n; i++) s += Time.deltaTime; return (int)s; });

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 
 // The interfaces' operations belong to their modules; the object model only carries the pointers.
 struct _MonoObject;
@@ -127,13 +128,40 @@ public:
 };
 struct SceneNode;
 template <class T> class DynamicArray;
-// The terrain module as camera culling reaches it (no terrain without a manager).
+class Heightmap;
+class NativeTerrain;
+class NxHeightField;
+// The terrain module as the engine reaches it: the height field and size of a heightmap for the
+// terrain collider, heights for navigation, the terrain pass of camera culling and the enabled
+// terrains. Main thread only.
 class ITerrainManager
 {
 public:
     virtual ~ITerrainManager() {}
+    // The heightmap's physics height field, made on first request.
+    virtual NxHeightField* GetHeightField(Heightmap* heightmap) = 0;
+    // The physics kit's index of the heightmap's physic material, 0 without one.
+    virtual int GetMaterialIndex(Heightmap* heightmap) = 0;
+    // (scale.x x (width - 1), scale.y, scale.z x (height - 1)).
+    virtual Vector3f GetTerrainSize(Heightmap* heightmap) = 0;
+    // For terrain data placed at terrainPosition: terrainPosition.y plus the interpolated height
+    // under worldPosition (x and z), written to height; false (height untouched) when the object
+    // is no terrain data or the position is outside the terrain (its edges are inside).
+    virtual bool GetInterpolatedHeight(const Object* object, const Vector3f& terrainPosition,
+                                       const Vector3f& worldPosition, float& height) = 0;
     // Culls every terrain for a camera whose culling mask is the given one (not 0).
     virtual void CullAllTerrains(uint32_t cullingMask) = 0;
+    virtual void SetLightmapIndexOnAllTerrains(int lightmapIndex) = 0;
+    // Enabling makes the terrain the active one (listed once); disabling unlists it and clears
+    // the active terrain when it was that one.
+    virtual void AddTerrain(NativeTerrain* terrain) = 0;
+    virtual void RemoveTerrain(NativeTerrain* terrain) = 0;
+    virtual NativeTerrain* GetActiveTerrain() = 0;
+    // The enabled terrains in the order they were enabled.
+    virtual const std::list<NativeTerrain*>& GetTerrainList() = 0;
+    // Every enabled terrain's renderers give back their vertex buffers (rebuilt when drawn again).
+    virtual void ReleaseTerrainVertexBuffers() = 0;
+    virtual void RestoreTerrainVertexBuffers() = 0;
     // Appends the tree renderers of the culled terrains, one scene node and one world box each,
     // to the camera's extra culling source.
     virtual void CollectTreeRenderers(DynamicArray<SceneNode>& nodes, DynamicArray<AABB>& bounds) = 0;

@@ -36,6 +36,8 @@ void RegisterCameraClasses();
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Terrain/TerrainPatch.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/NativeTerrain.h"
+#include "Runtime/Terrain/TerrainManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -684,3 +686,86 @@ void BM_QueuePatches_Render(benchmark::State& state)
         state.SkipWithError("expected two pass materials per drawn patch");
 }
 BENCHMARK(BM_QueuePatches_Render)->Unit(benchmark::kMicrosecond);
+
+// ---- the terrain manager's camera pass ----
+
+namespace
+{
+// Four native terrains of the 513^2 data in a linked 2 x 2 block on their game objects, driven by
+// a manager of their own, and the same block as plain renderers for the direct calls.
+struct ManagedBlock
+{
+    TerrainManager manager;
+    NativeTerrain* t[4];
+    TerrainRenderer* r[4];
+    ManagedBlock()
+    {
+        const int id = Terrain().GetInstanceID();
+        for (int i = 0; i < 4; ++i)
+        {
+            const Vector3f position(1000.0f * (i & 1), 0, 1000.0f * (i >> 1));
+            GameObject* go = CreateGameObjectWithComponents("Bench Terrain", {"Transform"});
+            go->GetTransformPtr()->SetPosition(position);
+            t[i] = new NativeTerrain(go);
+            t[i]->SetTerrainData(&Terrain());
+            manager.AddTerrain(t[i]);
+            r[i] = new TerrainRenderer(id, position, -1);
+        }
+        t[0]->SetNeighbors(nullptr, t[2], t[1], nullptr);
+        t[1]->SetNeighbors(t[0], t[3], nullptr, nullptr);
+        t[2]->SetNeighbors(nullptr, nullptr, t[3], t[0]);
+        t[3]->SetNeighbors(t[2], nullptr, nullptr, t[1]);
+    }
+};
+ManagedBlock& TheManagedBlock()
+{
+    static ManagedBlock* block = new ManagedBlock();
+    return *block;
+}
+} // namespace
+
+void BM_CullAllTerrains4x513_DirectCallsReference(benchmark::State& state)
+{
+    Camera& camera = BenchCamera();
+    ManagedBlock& block = TheManagedBlock();
+    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    ScopedCurrentCamera current(&camera);
+    TerrainRenderer** r = block.r;
+    size_t queued = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 4; ++i)
+            r[i]->SelectLOD(camera, 0, kPixelError, 1000.0f);
+        r[0]->SetNeighbors(nullptr, r[2], r[1], nullptr);
+        r[1]->SetNeighbors(r[0], r[3], nullptr, nullptr);
+        r[2]->SetNeighbors(nullptr, nullptr, r[3], r[0]);
+        r[3]->SetNeighbors(r[2], nullptr, nullptr, r[1]);
+        for (int i = 0; i < 4; ++i)
+            r[i]->FixNeighborLevels();
+        for (int i = 0; i < 4; ++i)
+            r[i]->Render(&camera, 0, true, nullptr);
+        queued = camera.GetIntermediateRenderers().GetCount();
+        camera.GetIntermediateRenderers().Clear();
+    }
+    state.counters["renderers"] = double(queued);
+}
+BENCHMARK(BM_CullAllTerrains4x513_DirectCallsReference)->Unit(benchmark::kMicrosecond);
+
+void BM_CullAllTerrains4x513_Manager(benchmark::State& state)
+{
+    Camera& camera = BenchCamera();
+    ManagedBlock& block = TheManagedBlock();
+    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    ScopedCurrentCamera current(&camera);
+    size_t queued = 0;
+    for (auto _ : state)
+    {
+        block.manager.CullAllTerrains(camera.GetCullingMask());
+        queued = camera.GetIntermediateRenderers().GetCount();
+        camera.GetIntermediateRenderers().Clear();
+    }
+    state.counters["renderers"] = double(queued);
+    if (block.manager.GetCulledTerrains().size() != 4)
+        state.SkipWithError("expected the four terrains culled");
+}
+BENCHMARK(BM_CullAllTerrains4x513_Manager)->Unit(benchmark::kMicrosecond);

@@ -584,7 +584,18 @@ TEST_F(CameraRenderPathTest, EveryRenderEmptiesTheTransientRenderersAndReturnsTh
 class RecordingTerrains : public ITerrainManager
 {
 public:
+    NxHeightField* GetHeightField(Heightmap*) override { return nullptr; }
+    int GetMaterialIndex(Heightmap*) override { return 0; }
+    Vector3f GetTerrainSize(Heightmap*) override { return Vector3f(0, 0, 0); }
+    bool GetInterpolatedHeight(const Object*, const Vector3f&, const Vector3f&, float&) override { return false; }
     void CullAllTerrains(uint32_t mask) override { masks.push_back(mask); }
+    void SetLightmapIndexOnAllTerrains(int) override {}
+    void AddTerrain(NativeTerrain*) override {}
+    void RemoveTerrain(NativeTerrain*) override {}
+    NativeTerrain* GetActiveTerrain() override { return nullptr; }
+    const std::list<NativeTerrain*>& GetTerrainList() override { return none; }
+    void ReleaseTerrainVertexBuffers() override {}
+    void RestoreTerrainVertexBuffers() override {}
     void CollectTreeRenderers(DynamicArray<SceneNode>& nodes, DynamicArray<AABB>& bounds) override
     {
         if (tree == nullptr)
@@ -597,6 +608,7 @@ public:
     }
     std::vector<uint32_t> masks;
     BaseRenderer* tree = nullptr;
+    std::list<NativeTerrain*> none;
 };
 
 TEST_F(CameraRenderPathTest, TerrainsAreCulledForTheMaskAndTheirTreesJoinTheCull)

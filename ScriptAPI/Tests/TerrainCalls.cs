@@ -1,0 +1,25 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace VorelTests
+{
+    // The terrain tests' native helpers; bodies in Runtime/Mono/Tests/TerrainCalls.cpp.
+    public static class TerrainCalls
+    {
+        // The native terrain's neighbours (left, top, right, bottom), zero where none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetNeighbors(IntPtr terrain, out IntPtr left, out IntPtr top, out IntPtr right, out IntPtr bottom);
+
+        // The instance ID of the native terrain's terrain data (0 for none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int GetTerrainDataID(IntPtr terrain);
+
+        // The tree distance as the component's own getter reads it (the benchmark's reference).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetTreeDistance(IntPtr terrain);
+
+        // Whether the pointer is a live native terrain.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsLive(IntPtr terrain);
+    }
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Runs vorel-player headless over the terrain scene bundle and checks its frame-3 picture.
+
+usage: terrain_run.py <vorel-player> <terrain scene bundle> <golden png> [<device profile>] [--write-golden]
+The run is "-batchmode -virtual-clock -screen 320x240 -frames 3 -dump-frame 3 <file>" and must end
+with status 0 on the ES 3.0 device, or on the ES 2.0 one with a profile, with no error line in its
+log. On 99% of the pixels no channel of the picture may differ from the golden by more than 4.
+Prints "terrain run checked" when all of that holds; with --write-golden it writes the picture to
+the golden's path instead of comparing (to review before committing).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+from frame_dump import started_device
+
+FRAMES = 3
+TOLERANCE = 4
+SHARE = 0.99
+
+
+def share_within(picture, golden):
+    a = Image.open(picture).convert("RGB")
+    b = Image.open(golden).convert("RGB")
+    if a.size != b.size:
+        return None
+    pa, pb = a.tobytes(), b.tobytes()
+    within = sum(1 for i in range(0, len(pa), 3)
+                 if max(abs(pa[i + c] - pb[i + c]) for c in range(3)) <= TOLERANCE)
+    return within / float(a.size[0] * a.size[1])
+
+
+def error_lines(lines):
+    """Exceptions, errors and the terrain shaders' missing-shader message."""
+    markers = ("Exception", "Error:", "error:", "Unable to find shaders used for the terrain engine")
+    return [line for line in lines if any(m in line for m in markers)]
+
+
+def main():
+    arguments = sys.argv[1:]
+    write = "--write-golden" in arguments
+    arguments = [a for a in arguments if a != "--write-golden"]
+    if len(arguments) not in (3, 4):
+        print(__doc__)
+        return 2
+    player, bundle, golden = arguments[:3]
+    profile = arguments[3] if len(arguments) == 4 else None
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        picture = os.path.join(work, "frame.png")
+        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "320x240",
+                   "-frames", str(FRAMES), "-dump-frame", str(FRAMES), picture,
+                   "-defaults", os.path.join(work, "defaults")]
+        if profile:
+            command += ["-device", profile]
+        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
+        lines = result.stdout.splitlines()
+        if result.returncode != 0:
+            failures.append("exit status %d" % result.returncode)
+        kind = started_device(lines)
+        if kind != (8 if profile else 11):
+            failures.append("started device kind %s, expected %d" % (kind, 8 if profile else 11))
+        errors = error_lines(lines)
+        if errors:
+            failures.append("error lines in the log: %s" % errors[:10])
+        if not os.path.exists(picture):
+            failures.append("no picture written")
+        elif write:
+            shutil.copyfile(picture, golden)
+            print("golden written to %s" % golden)
+        else:
+            share = share_within(picture, golden)
+            if share is None:
+                failures.append("the picture's size differs from the golden's")
+            else:
+                print("pixels within %d of the golden: %.4f" % (TOLERANCE, share))
+                if share < SHARE:
+                    failures.append("only %.4f of the pixels within %d of %s" % (share, TOLERANCE, golden))
+    if failures:
+        print("\n".join(lines[-30:]))
+        for failure in failures:
+            print("failed: " + failure)
+        return 1
+    if not write:
+        print("terrain run checked")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
