@@ -36,6 +36,7 @@
 
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -202,6 +203,8 @@ bool InitializeEngine()
     RegisterGUIClasses();
     RegisterSceneRenderingClasses();
     RegisterAnimationClipClasses();
+    // Clips tell the legacy states playing them about changes and their destruction.
+    SetAnimationClipStateHook(&AnimationState::DidModifyClip);
     SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
         return renderer.GetClassID() == ClassID::SpriteRenderer ? static_cast<SpriteRenderer&>(renderer).GetSprite().Get()
                                                                 : nullptr;
