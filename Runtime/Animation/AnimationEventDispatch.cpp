@@ -105,13 +105,13 @@ bool PrepareArguments(ScriptingMethod* method, AnimationEvent& event, ScriptingA
 
 bool FireAnimationEvent(AnimationEvent& event, AnimationState* state, Component& component)
 {
-    PPtr<GameObject> gameObject(component.GetGameObjectPtr());
-    if (!gameObject.Get() || !gameObject->IsActiveInHierarchy())
+    GameObject* go = component.GetGameObjectPtr();
+    if (!go || !go->IsActiveInHierarchy())
         return false;
-    for (int i = 0; GameObject* go = gameObject.Get(); ++i)
+    // Immediate destruction is refused while a method runs, so the game object and its
+    // behaviours outlive the calls; the list itself may grow or shrink, so its size is read anew.
+    for (int i = 0; i < go->GetComponentCount(); ++i)
     {
-        if (i >= go->GetComponentCount())
-            break;
         if (go->GetComponentClassIDAtIndex(i) != ClassID::MonoBehaviour)
             continue;
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(go->GetComponentPtrAtIndex(i));
@@ -135,7 +135,6 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState* state, Component&
         }
         invocation.object = instance;
         invocation.logObject = behaviour->GetInstanceID();
-        PPtr<MonoBehaviour> keep(behaviour);
 
         const bool disabledBefore = GetDisableImmediateDestruction();
         SetDisableImmediateDestruction(true);
@@ -143,8 +142,8 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState* state, Component&
         ScriptingObjectPtr exception = nullptr;
         ScriptingObjectPtr result = invocation.Invoke(&exception);
         SetDisableImmediateDestruction(disabledBefore);
-        if (!exception && result && keep.Get())
-            keep->StartCoroutineIfEnumerator(method, result);
+        if (!exception && result)
+            behaviour->StartCoroutineIfEnumerator(method, result);
         event.stateSender = nullptr;
         managed.Cut();
     }

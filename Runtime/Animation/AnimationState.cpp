@@ -311,14 +311,14 @@ bool AnimationState::UpdateAnimation(double now, Component& owner)
                 break;
             }
             const double length = double(stop) - double(start);
-            const double cycleBase = double(start) + length * std::floor((m_Time - double(start)) / length);
-            const double oldCycleBase = double(start) + length * std::floor((oldTime - double(start)) / length);
             if (w >= stop || w < start)
             {
                 const double d = m_Time - double(start);
                 w = float(double(start) + d - length * std::floor(d / length));
                 if (!events)
                     break;
+                const double cycleBase = double(start) + length * std::floor(d / length);
+                const double oldCycleBase = double(start) + length * std::floor((oldTime - double(start)) / length);
                 const int count = int(m_Clip.Get() ? m_Clip.Get()->GetEvents().size() : 0);
                 if (forward)
                 {
@@ -337,7 +337,7 @@ bool AnimationState::UpdateAnimation(double now, Component& owner)
                 }
             }
             else if (events)
-                FireEvents(w, forward, owner, cycleBase, false);
+                FireEvents(w, forward, owner, double(start) + length * std::floor((m_Time - double(start)) / length), false);
             break;
         }
         case kWrapPingPong:

@@ -158,33 +158,34 @@ private:
     bool FireEvents(float toTime, bool forward, Component& owner, double cycleBase, bool mirrored);
     void FreeCurves();
 
+    // The fields every update reads come first, together.
+    double m_Time = 0.0;
+    double m_LastGlobalTime = 0.0;
+    float m_WrappedTime = 0.0f;
+    float m_SyncedSpeed = 1.0f;
+    float m_Speed = 1.0f;
+    float m_RangeStart = 0.0f;
+    float m_RangeStop = 0.0f;
+    float m_StopTime = 0.0f;
+    float m_FadeOutLength = 0.0f;
+    int m_WrapMode = 0;
+    uint16_t m_Flags = kCursorSearchAgain;
+    // Set when the time is set while events fire, so the update keeps the time the callback set.
+    bool m_TimeSetDuringFiring = false;
+    int m_EventCursor = -1;
+    float m_Weight = 0.0f;
+    float m_FadeTarget = 0.0f;
+    float m_FadeSpeed = 0.0f;
+    int m_Layer = 0;
+    int m_BlendMode = 0;
+    float m_StoppedTime = 0.0f;
+    float m_SavedWeight = 0.0f;
+    uint32_t m_DirtyMask = 3;
     Name m_Name;
     std::string m_ParentName;
     PPtr<AnimationClip> m_Clip;
     AnimationClipStateNode m_ClipNode;
-    float m_RangeStart = 0.0f;
-    float m_RangeStop = 0.0f;
-    double m_Time = 0.0;
-    float m_WrappedTime = 0.0f;
-    double m_LastGlobalTime = 0.0;
-    float m_Weight = 0.0f;
-    float m_FadeTarget = 0.0f;
-    float m_FadeSpeed = 0.0f;
-    float m_FadeOutLength = 0.0f;
-    float m_Speed = 1.0f;
-    float m_SyncedSpeed = 1.0f;
-    float m_StopTime = 0.0f;
-    int m_Layer = 0;
-    int m_WrapMode = 0;
-    int m_BlendMode = 0;
-    int m_EventCursor = -1;
-    float m_StoppedTime = 0.0f;
-    float m_SavedWeight = 0.0f;
     Curves* m_Curves = nullptr;
     std::map<int, bool> m_MixingTransforms;
-    uint32_t m_DirtyMask = 3;
-    uint16_t m_Flags = kCursorSearchAgain;
-    // Set when the time is set while events fire, so the update keeps the time the callback set.
-    bool m_TimeSetDuringFiring = false;
     ScriptingGCHandle m_ScriptHandle = 0;
 };

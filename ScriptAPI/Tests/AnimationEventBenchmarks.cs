@@ -28,7 +28,7 @@ namespace VorelTests
             double warm;
             AnimationCalls.TimeEventDispatch(targets, "OnStep", 100, 1, out warm);
             double reference;
-            double path = AnimationCalls.TimeEventDispatch(targets, "OnStep", 200, 7, out reference);
+            double path = AnimationCalls.TimeEventDispatch(targets, "OnStep", 1000, 7, out reference);
             Console.WriteLine("{0,-56} {1,10:F0} ns {2,10:F0} ns  ratio {3:F2} (bound 1.5)",
                               "animation event into 100 objects / direct invocation", path, reference,
                               reference > 0 ? path / reference : 0);

@@ -37,15 +37,14 @@ void BM_StateUpdateLooping(benchmark::State& state)
     clip->SetCurve("", 23, PPtr<MonoScript>(), "a", &curve);
     Object* owner = Object::Produce(ClassID::Transform, 0, kMemAnimation, kCreateObjectDefault);
 
-    std::vector<std::unique_ptr<AnimationState>> states;
+    std::unique_ptr<AnimationState[]> states(new AnimationState[kStates]);
     std::vector<PlainState> plain(kStates);
     for (int i = 0; i < kStates; ++i)
     {
-        states.emplace_back(new AnimationState());
-        states.back()->Init("Loop", clip, 0.0, kWrapLoop, false);
-        states.back()->SetFlag(AnimationState::kEnabled, true);
-        states.back()->SetWeight(1.0f);
-        states.back()->SetSpeed(1.0f + 0.0001f * float(i));
+        states[size_t(i)].Init("Loop", clip, 0.0, kWrapLoop, false);
+        states[size_t(i)].SetFlag(AnimationState::kEnabled, true);
+        states[size_t(i)].SetWeight(1.0f);
+        states[size_t(i)].SetSpeed(1.0f + 0.0001f * float(i));
         plain[size_t(i)].speed = 1.0f + 0.0001f * float(i);
     }
     const float start = 0.0f, stop = 1.5f;
@@ -55,9 +54,9 @@ void BM_StateUpdateLooping(benchmark::State& state)
         state,
         [&] {
             now += 1.0 / 60.0;
-            for (std::unique_ptr<AnimationState>& s : states)
-                s->UpdateAnimation(now, *static_cast<Component*>(owner));
-            benchmark::DoNotOptimize(states.data());
+            for (int i = 0; i < kStates; ++i)
+                states[size_t(i)].UpdateAnimation(now, *static_cast<Component*>(owner));
+            benchmark::DoNotOptimize(states.get());
         },
         [&] {
             plainNow += 1.0 / 60.0;
@@ -71,7 +70,7 @@ void BM_StateUpdateLooping(benchmark::State& state)
             }
             benchmark::DoNotOptimize(plain.data());
         });
-    states.clear();
+    states.reset();
     DeleteObjectLocked(owner);
     DeleteObjectLocked(clip);
 }
