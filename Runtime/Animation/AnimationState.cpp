@@ -290,7 +290,8 @@ bool AnimationState::UpdateAnimation(double now, Component& owner)
         const bool events = HasFlag(kHasEvents);
         const bool forward = m_SyncedSpeed >= 0.0f;
         const float start = m_RangeStart, stop = m_RangeStop;
-        m_TimeSetDuringFiring = false;
+        if (events)
+            m_TimeSetDuringFiring = false;
         switch (m_WrapMode)
         {
         case kWrapDefault:
@@ -390,9 +391,10 @@ bool AnimationState::UpdateAnimation(double now, Component& owner)
             VOREL_ERROR("Unknown wrapMode");
             break;
         }
-        if (!m_TimeSetDuringFiring)
+        if (!events || !m_TimeSetDuringFiring)
             m_WrappedTime = w;
-        m_TimeSetDuringFiring = false;
+        if (events)
+            m_TimeSetDuringFiring = false;
     }
 
     if (!HasFlag(kAutoStopStarted) && (m_WrapMode == kWrapDefault || m_WrapMode == kWrapOnce))
