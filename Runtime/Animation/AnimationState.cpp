@@ -6,12 +6,14 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace
 {
 const float kUnboundedTime = std::numeric_limits<float>::infinity();
+const int kMaxVisitsAfterEdits = 1 << 16;
 
 int SignOf(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
 
@@ -208,7 +210,7 @@ bool AnimationState::FireEvents(float toTime, bool forward, Component& owner, do
     if (!clip)
         return true;
     AnimationClip::Events& events = clip->GetEventsForLoading();
-    const int count = int(events.size());
+    int count = int(events.size());
     if (GetCursorState() == kCursorSearchAgain)
     {
         SetCursorState(0);
@@ -238,7 +240,8 @@ bool AnimationState::FireEvents(float toTime, bool forward, Component& owner, do
     const int signAtStart = SignOf(m_SyncedSpeed);
     const int step = forward ? 1 : -1;
     // Each pass visits an index at most once, so the loop ends even on a damaged, unsorted list.
-    for (int visited = 0; m_EventCursor >= 0 && m_EventCursor < count && visited < count; ++visited)
+    int limit = count;
+    for (int visited = 0; m_EventCursor >= 0 && m_EventCursor < count && visited < limit; ++visited)
     {
         const int index = m_EventCursor;
         AnimationEvent& event = events[size_t(index)];
@@ -270,8 +273,33 @@ bool AnimationState::FireEvents(float toTime, bool forward, Component& owner, do
             return false;
         }
         m_EventCursor += step;
+        // A callback that added or removed events leaves the index meaningless: the cursor is found
+        // again just past the fired event's time.
         if (count != int(events.size()))
-            return false;
+        {
+            count = int(events.size());
+            int found = -1;
+            if (forward)
+            {
+                for (int i = 0; i < count && found < 0; ++i)
+                    if (events[size_t(i)].time > eventTime)
+                        found = i;
+            }
+            else
+            {
+                for (int i = count - 1; i >= 0 && found < 0; --i)
+                    if (events[size_t(i)].time < eventTime)
+                        found = i;
+            }
+            if (found < 0)
+            {
+                SetCursorState(kCursorNoneAhead);
+                return true;
+            }
+            m_EventCursor = found;
+            // Callbacks that keep adding events ahead cannot hold the update forever.
+            limit = std::min(limit + count, kMaxVisitsAfterEdits);
+        }
     }
     return true;
 }

@@ -425,6 +425,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatePlacement, ::testing::Values(
     PlacementCase{"PingPongWayBack", kWrapPingPong, 0.25f, 1.75}),  // at 0.25 and on the way back
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
+// A callback that adds events to the clip (the list may move): the cursor is found again past the
+// fired event, so the events after it in this update still fire, each once.
+TEST_F(AnimationStateTest, EventsAddedByACallbackAreFoundAgain)
+{
+    MakeClip(1.0f, {0.2f, 0.3f});
+    AnimationState state;
+    Start(state, kWrapOnce);
+    ScopedClip& clip = m_Clip;
+    s_Callback = [&clip](AnimationState&, int index) {
+        if (index != 0)
+            return;
+        for (float t : {0.25f, 0.6f, 0.7f, 0.8f})
+        {
+            AnimationEvent e;
+            e.time = t;
+            clip->AddEvent(e);
+        }
+    };
+    Step(state, 0.5);  // 0.2, then (the list changed) 0.25 and 0.3
+    Step(state, 0.3);
+    std::vector<float> times;
+    for (const Fired& f : s_Fired)
+        times.push_back(f.time);
+    EXPECT_EQ(times, (std::vector<float>{0.2f, 0.25f, 0.3f, 0.6f, 0.7f, 0.8f}));
+    EXPECT_EQ(FiredUpdates(), (std::vector<int>{1, 1, 1, 2, 2, 2}));
+}
+
 // ------------------------------------------------------------------------------ clip hook
 
 TEST_F(AnimationStateTest, ClipChangesReachTheStates)
