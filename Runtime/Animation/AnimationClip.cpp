@@ -18,7 +18,7 @@ namespace
 const float kInfinity = std::numeric_limits<float>::infinity();
 const int kTransformClassID = 4;
 AnimationClipStateHook s_StateHook = nullptr;
-AnimationEventDispatch s_EventDispatch = nullptr;
+AnimationEventDispatch s_EventDispatch = &FireAnimationEvent;
 
 // A list read from a file holds exactly its count.
 template<class T>
@@ -65,12 +65,11 @@ void Widen(std::pair<float, float>& range, float start, float stop)
 
 void SetAnimationClipStateHook(AnimationClipStateHook hook) { s_StateHook = hook; }
 AnimationClipStateHook GetAnimationClipStateHook() { return s_StateHook; }
-void SetAnimationEventDispatch(AnimationEventDispatch dispatch) { s_EventDispatch = dispatch; }
+void SetAnimationEventDispatch(AnimationEventDispatch dispatch) { s_EventDispatch = dispatch ? dispatch : &FireAnimationEvent; }
 
-void FireAnimationEvent(AnimationEvent& event, Component& target, void* state)
+bool FireAnimationEventThroughDispatch(AnimationEvent& event, AnimationState* state, Component& component)
 {
-    if (s_EventDispatch)
-        s_EventDispatch(event, target, state);
+    return s_EventDispatch(event, state, component);
 }
 
 // ---------------------------------------------------------------------------------------- Motion
@@ -152,6 +151,9 @@ void AnimationClip::ClipWasModified(bool clearRuntimeData)
 void AnimationClip::AfterLoad(AwakeFromLoadMode mode)
 {
     Super::AfterLoad(mode);
+    // The states' event cursors walk the list in time order; a damaged file's list may not be.
+    std::stable_sort(m_Events.begin(), m_Events.end(),
+                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     ClipWasModified(false);
 }
 
@@ -339,22 +341,22 @@ void AnimationClip::FireAnimationEvents(float from, float to, Component& target)
         size_t first = 0;
         if (from == 0.0f && m_Events[0].time == 0.0f)
         {
-            ::FireAnimationEvent(m_Events[0], target, nullptr);
+            FireAnimationEventThroughDispatch(m_Events[0], nullptr, target);
             first = 1;
         }
         for (size_t i = first; i < m_Events.size(); ++i)
             if (from < m_Events[i].time && m_Events[i].time <= to)
-                ::FireAnimationEvent(m_Events[i], target, nullptr);
+                FireAnimationEventThroughDispatch(m_Events[i], nullptr, target);
         return;
     }
     // Wrapped around the end: the rest of the old pass, then the new pass up to and with to (the
     // next step starts after to, so an event exactly at to would otherwise never fire).
     for (size_t i = 0; i < m_Events.size(); ++i)
         if (m_Events[i].time > from)
-            ::FireAnimationEvent(m_Events[i], target, nullptr);
+            FireAnimationEventThroughDispatch(m_Events[i], nullptr, target);
     for (size_t i = 0; i < m_Events.size(); ++i)
         if (m_Events[i].time <= to)
-            ::FireAnimationEvent(m_Events[i], target, nullptr);
+            FireAnimationEventThroughDispatch(m_Events[i], nullptr, target);
 }
 
 Kinemor::ClipMuscleConstant* AnimationClip::EnsureMuscleClip()

@@ -102,6 +102,8 @@ struct PPtrCurve
     void Transfer(TransferFunction& transfer);
 };
 
+class AnimationState;
+
 struct AnimationEvent
 {
     float time = 0.0f;
@@ -111,7 +113,7 @@ struct AnimationEvent
     float floatParameter = 0.0f;
     int32_t intParameter = 0;
     int32_t messageOptions = 0;
-    void* stateSender = nullptr; // the legacy state firing the event; not stored
+    AnimationState* stateSender = nullptr; // the legacy state firing the event; not stored
 
     static const char* GetTypeString() { return "AnimationEvent"; }
     template<class TransferFunction>
@@ -230,11 +232,15 @@ typedef void (*AnimationClipStateHook)(AnimationClip* clip, AnimationClipStateLi
 void SetAnimationClipStateHook(AnimationClipStateHook hook);
 AnimationClipStateHook GetAnimationClipStateHook();
 
-// Fires one event at a target component with the state firing it (none from the animator). The
-// dispatch is the legacy animation module's, installed at its start-up; without one nothing fires.
-typedef void (*AnimationEventDispatch)(AnimationEvent& event, Component& target, void* state);
+// Delivers one event to the scripts on the component's game object (AnimationEventDispatch.cpp),
+// with the legacy state firing it (null from the animator): every behaviour with a method of the
+// event's name receives it, in component order. False when the game object is inactive.
+bool FireAnimationEvent(AnimationEvent& event, AnimationState* state, Component& component);
+// Clips and states fire through this dispatch: FireAnimationEvent unless a test installed a
+// recorder (null restores FireAnimationEvent).
+typedef bool (*AnimationEventDispatch)(AnimationEvent& event, AnimationState* state, Component& component);
 void SetAnimationEventDispatch(AnimationEventDispatch dispatch);
-void FireAnimationEvent(AnimationEvent& event, Component& target, void* state);
+bool FireAnimationEventThroughDispatch(AnimationEvent& event, AnimationState* state, Component& component);
 
 // ---- the motion base and the clip
 

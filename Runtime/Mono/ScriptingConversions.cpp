@@ -484,6 +484,18 @@ const char* ScriptingMethodGetName(ScriptingMethod* method) { return mono_method
 int ScriptingMethodGetParamCount(ScriptingMethod* method) { return method->parameterCount; }
 bool ScriptingMethodIsInstance(ScriptingMethod* method) { return method->isInstance; }
 
+ScriptingClassPtr ScriptingMethodGetParamType(ScriptingMethod* method, int index)
+{
+    MonoMethodSignature* signature = method ? mono_method_signature(method->method) : nullptr;
+    if (!signature || index < 0 || uint32_t(index) >= mono_signature_get_param_count(signature))
+        return nullptr;
+    void* iterator = nullptr;
+    MonoType* type = nullptr;
+    for (int i = 0; i <= index; ++i)
+        type = mono_signature_get_params(signature, &iterator);
+    return type ? mono_class_from_mono_type(type) : nullptr;
+}
+
 ScriptingClassPtr ScriptingMethodGetReturnClass(ScriptingMethod* method)
 {
     MonoMethodSignature* signature = mono_method_signature(method->method);

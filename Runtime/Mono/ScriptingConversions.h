@@ -161,6 +161,8 @@ void FormatUnsupportedEnumFieldMessage(std::string& text, ScriptingFieldPtr fiel
 // Method records (ScriptingRegistries.h).
 const char* ScriptingMethodGetName(ScriptingMethod* method);
 int ScriptingMethodGetParamCount(ScriptingMethod* method);
+// The managed class of the method's parameter at index; null past the last one.
+ScriptingClassPtr ScriptingMethodGetParamType(ScriptingMethod* method, int index);
 bool ScriptingMethodIsInstance(ScriptingMethod* method);
 ScriptingClassPtr ScriptingMethodGetReturnClass(ScriptingMethod* method);
 ScriptingClassPtr ScriptingMethodGetFirstParamClass(ScriptingMethod* method, ScriptingTypeRegistry& types);

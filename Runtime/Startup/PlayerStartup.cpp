@@ -36,6 +36,7 @@
 
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Animator/AnimatorClasses.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -204,6 +205,8 @@ bool InitializeEngine()
     RegisterSceneRenderingClasses();
     RegisterAnimationClipClasses();
     RegisterAnimatorClasses();
+    // Clips tell the legacy states playing them about changes and their destruction.
+    SetAnimationClipStateHook(&AnimationState::DidModifyClip);
     SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
         return renderer.GetClassID() == ClassID::SpriteRenderer ? static_cast<SpriteRenderer&>(renderer).GetSprite().Get()
                                                                 : nullptr;

@@ -1,9 +1,10 @@
+using System;
 using System.Runtime.CompilerServices;
 using VorelEngine;
 
 namespace VorelTests
 {
-    // The curve bindings of script fields, reached from the tests; bodies in
+    // The curve bindings of script fields and the delivery of animation events, reached from the tests; bodies in
     // Runtime/Mono/Tests/AnimationCalls.cpp. A bound curve is kept natively under the number Bind
     // answers until Release.
     public static class AnimationCalls
@@ -42,5 +43,34 @@ namespace VorelTests
         // Forgets every bound curve.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Release();
+
+        // Fires one animation event with these parameters at the target's game object, with a
+        // firing state or none; what the dispatch answers (false: the game object is inactive).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool FireEvent(Component target, string function, float floatParameter, int intParameter,
+                                            string data, VorelEngine.Object reference, bool withState);
+
+        // The same with an object reference given by instance ID (one that may not resolve).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool FireEventWithReferenceID(Component target, string function, int referenceID);
+
+        // The address of the native record last fired.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern IntPtr FiredRecord();
+
+        // The record's firing state: 0 none, 1 the state FireEvent gave, 2 another.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int FiringState();
+
+        // Nanoseconds per round of firing one event (a float parameter) at every target, the best
+        // of the runs; reference receives the same for invoking the method found by name on each
+        // target's behaviour directly through an invocation with the same argument. Interleaved.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double TimeEventDispatch(Component[] targets, string function, int rounds, int runs,
+                                                      out double reference);
+
+        // Whether destroying objects immediately is refused now.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool ImmediateDestructionDisabled();
     }
 }

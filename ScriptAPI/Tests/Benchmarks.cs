@@ -142,6 +142,13 @@ namespace VorelTests
                 Physics2DBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=animation: an animation event fired into 100 game objects beside
+            // invoking the same method on the same instances directly.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "animation")
+            {
+                AnimationEventBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=particles: the particle system's with-children playback.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "particles")
             {

@@ -111,7 +111,11 @@ TEST(Clip, RangeIsCachedUntilAChange)
 // ------------------------------------------------------------------------------ events
 
 std::vector<float> s_Fired;
-void RecordEvent(AnimationEvent& event, Component&, void*) { s_Fired.push_back(event.time); }
+bool RecordEvent(AnimationEvent& event, AnimationState*, Component&)
+{
+    s_Fired.push_back(event.time);
+    return true;
+}
 
 class ClipEvents : public ::testing::Test
 {

@@ -1,10 +1,14 @@
 // Bodies of VorelTests.AnimationCalls: script fields bound by the animator's and the legacy
-// animation's curve binding, kept here between calls, and the behaviour's instance address.
+// animation's curve binding, kept here between calls, and the behaviour's instance address; one
+// animation event fired at a component's game object, with what its callbacks can observe.
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -13,6 +17,8 @@
 
 #include <mono/metadata/object.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <vector>
 
@@ -27,6 +33,9 @@ struct Bound
 };
 
 std::vector<Bound> s_Curves;
+// The event being fired and the state firing it.
+AnimationEvent s_Event;
+AnimationState s_State;
 std::map<int, const void*> s_Addresses;
 
 const Bound* CurveAt(int32_t curve)
@@ -143,4 +152,96 @@ void ICall_VorelTests_AnimationCalls_Release()
 {
     s_Curves.clear();
     s_Addresses.clear();
+}
+
+MonoBoolean ICall_VorelTests_AnimationCalls_FireEvent(MonoObject* target, MonoString* function, float floatParameter,
+                                                      int32_t intParameter, MonoString* data, MonoObject* reference,
+                                                      MonoBoolean withState)
+{
+    Component* component = ScriptingObjectTo<Component>(target);
+    if (!component)
+        return false;
+    s_Event = AnimationEvent();
+    s_Event.functionName = function ? ScriptingStringToUTF8(function) : std::string();
+    s_Event.floatParameter = floatParameter;
+    s_Event.intParameter = intParameter;
+    s_Event.data = data ? ScriptingStringToUTF8(data) : std::string();
+    Object* referenced = ScriptingObjectTo<Object>(reference);
+    s_Event.objectReferenceParameter = PPtr<Object>(referenced ? referenced->GetInstanceID() : 0);
+    return FireAnimationEvent(s_Event, withState ? &s_State : nullptr, *component);
+}
+
+MonoBoolean ICall_VorelTests_AnimationCalls_FireEventWithReferenceID(MonoObject* target, MonoString* function,
+                                                                     int32_t referenceID)
+{
+    Component* component = ScriptingObjectTo<Component>(target);
+    if (!component)
+        return false;
+    s_Event = AnimationEvent();
+    s_Event.functionName = function ? ScriptingStringToUTF8(function) : std::string();
+    s_Event.objectReferenceParameter = PPtr<Object>(referenceID);
+    return FireAnimationEvent(s_Event, nullptr, *component);
+}
+
+void* ICall_VorelTests_AnimationCalls_FiredRecord()
+{
+    return &s_Event;
+}
+
+int32_t ICall_VorelTests_AnimationCalls_FiringState()
+{
+    if (!s_Event.stateSender)
+        return 0;
+    return s_Event.stateSender == &s_State ? 1 : 2;
+}
+
+MonoBoolean ICall_VorelTests_AnimationCalls_ImmediateDestructionDisabled()
+{
+    return GetDisableImmediateDestruction();
+}
+
+double ICall_VorelTests_AnimationCalls_TimeEventDispatch(MonoArray* targets, MonoString* function, int32_t rounds,
+                                                        int32_t runs, double* reference)
+{
+    *reference = 0.0;
+    std::vector<Component*> components;
+    std::vector<std::pair<ScriptingMethod*, ScriptingObjectPtr>> direct;
+    const size_t count = targets ? mono_array_length(targets) : 0;
+    AnimationEvent event;
+    event.functionName = function ? ScriptingStringToUTF8(function) : std::string();
+    event.floatParameter = 0.5f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        MonoBehaviour* behaviour = ScriptingObjectTo<MonoBehaviour>(mono_array_get(targets, MonoObject*, i));
+        ScriptingMethod* method = behaviour ? behaviour->FindMethodByName(event.functionName.c_str()) : nullptr;
+        if (!method)
+            return 0.0;
+        components.push_back(behaviour);
+        direct.emplace_back(method, behaviour->GetInstance());
+    }
+    typedef std::chrono::steady_clock Clock;
+    double bestPath = 1e300, bestReference = 1e300;
+    for (int32_t run = 0; run < runs; ++run)
+    {
+        Clock::time_point start = Clock::now();
+        for (int32_t round = 0; round < rounds; ++round)
+            for (Component* component : components)
+                FireAnimationEvent(event, nullptr, *component);
+        bestPath = std::min(bestPath, std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+        start = Clock::now();
+        for (int32_t round = 0; round < rounds; ++round)
+            for (const auto& target : direct)
+            {
+                ScriptingInvocation invocation(target.first);
+                invocation.object = target.second;
+                invocation.arguments.AddFloat(event.floatParameter);
+                ScriptingObjectPtr exception = nullptr;
+                invocation.Invoke(&exception);
+            }
+        bestReference = std::min(bestReference, std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    if (rounds <= 0 || runs <= 0)
+        return 0.0;
+    *reference = bestReference / rounds;
+    return bestPath / rounds;
 }
