@@ -3,18 +3,33 @@
 #include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
 #include "Runtime/Navigation/NavMesh/TiledNavMesh.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-NavTerrainHeightSource* g_TerrainHeightSource = nullptr;
+// The player's source: the terrain module's manager when the module is registered. The sample
+// only reads the heightmap, which changes on the main thread alone, never during a crowd update.
+class TerrainManagerHeightSource : public NavTerrainHeightSource
+{
+public:
+    bool GetInterpolatedHeight(Object* terrainData, const Vector3f& terrainPosition, const Vector3f& point,
+                               float& height) override
+    {
+        ITerrainManager* manager = GetTerrainManager();
+        return manager && manager->GetInterpolatedHeight(terrainData, terrainPosition, point, height);
+    }
+};
+
+TerrainManagerHeightSource g_TerrainManagerSource;
+NavTerrainHeightSource* g_TerrainHeightSource = &g_TerrainManagerSource;
 }
 
 void SetNavTerrainHeightSource(NavTerrainHeightSource* source)
 {
-    g_TerrainHeightSource = source;
+    g_TerrainHeightSource = source ? source : &g_TerrainManagerSource;
 }
 
 NavTerrainHeightSource* GetNavTerrainHeightSource()

@@ -39,8 +39,9 @@ public:
                                        float& height) = 0;
 };
 
-// The source the height queries ask (not owned); null while no terrain module provides one, and
-// the terrain sample is then skipped.
+// The source the height queries ask (not owned). By default, and after setting null, it asks the
+// terrain module's manager (GetTerrainManager); without a terrain module the terrain sample is
+// skipped.
 void SetNavTerrainHeightSource(NavTerrainHeightSource* source);
 NavTerrainHeightSource* GetNavTerrainHeightSource();
 

@@ -3,10 +3,12 @@
 
 #include "Runtime/Navigation/Tests/NavModuleTestSupport.h"
 
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 
 #include <cmath>
 #include <limits>
+#include <list>
 
 using namespace navmodule;
 using namespace navtest;
@@ -216,6 +218,70 @@ INSTANTIATE_TEST_SUITE_P(Table, HeightMeshSample,
                          ::testing::Values(HeightSampleCase{"tie", 2.0f, true, 2.0f}, HeightSampleCase{"terrain nearer", 1.5f, true, 1.5f},
                                            HeightSampleCase{"detail nearer", 2.5f, true, 0.0f},
                                            HeightSampleCase{"no terrain data", 1.0f, false, 0.0f}));
+
+// The terrain module as the default source reaches it: one flat terrain data object.
+struct FlatTerrainManager : ITerrainManager
+{
+    const Object* data = nullptr;
+    float height = 0.0f;
+    NxHeightField* GetHeightField(Heightmap*) override { return nullptr; }
+    int GetMaterialIndex(Heightmap*) override { return 0; }
+    Vector3f GetTerrainSize(Heightmap*) override { return Vector3f(0.0f, 0.0f, 0.0f); }
+    bool GetInterpolatedHeight(const Object* object, const Vector3f&, const Vector3f&, float& h) override
+    {
+        if (object != data)
+            return false;
+        h = height;
+        return true;
+    }
+    void CullAllTerrains(uint32_t) override {}
+    void SetLightmapIndexOnAllTerrains(int) override {}
+    void AddTerrain(NativeTerrain*) override {}
+    void RemoveTerrain(NativeTerrain*) override {}
+    NativeTerrain* GetActiveTerrain() override { return nullptr; }
+    const std::list<NativeTerrain*>& GetTerrainList() override { return terrains; }
+    void ReleaseTerrainVertexBuffers() override {}
+    void RestoreTerrainVertexBuffers() override {}
+    void CollectTreeRenderers(DynamicArray<SceneNode>&, DynamicArray<AABB>&) override {}
+    std::list<NativeTerrain*> terrains;
+};
+
+// Without a source of its own the query asks the terrain module's manager; without a manager the
+// terrain sample is skipped.
+TEST(HeightMeshSample, TheDefaultSourceAsksTheTerrainManager)
+{
+    Owned<NavMesh> terrainData(Produce<NavMesh>());  // any object stands for terrain data here
+    Owned<NavMesh> asset(Produce<NavMesh>());
+    const std::vector<uint8_t> blob = WriteSet(DetailQuad());
+    asset->SetMeshData(blob.data(), blob.size());
+    HeightmapData entry;
+    entry.terrainData = PPtr<Object>(terrainData.object);
+    asset->GetHeightmaps().push_back(entry);
+    asset->Create();
+    ASSERT_NE(nullptr, asset->GetHeightMeshQuery());
+    TerrainSourceScope defaultSource(nullptr);
+    const float offset = asset->GetHeightMeshQuery()->GetVerticalOffset();
+    const NavMeshPolyRef ref = PolyAt(*asset->GetQuery(), 1.0f, 1.0f);
+    const NavMeshTile* tile = nullptr;
+    const NavPolygon* poly = nullptr;
+    ASSERT_EQ(kNavMeshSuccess, asset->GetTiledNavMesh()->ResolvePolygon(ref, &tile, &poly));
+    const float pos[3] = {1.0f, 1.0f - offset, 1.0f};
+
+    ITerrainManager* const registered = GetTerrainManager();
+    SetTerrainManager(nullptr);
+    float height = -100.0f;
+    EXPECT_EQ(kNavMeshSuccess, asset->GetHeightMeshQuery()->GetHeight(tile, poly, pos, &height));
+    EXPECT_FLOAT_EQ(0.0f, height);  // the detail quad alone
+
+    FlatTerrainManager manager;
+    manager.data = terrainData.object;
+    manager.height = 1.5f;
+    SetTerrainManager(&manager);
+    height = -100.0f;
+    EXPECT_EQ(kNavMeshSuccess, asset->GetHeightMeshQuery()->GetHeight(tile, poly, pos, &height));
+    SetTerrainManager(registered);
+    EXPECT_FLOAT_EQ(1.5f, height);  // the terrain, nearer the probe at 1
+}
 
 TEST(HeightMeshSample, WithoutAnySampleTheUnshiftedHeightAndFailure)
 {

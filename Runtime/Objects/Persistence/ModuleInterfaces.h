@@ -133,7 +133,8 @@ class NativeTerrain;
 class NxHeightField;
 // The terrain module as the engine reaches it: the height field and size of a heightmap for the
 // terrain collider, heights for navigation, the terrain pass of camera culling and the enabled
-// terrains. Main thread only.
+// terrains. Main thread only, but for GetInterpolatedHeight, which reads the heightmap alone and
+// also runs on the crowd's workers while the main thread waits for them.
 class ITerrainManager
 {
 public:
