@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animator/BlobReadMeasure.h"
+
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Math/CurveKeyUtility.h"
 #include "Runtime/Meshes/CompressedMesh.h"
@@ -361,9 +363,14 @@ void AnimationClip::FireAnimationEvents(float from, float to, Component& target)
 
 Kinemor::ClipMuscleConstant* AnimationClip::EnsureMuscleClip()
 {
+    return EnsureMuscleClip(m_MuscleClipSize != 0);
+}
+
+Kinemor::ClipMuscleConstant* AnimationClip::EnsureMuscleClip(bool reserveStoredSize)
+{
     if (m_MuscleClip)
         return m_MuscleClip;
-    if (m_MuscleClipSize)
+    if (reserveStoredSize)
         m_ClipAllocator.Reserve(m_MuscleClipSize);
     m_MuscleClip = Kinemor::memory::New<Kinemor::ClipMuscleConstant>(m_ClipAllocator);
     return m_MuscleClip;
@@ -411,7 +418,9 @@ void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
     }
     else if constexpr (TransferFunction::kIsReading || TransferFunction::kIsWriting)
     {
-        Kinemor::ClipMuscleConstant* clip = EnsureMuscleClip();
+        // A read reserves the stored size only when the stream could hold it: a damaged size is
+        // not reserved, and the clip then grows block by block.
+        Kinemor::ClipMuscleConstant* clip = EnsureMuscleClip(ShouldReserveBlob(transfer, m_MuscleClipSize));
         if (clip)
         {
             if constexpr (TransferFunction::kIsReading)

@@ -366,6 +366,7 @@ private:
     void EmptyRangeCache();
     template<class TransferFunction>
     void TransferMuscleClip(TransferFunction& transfer);
+    Kinemor::ClipMuscleConstant* EnsureMuscleClip(bool reserveStoredSize);
 
     int32_t m_AnimationType = kLegacy;
     bool m_Compressed = false;
