@@ -202,7 +202,8 @@ const IdentityCase kIdentityCases[] = {
          {
              HumanPose out = d;
              HumanPoseBlendAdditive(out, p, w, FullMask());
-             EXPECT_EQ(0, std::memcmp(&out, &d, sizeof(HumanPose)));
+             EXPECT_TRUE(SameSelectableParts(out, d));
+             EXPECT_TRUE(SameUntouchedFields(out, d));
          }
      }},
     {"InPlaceEqualsOutOfPlace",
@@ -222,9 +223,9 @@ const IdentityCase kIdentityCases[] = {
              op(first, first, q);
              HumanPose second = q;
              op(second, p, second);
-             EXPECT_EQ(0, std::memcmp(&first, &separate, sizeof(HumanPose)));
+             EXPECT_TRUE(SameSelectableParts(first, separate));
              if (&op != &ops[2])
-                 EXPECT_EQ(0, std::memcmp(&second, &separate, sizeof(HumanPose) - 0)) << "output aliasing b";
+                 EXPECT_TRUE(SameSelectableParts(second, separate)) << "output aliasing b";
          }
      }},
 };

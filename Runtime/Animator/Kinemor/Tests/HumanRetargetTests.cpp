@@ -239,7 +239,8 @@ TEST_P(HumanRetargetRefusalTest, WritesNothing)
     rig.Run(pose, &pose, Avatar());
     EXPECT_EQ(0, std::memcmp(local.data(), rig.local.data(), local.size() * sizeof(xform)));
     EXPECT_EQ(0, std::memcmp(global.data(), rig.global.data(), global.size() * sizeof(xform)));
-    EXPECT_EQ(0, std::memcmp(&work, &rig.work, sizeof(HumanPose)));
+    EXPECT_TRUE(HumanPoseTestSupport::SameSelectableParts(work, rig.work));
+    EXPECT_TRUE(HumanPoseTestSupport::SameUntouchedFields(work, rig.work));
 }
 
 INSTANTIATE_TEST_SUITE_P(Humans, HumanRetargetRefusalTest, ::testing::ValuesIn(kRefusals),
