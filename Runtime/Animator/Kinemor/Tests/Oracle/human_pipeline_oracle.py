@@ -13,6 +13,7 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # the oracles import each other from the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import human_frame_oracle as frame  # noqa: E402
 import human_pose_oracle as arith  # noqa: E402
