@@ -240,7 +240,8 @@ void HumanPoseBlendOverride(HumanPose& destination, const HumanPose& source, flo
     if (weight >= 1.0f)
     {
         ForEachMaskedPart(
-            destination, source, mask, [](const xform&, const xform& s) { return s; }, [](float, float s) { return s; });
+            destination, source, mask, [](const xform&, const xform& s) { return s; },
+            [](float, float s) { return s; });
         return;
     }
     ForEachMaskedPart(

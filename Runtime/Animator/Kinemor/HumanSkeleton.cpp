@@ -68,7 +68,10 @@ void HumanSetBoneFromMuscles(const Human& human, const HumanPose& pose, Skeleton
     if (bone < 0 || bone >= kHumanBoneCount)
         return;
     const int32_t node = human.m_HumanBoneIndex[bone];
-    if (node < 0)
+    const Skeleton* skeleton = human.m_Skeleton.Get();
+    // A node past the skeleton or the pose is skipped like an unmapped bone.
+    if (node < 0 || !skeleton || static_cast<uint32_t>(node) >= skeleton->m_Count ||
+        static_cast<uint32_t>(node) >= localPose.m_Count)
         return;
     float v[3];
     for (int32_t axis = 0; axis < 3; ++axis)
@@ -76,7 +79,7 @@ void HumanSetBoneFromMuscles(const Human& human, const HumanPose& pose, Skeleton
         const int32_t muscle = MuscleFromBone(bone, axis);
         v[axis] = muscle < 0 ? 0.0f : pose.m_DoFArray[muscle];
     }
-    MusclesToNodeRotation(*human.m_Skeleton.Get(), localPose, float4(v[0], v[1], v[2], 0.0f), node);
+    MusclesToNodeRotation(*skeleton, localPose, float4(v[0], v[1], v[2], 0.0f), node);
 }
 
 void HumanPoseToSkeletonRotations(const Human& human, const HumanPose& pose, SkeletonPose& localPose)

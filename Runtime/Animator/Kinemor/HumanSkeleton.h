@@ -17,7 +17,8 @@ namespace Kinemor
 // arm's. The moved muscles become 0.
 void HumanPoseFoldMissingBones(const Human& human, HumanPose& pose);
 // Sets the local rotation of body bone bone's node in localPose from the pose's muscles (an axis
-// without a muscle takes 0); nothing for an unmapped bone or one outside 0-23.
+// without a muscle takes 0); nothing for an unmapped bone, one outside 0-23, or a node past the
+// skeleton or the pose.
 void HumanSetBoneFromMuscles(const Human& human, const HumanPose& pose, SkeletonPose& localPose, int32_t bone);
 // Body bones 1-23 in order (the hips are left alone), then the finger rotations of each present hand.
 // Only rotations change.

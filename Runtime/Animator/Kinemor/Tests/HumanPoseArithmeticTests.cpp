@@ -225,7 +225,9 @@ const IdentityCase kIdentityCases[] = {
              op(second, p, second);
              EXPECT_TRUE(SameSelectableParts(first, separate));
              if (&op != &ops[2])
+             {
                  EXPECT_TRUE(SameSelectableParts(second, separate)) << "output aliasing b";
+             }
          }
      }},
 };

@@ -98,10 +98,11 @@ inline bool SameUntouchedFields(const HumanPose& a, const HumanPose& b)
 // Every selectable part bit for bit (field by field: a goal's padding is not part of it).
 inline bool SameSelectableParts(const HumanPose& a, const HumanPose& b)
 {
+    const size_t fingers = sizeof(float) * kHandDoFCount;
     bool same = std::memcmp(&a.m_RootX, &b.m_RootX, sizeof(xform)) == 0 &&
                 std::memcmp(a.m_DoFArray, b.m_DoFArray, sizeof(a.m_DoFArray)) == 0 &&
-                std::memcmp(a.m_LeftHandPose.m_DoFArray, b.m_LeftHandPose.m_DoFArray, sizeof(float) * kHandDoFCount) == 0 &&
-                std::memcmp(a.m_RightHandPose.m_DoFArray, b.m_RightHandPose.m_DoFArray, sizeof(float) * kHandDoFCount) == 0;
+                std::memcmp(a.m_LeftHandPose.m_DoFArray, b.m_LeftHandPose.m_DoFArray, fingers) == 0 &&
+                std::memcmp(a.m_RightHandPose.m_DoFArray, b.m_RightHandPose.m_DoFArray, fingers) == 0;
     for (size_t goal = 0; goal < kHumanGoalCount; ++goal)
         same = same && std::memcmp(&a.m_GoalArray[goal].m_X, &b.m_GoalArray[goal].m_X, sizeof(xform)) == 0;
     return same;

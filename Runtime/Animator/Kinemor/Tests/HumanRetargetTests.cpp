@@ -53,7 +53,8 @@ struct Rig
 
 xform Avatar()
 {
-    return xform(float4(0.5f, -0.25f, 2.0f, 0), normalize(float4(0.1f, 0.7f, -0.2f, 0.6f)), float4(1.5f, 1.5f, 1.5f, 1));
+    return xform(float4(0.5f, -0.25f, 2.0f, 0), normalize(float4(0.1f, 0.7f, -0.2f, 0.6f)),
+                 float4(1.5f, 1.5f, 1.5f, 1));
 }
 
 TEST(HumanRetargetTest, DefaultPoseLandsTheBodyFrameOnTheIdentity)

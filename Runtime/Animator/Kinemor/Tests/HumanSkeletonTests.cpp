@@ -219,6 +219,17 @@ TEST(HumanWriteTest, UnmappedOrOutOfRangeBoneWritesNothing)
     std::vector<xform> before(humanoid.local->m_X.Get(), humanoid.local->m_X.Get() + humanoid.local->m_Count);
     for (int32_t bone : {int32_t(kChest), -1, kHumanBoneCount})
         HumanSetBoneFromMuscles(*humanoid.human, pose, *humanoid.local, bone);
+
+    // A mapping past the skeleton is skipped, not written into the guard transform after the pose.
+    std::vector<xform> guarded(kHumanoidNodeCount + 1);
+    guarded.back().q = float4(0.6f, 0, 0, 0.8f);
+    SkeletonPose short_;
+    short_.m_Count = kHumanoidNodeCount;
+    short_.m_X.Set(guarded.data());
+    humanoid.human->m_HumanBoneIndex[kSpine] = kHumanoidNodeCount;
+    pose.m_DoFArray[0] = 0.5f;
+    HumanSetBoneFromMuscles(*humanoid.human, pose, short_, kSpine);
+    EXPECT_EQ(guarded.back().q.x, 0.6f);
     EXPECT_EQ(0, std::memcmp(before.data(), humanoid.local->m_X.Get(), before.size() * sizeof(xform)));
 }
 

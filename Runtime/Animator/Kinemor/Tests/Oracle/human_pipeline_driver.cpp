@@ -84,7 +84,8 @@ int main()
     for (uint32_t node = 0; node < skeleton.m_Count; ++node)
     {
         const int32_t axesId = skeleton.m_Node[node].m_AxesId;
-        std::printf("node %d %d", skeleton.m_Node[node].m_ParentId, axesId >= 0 ? skeleton.m_AxesArray[axesId].m_Type : -1);
+        const int32_t type = axesId >= 0 ? skeleton.m_AxesArray[axesId].m_Type : -1;
+        std::printf("node %d %d", skeleton.m_Node[node].m_ParentId, type);
         P4(reference.m_X[node].t);
         P4(reference.m_X[node].q);
         P4(reference.m_X[node].s);
