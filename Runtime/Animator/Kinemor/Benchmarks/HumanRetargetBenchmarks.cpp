@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -203,6 +204,8 @@ struct AvatarJob
     HumanPose pose;
     xform avatar;
     Outputs out;
+    std::thread::id caller;
+    bool ranOnWorker = false;
 };
 
 void* RetargetJob(void* data)
@@ -210,6 +213,7 @@ void* RetargetJob(void* data)
     AvatarJob& job = *static_cast<AvatarJob*>(data);
     RetargetHumanPoseToSkeleton(*job.human, job.pose, nullptr, job.avatar, job.out.work, job.out.localPose,
                                 job.out.globalPose);
+    job.ranOnWorker = std::this_thread::get_id() != job.caller;
     return nullptr;
 }
 
@@ -233,7 +237,9 @@ void BM_RetargetHumanoidJobs(benchmark::State& state)
         jobs.back()->human = humanoid.human;
         jobs.back()->pose = BenchmarkPose(100 + i);
         jobs.back()->avatar = HumanPoseTestSupport::RandomXform(rng, false);
+        jobs.back()->caller = std::this_thread::get_id();
     }
+    int64_t onWorkers = 0;
     JobScheduler scheduler(threads - 1, JobScheduler::kDefaultGroupCount, -1);
     for (auto _ : state)
     {
@@ -242,8 +248,12 @@ void BM_RetargetHumanoidJobs(benchmark::State& state)
             scheduler.SubmitJob(group, RetargetJob, jobs[i].get(), nullptr);
         scheduler.WaitForGroup(group);
         benchmark::ClobberMemory();
+        for (const auto& job : jobs)
+            onWorkers += job->ranOnWorker ? 1 : 0;
     }
     state.SetItemsProcessed(state.iterations() * avatars);
+    // The share of the jobs the workers ran (the rest ran on the waiting thread).
+    state.counters["worker_share"] = double(onWorkers) / double(state.iterations() * avatars);
 }
 BENCHMARK(BM_RetargetHumanoidJobs)->ArgName("threads")->Arg(1)->Arg(2)->UseRealTime();
 } // namespace
