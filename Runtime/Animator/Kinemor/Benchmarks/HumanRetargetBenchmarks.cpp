@@ -198,21 +198,31 @@ BENCHMARK(BM_RetargetReferenceRotationsAndGlobals);
 
 // ---- 100 humanoids as jobs ----
 
-struct AvatarJob
+// Everything one job writes lies inside its own cache lines: the poses are arrays of the record,
+// which starts and ends on a line boundary.
+struct alignas(64) AvatarJob
 {
-    const Human* human;
+    const Human* human = nullptr;
     HumanPose pose;
     xform avatar;
-    Outputs out;
+    HumanPose work;
+    xform local[kHumanoidNodeCount];
+    xform global[kHumanoidNodeCount];
+    SkeletonPose localPose, globalPose;
     std::thread::id caller;
     bool ranOnWorker = false;
+    AvatarJob()
+    {
+        localPose.m_Count = globalPose.m_Count = kHumanoidNodeCount;
+        localPose.m_X.Set(local);
+        globalPose.m_X.Set(global);
+    }
 };
 
 void* RetargetJob(void* data)
 {
     AvatarJob& job = *static_cast<AvatarJob*>(data);
-    RetargetHumanPoseToSkeleton(*job.human, job.pose, nullptr, job.avatar, job.out.work, job.out.localPose,
-                                job.out.globalPose);
+    RetargetHumanPoseToSkeleton(*job.human, job.pose, nullptr, job.avatar, job.work, job.localPose, job.globalPose);
     job.ranOnWorker = std::this_thread::get_id() != job.caller;
     return nullptr;
 }
@@ -228,7 +238,7 @@ void BM_RetargetHumanoidJobs(benchmark::State& state)
         state.SkipWithError("set-up failed");
         return;
     }
-    // Each job's data on its own allocation, so that no two jobs write one cache line.
+    // Each job's data on its own line-aligned allocation, so that no two jobs write one cache line.
     std::vector<std::unique_ptr<AvatarJob>> jobs;
     std::mt19937 rng(4);
     for (int i = 0; i < avatars; ++i)
