@@ -2,8 +2,13 @@
 // the memory manager counting live blocks, no label's count moves while they run.
 
 #include "Runtime/Animator/Kinemor/AxesSetup.h"
+#include "Runtime/Animator/Kinemor/HumanPoseArithmetic.h"
+#include "Runtime/Animator/Kinemor/HumanRetarget.h"
+#include "Runtime/Animator/Kinemor/HumanSkeleton.h"
 #include "Runtime/Animator/Kinemor/MuscleSpace.h"
 #include "Runtime/Animator/Kinemor/Skeleton.h"
+#include "Runtime/Animator/Kinemor/TestSupport/SupportHumanoid.h"
+#include "Runtime/Animator/Kinemor/Tests/HumanPoseTestSupport.h"
 #include "Runtime/Animator/Kinemor/Tests/KinemorTestSupport.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -121,5 +126,49 @@ TEST(KinemorAllocation, ASkeletonFromAnAllocatorIsNotAskedAgainByThePasses)
     allocator.Deallocate(skeleton->m_ID.Get());
     allocator.Deallocate(skeleton->m_Node.Get());
     allocator.Deallocate(skeleton);
+}
+
+// The human pose operations and the retargeting, as an evaluation job runs them per avatar.
+TEST(KinemorAllocation, HumanPoseOperationsAllocateNothing)
+{
+    HumanoidTestSupport::SupportHumanoid humanoid;
+    ASSERT_TRUE(humanoid.RunBuilderSequence());
+    const Human& human = *humanoid.human;
+    std::mt19937 rng(186);
+    HumanPose a, b, out, work;
+    HumanPoseTestSupport::RandomPose(a, rng, false);
+    HumanPoseTestSupport::RandomPose(b, rng, false);
+    HumanPoseMask mask;
+    FullHumanPoseMask(mask);
+    std::vector<xform> local(HumanoidTestSupport::kHumanoidNodeCount), global(local.size());
+    SkeletonPose localPose, globalPose;
+    localPose.m_Count = globalPose.m_Count = static_cast<uint32_t>(local.size());
+    localPose.m_X.Set(local.data());
+    globalPose.m_X.Set(global.data());
+
+    GetMemoryManager().SetLiveAllocationCounting(true);
+    const LiveCounts before;
+    for (int round = 0; round < 3; ++round)
+    {
+        HumanPoseAdd(out, a, b);
+        HumanPoseSub(out, out, b);
+        HumanPoseWeight(out, out, 0.5f);
+        HumanPoseMirror(out);
+        const HumanPose* poses[] = {&a, &b, &out};
+        const float weights[] = {0.2f, 0.3f, 0.4f};
+        HumanPoseBlend(work, poses, weights, 3);
+        HumanPoseBlendOverride(work, a, 0.4f, mask);
+        HumanPoseBlendAdditive(work, b, 0.4f, mask);
+        HumanPoseFoldMissingBones(human, work);
+        HumanPoseToSkeletonRotations(human, work, localPose);
+        float4 q;
+        RotationToAxesFrame(q, human, 3, a.m_RootX.q);
+        RotationFromAxesFrame(q, human, 3, q);
+        RetargetHumanPoseToSkeleton(human, a, round == 1 ? &b : nullptr, b.m_RootX, out, localPose, globalPose);
+    }
+    const LiveCounts after;
+    GetMemoryManager().SetLiveAllocationCounting(false);
+    for (int label = 0; label <= kMemLabelCount; ++label)
+        EXPECT_EQ(after.counts[label], before.counts[label]) << GetMemoryLabelName(static_cast<MemoryLabel>(label));
 }
 } // namespace KinemorAllocationTests
