@@ -363,11 +363,12 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
     if (messageIndex < 0)
         return;
     const MessageHandlerRegistry& registry = GetMessageHandlerRegistry();
+    const MessageHandlerRegistry::ReceiverClasses receivers = registry.GetReceiverClasses(messageIndex);
     // The bounds are re-read after every call: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int recorded = m_Component[i].first;
-        if (!registry.HasMessageCallback(recorded, messageIndex))
+        if (!receivers.Has(recorded))
             continue;
         Component* component = m_Component[i].second.Get();
         if (!component)
@@ -375,7 +376,7 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
         // Handlers cast the receiver to their class: the object's own class picks them (the
         // recorded copy of damaged data may name another class until the load's repair).
         const int classID = component->GetCachedClassID();
-        if (classID == recorded || registry.HasMessageCallback(classID, messageIndex))
+        if (classID == recorded || receivers.Has(classID))
             registry.GetClassHandlers(classID)->Invoke(component, messageIndex, data);
     }
 }

@@ -76,11 +76,12 @@ void MessageHandlerRegistry::SetMessageCallbackBit(int classID, int messageIndex
 {
     if (classID < 0 || classID >= m_ClassCount || messageIndex < 0 || messageIndex >= m_MessageCount)
         return;
-    const size_t bit = size_t(classID) + size_t(messageIndex) * size_t(m_ClassCount);
+    uint64_t& word = m_Bits[size_t(messageIndex) * m_WordsPerMessage + (size_t(classID) >> 6)];
+    const uint64_t bit = uint64_t(1) << (classID & 63);
     if (enabled)
-        m_Bits[bit >> 6] |= uint64_t(1) << (bit & 63);
+        word |= bit;
     else
-        m_Bits[bit >> 6] &= ~(uint64_t(1) << (bit & 63));
+        word &= ~bit;
 }
 
 bool MessageHandlerRegistry::WillHandleMessage(Object* receiver, int classID, int messageIndex) const
@@ -217,8 +218,8 @@ void FinalizeMessageHandlers()
     MessageHandlerRegistry& registry = *s_Registry;
     registry.m_Handlers = table;
     registry.m_ClassCount = int(table.size());
-    const size_t bitCount = size_t(registry.m_ClassCount) * size_t(registry.m_MessageCount);
-    registry.m_Bits.assign((bitCount + 63) / 64, 0);
+    registry.m_WordsPerMessage = (size_t(registry.m_ClassCount) + 63) / 64;
+    registry.m_Bits.assign(registry.m_WordsPerMessage * size_t(registry.m_MessageCount), 0);
 
     for (int c = 0; c < registry.m_ClassCount; ++c)
     {

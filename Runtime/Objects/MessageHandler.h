@@ -3,7 +3,7 @@
 // Named engine messages and the per-class handler registry. Identifiers are numbered during engine
 // initialisation (CreateMessageHandlerRegistry), classes register native handlers from their static
 // initialisers, and FinalizeMessageHandlers (graphics start-up) merges them down the class tree
-// into a bit table, so dispatch is one bit test and an indexed call. Start-up runs on the main
+// into a bit table (a row of class bits per message), so dispatch is one bit test and an indexed call. Start-up runs on the main
 // thread; afterwards the registry is read-only and read by the main thread.
 
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -79,12 +79,32 @@ public:
     // -1 for a name that is not in the table.
     int GetMessageIndex(const char* name) const;
 
+    // One message's bits of every class, looked up once per send: each receiver is then one compare
+    // and one bit test. The row is the registry's own storage, so a bit switched later is seen.
+    struct ReceiverClasses
+    {
+        const uint64_t* row = nullptr;
+        unsigned classCount = 0;
+
+        bool Has(int classID) const
+        {
+            return unsigned(classID) < classCount && ((row[unsigned(classID) >> 6] >> (unsigned(classID) & 63)) & 1);
+        }
+    };
+    // Empty (receives nothing) for an index outside the table.
+    ReceiverClasses GetReceiverClasses(int messageIndex) const
+    {
+        ReceiverClasses receivers;
+        if (messageIndex >= 0 && messageIndex < m_MessageCount && m_ClassCount > 0)
+        {
+            receivers.row = m_Bits.data() + size_t(messageIndex) * m_WordsPerMessage;
+            receivers.classCount = unsigned(m_ClassCount);
+        }
+        return receivers;
+    }
     bool HasMessageCallback(int classID, int messageIndex) const
     {
-        if (classID < 0 || classID >= m_ClassCount || messageIndex < 0 || messageIndex >= m_MessageCount)
-            return false;
-        const size_t bit = size_t(classID) + size_t(messageIndex) * size_t(m_ClassCount);
-        return (m_Bits[bit >> 6] >> (bit & 63)) & 1;
+        return GetReceiverClasses(messageIndex).Has(classID);
     }
     // Lets a module switch a class's reception of a message on or off after finalisation.
     void SetMessageCallbackBit(int classID, int messageIndex, bool enabled);
@@ -100,7 +120,9 @@ private:
     friend void CreateMessageHandlerRegistry();
     friend void FinalizeMessageHandlers();
 
+    // Message-major: each message's row starts on a word of its own (m_WordsPerMessage words).
     std::vector<uint64_t> m_Bits;
+    size_t m_WordsPerMessage = 0;
     std::vector<ClassMessageHandlers> m_Handlers;
     int m_ClassCount = 0;
     int m_MessageCount = 0;

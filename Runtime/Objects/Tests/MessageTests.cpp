@@ -1,6 +1,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/Tests/GameObjectTestClasses.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -230,4 +231,70 @@ TEST_F(MessageRegistry, ConflictingDefinitionsAreLoggedAndTheFirstStays)
     EXPECT_EQ(registry.GetMessageParameterCode(Messages::OnTriggerEnter.messageID), int(ClassID::Collider));
     EXPECT_EQ(s_Conflict.messageID, Messages::OnTriggerEnter.messageID);
     FinalizeMessageHandlers();
+}
+
+namespace
+{
+std::vector<std::pair<Object*, std::string>> s_ReceivedByObject;
+
+void ObjectReceiverHandler(Object* receiver, int messageIndex, MessageData&)
+{
+    s_ReceivedByObject.emplace_back(receiver, GetMessageHandlerRegistry().GetMessageName(messageIndex));
+}
+}
+
+// Dispatch through a game object: the receivers are the components whose class, or a base of it,
+// registered the handler, in component order, including a component added after the table was
+// built; switching one class's bit off leaves the other classes and the other messages as they were.
+TEST_F(MessageRegistry, GameObjectMessagesReachDerivedClassesInComponentOrder)
+{
+    using namespace ObjectModelTestClasses;
+    RegisterMessageHandler(ClassID::Component, Messages::OnTransformChanged, &ObjectReceiverHandler, kMessageParamInt);
+    RegisterMessageHandler(ClassID::Behaviour, Messages::OnLayersChanged, &ObjectReceiverHandler, 0);
+    FinalizeMessageHandlers();
+
+    GameObject* gameObject = MakeGameObject("Receivers");
+    ScopedHierarchy guard(gameObject);
+    Transform* transform = gameObject->QueryComponent<Transform>();
+    WindZone* firstZone = AddTestComponent<WindZone>(*gameObject);
+    Tree* tree = AddTestComponent<Tree>(*gameObject);
+    WindZone* secondZone = AddTestComponent<WindZone>(*gameObject);
+    ASSERT_NE(transform, nullptr);
+    // The classes lie in different words of a message's row (4, 182, 193).
+    ASSERT_LT(int(ClassID::Transform), 64);
+    ASSERT_GE(int(WindZone::kClassID), 128);
+
+    using Calls = std::vector<std::pair<Object*, std::string>>;
+    MessageData data(kMessageParamInt, 1);
+    s_ReceivedByObject.clear();
+    gameObject->SendMessage(Messages::OnLayersChanged, data);
+    EXPECT_EQ(s_ReceivedByObject, (Calls{{firstZone, "OnLayersChanged"}, {secondZone, "OnLayersChanged"}}));
+
+    s_ReceivedByObject.clear();
+    gameObject->SendMessage(Messages::OnTransformChanged, data);
+    EXPECT_EQ(s_ReceivedByObject, (Calls{{transform, "OnTransformChanged"}, {firstZone, "OnTransformChanged"},
+                                 {tree, "OnTransformChanged"}, {secondZone, "OnTransformChanged"}}));
+
+    Tree* lateTree = AddTestComponent<Tree>(*gameObject);
+    WindZone* lateZone = AddTestComponent<WindZone>(*gameObject);
+    s_ReceivedByObject.clear();
+    gameObject->SendMessage(Messages::OnLayersChanged, data);
+    EXPECT_EQ(s_ReceivedByObject,
+              (Calls{{firstZone, "OnLayersChanged"}, {secondZone, "OnLayersChanged"}, {lateZone, "OnLayersChanged"}}));
+
+    MessageHandlerRegistry& registry = GetMessageHandlerRegistry();
+    registry.SetMessageCallbackBit(WindZone::kClassID, Messages::OnTransformChanged.messageID, false);
+    s_ReceivedByObject.clear();
+    gameObject->SendMessage(Messages::OnTransformChanged, data);
+    gameObject->SendMessage(Messages::OnLayersChanged, data);
+    EXPECT_EQ(s_ReceivedByObject, (Calls{{transform, "OnTransformChanged"}, {tree, "OnTransformChanged"},
+                                 {lateTree, "OnTransformChanged"}, {firstZone, "OnLayersChanged"},
+                                 {secondZone, "OnLayersChanged"}, {lateZone, "OnLayersChanged"}}));
+    EXPECT_FALSE(registry.HasMessageCallback(WindZone::kClassID, Messages::OnTransformChanged.messageID));
+    EXPECT_TRUE(registry.HasMessageCallback(Tree::kClassID, Messages::OnTransformChanged.messageID));
+    EXPECT_TRUE(registry.HasMessageCallback(WindZone::kClassID, Messages::OnLayersChanged.messageID));
+    // Out of the table: no class, no message.
+    EXPECT_FALSE(registry.HasMessageCallback(-1, Messages::OnLayersChanged.messageID));
+    EXPECT_FALSE(registry.HasMessageCallback(registry.GetClassCount(), Messages::OnLayersChanged.messageID));
+    EXPECT_FALSE(registry.HasMessageCallback(WindZone::kClassID, registry.GetMessageCount()));
 }
