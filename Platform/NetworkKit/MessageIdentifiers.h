@@ -29,6 +29,12 @@ enum DefaultMessageIDTypes : unsigned char
     ID_NAT_CONNECTION_TO_TARGET_LOST = 71,
     ID_NAT_PUNCHTHROUGH_FAILED = 73,
     ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
+    // A plug-in's unconnected datagram (RakPeerInterface::SendUnconnected), the bytes after the ID.
+    ID_UNCONNECTED_DATAGRAM = 105,
+    // NAT-type detection: the client's request (its bound address) and its report of the probes
+    // that arrived; the service answers ID_NAT_TYPE_DETECTION_RESULT.
+    ID_NAT_TYPE_DETECTION_REQUEST = 106,
+    ID_NAT_TYPE_DETECTION_REPORT = 107,
     ID_NAT_TYPE_DETECTION_RESULT = 108,
     ID_USER_PACKET_ENUM = 127
 };

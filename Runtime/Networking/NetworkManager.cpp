@@ -1,5 +1,6 @@
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/ConnectionTester.h"
 
 #include "Platform/NetworkKit/MessageIdentifiers.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -32,6 +33,7 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Sup
 
 NetworkManager::~NetworkManager()
 {
+    delete m_ConnTester;
     if (m_Peer)
     {
         if (m_UseNat && m_Punchthrough)
@@ -41,6 +43,32 @@ NetworkManager::~NetworkManager()
     m_PingThread.Stop();
     for (PingTime* ping : m_PingQueue)
         ping->Release();
+}
+
+ConnectionTester& NetworkManager::EnsureConnectionTester()
+{
+    if (!m_ConnTester)
+        m_ConnTester = new ConnectionTester(*this, m_ConnTesterAddress);
+    return *m_ConnTester;
+}
+
+void NetworkManager::SetConnTesterAddress(const SystemAddress& address)
+{
+    m_ConnTesterAddress = address;
+    EnsureConnectionTester().SetAddress(address);
+    m_ConnTesterStatus = kConnTestUndetermined;
+}
+
+int NetworkManager::TestConnection(bool forceNATTest, bool forceTest)
+{
+    // A stored error holds for the tester's hold from the start of the failed test, then a new
+    // test runs.
+    const bool errorExpired = m_ConnTesterStatus == kConnTestError && m_ConnTester &&
+                              m_ConnTester->SecondsSinceStart() >= ConnectionTester::kErrorHoldSeconds;
+    if (m_ConnTesterStatus != kConnTestUndetermined && !forceTest && !errorExpired)
+        return m_ConnTesterStatus;
+    m_ConnTesterStatus = EnsureConnectionTester().RunTest(forceNATTest);
+    return m_ConnTesterStatus;
 }
 
 void NetworkManager::AfterLoad(AwakeFromLoadMode mode)
@@ -1038,7 +1066,17 @@ void NetworkManager::ProcessPacket(Packet* packet)
             SendScriptMessage(Messages::OnFailedToConnect, id);
             break;
         case ID_NEW_INCOMING_CONNECTION:
-            if (m_PeerType == kServer)
+            if (m_ConnTester && IsSet(m_ConnTesterAddress) && sender == m_ConnTesterAddress)
+            {
+                // The tester reached this peer's port: the public-address test succeeded.
+                if (m_ConnTester->GetTestKind() == ConnectionTester::kPublicAddressTest)
+                {
+                    m_ConnTesterStatus = kConnTestPublicIPIsConnectable;
+                    m_ConnTester->ReportConnectable();
+                }
+                m_Peer->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
+            }
+            else if (m_PeerType == kServer)
                 NetworkInfo(FormatString("New connection established (%s)", sender.ToString().c_str()));
             else
             {
@@ -1177,6 +1215,8 @@ void NetworkManager::FrameUpdate()
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = m_MessageQueueRunning && ++processed < kMaxPacketsPerFrame ? m_Peer->Receive() : nullptr;
     }
+    if (m_ConnTester)
+        m_ConnTesterStatus = m_ConnTester->Update();
     if (m_Peer->IsActive())
     {
         const double now = RealTime();
@@ -1218,6 +1258,9 @@ void NetworkManager::ResetSettings()
 void NetworkManager::BeforeQuit()
 {
     Disconnect(100, false);
+    delete m_ConnTester;
+    m_ConnTester = nullptr;
+    m_ConnTesterStatus = kConnTestUndetermined;
     ResetSettings();
     m_PingThread.Stop();
     for (PingTime* ping : m_PingQueue)
