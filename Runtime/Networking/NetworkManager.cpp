@@ -1,6 +1,7 @@
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Networking/ConnectionTester.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 
 #include "Platform/NetworkKit/MessageIdentifiers.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -276,6 +277,12 @@ int NetworkManager::ConnectToGuid(const RakNetGUID& guid, int listenPort, const 
 
 void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
 {
+    // The host's row goes before the peer shuts down.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->DisconnectQueryPeer();
+    }
     m_Peer->Shutdown(unsigned(timeoutMS < 0 ? 0 : timeoutMS), 0, LOW_PRIORITY);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendScriptMessage(Messages::OnDisconnectedFromServer, ID_DISCONNECTION_NOTIFICATION);
@@ -964,6 +971,13 @@ void NetworkManager::ProcessPacket(Packet* packet)
     int id = packet->length > 0 ? packet->data[0] : -1;
     if (id == ID_TIMESTAMP && packet->length > 9)
         id = packet->data[9];
+    // The master server talks to this peer for a host's registration.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+        if (IsSet(masterServer->GetMasterServerAddress()) && sender == masterServer->GetMasterServerAddress())
+        {
+            masterServer->ProcessPacket(packet);
+            return;
+        }
     if (!m_RefusedSenders.empty() && m_RefusedSenders.count(sender))
     {
         if (id != ID_NEW_INCOMING_CONNECTION && id != ID_CONNECTION_REQUEST_ACCEPTED)
@@ -1284,6 +1298,8 @@ void RegisterNetworkClasses()
         RegisterClassImplementation(NetworkManager::GetClassImplementation());
     if (!HasClassImplementation(NetworkView::kClassID))
         RegisterClassImplementation(NetworkView::GetClassImplementation());
+    if (!HasClassImplementation(MasterServerInterface::kClassID))
+        RegisterClassImplementation(MasterServerInterface::GetClassImplementation());
 }
 } // namespace
 

@@ -25,6 +25,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         const bool hasValue = i + 1 < argc;
         if (flag == "--verbose")
             options.verbose = true;
+        else if (flag == "--seed-malformed")
+            options.seedMalformed = true;
         else if (!hasValue)
         {
             error = "missing value after " + flag;
@@ -42,6 +44,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.timeLimitSeconds = std::atof(argv[++i]);
         else if (flag == "--hostile")
             options.hostile = argv[++i];
+        else if (flag == "--seed-type")
+            options.seedType = argv[++i];
+        else if (flag == "--seed-rows")
+            options.seedRows = std::atoi(argv[++i]);
+        else if (flag == "--redirect")
+            options.redirect = argv[++i];
+        else if (flag == "--message")
+            options.message = argv[++i];
         else
         {
             error = "unknown option " + flag;
@@ -53,7 +63,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         error = "no --role given";
         return false;
     }
-    if (options.port < 0 || options.port > 65534 || !(options.timeLimitSeconds > 0))
+    if (options.port < 0 || options.port > 65534 || !(options.timeLimitSeconds > 0) || options.seedRows < 0 ||
+        options.seedRows > 10000)
     {
         error = "port or time limit out of range";
         return false;

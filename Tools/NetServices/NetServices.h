@@ -1,7 +1,7 @@
 #pragma once
 
 // The outside services of multiplayer games, as test hosts on the network kit: the connection
-// tester (this file's first role) with its NAT-type detection. Each role checks every message it
+// tester with its NAT-type detection and the master server. Each role checks every message it
 // receives (sizes, counts, senders), refuses a malformed one with one log line and closes that
 // connection, logs one line per message when verbose, and ends on SIGINT/SIGTERM or after its
 // time limit. Nothing in the engine names these hosts.
@@ -25,6 +25,15 @@ struct Options
     double timeLimitSeconds = 120.0;
     // Damaged replies for the tests of the clients' input checks ("" none).
     std::string hostile;
+    // Master server: rows put into a table before it listens ("Seed <i>" hosts), plus one row with
+    // a 20-byte address cell and one without a GUID when seedMalformed.
+    std::string seedType;
+    int seedRows = 0;
+    bool seedMalformed = false;
+    // Master server: every new connection gets a redirect (201) to "host:port,host:port" (the new
+    // master server, the new facilitator) and a text message (202).
+    std::string redirect;
+    std::string message;
 };
 
 // Parses "--role R --address A --port P --second-address B --verbose --time-limit S --hostile H";
@@ -34,6 +43,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 // Runs the role until a signal or the time limit; answers the exit status. The role prints
 // "PORT <n>" once it listens.
 int RunConnectionTester(const Options& options);
+int RunMasterServer(const Options& options);
 
 // Logging shared by the roles: one line to standard error, flushed.
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

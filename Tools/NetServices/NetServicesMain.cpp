@@ -1,7 +1,8 @@
 // The test services' program:
 //
-//   NetServices --role tester [--address A] [--port P] [--second-address B] [--verbose]
-//               [--time-limit S] [--hostile H]
+//   NetServices --role tester|master [--address A] [--port P] [--verbose] [--time-limit S]
+//               [--hostile H] [--second-address B] (tester)
+//               [--seed-type T --seed-rows N] [--seed-malformed] [--redirect M:P,F:P] [--message T] (master)
 //
 // Exit status 0 after a signal or the time limit, 1 when the role cannot start, 2 on a usage error.
 
@@ -27,6 +28,12 @@ int main(int argc, char** argv)
         if (options.port == 0)
             options.port = 10737;
         return NetServices::RunConnectionTester(options);
+    }
+    if (options.role == "master")
+    {
+        if (options.port == 0)
+            options.port = 23466;
+        return NetServices::RunMasterServer(options);
     }
     std::fprintf(stderr, "NetServices: unknown role %s\n", options.role.c_str());
     return 2;
