@@ -306,6 +306,7 @@ void MasterServerInterface::DisconnectQueryPeer()
 void MasterServerInterface::RefuseMasterServer(const SystemAddress& sender, const char* text)
 {
     VOREL_ERROR(FormatString("%s (%s); closing the connection", text, sender.ToString().c_str()).c_str());
+    m_RefusedSender = sender;
     m_QueryPeer->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
     if (NetworkManager* manager = GetNetworkManagerPtr())
         manager->GetPeer()->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
@@ -368,6 +369,13 @@ void MasterServerInterface::ProcessPacket(Packet* packet)
     const SystemAddress& sender = packet->systemAddress;
     const int id = packet->length > 0 ? packet->data[0] : -1;
     NetworkManager* manager = GetNetworkManagerPtr();
+    // What a refused master server still had queued is discarded until it is connected again.
+    if (!m_RefusedSender.IsUnassigned() && sender == m_RefusedSender)
+    {
+        if (id != ID_CONNECTION_REQUEST_ACCEPTED)
+            return;
+        m_RefusedSender = UNASSIGNED_SYSTEM_ADDRESS;
+    }
     switch (id)
     {
         case ID_CONNECTION_REQUEST_ACCEPTED:
@@ -541,6 +549,7 @@ void MasterServerInterface::BeforeQuit()
         m_RegistrationPeer = nullptr;
     }
     m_HostList.clear();
+    m_RefusedSender = UNASSIGNED_SYSTEM_ADDRESS;
     m_Address = SystemAddress(0u, kDefaultMasterServerPort);
     m_GameType.clear();
     m_GameName.clear();

@@ -137,6 +137,8 @@ private:
     NetworkKit::DatabaseCellUpdate m_HostData[kHostDataCells];
     bool m_DedicatedServer = false;
     int64_t m_LastHostListRequest = 0;
+    // The master server refused last: its queued packets are dropped until it connects again.
+    NetworkKit::SystemAddress m_RefusedSender = NetworkKit::UNASSIGNED_SYSTEM_ADDRESS;
     Clock m_Clock;
 };
 
