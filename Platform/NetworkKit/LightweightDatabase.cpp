@@ -147,7 +147,7 @@ bool Table::ReadCell(BitStream& in, ColumnType type, Cell& cell)
         case BINARY:
         {
             uint32_t length = 0;
-            if (!in.Read(length) || BitSize_t(length) * 8 > in.GetNumberOfUnreadBits())
+            if (!in.Read(length) || uint64_t(length) * 8 > uint64_t(in.GetNumberOfUnreadBits()))
                 return false;
             std::string bytes(length, '\0');
             if (length && !in.Read(&bytes[0], length))
@@ -179,7 +179,7 @@ bool Table::Deserialize(BitStream& in)
     Clear();
     uint32_t columns = 0;
     // A column takes at least 24 bits (an empty name and its type).
-    if (!in.Read(columns) || BitSize_t(columns) * 24 > in.GetNumberOfUnreadBits())
+    if (!in.Read(columns) || uint64_t(columns) * 24 > uint64_t(in.GetNumberOfUnreadBits()))
         return false;
     for (uint32_t i = 0; i < columns; ++i)
     {
@@ -193,8 +193,8 @@ bool Table::Deserialize(BitStream& in)
     }
     uint32_t rows = 0;
     // A row takes at least its identifier and one bit per cell.
-    const BitSize_t rowBits = 32 + BitSize_t(columns);
-    if (!in.Read(rows) || BitSize_t(rows) * rowBits > in.GetNumberOfUnreadBits())
+    const uint64_t rowBits = 32 + uint64_t(columns);
+    if (!in.Read(rows) || uint64_t(rows) * rowBits > uint64_t(in.GetNumberOfUnreadBits()))
     {
         Clear();
         return false;

@@ -297,6 +297,14 @@ void MasterServerInterface::UnregisterHost()
     m_Registered = false;
 }
 
+void MasterServerInterface::OnManagerPeerDestroyed(RakPeerInterface* peer)
+{
+    if (!peer || peer != m_RegistrationPeer)
+        return;
+    peer->DetachPlugin(&m_RegistrationClient);
+    m_RegistrationPeer = nullptr;
+}
+
 void MasterServerInterface::DisconnectQueryPeer()
 {
     m_QueryPeer->Shutdown(200, 0, LOW_PRIORITY);
@@ -500,7 +508,7 @@ void MasterServerInterface::ProcessPacket(Packet* packet)
             uint8_t skip = 0;
             int32_t length = 0;
             if (!stream.Read(skip) || !stream.Read(length) || length < 0 ||
-                BitSize_t(length) * 8 > stream.GetNumberOfUnreadBits())
+                uint64_t(length) * 8 > uint64_t(stream.GetNumberOfUnreadBits()))
             {
                 RefuseMasterServer(sender, "Malformed message from master server");
                 break;

@@ -80,6 +80,8 @@ public:
     void UnregisterHost();
     void DisconnectQueryPeer();
     void ProcessPacket(NetworkKit::Packet* packet);
+    // The network manager's peer is going away: the registration client forgets it.
+    void OnManagerPeerDestroyed(NetworkKit::RakPeerInterface* peer);
 
     // Settings.
     std::string GetMasterServerAddressText() const { return m_Address.ToString(false); }

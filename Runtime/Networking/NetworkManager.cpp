@@ -37,6 +37,8 @@ NetworkManager::~NetworkManager()
     delete m_ConnTester;
     if (m_Peer)
     {
+        if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+            masterServer->OnManagerPeerDestroyed(m_Peer);
         if (m_UseNat && m_Punchthrough)
             m_Peer->DetachPlugin(m_Punchthrough->GetPlugin());
         RakPeerInterface::DestroyInstance(m_Peer);
@@ -53,7 +55,7 @@ ConnectionTester& NetworkManager::EnsureConnectionTester()
     return *m_ConnTester;
 }
 
-void NetworkManager::SetConnTesterAddress(const SystemAddress& address)
+void NetworkManager::SetConnectionTesterAddress(const SystemAddress& address)
 {
     m_ConnTesterAddress = address;
     EnsureConnectionTester().SetAddress(address);

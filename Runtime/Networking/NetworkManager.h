@@ -214,7 +214,7 @@ public:
     void SetFacilitatorAddress(const NetworkKit::SystemAddress& address) { m_FacilitatorAddress = address; }
     NetworkKit::SystemAddress GetConnTesterAddress() const { return m_ConnTesterAddress; }
     // Stores the address, creates the tester when needed and resets it and the stored result.
-    void SetConnTesterAddress(const NetworkKit::SystemAddress& address);
+    void SetConnectionTesterAddress(const NetworkKit::SystemAddress& address);
     // The stored result unless a test is forced (or a stored error is older than the tester's
     // hold); otherwise the result of a new test (-1 while it runs).
     int TestConnection(bool forceNATTest, bool forceTest);

@@ -35,6 +35,7 @@ const Table::ColumnType kHostTypes[8] = {Table::NUMERIC, Table::STRING,  Table::
 // Most rows one connection may hold, and in all.
 const size_t kRowsPerConnection = 16;
 const size_t kMaxRows = 20000;
+const size_t kMaxTables = 256;
 
 bool ParseAddress(const std::string& text, SystemAddress& address)
 {
@@ -307,6 +308,8 @@ private:
                 for (int i = 0; i < 8; ++i)
                     if (update.cells[i].columnName != kHostColumns[i] || update.cells[i].columnType != kHostTypes[i])
                         return Refuse(packet, "a cell that is not the host cell of its place");
+                if (!m_Tables.count(update.tableName) && m_Tables.size() >= kMaxTables)
+                    return Refuse(packet, "too many tables");
                 Table& table = m_Tables.emplace(update.tableName, NewTable()).first->second;
                 Table::Row* row = nullptr;
                 if (update.hasRowId)

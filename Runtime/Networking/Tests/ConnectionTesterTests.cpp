@@ -49,7 +49,7 @@ ConnectionTester& PrepareTester(NetworkManager& manager, const SystemAddress& se
     ConnectionTester& tester = manager.EnsureConnectionTester();
     tester.SetClock([] { return g_Now; });
     tester.SetPublicAddressQuery([hasPublicAddress] { return hasPublicAddress; });
-    manager.SetConnTesterAddress(service);
+    manager.SetConnectionTesterAddress(service);
     return tester;
 }
 
