@@ -134,6 +134,7 @@ const uint64_t kInitialPingIntervalUS = 100000;
 const uint64_t kOccasionalPingIntervalUS = 1000000;
 const int kPingWindow = 8;
 const int kOfflineHeader = 5;
+std::atomic<bool> g_LoopbackOnly{false};
 const int kPingSources = 64;
 const int kOutstandingPings = 32;
 } // namespace kitdetail
@@ -241,7 +242,10 @@ struct RakPeerInterface::Impl
     NetVector<Connection*> slots;
     NetVector<ENetPeer*> oversized;
     PingSource pingSources[kPingSources];
+    PingSource datagramSources[kPingSources];
     OutstandingPing outstanding[kOutstandingPings];
+    // Test seam: datagrams from this address (port 0: any port of the host) are dropped unread.
+    SystemAddress ignoredSource = UNASSIGNED_SYSTEM_ADDRESS;
     // Queue (queueLock).
     std::deque<QueuedPacket*, NetAllocator<QueuedPacket*>> queue;
     NetVector<SlotWaiting> waiting;
@@ -776,6 +780,9 @@ struct RakPeerInterface::Impl
             return 0;
         const unsigned char* data = host->receivedData;
         const size_t length = host->receivedDataLength;
+        if (!impl->ignoredSource.IsUnassigned() && impl->ignoredSource.binaryAddress == host->receivedAddress.host &&
+            (impl->ignoredSource.port == 0 || impl->ignoredSource.port == host->receivedAddress.port))
+            return 1;
         if (length >= size_t(kOfflineHeader) && std::memcmp(data, kKitOfflineMagic, 4) == 0)
         {
             impl->HandleOffline(data, length, host->receivedAddress);
@@ -790,7 +797,7 @@ struct RakPeerInterface::Impl
         const uint64_t now = NowUS();
         if (data[4] == 1 && length == size_t(kOfflineHeader) + 1 + 8)
         {
-            if (!MayAnswerPing(from.host, now))
+            if (!MayAnswerPing(pingSources, from.host, now))
                 return;
             if (data[5] != 0 && IncomingConnected() >= maxIncoming)
                 return;
@@ -803,6 +810,18 @@ struct RakPeerInterface::Impl
             buffer.data = answer;
             buffer.dataLength = sizeof(answer);
             enet_socket_send(host->socket, &from, &buffer, 1);
+        }
+        else if (data[4] == 3 && length > size_t(kOfflineHeader) && length <= size_t(kOfflineHeader) + kMaxUnconnectedBytes)
+        {
+            // A plug-in's datagram: delivered behind ID_UNCONNECTED_DATAGRAM, at most
+            // kPingAnswersPerSecond per second and source address, so a flood costs little.
+            if (!MayAnswerPing(datagramSources, from.host, now))
+                return;
+            unsigned char message[1 + kMaxUnconnectedBytes];
+            message[0] = ID_UNCONNECTED_DATAGRAM;
+            const size_t payload = length - size_t(kOfflineHeader);
+            std::memcpy(message + 1, data + kOfflineHeader, payload);
+            Deliver(MakePacket(message, payload + 1, AddressOf(from), UNASSIGNED_RAKNET_GUID, -1, 0));
         }
         else if (data[4] == 2 && length == size_t(kOfflineHeader) + 16)
         {
@@ -823,11 +842,11 @@ struct RakPeerInterface::Impl
         }
     }
 
-    bool MayAnswerPing(uint32_t address, uint64_t now)
+    bool MayAnswerPing(PingSource (&sources)[kPingSources], uint32_t address, uint64_t now)
     {
         PingSource* slot = nullptr;
-        PingSource* oldest = &pingSources[0];
-        for (PingSource& source : pingSources)
+        PingSource* oldest = &sources[0];
+        for (PingSource& source : sources)
         {
             if (source.count && source.address == address)
             {
@@ -1375,6 +1394,40 @@ bool RakPeerInterface::Ping(const char* host, unsigned short remotePort, bool on
     buffer.data = request;
     buffer.dataLength = sizeof(request);
     return enet_socket_send(m.host->socket, &address, &buffer, 1) == int(sizeof(request));
+}
+
+bool RakPeerInterface::SendUnconnected(const SystemAddress& target, const unsigned char* data, unsigned int length)
+{
+    Impl& m = *m_Impl;
+    if (!m.active.load() || !data || length == 0 || length > kMaxUnconnectedBytes || target.IsUnassigned())
+        return false;
+    // Tests and the test services never send a datagram off the loopback range, whatever a
+    // service names.
+    if (g_LoopbackOnly.load() && (ntohl(target.binaryAddress) >> 24) != 127)
+    {
+        VOREL_ERROR(FormatString("Refused to send a datagram to %s outside the loopback range", target.ToString().c_str()).c_str());
+        return false;
+    }
+    unsigned char datagram[kOfflineHeader + kMaxUnconnectedBytes];
+    std::memcpy(datagram, kKitOfflineMagic, 4);
+    datagram[4] = 3;
+    std::memcpy(datagram + kOfflineHeader, data, length);
+    ENetAddress address;
+    address.host = target.binaryAddress;
+    address.port = target.port;
+    ENetBuffer buffer;
+    buffer.data = datagram;
+    buffer.dataLength = size_t(kOfflineHeader) + length;
+    MutexLock hold(m.lock);
+    return enet_socket_send(m.host->socket, &address, &buffer, 1) == int(buffer.dataLength);
+}
+
+void RakPeerInterface::SetLoopbackOnly(bool on) { g_LoopbackOnly.store(on); }
+
+void RakPeerInterface::SetIgnoredSourceForTests(const SystemAddress& source)
+{
+    MutexLock hold(m_Impl->lock);
+    m_Impl->ignoredSource = source;
 }
 
 void RakPeerInterface::SetOccasionalPing(bool doPing) { m_Impl->occasionalPing.store(doPing); }

@@ -29,6 +29,20 @@ enum DefaultMessageIDTypes : unsigned char
     ID_NAT_CONNECTION_TO_TARGET_LOST = 71,
     ID_NAT_PUNCHTHROUGH_FAILED = 73,
     ID_NAT_PUNCHTHROUGH_SUCCEEDED = 74,
+    // The lightweight database: the client's query, row update and row removal, and the server's
+    // table reply, unknown table and wrong password.
+    ID_DATABASE_QUERY_REQUEST = 75,
+    ID_DATABASE_UPDATE_ROW = 76,
+    ID_DATABASE_REMOVE_ROW = 77,
+    ID_DATABASE_QUERY_REPLY = 78,
+    ID_DATABASE_UNKNOWN_TABLE = 79,
+    ID_DATABASE_INCORRECT_PASSWORD = 80,
+    // A plug-in's unconnected datagram (RakPeerInterface::SendUnconnected), the bytes after the ID.
+    ID_UNCONNECTED_DATAGRAM = 105,
+    // NAT-type detection: the client's request (its bound address) and its report of the probes
+    // that arrived; the service answers ID_NAT_TYPE_DETECTION_RESULT.
+    ID_NAT_TYPE_DETECTION_REQUEST = 106,
+    ID_NAT_TYPE_DETECTION_REPORT = 107,
     ID_NAT_TYPE_DETECTION_RESULT = 108,
     ID_USER_PACKET_ENUM = 127
 };

@@ -98,6 +98,7 @@ public:
     static constexpr int kMaxConnectionsPerAddress = 8;
     static constexpr unsigned int kHandshakeTimeoutMS = 3000;
     static constexpr int kPingAnswersPerSecond = 20;
+    static constexpr unsigned int kMaxUnconnectedBytes = 1024;
     static constexpr unsigned int kDefaultTimeoutMS = 10000;
     // Longest incoming password and RPC name.
     static constexpr int kMaxPasswordBytes = 256;
@@ -168,6 +169,16 @@ public:
     // free incoming slot answers.
     bool Ping(const char* host, unsigned short remotePort, bool onlyReplyOnAcceptingConnections,
               unsigned int connectionSocketIndex = 0);
+    // Sends a plug-in's datagram (1 to kMaxUnconnectedBytes bytes) from this peer's socket to an
+    // address it need not be connected to; the receiving kit delivers it as a packet of
+    // ID_UNCONNECTED_DATAGRAM followed by the bytes, at most kPingAnswersPerSecond per second and
+    // source address. While loopback-only is on, targets outside 127.0.0.0/8 are refused (logged).
+    bool SendUnconnected(const SystemAddress& target, const unsigned char* data, unsigned int length);
+    // Process-wide: the tests and the test services keep every datagram on the loopback range.
+    static void SetLoopbackOnly(bool on);
+    // Tests: every datagram from the address (port 0: any port of that host) is dropped unread, as
+    // a firewall would; the unassigned address lets everything through again.
+    void SetIgnoredSourceForTests(const SystemAddress& source);
     // Pings every connection once a second (on by default after the first pings of a new
     // connection); the pings measure the round trip and the clock offset.
     void SetOccasionalPing(bool doPing);

@@ -1,5 +1,7 @@
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
+#include "Runtime/Networking/ConnectionTester.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 
 #include "Platform/NetworkKit/MessageIdentifiers.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -32,8 +34,11 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode mode) : Sup
 
 NetworkManager::~NetworkManager()
 {
+    delete m_ConnTester;
     if (m_Peer)
     {
+        if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+            masterServer->OnManagerPeerDestroyed(m_Peer);
         if (m_UseNat && m_Punchthrough)
             m_Peer->DetachPlugin(m_Punchthrough->GetPlugin());
         RakPeerInterface::DestroyInstance(m_Peer);
@@ -41,6 +46,32 @@ NetworkManager::~NetworkManager()
     m_PingThread.Stop();
     for (PingTime* ping : m_PingQueue)
         ping->Release();
+}
+
+ConnectionTester& NetworkManager::EnsureConnectionTester()
+{
+    if (!m_ConnTester)
+        m_ConnTester = new ConnectionTester(*this, m_ConnTesterAddress);
+    return *m_ConnTester;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const SystemAddress& address)
+{
+    m_ConnTesterAddress = address;
+    EnsureConnectionTester().SetAddress(address);
+    m_ConnTesterStatus = kConnTestUndetermined;
+}
+
+int NetworkManager::TestConnection(bool forceNATTest, bool forceTest)
+{
+    // A stored error holds for the tester's hold from the start of the failed test, then a new
+    // test runs.
+    const bool errorExpired = m_ConnTesterStatus == kConnTestError && m_ConnTester &&
+                              m_ConnTester->SecondsSinceStart() >= ConnectionTester::kErrorHoldSeconds;
+    if (m_ConnTesterStatus != kConnTestUndetermined && !forceTest && !errorExpired)
+        return m_ConnTesterStatus;
+    m_ConnTesterStatus = EnsureConnectionTester().RunTest(forceNATTest);
+    return m_ConnTesterStatus;
 }
 
 void NetworkManager::AfterLoad(AwakeFromLoadMode mode)
@@ -248,6 +279,12 @@ int NetworkManager::ConnectToGuid(const RakNetGUID& guid, int listenPort, const 
 
 void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
 {
+    // The host's row goes before the peer shuts down.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->DisconnectQueryPeer();
+    }
     m_Peer->Shutdown(unsigned(timeoutMS < 0 ? 0 : timeoutMS), 0, LOW_PRIORITY);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendScriptMessage(Messages::OnDisconnectedFromServer, ID_DISCONNECTION_NOTIFICATION);
@@ -936,6 +973,13 @@ void NetworkManager::ProcessPacket(Packet* packet)
     int id = packet->length > 0 ? packet->data[0] : -1;
     if (id == ID_TIMESTAMP && packet->length > 9)
         id = packet->data[9];
+    // The master server talks to this peer for a host's registration.
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+        if (IsSet(masterServer->GetMasterServerAddress()) && sender == masterServer->GetMasterServerAddress())
+        {
+            masterServer->ProcessPacket(packet);
+            return;
+        }
     if (!m_RefusedSenders.empty() && m_RefusedSenders.count(sender))
     {
         if (id != ID_NEW_INCOMING_CONNECTION && id != ID_CONNECTION_REQUEST_ACCEPTED)
@@ -1038,7 +1082,17 @@ void NetworkManager::ProcessPacket(Packet* packet)
             SendScriptMessage(Messages::OnFailedToConnect, id);
             break;
         case ID_NEW_INCOMING_CONNECTION:
-            if (m_PeerType == kServer)
+            if (m_ConnTester && IsSet(m_ConnTesterAddress) && sender == m_ConnTesterAddress)
+            {
+                // The tester reached this peer's port: the public-address test succeeded.
+                if (m_ConnTester->GetTestKind() == ConnectionTester::kPublicAddressTest)
+                {
+                    m_ConnTesterStatus = kConnTestPublicIPIsConnectable;
+                    m_ConnTester->ReportConnectable();
+                }
+                m_Peer->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
+            }
+            else if (m_PeerType == kServer)
                 NetworkInfo(FormatString("New connection established (%s)", sender.ToString().c_str()));
             else
             {
@@ -1177,6 +1231,8 @@ void NetworkManager::FrameUpdate()
         m_Peer->DeallocatePacket(m_Packet);
         m_Packet = m_MessageQueueRunning && ++processed < kMaxPacketsPerFrame ? m_Peer->Receive() : nullptr;
     }
+    if (m_ConnTester)
+        m_ConnTesterStatus = m_ConnTester->Update();
     if (m_Peer->IsActive())
     {
         const double now = RealTime();
@@ -1218,6 +1274,9 @@ void NetworkManager::ResetSettings()
 void NetworkManager::BeforeQuit()
 {
     Disconnect(100, false);
+    delete m_ConnTester;
+    m_ConnTester = nullptr;
+    m_ConnTesterStatus = kConnTestUndetermined;
     ResetSettings();
     m_PingThread.Stop();
     for (PingTime* ping : m_PingQueue)
@@ -1241,6 +1300,8 @@ void RegisterNetworkClasses()
         RegisterClassImplementation(NetworkManager::GetClassImplementation());
     if (!HasClassImplementation(NetworkView::kClassID))
         RegisterClassImplementation(NetworkView::GetClassImplementation());
+    if (!HasClassImplementation(MasterServerInterface::kClassID))
+        RegisterClassImplementation(MasterServerInterface::GetClassImplementation());
 }
 } // namespace
 

@@ -109,6 +109,7 @@ public:
 };
 
 class NetworkView;
+class ConnectionTester;
 class DeltaStatePacker;
 class Behaviour;
 class Transform;
@@ -212,7 +213,15 @@ public:
     NetworkKit::SystemAddress GetFacilitatorAddress(bool resolve);
     void SetFacilitatorAddress(const NetworkKit::SystemAddress& address) { m_FacilitatorAddress = address; }
     NetworkKit::SystemAddress GetConnTesterAddress() const { return m_ConnTesterAddress; }
-    void SetConnTesterAddress(const NetworkKit::SystemAddress& address) { m_ConnTesterAddress = address; }
+    // Stores the address, creates the tester when needed and resets it and the stored result.
+    void SetConnectionTesterAddress(const NetworkKit::SystemAddress& address);
+    // The stored result unless a test is forced (or a stored error is older than the tester's
+    // hold); otherwise the result of a new test (-1 while it runs).
+    int TestConnection(bool forceNATTest, bool forceTest);
+    int GetConnectionTestResult() const { return m_ConnTesterStatus; }
+    // The tester, created on first use; null before.
+    ConnectionTester* GetConnectionTester() { return m_ConnTester; }
+    ConnectionTester& EnsureConnectionTester();
     NetworkKit::SystemAddress GetProxyAddress() const { return m_ProxyAddress; }
     void SetProxyAddress(const NetworkKit::SystemAddress& address) { m_ProxyAddress = address; }
     bool GetUseProxy() const { return m_UseProxy; }
@@ -416,6 +425,8 @@ private:
     NetworkKit::SystemAddress m_PreviousFacilitator;
     std::vector<bool> m_UsedInitIndices;
     NetworkKit::SystemAddress m_ConnTesterAddress{0u, kDefaultConnectionTesterPort};
+    ConnectionTester* m_ConnTester = nullptr;
+    int m_ConnTesterStatus = -1;
     int m_MaxConnections = 0;
     PingThread m_PingThread;
     std::deque<PingTime*> m_PingQueue;

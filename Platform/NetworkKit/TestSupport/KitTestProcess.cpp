@@ -54,6 +54,37 @@ KitChildProcess::KitChildProcess(const std::string& role, const std::vector<std:
     m_Out = pipeFds[0];
 }
 
+std::unique_ptr<KitChildProcess> KitChildProcess::Exec(const std::string& executable, const std::vector<std::string>& arguments)
+{
+    std::unique_ptr<KitChildProcess> child(new KitChildProcess());
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return child;
+    std::vector<std::string> words(1, executable);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+    {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return child;
+    }
+    if (pid == 0)
+    {
+        dup2(pipeFds[1], 1);
+        execv(executable.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    child->m_Pid = pid;
+    child->m_Out = pipeFds[0];
+    return child;
+}
+
 KitChildProcess::~KitChildProcess()
 {
     if (m_Pid > 0)

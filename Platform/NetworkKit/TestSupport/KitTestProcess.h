@@ -6,6 +6,7 @@
 // "RESULT <text>" lines; the parent reads them with bounded waits, may kill the child, and waits
 // for its exit with a bound.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ class KitChildProcess
 {
 public:
     KitChildProcess(const std::string& role, const std::vector<std::string>& arguments);
+    // Another program (the test services): its standard output is read the same way.
+    static std::unique_ptr<KitChildProcess> Exec(const std::string& executable, const std::vector<std::string>& arguments);
     // Kills a child that still runs.
     ~KitChildProcess();
     KitChildProcess(const KitChildProcess&) = delete;
@@ -28,6 +31,7 @@ public:
     int WaitForExit(double capSeconds);
 
 private:
+    KitChildProcess() = default;
     int m_Pid = -1;
     int m_Out = -1;
     std::string m_Buffer;

@@ -1,4 +1,5 @@
 #include "Runtime/Networking/Tests/NetworkManagerTestSupport.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -101,11 +102,19 @@ public:
         VOREL_RECORD_NETWORK_MESSAGE(OnPlayerDisconnected)
         VOREL_RECORD_NETWORK_MESSAGE(OnDisconnectedFromServer)
         VOREL_RECORD_NETWORK_MESSAGE(OnFailedToConnect)
+        VOREL_RECORD_NETWORK_MESSAGE(OnFailedToConnectToMasterServer)
+        VOREL_RECORD_NETWORK_MESSAGE(OnDisconnectedFromMasterServer)
+        VOREL_RECORD_NETWORK_MESSAGE(OnMasterServerEvent)
 #undef VOREL_RECORD_NETWORK_MESSAGE
         InitializeObjectModelGraphics();
     }
     void TearDown() override
     {
+        if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+        {
+            SetManagerPtrInContext(ManagerSlot::MasterServerInterface, nullptr);
+            DestroyObjectImmediate(masterServer, true);
+        }
         if (NetworkManager* manager = GetNetworkManagerPtr())
         {
             SetManagerPtrInContext(ManagerSlot::NetworkManager, nullptr);
@@ -136,6 +145,20 @@ NetworkManager& FreshManager()
     manager->SetMinimumAllocatableViewIDs(100);
     Received().clear();
     return *manager;
+}
+
+MasterServerInterface& FreshMasterServer()
+{
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (!masterServer)
+    {
+        masterServer = static_cast<MasterServerInterface*>(CreateGameManagerFromCode(ClassID::MasterServerInterface));
+        SetManagerPtrInContext(ManagerSlot::MasterServerInterface, masterServer);
+    }
+    masterServer->BeforeQuit();
+    masterServer->SetClockForTests(nullptr);
+    Received().clear();
+    return *masterServer;
 }
 
 ScriptedPeer::ScriptedPeer(int maxConnections, const char* host) : m_Peer(RakPeerInterface::GetInstance())
@@ -181,6 +204,8 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds, std::ve
     {
         if (NetworkManager* manager = GetNetworkManagerPtr())
             manager->FrameUpdate();
+        if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+            masterServer->FrameUpdate();
         for (ScriptedPeer* peer : peers)
             peer->Drain();
         if (condition())

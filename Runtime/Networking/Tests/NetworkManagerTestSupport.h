@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class MasterServerInterface;
+
 namespace NetworkManagerTest
 {
 struct ReceivedMessage
@@ -30,6 +32,8 @@ bool HasMessage(const std::string& name, int value);
 // The manager of slot 13, created once for the process and disconnected with its settings reset
 // before every use.
 NetworkManager& FreshManager();
+// The master-server interface of slot 14, created once and reset (BeforeQuit, real clock).
+::MasterServerInterface& FreshMasterServer();
 
 // A kit peer of the test: bound to 127.0.0.1 on a free port.
 class ScriptedPeer

@@ -1,0 +1,100 @@
+#include "Tools/NetServices/NetServices.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace NetServices
+{
+namespace
+{
+std::atomic<bool> g_Stop{false};
+std::chrono::steady_clock::time_point g_Deadline;
+
+void OnSignal(int) { g_Stop.store(true); }
+} // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string flag = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (flag == "--verbose")
+            options.verbose = true;
+        else if (flag == "--seed-malformed")
+            options.seedMalformed = true;
+        else if (!hasValue)
+        {
+            error = "missing value after " + flag;
+            return false;
+        }
+        else if (flag == "--role")
+            options.role = argv[++i];
+        else if (flag == "--address")
+            options.address = argv[++i];
+        else if (flag == "--port")
+            options.port = std::atoi(argv[++i]);
+        else if (flag == "--second-address")
+            options.secondAddress = argv[++i];
+        else if (flag == "--time-limit")
+            options.timeLimitSeconds = std::atof(argv[++i]);
+        else if (flag == "--hostile")
+            options.hostile = argv[++i];
+        else if (flag == "--seed-type")
+            options.seedType = argv[++i];
+        else if (flag == "--seed-rows")
+            options.seedRows = std::atoi(argv[++i]);
+        else if (flag == "--redirect")
+            options.redirect = argv[++i];
+        else if (flag == "--message")
+            options.message = argv[++i];
+        else
+        {
+            error = "unknown option " + flag;
+            return false;
+        }
+    }
+    if (options.role.empty())
+    {
+        error = "no --role given";
+        return false;
+    }
+    if (options.port < 0 || options.port > 65534 || !(options.timeLimitSeconds > 0) || options.seedRows < 0 ||
+        options.seedRows > 10000)
+    {
+        error = "port or time limit out of range";
+        return false;
+    }
+    return true;
+}
+
+void LogLine(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void ReportPort(int port)
+{
+    std::printf("PORT %d\n", port);
+    std::fflush(stdout);
+}
+
+void StartClock(double timeLimitSeconds)
+{
+    std::signal(SIGINT, &OnSignal);
+    std::signal(SIGTERM, &OnSignal);
+    g_Deadline = std::chrono::steady_clock::now() +
+                 std::chrono::milliseconds(int64_t(timeLimitSeconds * 1000.0));
+}
+
+bool Running() { return !g_Stop.load() && std::chrono::steady_clock::now() < g_Deadline; }
+} // namespace NetServices

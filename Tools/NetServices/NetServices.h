@@ -1,0 +1,55 @@
+#pragma once
+
+// The outside services of multiplayer games, as test hosts on the network kit: the connection
+// tester with its NAT-type detection and the master server. Each role checks every message it
+// receives (sizes, counts, senders), refuses a malformed one with one log line and closes that
+// connection, logs one line per message when verbose, and ends on SIGINT/SIGTERM or after its
+// time limit. Nothing in the engine names these hosts.
+
+#include "Platform/NetworkKit/NetworkTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace NetServices
+{
+struct Options
+{
+    std::string role;
+    // The address the role binds (a loopback address in the tests) and its port.
+    std::string address = "127.0.0.1";
+    int port = 0;
+    // The connection tester's second address (its probes of another host).
+    std::string secondAddress;
+    bool verbose = false;
+    double timeLimitSeconds = 120.0;
+    // Damaged replies for the tests of the clients' input checks ("" none).
+    std::string hostile;
+    // Master server: rows put into a table before it listens ("Seed <i>" hosts), plus one row with
+    // a 20-byte address cell and one without a GUID when seedMalformed.
+    std::string seedType;
+    int seedRows = 0;
+    bool seedMalformed = false;
+    // Master server: every new connection gets a redirect (201) to "host:port,host:port" (the new
+    // master server, the new facilitator) and a text message (202).
+    std::string redirect;
+    std::string message;
+};
+
+// Parses "--role R --address A --port P --second-address B --verbose --time-limit S --hostile H";
+// false (with the reason) for an unknown or incomplete option.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+
+// Runs the role until a signal or the time limit; answers the exit status. The role prints
+// "PORT <n>" once it listens.
+int RunConnectionTester(const Options& options);
+int RunMasterServer(const Options& options);
+
+// Logging shared by the roles: one line to standard error, flushed.
+void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Prints "PORT <n>" on standard output at once.
+void ReportPort(int port);
+// Installs the signal handlers and the deadline; Running() is false once either fires.
+void StartClock(double timeLimitSeconds);
+bool Running();
+} // namespace NetServices

@@ -1,0 +1,40 @@
+// The test services' program:
+//
+//   NetServices --role tester|master [--address A] [--port P] [--verbose] [--time-limit S]
+//               [--hostile H] [--second-address B] (tester)
+//               [--seed-type T --seed-rows N] [--seed-malformed] [--redirect M:P,F:P] [--message T] (master)
+//
+// Exit status 0 after a signal or the time limit, 1 when the role cannot start, 2 on a usage error.
+
+#include "Platform/NetworkKit/RakPeerInterface.h"
+#include "Tools/NetServices/NetServices.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    NetServices::Options options;
+    std::string error;
+    if (!NetServices::ParseOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "NetServices: %s\n", error.c_str());
+        return 2;
+    }
+    // The services are test hosts: nothing they send leaves the loopback range.
+    NetworkKit::RakPeerInterface::SetLoopbackOnly(true);
+    NetServices::StartClock(options.timeLimitSeconds);
+    if (options.role == "tester")
+    {
+        if (options.port == 0)
+            options.port = 10737;
+        return NetServices::RunConnectionTester(options);
+    }
+    if (options.role == "master")
+    {
+        if (options.port == 0)
+            options.port = 23466;
+        return NetServices::RunMasterServer(options);
+    }
+    std::fprintf(stderr, "NetServices: unknown role %s\n", options.role.c_str());
+    return 2;
+}
