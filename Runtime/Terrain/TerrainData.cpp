@@ -83,17 +83,23 @@ VOREL_IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
 namespace TerrainDataClassDetail
 {
 // The terrain manager lives from the class's initialisation to its clean-up.
+// The module's own manager; a test may publish a double in its place, which is never deleted here.
+TerrainManager* s_Manager = nullptr;
+
 void CreateTerrainManager()
 {
+    if (s_Manager == nullptr)
+        s_Manager = new TerrainManager;
     if (GetTerrainManager() == nullptr)
-        SetTerrainManager(new TerrainManager);
+        SetTerrainManager(s_Manager);
 }
 
 void DestroyTerrainManager()
 {
-    ITerrainManager* manager = GetTerrainManager();
-    SetTerrainManager(nullptr);
-    delete manager;
+    if (GetTerrainManager() == s_Manager)
+        SetTerrainManager(nullptr);
+    delete s_Manager;
+    s_Manager = nullptr;
 }
 } // namespace TerrainDataClassDetail
 

@@ -616,6 +616,7 @@ TEST_F(CameraRenderPathTest, TerrainsAreCulledForTheMaskAndTheirTreesJoinTheCull
     RecordingTerrains terrains;
     CameraRenderTestClasses::ParticleRenderer* tree = MakeRenderer(Vector3f(0, 0, 5), {MakeQueuedMaterial()}, false);
     terrains.tree = tree;
+    ITerrainManager* const registered = GetTerrainManager();
     SetTerrainManager(&terrains);
     camera->SetCullingMask(0x5);
     CullResults results;
@@ -633,6 +634,7 @@ TEST_F(CameraRenderPathTest, TerrainsAreCulledForTheMaskAndTheirTreesJoinTheCull
     camera->SetCullingMask(~0u);
     camera->Cull(without);
     EXPECT_TRUE(without.isCulled);
+    SetTerrainManager(registered);
 }
 
 // The light culling sees the shadow range and stable-fit sphere of the cull's shadow record (it
