@@ -94,11 +94,18 @@ public:
     }
 };
 
-void Report(benchmark::State& state, double engine, double reference, size_t found)
+// The row's ratio, or an error when the engine's work found nothing (or, given the plain
+// reference's count, not what the reference found): a row that measures an empty query must not
+// read as met.
+void Report(benchmark::State& state, double engine, double reference, size_t found, long referenceFound = -1)
 {
     state.counters["ratio"] = reference > 0 ? engine / reference : 0;
     state.counters["reference_us"] = reference / double(state.iterations()) * 1e6;
     state.counters["found"] = double(found);
+    if (referenceFound >= 0)
+        state.counters["reference_found"] = double(referenceFound);
+    if (found == 0 || (referenceFound >= 0 && found != size_t(referenceFound)))
+        state.SkipWithError("the engine did not find what the reference found");
 }
 } // namespace Physics2DQueryBenchmarksFile
 using namespace Physics2DQueryBenchmarksFile;
@@ -125,7 +132,7 @@ static void BM_RaycastAll1000Colliders100OnTheRay(benchmark::State& state)
         plain += std::chrono::duration<double>(c - b).count();
         state.SetIterationTime(e);
     }
-    Report(state, engine, plain, hits.size());
+    Report(state, engine, plain, hits.size(), long(reference.fixtures.size()));
 }
 BENCHMARK(BM_RaycastAll1000Colliders100OnTheRay)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -157,7 +164,7 @@ static void BM_OverlapCircleAll1000Colliders(benchmark::State& state)
         plain += std::chrono::duration<double>(c - b).count();
         state.SetIterationTime(e);
     }
-    Report(state, engine, plain, found.size());
+    Report(state, engine, plain, found.size(), long(reference.fixtures.size()));
 }
 BENCHMARK(BM_OverlapCircleAll1000Colliders)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -223,8 +230,7 @@ static void BM_CircleCastAll1000Colliders(benchmark::State& state)
         plain += std::chrono::duration<double>(c - b).count();
         state.SetIterationTime(e);
     }
-    Report(state, engine, plain, hits.size());
-    state.counters["reference_found"] = double(touching);
+    Report(state, engine, plain, hits.size(), long(touching));
 }
 BENCHMARK(BM_CircleCastAll1000Colliders)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
