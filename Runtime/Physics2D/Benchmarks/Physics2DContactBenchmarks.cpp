@@ -128,7 +128,6 @@ void RunPyramid(benchmark::State& state, bool reports)
         CopyBody(reference, *collider->GetFixtures().front()->GetBody());
     Physics2DBenchmarks::SetContactHandlerEnabled(reports);
     Physics2DBenchmarks::ContactMessages() = 0;
-    (void)world;
     double engineSeconds = 0, referenceSeconds = 0;
     for (auto _ : state)
     {
@@ -146,6 +145,9 @@ void RunPyramid(benchmark::State& state, bool reports)
     state.counters["ratio"] = referenceSeconds > 0 ? engineSeconds / referenceSeconds : 0;
     state.counters["reference_us"] = referenceSeconds / double(state.iterations()) * 1e6;
     state.counters["messages_per_step"] = double(Physics2DBenchmarks::ContactMessages()) / double(state.iterations());
+    // The pile must rest in contact (and, with reports, have sent its messages) for the row to count.
+    if (world.GetContactCount() == 0 || (reports && Physics2DBenchmarks::ContactMessages() == 0))
+        state.SkipWithError("the pyramid made no contacts or sent no messages");
     Destroy(colliders);
 }
 
@@ -195,6 +197,8 @@ void BM_SensorPass100Over1000(benchmark::State& state)
     state.counters["ratio"] = stepSeconds > 0 ? passSeconds / stepSeconds : 0;
     state.counters["step_us"] = stepSeconds / double(state.iterations()) * 1e6;
     state.counters["pairs"] = double(pairs) / double(state.iterations());
+    if (pairs == 0)
+        state.SkipWithError("the sensor pass found no pairs");
     Destroy(colliders);
 }
 BENCHMARK(BM_SensorPass100Over1000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
