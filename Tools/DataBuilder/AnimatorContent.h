@@ -6,10 +6,11 @@
 //
 //   object 30 Avatar
 //     m_Name = "Figure"
-//     skeleton = (21)                  the root Transform of a hierarchy described before the
-//                                      avatar; its nodes are the root and the transforms below it
-//                                      in pre-order, each named by its path from the root ("" for
-//                                      the root, "Hips", "Hips/Spine"): IDs the CRC-32 of the path,
+//     skeleton = (21)                  the root Transform of a described hierarchy (avatars are
+//                                      built after every component); its nodes are the root and
+//                                      the transforms below it in pre-order, each named by its
+//                                      path from the root ("" for the root, "Hips", "Hips/Spine"):
+//                                      IDs the CRC-32 of the path,
 //                                      name IDs that of the last path component, m_TOS the paths,
 //                                      reference and scene poses the described local transforms
 //     rootMotion = "Hips"              the root-motion node, by path, with its chain from the root

@@ -782,14 +782,16 @@ bool DescribedObjects::Build(const std::map<int32_t, uint32_t>& classHashes, std
     if (!MakePlainObjects(classHashes, error) || !StartScripts(error) || !AddComponents(error) ||
         !MakeScriptObjects(error) || !ParentTransforms(error))
         return false;
-    // The rest of the fields; game objects last, active unless described otherwise.
+    // The rest of the fields; game objects last, active unless described otherwise, and avatars
+    // with them, once every Transform they are built from holds its described values.
     for (int pass = 0; pass < 2; ++pass)
         for (const Key& key : m_Order)
         {
             Entry& entry = m_Entries[key];
             const std::string& className = entry.description->className;
             const bool isGameObject = className == "GameObject";
-            if (isGameObject != (pass == 1) || (className == "MonoScript" && entry.storedSize))
+            const bool late = isGameObject || className == "Avatar";
+            if (late != (pass == 1) || (className == "MonoScript" && entry.storedSize))
                 continue;
             if (!Assign(entry, isGameObject ? std::vector<std::pair<std::string, std::string>>{{"m_IsActive", "true"}}
                                             : std::vector<std::pair<std::string, std::string>>(),

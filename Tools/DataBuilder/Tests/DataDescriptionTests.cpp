@@ -1629,6 +1629,15 @@ TEST_F(DataFolderTest, AnAvatarIsBuiltFromItsHierarchy)
     EXPECT_EQ(constant->m_RootMotionSkeleton.Get()->m_ID.Get()[1], Crc("Hips"));
     EXPECT_EQ(avatar->GetAllocator().GetBlockCount(), 1u);
     EXPECT_EQ(avatar->GetAllocator().GetHead()->capacity, avatar->GetAvatarSize());
+
+    // An avatar described before its hierarchy still sees the described transforms.
+    ASSERT_TRUE(Build("file a\nobject 1 Avatar\n  skeleton = (3)\nobject 2 GameObject\n  m_Name = \"Root\"\n"
+                      "component 3 Transform\n  m_LocalPosition.x = 7\n",
+                      error))
+        << error;
+    auto early = ReadAnimatorAsset<Avatar>(m_Data, 1);
+    ASSERT_TRUE(early->IsValid());
+    EXPECT_EQ(early->GetAvatarConstant()->m_AvatarSkeletonPose.Get()->m_X.Get()[0].t.x, 7.0f);
 }
 
 // The controller: parameters with defaults, layers with their motion sets, states with their
