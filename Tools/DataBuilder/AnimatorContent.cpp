@@ -259,8 +259,8 @@ struct ParameterModel
 struct LayerModel
 {
     std::string name;
-    std::string machine;  // the machine it plays
-    int32_t syncedWith = -1;  // the layer whose machine it plays, -1 for its own
+    std::string machine;     // the machine it plays
+    int32_t syncedWith = -1; // the layer whose machine it plays, -1 for its own
     uint32_t motionSet = 0;
     float weight = 0.0f;
     int32_t blending = 0;
@@ -274,7 +274,7 @@ struct LayerModel
 struct ChildModel
 {
     float threshold = 0.0f;
-    int32_t clip = 0;  // instance ID, 0 for none
+    int32_t clip = 0; // instance ID, 0 for none
 };
 
 // A state's motion in one motion set: a clip, a 1D tree, or nothing.
@@ -283,7 +283,7 @@ struct MotionModel
     bool present = false;
     bool tree = false;
     std::string parameter;
-    std::vector<ChildModel> children;  // one child for a single clip
+    std::vector<ChildModel> children; // one child for a single clip
 };
 
 struct ConditionModel
@@ -308,7 +308,7 @@ struct TransitionModel
 struct StateModel
 {
     std::string name;
-    std::map<std::string, MotionModel> syncedMotions;  // by synced layer name
+    std::map<std::string, MotionModel> syncedMotions; // by synced layer name
     MotionModel motion;
     std::string tag;
     float speed = 1.0f;
@@ -403,8 +403,8 @@ bool ParseTransition(const Item& value, TransitionModel& transition, std::string
 {
     const char* form = "a transition is (\"destination\", duration, offset, [conditions][, interruptible][, toSelf])";
     const std::vector<Item>& f = value.items;
-    if (value.kind != Item::kTuple || f.size() < 4 || f[0].kind != Item::kString || !ToFloat(f[1], transition.duration) ||
-        !ToFloat(f[2], transition.offset) || f[3].kind != Item::kList)
+    if (value.kind != Item::kTuple || f.size() < 4 || f[0].kind != Item::kString ||
+        !ToFloat(f[1], transition.duration) || !ToFloat(f[2], transition.offset) || f[3].kind != Item::kList)
     {
         error = form;
         return false;
@@ -428,10 +428,13 @@ bool ParseTransition(const Item& value, TransitionModel& transition, std::string
         uint32_t mode;
         bool parameter;
         bool threshold;
-    } kModes[] = {{"if", Kinemor::kConditionIf, true, false},          {"ifNot", Kinemor::kConditionIfNot, true, false},
-                  {"greater", Kinemor::kConditionGreater, true, true}, {"less", Kinemor::kConditionLess, true, true},
+    } kModes[] = {{"if", Kinemor::kConditionIf, true, false},
+                  {"ifNot", Kinemor::kConditionIfNot, true, false},
+                  {"greater", Kinemor::kConditionGreater, true, true},
+                  {"less", Kinemor::kConditionLess, true, true},
                   {"exitTime", Kinemor::kConditionExitTime, false, true},
-                  {"equals", Kinemor::kConditionEquals, true, true},   {"notEqual", Kinemor::kConditionNotEqual, true, true}};
+                  {"equals", Kinemor::kConditionEquals, true, true},
+                  {"notEqual", Kinemor::kConditionNotEqual, true, true}};
     for (const Item& c : f[3].items)
     {
         ConditionModel condition;
@@ -457,7 +460,8 @@ bool ParseTransition(const Item& value, TransitionModel& transition, std::string
                 }
         if (!known)
         {
-            error = "'" + c.text + "' is no condition: (if|ifNot, \"parameter\"), (greater|less|equals|notEqual, "
+            error = "'" + c.text +
+                    "' is no condition: (if|ifNot, \"parameter\"), (greater|less|equals|notEqual, "
                     "\"parameter\", number) or (exitTime, time)";
             return false;
         }
@@ -469,7 +473,8 @@ bool ParseTransition(const Item& value, TransitionModel& transition, std::string
 bool ParseParameter(const Item& value, ParameterModel& parameter, std::string& error)
 {
     const char* form = "a parameter is (float|int|bool|trigger[, default])";
-    if (value.kind != Item::kTuple || value.items.empty() || value.items.size() > 2 || value.items[0].kind != Item::kWord)
+    if (value.kind != Item::kTuple || value.items.empty() || value.items.size() > 2 ||
+        value.items[0].kind != Item::kWord)
     {
         error = form;
         return false;
@@ -486,7 +491,8 @@ bool ParseParameter(const Item& value, ParameterModel& parameter, std::string& e
     {
         parameter.type = Kinemor::kInt32Type;
         const Item& v = given ? value.items[1] : Item();
-        if (given && (v.kind != Item::kNumber || v.number != std::floor(v.number) || std::fabs(v.number) > 2147483647.0))
+        if (given &&
+            (v.kind != Item::kNumber || v.number != std::floor(v.number) || std::fabs(v.number) > 2147483647.0))
             error = "an int parameter's default is a whole number";
         else if (given)
             parameter.intValue = int32_t(v.number);
@@ -523,8 +529,8 @@ bool ParseLayerProperty(LayerModel& layer, const std::string& key, const Item& v
     {
         if (IsWord(value, "full"))
             Kinemor::FullHumanPoseMask(layer.bodyMask);
-        else if (value.kind != Item::kTuple || value.items.size() != 2 || !ToWord32(value.items[0], layer.bodyMask.m_Word0) ||
-                 !ToWord32(value.items[1], layer.bodyMask.m_Word1))
+        else if (value.kind != Item::kTuple || value.items.size() != 2 ||
+                 !ToWord32(value.items[0], layer.bodyMask.m_Word0) || !ToWord32(value.items[1], layer.bodyMask.m_Word1))
             error = "a body mask is full or (word0, word1)";
     }
     else if (key == "skeletonMask")
@@ -638,7 +644,8 @@ bool ParseControllerLine(ControllerModel& model, const std::vector<Item>& head, 
                 LayerModel* source = ControllerModel::Find(model.layers, value.text);
                 if (!source || source->syncedWith >= 0)
                 {
-                    error = "a synced layer names an earlier layer that plays its own machine, not \"" + value.text + "\"";
+                    error =
+                        "a synced layer names an earlier layer that plays its own machine, not \"" + value.text + "\"";
                     return false;
                 }
                 added.syncedWith = int32_t(source - model.layers.data());
@@ -656,7 +663,8 @@ bool ParseControllerLine(ControllerModel& model, const std::vector<Item>& head, 
     }
     if (kind == "machine")
     {
-        if (head.size() != 3 || head[1].kind != Item::kString || !IsWord(head[2], "default") || value.kind != Item::kString)
+        if (head.size() != 3 || head[1].kind != Item::kString || !IsWord(head[2], "default") ||
+            value.kind != Item::kString)
         {
             error = "a machine line is machine \"name\" default = \"state\"";
             return false;
@@ -765,7 +773,8 @@ bool CheckControllerModel(ControllerModel& model, int& errorLine, std::string& e
             error = "the default state \"" + machine.defaultState + "\" is no state of \"" + machine.name + "\"";
             return false;
         }
-        auto checkTransition = [&](const TransitionModel& transition) {
+        auto checkTransition = [&](const TransitionModel& transition)
+        {
             errorLine = transition.line;
             if (!ControllerModel::Find(machine.states, transition.destination))
             {
@@ -784,7 +793,7 @@ bool CheckControllerModel(ControllerModel& model, int& errorLine, std::string& e
                 }
                 const bool flag = parameter->type == Kinemor::kBoolType || parameter->type == Kinemor::kTriggerType;
                 const bool ordered = parameter->type == Kinemor::kFloatType || parameter->type == Kinemor::kInt32Type;
-                const bool fits = condition.mode <= Kinemor::kConditionIfNot ? flag
+                const bool fits = condition.mode <= Kinemor::kConditionIfNot  ? flag
                                   : condition.mode <= Kinemor::kConditionLess ? ordered
                                                                               : parameter->type == Kinemor::kInt32Type;
                 if (!fits)
@@ -927,7 +936,8 @@ public:
             ++destination;
         transition->m_DestinationState = destination;
         const std::string target = machine.name + "." + model.destination;
-        transition->m_ID = Name((source.empty() ? std::string("AnyState") : machine.name + "." + source) + " -> " + target);
+        transition->m_ID =
+            Name((source.empty() ? std::string("AnyState") : machine.name + "." + source) + " -> " + target);
         transition->m_TransitionDuration = model.duration;
         transition->m_TransitionOffset = model.offset;
         transition->m_Atomic = model.atomic;
@@ -961,10 +971,10 @@ public:
                 if (!transitions.back())
                     return nullptr;
             }
-            StateConstant* made = CreateStateConstant(
-                transitions.data(), uint32_t(transitions.size()), state.speed, state.ikOnFeet, state.mirror,
-                state.cycleOffset, trees.data(), sets, Name(state.name), Name(machine.name + "." + state.name),
-                state.tag.empty() ? 0 : Name(state.tag), state.loop, m_Allocator);
+            StateConstant* made = CreateStateConstant(transitions.data(), uint32_t(transitions.size()), state.speed,
+                                                      state.ikOnFeet, state.mirror, state.cycleOffset, trees.data(),
+                                                      sets, Name(state.name), Name(machine.name + "." + state.name),
+                                                      state.tag.empty() ? 0 : Name(state.tag), state.loop, m_Allocator);
             if (!made)
                 return nullptr;
             states.push_back(made);
@@ -991,8 +1001,9 @@ public:
         std::vector<uint32_t> types;
         for (const ParameterModel& parameter : m_Model.parameters)
             types.push_back(parameter.type);
-        ValueArrayConstant* values = parameterCount ? CreateValueArrayConstant(types.data(), parameterCount, m_Allocator)
-                                                    : memory::New<ValueArrayConstant>(m_Allocator);
+        ValueArrayConstant* values = parameterCount
+                                         ? CreateValueArrayConstant(types.data(), parameterCount, m_Allocator)
+                                         : memory::New<ValueArrayConstant>(m_Allocator);
         ValueArray* defaults = values ? CreateValueArray(*values, m_Allocator) : nullptr;
         if (!constant || !values || !defaults)
         {
@@ -1114,7 +1125,8 @@ bool BuildController(AnimatorController& controller, const std::vector<DataField
         Item value;
         std::string reason;
         const std::string kind = assignment.path.substr(0, assignment.path.find(' '));
-        if (!ItemParser(assignment.path).ParseSequence(head, reason) || !ItemParser(assignment.value).ParseWhole(value, reason) ||
+        if (!ItemParser(assignment.path).ParseSequence(head, reason) ||
+            !ItemParser(assignment.value).ParseWhole(value, reason) ||
             !ParseControllerLine(model, head, value, assignment.line, resolve, reason))
         {
             error = kind + ": " + reason;
@@ -1149,7 +1161,7 @@ struct CurveSource
     std::function<void(float, float*)> sample;
     std::pair<float, float> range;
     bool constant = true;
-    int32_t humanSlot = -1;  // a human value's slot (class 95 on one of the value names)
+    int32_t humanSlot = -1; // a human value's slot (class 95 on one of the value names)
 };
 
 template<class Curve, class Value>
@@ -1180,7 +1192,8 @@ bool BuildAnimatorClip(AnimationClip& clip, std::string& error)
     clip.ClearCurves();
 
     std::vector<CurveSource> sources;
-    auto vector3 = [&](Vector3Curve& curve, uint32_t attribute) {
+    auto vector3 = [&](Vector3Curve& curve, uint32_t attribute)
+    {
         CurveSource source;
         source.binding.path = Hash(curve.path);
         source.binding.attribute = attribute;
@@ -1188,7 +1201,8 @@ bool BuildAnimatorClip(AnimationClip& clip, std::string& error)
         source.width = 3;
         source.constant = curve.curve.GetKeyCount() == 0 || CurveIsConstant(curve.curve, curve.curve.GetKey(0).value);
         AnimationCurveVec3* c = &curve.curve;
-        source.sample = [c](float t, float* out) {
+        source.sample = [c](float t, float* out)
+        {
             const Vector3f v = c->GetKeyCount() ? c->EvaluateClamp(t) : Vector3f(0.0f, 0.0f, 0.0f);
             out[0] = v.x;
             out[1] = v.y;
@@ -1207,7 +1221,8 @@ bool BuildAnimatorClip(AnimationClip& clip, std::string& error)
         source.width = 4;
         source.constant = curve.curve.GetKeyCount() == 0 || CurveIsConstant(curve.curve, curve.curve.GetKey(0).value);
         AnimationCurveQuat* c = &curve.curve;
-        source.sample = [c](float t, float* out) {
+        source.sample = [c](float t, float* out)
+        {
             const Quaternionf q = c->GetKeyCount() ? c->EvaluateClamp(t) : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
             out[0] = q.x;
             out[1] = q.y;
@@ -1260,8 +1275,8 @@ bool BuildAnimatorClip(AnimationClip& clip, std::string& error)
     if (frameCount * denseCount > double(kMaxDenseValues))
     {
         error = "the clip's " + std::to_string(denseCount) + " animated values over " + std::to_string(stop - start) +
-                " seconds at " + std::to_string(rate) + " frames per second exceed " +
-                std::to_string(kMaxDenseValues) + " samples";
+                " seconds at " + std::to_string(rate) + " frames per second exceed " + std::to_string(kMaxDenseValues) +
+                " samples";
         return false;
     }
     const int32_t frames = int32_t(frameCount);

@@ -40,7 +40,8 @@ protected:
             ADD_FAILURE() << "no object " << pathID;
             return {};
         }
-        return std::vector<uint8_t>(m_File.begin() + entry->byteStart, m_File.begin() + entry->byteStart + entry->byteSize);
+        return std::vector<uint8_t>(m_File.begin() + entry->byteStart,
+                                    m_File.begin() + entry->byteStart + entry->byteSize);
     }
 
     // Reads the stored object into a fresh one, without a message, and writes it again.
