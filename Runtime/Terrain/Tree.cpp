@@ -14,7 +14,10 @@ VOREL_IMPLEMENT_CLASS(Tree, &Tree::InitializeClass, nullptr, nullptr)
 
 namespace TreeDetail
 {
-void WillRenderObjectHandler(Object* receiver, int, MessageData&) { static_cast<Tree*>(receiver)->OnWillRenderObject(); }
+void WillRenderObjectHandler(Object* receiver, int, MessageData&)
+{
+    static_cast<Tree*>(receiver)->OnWillRenderObject();
+}
 } // namespace TreeDetail
 
 int Tree::GetWindPropertyName()
@@ -26,7 +29,8 @@ int Tree::GetWindPropertyName()
 void Tree::InitializeClass()
 {
     GetWindPropertyName();
-    RegisterMessageHandler(ClassID::Tree, Messages::OnWillRenderObject, &TreeDetail::WillRenderObjectHandler, kMessageParamNone);
+    RegisterMessageHandler(ClassID::Tree, Messages::OnWillRenderObject, &TreeDetail::WillRenderObjectHandler,
+                           kMessageParamNone);
 }
 
 uint32_t Tree::GetMessageMask() { return kWillRenderObjectMask; }

@@ -74,7 +74,8 @@ const std::vector<PlainZone>& Zones()
         Transform* transform = go->GetTransformPtr();
         transform->SetPosition(Vector3f(place(random), place(random) * 0.25f, place(random)));
         transform->SetRotation(EulerToQuaternion(Vector3f(angle(random) * 0.1f, angle(random), 0.0f)));
-        WindZone* zone = static_cast<WindZone*>(Object::Produce(ClassID::WindZone, 0, kMemBaseObject, kCreateObjectDefault));
+        WindZone* zone =
+            static_cast<WindZone*>(Object::Produce(ClassID::WindZone, 0, kMemBaseObject, kCreateObjectDefault));
         zone->Reset();
         zone->SetMode(i < 5 ? WindZone::kDirectional : WindZone::kSpherical);
         zone->SetRadius(20.0f + 30.0f * unit(random));
@@ -99,7 +100,10 @@ const std::vector<AABB>& Boxes()
     std::mt19937 random(193);
     std::uniform_real_distribution<float> place(-60.0f, 60.0f), size(0.5f, 4.0f);
     for (int i = 0; i < 10000; ++i)
-        boxes.emplace_back(Vector3f(place(random), place(random) * 0.1f, place(random)), Vector3f(size(random), size(random) * 3.0f, size(random)));
+    {
+        const Vector3f centre(place(random), place(random) * 0.1f, place(random));
+        boxes.emplace_back(centre, Vector3f(size(random), size(random) * 3.0f, size(random)));
+    }
     return boxes;
 }
 
