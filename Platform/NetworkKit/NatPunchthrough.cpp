@@ -164,7 +164,8 @@ bool NatPunchthroughClient::HandleInstruction(Packet* packet)
     stream.Read(remote);
     stream.Read(guid);
     stream.Read(initiator);
-    if (remote.IsUnassigned() || remote.port == 0 || initiator > 1 || guid == UNASSIGNED_RAKNET_GUID ||
+    if (remote.IsUnassigned() || remote.binaryAddress == 0 || remote.binaryAddress == 0xFFFFFFFFu || remote.port == 0 ||
+        initiator > 1 || guid == UNASSIGNED_RAKNET_GUID ||
         guid == m_Peer->GetMyGUID())
     {
         Refuse(packet, "no usable address or GUID");
@@ -246,20 +247,17 @@ PluginReceiveResult NatPunchthroughClient::OnReceive(RakPeerInterface*, Packet* 
         case ID_NAT_TARGET_NOT_CONNECTED:
         case ID_NAT_CONNECTION_TO_TARGET_LOST:
         {
-            if (packet->systemAddress != m_Facilitator)
-            {
-                Refuse(packet, "not the facilitator");
-                return RR_STOP_PROCESSING_AND_DEALLOCATE;
-            }
             if (packet->length != 9)
             {
-                Refuse(packet, "a result is 9 bytes");
+                if (packet->systemAddress == m_Facilitator)
+                    Refuse(packet, "a result is 9 bytes");
                 return RR_STOP_PROCESSING_AND_DEALLOCATE;
             }
             const RakNetGUID target(ReadGuid(packet->data + 1));
             Attempt* attempt = Find(target);
-            // Only a running attempt of this side ends; the manager reads the GUID from the packet.
-            if (!attempt || !attempt->initiator || attempt->succeeded ||
+            // Only a running attempt of this side ends, and only through its facilitator; anything
+            // else is dropped. The manager reads the GUID from the packet.
+            if (!attempt || !attempt->initiator || attempt->succeeded || attempt->facilitator != packet->systemAddress ||
                 (id == ID_NAT_TARGET_NOT_CONNECTED && attempt->instructed))
                 return RR_STOP_PROCESSING_AND_DEALLOCATE;
             m_Attempts.erase(m_Attempts.begin() + (attempt - m_Attempts.data()));
