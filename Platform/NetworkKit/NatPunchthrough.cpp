@@ -137,8 +137,11 @@ void NatPunchthroughClient::Refuse(Packet* packet, const char* why)
     VOREL_ERROR(FormatString("Refused punch-through message %d (%u bytes) from %s: %s; closing the connection",
                              packet->length ? packet->data[0] : -1, packet->length,
                              packet->systemAddress.ToString().c_str(), why).c_str());
-    if (m_Peer)
-        m_Peer->CloseConnection(AddressOrGUID(packet->systemAddress), true);
+    if (!m_Peer)
+        return;
+    m_Peer->CloseConnection(AddressOrGUID(packet->systemAddress), true);
+    // Closing reports nothing on this side: the requests waiting for that facilitator end here.
+    FailRequestsOf(packet->systemAddress);
 }
 
 bool NatPunchthroughClient::HandleInstruction(Packet* packet)
@@ -286,13 +289,11 @@ void NatPunchthroughClient::OnNewConnection(RakPeerInterface*, const SystemAddre
         Succeed(*attempt, address);
 }
 
-void NatPunchthroughClient::OnClosedConnection(RakPeerInterface*, const SystemAddress& address, RakNetGUID,
-                                               PI2_LostConnectionReason)
+void NatPunchthroughClient::FailRequestsOf(const SystemAddress& facilitator)
 {
-    // The facilitator went away before it answered: those requests fail at once.
     for (size_t i = 0; i < m_Attempts.size();)
     {
-        if (m_Attempts[i].facilitator == address && m_Attempts[i].initiator && !m_Attempts[i].instructed)
+        if (m_Attempts[i].facilitator == facilitator && m_Attempts[i].initiator && !m_Attempts[i].instructed)
         {
             Fail(m_Attempts[i]);
             m_Attempts.erase(m_Attempts.begin() + long(i));
@@ -300,5 +301,12 @@ void NatPunchthroughClient::OnClosedConnection(RakPeerInterface*, const SystemAd
         else
             ++i;
     }
+}
+
+void NatPunchthroughClient::OnClosedConnection(RakPeerInterface*, const SystemAddress& address, RakNetGUID,
+                                               PI2_LostConnectionReason)
+{
+    // The facilitator went away before it answered: those requests fail at once.
+    FailRequestsOf(address);
 }
 } // namespace NetworkKit

@@ -90,6 +90,7 @@ private:
     void SendPunch(Attempt& attempt, uint8_t kind, const SystemAddress& to);
     void Succeed(Attempt& attempt, const SystemAddress& from);
     void Fail(const Attempt& attempt);
+    void FailRequestsOf(const SystemAddress& facilitator);
     void Report(const unsigned char* data, unsigned length, const SystemAddress& from, const RakNetGUID& guid);
 
     RakPeerInterface* m_Peer = nullptr;

@@ -166,7 +166,9 @@ private:
         BitStream reply;
         reply.Write(uint8_t(ID_PROXY_SERVER_SETUP));
         reply.Write(kProxyVersion);
-        reply.Write(port);
+        // The hostile role leaves the port out.
+        if (m_Options.hostile != "short-setup")
+            reply.Write(port);
         m_Peer->Send(&reply, HIGH_PRIORITY, RELIABLE_ORDERED, 0, AddressOrGUID(sender), false);
         if (m_Options.verbose)
             LogLine("proxy: relay port %u for %s", unsigned(port), sender.ToString().c_str());

@@ -230,6 +230,9 @@ TEST_P(KitPunchthroughRefused, TheInstructionIsRefusedAndItsConnectionClosed)
     Pump(0.5);
     EXPECT_EQ(Count(initiatorSeen, ID_NAT_PUNCHTHROUGH_SUCCEEDED), 0);
     EXPECT_EQ(Count(initiatorSeen, ID_TIMESTAMP), 0) << "nothing of it reaches the caller";
+    // The request to a refused facilitator fails at once; a stranger's message leaves it running.
+    EXPECT_EQ(Count(initiatorSeen, ID_NAT_PUNCHTHROUGH_FAILED), c.fromStranger ? 0 : 1);
+    EXPECT_EQ(initiatorPlugin.GetAttemptCount(), c.fromStranger ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
