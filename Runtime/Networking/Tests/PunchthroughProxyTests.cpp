@@ -45,6 +45,42 @@ int CountMessage(const std::string& name, int value)
     return count;
 }
 
+// A child's report lines, gathered while the test's manager keeps running.
+class ChildLines
+{
+public:
+    explicit ChildLines(KitChildProcess& child) : m_Child(child) {}
+    // Pumps the manager until a line starts with the prefix (its rest), bounded.
+    bool Wait(const std::string& prefix, std::string& rest, int milliseconds)
+    {
+        return PumpUntil([&] {
+            Read();
+            for (const std::string& line : m_Lines)
+                if (line.compare(0, prefix.size(), prefix) == 0)
+                {
+                    rest = line.substr(prefix.size());
+                    return true;
+                }
+            return false;
+        }, milliseconds);
+    }
+    bool Wait(const std::string& line, int milliseconds)
+    {
+        std::string rest;
+        return Wait(line, rest, milliseconds) && rest.empty();
+    }
+
+private:
+    void Read()
+    {
+        std::string line;
+        while (m_Child.WaitForLine("", line, 0.002))
+            m_Lines.push_back(line);
+    }
+    KitChildProcess& m_Child;
+    std::vector<std::string> m_Lines;
+};
+
 // The calls "Note" a process received, in order.
 class NoteBridge : public NetworkScriptBridge
 {
@@ -91,7 +127,8 @@ bool ParseAddress(const std::string& text, SystemAddress& address)
 // "--proxy host:port" (behind that proxy), "--ignore-loopback" (drops every datagram from
 // 127.0.0.1, the clients' address). Reports "PORT", "GUID", "INIT <player>", "RELAY <port>",
 // "JOIN <id> <relayed>", "NOTE <n>" (answered to the others with n + 100), "ACCEPTED" and
-// "RECEIVING-FAILED" (the punch-through logs), "LEAVE <id>", and at the end "MESSAGES <names>".
+// "RECEIVING-FAILED" (the punch-through logs), "OWN <x>" (the state of a player's own view, named
+// by a note of 1000 + its ID), "LEAVE <id>", and at the end "MESSAGES <names>".
 int RunGameServer(const std::vector<std::string>& args)
 {
     NetworkLogRecorder log;
@@ -129,7 +166,8 @@ int RunGameServer(const std::vector<std::string>& args)
     KitChildReport("PORT " + std::to_string(manager.GetLocalPort()));
     KitChildReport("GUID " + manager.GetLocalGUID());
     size_t seenMessages = 0, seenNotes = 0;
-    bool accepted = false, receivingFailed = false, left = false;
+    bool accepted = false, receivingFailed = false, left = false, ownReported = false;
+    GameObject* theirs = nullptr;
     int pass = 0;
     PumpUntil([&] {
         for (; seenMessages < Received().size(); ++seenMessages)
@@ -154,9 +192,20 @@ int RunGameServer(const std::vector<std::string>& args)
         }
         for (; seenNotes < bridge.notes.size(); ++seenNotes)
         {
-            KitChildReport("NOTE " + std::to_string(bridge.notes[seenNotes]));
-            SendNote(manager, kRPCOthers, bridge.notes[seenNotes] + 100);
+            const int note = bridge.notes[seenNotes];
+            KitChildReport("NOTE " + std::to_string(note));
+            if (note < 1000)
+                SendNote(manager, kRPCOthers, note + 100);
+            else if (!theirs)
+            {
+                // 1000 + n: the player's own view has ID n.
+                theirs = CreateGameObjectWithComponents("Theirs", {"Transform", "NetworkView"});
+                static_cast<NetworkView*>(theirs->QueryComponentExactClass(NetworkView::kClassID))
+                    ->SetViewID(NetworkViewID::MakeAllocated(uint32_t(note - 1000)));
+            }
         }
+        if (theirs && !ownReported && theirs->GetTransformPtr()->GetLocalPosition().x > 0.5f)
+            KitChildReport("OWN " + std::to_string(int(theirs->GetTransformPtr()->GetLocalPosition().x))), ownReported = true;
         if (!accepted && log.Has("Successfully accepted NAT punchthrough connection from"))
             KitChildReport("ACCEPTED"), accepted = true;
         if (!receivingFailed && log.Has("Receiving NAT punchthrough attempt from target"))
@@ -181,9 +230,11 @@ int RunGameServer(const std::vector<std::string>& args)
 struct GameServer
 {
     std::unique_ptr<KitChildProcess> child;
+    ChildLines out;
     int port = 0;
     RakNetGUID guid;
-    explicit GameServer(const std::vector<std::string>& args) : child(new KitChildProcess("gameserver", args))
+    explicit GameServer(const std::vector<std::string>& args)
+        : child(new KitChildProcess("gameserver", args)), out(*child)
     {
         port = child->WaitForPort(20.0);
         std::string text;
@@ -219,12 +270,12 @@ TEST(NetworkPunchthrough, ConnectToGuidReachesARegisteredServer)
     EXPECT_EQ(manager.GetIPAddress(0), "127.0.0.1");
     EXPECT_EQ(manager.GetPort(0), server.port);
     std::string line;
-    EXPECT_TRUE(server.child->WaitForLine("ACCEPTED", line, 10.0));
-    EXPECT_TRUE(server.child->WaitForLine("JOIN 1 0", line, 10.0));
+    EXPECT_TRUE(server.out.Wait("ACCEPTED", line, 10000));
+    EXPECT_TRUE(server.out.Wait("JOIN 1 0", line, 10000));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(Received(), (std::vector<ReceivedMessage>{{"OnConnectedToServer", 0}}));
     manager.Disconnect(200, false);
-    ASSERT_TRUE(server.child->WaitForLine("MESSAGES ", line, 20.0));
+    ASSERT_TRUE(server.out.Wait("MESSAGES ", line, 20000));
     EXPECT_EQ(line, "OnServerInitialized:0,OnPlayerConnected:1,OnPlayerDisconnected:1");
     EXPECT_EQ(server.child->WaitForExit(10.0), 0);
 }
@@ -259,7 +310,7 @@ TEST(NetworkPunchthrough, ATargetThatIgnoresThePunchesFailsWith73)
     EXPECT_TRUE(log.Has("Initiating NAT punchthrough attempt to target " + server.guid.ToString() + " failed"));
     EXPECT_FALSE(manager.IsClient());
     std::string line;
-    EXPECT_TRUE(server.child->WaitForLine("RECEIVING-FAILED", line, 10.0));
+    EXPECT_TRUE(server.out.Wait("RECEIVING-FAILED", line, 10000));
     server.child->Kill();
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(Received(), (std::vector<ReceivedMessage>{{"OnFailedToConnect", 73}}));
@@ -362,9 +413,9 @@ TEST(NetworkPunchthrough, ThroughALossyLineTheConnectCompletesOnce)
     PumpUntil([] { return false; }, 500);
     EXPECT_EQ(Received(), (std::vector<ReceivedMessage>{{"OnConnectedToServer", 0}}));
     std::string line;
-    EXPECT_TRUE(server.child->WaitForLine("JOIN 1 0", line, 10.0));
+    EXPECT_TRUE(server.out.Wait("JOIN 1 0", line, 10000));
     manager.Disconnect(500, false);
-    EXPECT_TRUE(server.child->WaitForLine("MESSAGES ", line, 20.0));
+    EXPECT_TRUE(server.out.Wait("MESSAGES ", line, 20000));
     EXPECT_EQ(line, "OnServerInitialized:0,OnPlayerConnected:1,OnPlayerDisconnected:1");
 }
 
@@ -431,9 +482,9 @@ TEST_P(NetworkProxyRelay, CallsAndStatePassAndTheDepartureArrives)
     GameServer server({"--proxy", host + ":" + std::to_string(port)});
     ASSERT_TRUE(server.Ready());
     std::string line;
-    ASSERT_TRUE(server.child->WaitForLine("INIT ", line, 10.0));
+    ASSERT_TRUE(server.out.Wait("INIT ", line, 10000));
     ASSERT_EQ(line, "-2");
-    ASSERT_TRUE(server.child->WaitForLine("RELAY ", line, 10.0));
+    ASSERT_TRUE(server.out.Wait("RELAY ", line, 10000));
     const int relayedPort = std::stoi(line);
     std::unique_ptr<LossyRelay> relay;
     uint16_t proxyPort = uint16_t(port);
@@ -456,23 +507,33 @@ TEST_P(NetworkProxyRelay, CallsAndStatePassAndTheDepartureArrives)
     manager.SetProxyAddress(SystemAddress(host.c_str(), proxyPort));
     ASSERT_EQ(manager.Connect(host, relayedPort, 0, ""), 0);
     ASSERT_TRUE(PumpUntil([&] { return manager.IsClient(); }, 20000));
-    EXPECT_TRUE(server.child->WaitForLine("JOIN 1 1", line, 10.0)) << "a relayed player";
+    EXPECT_TRUE(server.out.Wait("JOIN 1 1", line, 10000)) << "a relayed player";
+    // A view of the client's own (the server makes its side first): its state goes behind 133.
+    const NetworkViewID ownID = manager.AllocateViewID();
+    SendNote(manager, kRPCServer, int32_t(1000 + ownID.id));
+    ASSERT_TRUE(server.out.Wait("NOTE " + std::to_string(1000 + ownID.id), 15000));
+    GameObject* own = CreateGameObjectWithComponents("Own", {"Transform", "NetworkView"});
+    static_cast<NetworkView*>(own->QueryComponentExactClass(NetworkView::kClassID))->SetViewID(ownID);
+    own->GetTransformPtr()->SetLocalTRS(Vector3f(5, 6, 7), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
     SendNote(manager, kRPCServer, 7);
     SendNote(manager, kRPCServer, 8);
-    EXPECT_TRUE(server.child->WaitForLine("NOTE 7", line, 15.0));
-    EXPECT_TRUE(server.child->WaitForLine("NOTE 8", line, 15.0));
+    EXPECT_TRUE(server.out.Wait("NOTE 7", line, 15000));
+    EXPECT_TRUE(server.out.Wait("NOTE 8", line, 15000));
     EXPECT_TRUE(PumpUntil([&] { return bridge.notes.size() >= 2; }, 15000));
     EXPECT_EQ(bridge.notes, (std::vector<int>{107, 108}));
     // The mover's state arrives from the proxy, as the server's.
     EXPECT_TRUE(PumpUntil([&] { return mover->GetTransformPtr()->GetLocalPosition().x > 0.5f; }, 15000));
     EXPECT_FLOAT_EQ(mover->GetTransformPtr()->GetLocalPosition().y, 2.0f);
+    EXPECT_TRUE(server.out.Wait("OWN ", line, 15000)) << "the client's view state reached the server";
+    EXPECT_EQ(line, "5");
     manager.Disconnect(lossy ? 1500 : 200, false);
-    EXPECT_TRUE(server.child->WaitForLine("LEAVE 1", line, 15.0));
-    ASSERT_TRUE(server.child->WaitForLine("MESSAGES ", line, 20.0));
+    EXPECT_TRUE(server.out.Wait("LEAVE 1", line, 15000));
+    ASSERT_TRUE(server.out.Wait("MESSAGES ", line, 20000));
     EXPECT_EQ(line, "OnServerInitialized:-2,OnPlayerConnected:1,OnPlayerDisconnected:1");
     EXPECT_EQ(CountMessage("OnConnectedToServer", 0), 1);
     EXPECT_EQ(CountMessage("OnDisconnectedFromServer", 19), 1);
     DestroyObjectImmediate(mover, false);
+    DestroyObjectImmediate(own, false);
     FreshManager();
 }
 
