@@ -27,6 +27,8 @@ const float kIkParallelSine = 1e-4f;
 
 inline float IkClamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
+inline float IkClampUnit(float v) { return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v; }
+
 inline float4 IkXyz(const float4& v) { return float4(v.x, v.y, v.z, 0.0f); }
 
 inline float4 IkScale(const float4& v, float k) { return mul(v, float4(k, k, k, k)); }
@@ -238,8 +240,8 @@ void SolveLimbIK(const Skeleton& skeleton, int32_t top, int32_t middle, int32_t 
         if (a > 0.0f && b > 0.0f)
         {
             const float ab2 = 2.0f * a * b;
-            const float beta0 = std::acos(std::fmax(-1.0f, std::fmin(1.0f, (a * a + b * b - c * c) / ab2)));
-            const float betaT = std::acos(std::fmax(-1.0f, std::fmin(1.0f, (a * a + b * b - g * g) / ab2)));
+            const float beta0 = std::acos(IkClampUnit((a * a + b * b - c * c) / ab2));
+            const float betaT = std::acos(IkClampUnit((a * a + b * b - g * g) / ab2));
             const float h = (beta0 - betaT) * 0.5f;
             const float4 n0 = cross(upper, lower);
             const float4 n = dot(n0, n0) > kIkParallelSine * kIkParallelSine * a * a * b * b

@@ -205,8 +205,8 @@ struct IkRig
         : humanoid(options), local(HumanoidTestSupport::kHumanoidNodeCount),
           global(HumanoidTestSupport::kHumanoidNodeCount), work(HumanoidTestSupport::kHumanoidNodeCount)
     {
+        // The tests assert ok; the set-up of the support humanoid has its own tests.
         ok = humanoid.RunBuilderSequence();
-        EXPECT_TRUE(ok);
         Retarget(WalkingPose());
     }
     IkRig(const IkRig&) = delete;
