@@ -8,7 +8,7 @@
 
 namespace Kinemor
 {
-const GoalLimb kGoalLimbBones[kHumanGoalCount] = {
+const GoalLimb GoalLimbBones[kHumanGoalCount] = {
     {kLeftFoot, kLeftUpperLeg, kLeftLowerLeg, kLeftFoot},
     {kRightFoot, kRightUpperLeg, kRightLowerLeg, kRightFoot},
     {kLeftHand, kLeftUpperArm, kLeftLowerArm, kLeftHand},
@@ -317,7 +317,7 @@ void LookAtDeltaRotation(float4& out, const float4& pivot, const float4& origin,
 void SetGoalEndRotation(const Human& human, const float4& q, int32_t goal, SkeletonPose& local,
                         const SkeletonPose& global, SkeletonPose& work)
 {
-    const GoalLimb& limb = kGoalLimbBones[goal];
+    const GoalLimb& limb = GoalLimbBones[goal];
     const int32_t node = human.m_HumanBoneIndex[limb.goal];
     const int32_t parent = IkParent(*human.m_Skeleton.Get(), node);
     local.m_X[node].q = normalize(qmul(conj(global.m_X[parent].q), q));
@@ -433,7 +433,7 @@ void HumanApplyGoalPosition(const Human& human, const HumanPose& pose, int32_t g
     if (!(g.m_WeightT > 0.0f))
         return;
     const Skeleton& skeleton = *human.m_Skeleton.Get();
-    const GoalLimb& limb = kGoalLimbBones[goal];
+    const GoalLimb& limb = GoalLimbBones[goal];
     const int32_t hips = human.m_HumanBoneIndex[kHips];
     const int32_t top = human.m_HumanBoneIndex[limb.upper];
     const int32_t middle = human.m_HumanBoneIndex[limb.lower];
@@ -457,7 +457,7 @@ void HumanApplyGoalRotation(const Human& human, const HumanPose& pose, int32_t g
     if (!(g.m_WeightR > 0.0f))
         return;
     const Skeleton& skeleton = *human.m_Skeleton.Get();
-    const GoalLimb& limb = kGoalLimbBones[goal];
+    const GoalLimb& limb = GoalLimbBones[goal];
     const int32_t hips = human.m_HumanBoneIndex[kHips];
     const int32_t lower = human.m_HumanBoneIndex[limb.lower];
     const int32_t end = human.m_HumanBoneIndex[limb.end];

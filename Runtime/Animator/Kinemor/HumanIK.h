@@ -28,7 +28,7 @@ struct GoalLimb
     int32_t lower;
     int32_t end;
 };
-extern const GoalLimb kGoalLimbBones[kHumanGoalCount];
+extern const GoalLimb GoalLimbBones[kHumanGoalCount];
 
 // Hands the twist of the end bone (about the limb, measured against the zero-muscle rotations of
 // both bones) to the lower bone: the lower bone keeps its swing, the end bone its orientation

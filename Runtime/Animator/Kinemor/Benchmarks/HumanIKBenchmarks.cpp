@@ -169,7 +169,7 @@ void BM_HumanIKHumanoidJobs(benchmark::State& state)
         const float k = 0.001f * float(i);
         for (int32_t goal = 0; goal < 4; ++goal)
         {
-            const int32_t bone = kGoalLimbBones[goal].end;
+            const int32_t bone = GoalLimbBones[goal].end;
             HumanGoal& g = job.pose.m_GoalArray[goal];
             g.m_X.t = add(rig.Global(bone).t, float4(0.05f + k, 0.08f, 0.1f - k, 0.0f));
             float4 frame;

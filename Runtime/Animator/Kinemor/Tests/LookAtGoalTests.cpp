@@ -33,7 +33,7 @@ HumanPose GoalPose(const IkRig& rig, const float4& lookWeights, float weightT, f
                                float4(0.1f, -0.2f, 0.25f, 0), float4(-0.15f, -0.25f, 0.2f, 0)};
     for (int32_t goal = 0; goal < 4; ++goal)
     {
-        const int32_t end = kGoalLimbBones[goal].end;
+        const int32_t end = GoalLimbBones[goal].end;
         HumanGoal& g = pose.m_GoalArray[goal];
         g.m_X.t = add(rig.Global(end).t, offsets[goal]);
         float4 current;
