@@ -41,7 +41,9 @@ Joint2D::~Joint2D()
 void Joint2D::AfterLoad(AwakeFromLoadMode mode)
 {
     Behaviour::AfterLoad(mode);
-    if (mode == kAwakeDefault)
+    // Made at run time: from code (mode 0), or added or copied (bit 4), where the reset before the
+    // after-load has destroyed the joint the component's attachment made.
+    if (mode == kAwakeDefault || (mode & kAwakeInstantiateOrCreateFromCode))
         RecreateJoint();
 }
 
@@ -125,6 +127,7 @@ bool Joint2D::CreateJointPreamble() const
 
 void Joint2D::FinalizeCreateJoint(b2JointDef& def)
 {
+
     if (!ActiveGameObject(*this))
         return;
     b2World* world = GetPhysics2DWorld();
@@ -152,6 +155,7 @@ void Joint2D::FinalizeCreateJoint(b2JointDef& def)
     def.collideConnected = m_CollideConnected;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     m_Joint = world->CreateJoint(&def);
+    ++m_CreationCount;
 }
 
 void Joint2D::JoinSteppedJoints()

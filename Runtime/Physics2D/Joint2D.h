@@ -39,7 +39,8 @@ public:
     Joint2D(MemoryLabel label, ObjectCreationMode mode);
     ~Joint2D() override;
 
-    // The Behaviour step; a component made at run time (mode 0) then builds its engine joint.
+    // The Behaviour step; a component made at run time (mode 0, or added or copied: bit 4) then
+    // builds its engine joint.
     void AfterLoad(AwakeFromLoadMode mode) override;
     // Destroys the engine joint, clears the connected body and the collision flag.
     void Reset() override;
@@ -62,6 +63,8 @@ public:
     void SetCollideConnected(bool collide);
 
     b2Joint* GetJoint() const { return m_Joint; }
+    // Engine joints this component has had made, for tests (Box2D may reuse a freed joint's address).
+    int GetJointCreationCountForTests() const { return m_CreationCount; }
     // Called by the module when the world goes away: the engine joint is forgotten, not destroyed.
     void ForgetJoint();
 
@@ -94,6 +97,7 @@ protected:
 
 private:
     Physics2DListNode<Joint2D> m_SteppedLink;
+    int m_CreationCount = 0;
 };
 
 class AnchoredJoint2D : public Joint2D

@@ -56,7 +56,8 @@ float ReferenceAngleOf(const Joint2D& joint)
 {
     const b2Body* a = joint.GetOwnBody();
     const b2Body* b = joint.GetConnectedBodyOrGround();
-    return a && b ? b->GetAngle() - a->GetAngle() : 0;
+    const float angle = a && b ? b->GetAngle() - a->GetAngle() : 0;
+    return std::isfinite(angle) ? angle : 0;
 }
 
 Vector2f ReactionForce(b2Joint* joint, float timeStep)
