@@ -8,6 +8,8 @@
 
 #include "Runtime/Objects/MessageIdentifiers.h"
 
+#include <box2d/box2d.h>
+
 #include <functional>
 #include <limits>
 
@@ -50,6 +52,8 @@ void ExpectJointTo(const Scene& s, const Rigidbody2D* other)
 }
 }
 using namespace Joint2DLifecycleTestsFile;
+
+int Joint2DTest::WorldJointCount() { return GetPhysics2DWorld()->GetJointCount(); }
 
 TEST_P(Joint2DLifecycle, HoldsTheExpectedEngineJoint)
 {

@@ -6,8 +6,6 @@
 #include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 
-#include <box2d/box2d.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,7 +26,8 @@ public:
         return joint;
     }
     static Rigidbody2D* OwnBody(Joint2D* joint) { return joint->GetGameObject().QueryComponent<Rigidbody2D>(); }
-    static int WorldJointCount() { return GetPhysics2DWorld()->GetJointCount(); }
+    // The engine joints in the module's world.
+    static int WorldJointCount();
 
     // The warnings of the recording whose text is the message.
     static int CountWarnings(const LogRecorder& log, const std::string& message, int instanceID)

@@ -7,6 +7,8 @@
 
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
 
+#include <box2d/box2d.h>
+
 #include <cfloat>
 #include <functional>
 #include <limits>
