@@ -8,10 +8,56 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/BindingTestSupport.h"
+#include "Runtime/Objects/GameManager.h"
+#include "Runtime/Player/TimeManager.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+// A time manager in its slot over a clock the test advances, past its first frames.
+class TestTime
+{
+public:
+    TestTime()
+    {
+        Clock() = 100.0;
+        SetTimeManagerClock(&ReadClock);
+        m_Manager = static_cast<TimeManager*>(Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerSlot::TimeManager, m_Manager);
+        // The frame after the reset keeps time 0, the one after it takes a short resume step;
+        // from then on a frame advances by the clock.
+        m_Manager->Update();
+        m_Manager->Update();
+    }
+    ~TestTime()
+    {
+        SetManagerPtrInContext(ManagerSlot::TimeManager, nullptr);
+        DeleteObjectLocked(m_Manager);
+        SetTimeManagerClock(nullptr);
+    }
+    TestTime(const TestTime&) = delete;
+    TestTime& operator=(const TestTime&) = delete;
+
+    // The next frame, seconds later; answers its time.
+    double Advance(double seconds)
+    {
+        Clock() += seconds;
+        m_Manager->Update();
+        return m_Manager->GetCurTime();
+    }
+    double Now() const { return m_Manager->GetCurTime(); }
+    TimeManager& Manager() const { return *m_Manager; }
+
+private:
+    static double& Clock()
+    {
+        static double now = 0.0;
+        return now;
+    }
+    static double ReadClock() { return Clock(); }
+    TimeManager* m_Manager;
+};
 
 class AnimationComponentTest : public BindingTest
 {
@@ -45,10 +91,13 @@ protected:
     }
     static void AddPosition(AnimationClip& clip, const char* path, const Vector3f& from, const Vector3f& to, float length = 1.0f)
     {
+        // Linear between the keys.
         Vector3Curve curve;
         curve.path = path;
-        curve.curve.AddKey(AnimationCurveVec3::Key(0.0f, from));
-        curve.curve.AddKey(AnimationCurveVec3::Key(length, to));
+        AnimationCurveVec3::Key first(0.0f, from), last(length, to);
+        first.outSlope = first.inSlope = last.inSlope = last.outSlope = (to - from) * (1.0f / length);
+        curve.curve.AddKey(first);
+        curve.curve.AddKey(last);
         clip.GetPositionCurves().push_back(curve);
         clip.ClipWasModified(false);
     }
