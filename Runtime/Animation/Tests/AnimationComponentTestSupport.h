@@ -46,6 +46,8 @@ public:
         m_Manager->Update();
         return m_Manager->GetCurTime();
     }
+    // Moves the clock only, for a frame whose time update runs elsewhere.
+    void AdvanceClockOnly(double seconds) { Clock() += seconds; }
     double Now() const { return m_Manager->GetCurTime(); }
     TimeManager& Manager() const { return *m_Manager; }
 
