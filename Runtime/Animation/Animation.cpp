@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(Animation)
 VOREL_IMPLEMENT_CLASS(Animation, &Animation::InitializeClass, nullptr, &Animation::CleanupClass)
@@ -28,6 +29,7 @@ const float kStoppedSampleWeight = 0.0001001f;
 const char kQueuedCloneSuffix[] = " - Queued Clone";
 
 uint64_t s_MaskRebuilds = 0;
+
 uint64_t s_WeightComputations = 0;
 
 double CurrentTime()
@@ -128,16 +130,16 @@ void LayerWeights(AnimationState* const* states, int count, float* weights, Cons
             weights[k] = 0.0f;
 }
 
-Quaternionf NormalizedOrIdentity(const Quaternionf& q)
+inline Quaternionf NormalizedOrIdentity(const Quaternionf& q)
 {
-    const float length = Magnitude(q);
+    const float length = std::sqrt(Dot(q, q));
     if (!(length >= kRotationIdentityLength))
         return Quaternionf(0, 0, 0, 1);
-    return q / length;
+    return q * (1.0f / length);
 }
 
 // Sign-aligned accumulation of weighted rotations.
-void AccumulateRotation(Quaternionf& sum, const Quaternionf& q, float w)
+inline void AccumulateRotation(Quaternionf& sum, const Quaternionf& q, float w)
 {
     if (Dot(sum, q) < 0.0f)
         sum = sum + q * -w;
@@ -964,6 +966,7 @@ void Animation::UpdateAnimation(double now)
 void Animation::ClearBoundCurves()
 {
     m_BoundCurves.clear();
+    m_BoundTargets.clear();
     m_AnimatedTransforms.clear();
     m_ChangeMask = 0;
     m_ActiveCount = 0;
@@ -974,19 +977,26 @@ void Animation::ClearBoundCurves()
 
 void Animation::ValidateBoundCurves()
 {
-    for (const BoundCurve& curve : m_BoundCurves)
+    // Found objects stay their IDs' objects until the object model removes one: only then are the
+    // targets looked up again, each once.
+    const uint32_t removals = GetObjectRemovalCount();
+    if (removals == m_ValidatedRemovalCount)
+        return;
+    for (const std::pair<int, Object*>& target : m_BoundTargets)
     {
-        if (InstanceIDToObjectNoLock(curve.targetInstanceID) != curve.targetObject)
+        if (InstanceIDToObjectNoLock(target.first) != target.second)
         {
             ClearBoundCurves();
             return;
         }
     }
+    m_ValidatedRemovalCount = removals;
 }
 
 void Animation::BuildBoundCurves()
 {
     m_BoundCurves.clear();
+    m_BoundTargets.clear();
     m_AnimatedTransforms.clear();
     m_ChangeMask = 0;
     m_ActiveCount = 0;
@@ -998,8 +1008,14 @@ void Animation::BuildBoundCurves()
     if (!root || !HasGenericBindingCache())
         return;
 
-    // The identity of every curve of every state, with the table index it got.
-    m_CurveLookup.Clear();
+    // The identity of every curve of every state, with the table index it got. One table serves
+    // every component (main thread only): a table per component would hold thousands of slots.
+    std::unique_ptr<CurveIDLookup> own;
+    CurveIDLookup* shared = GetAnimationCurveLookup();
+    if (!shared)
+        own.reset(new CurveIDLookup());
+    CurveIDLookup& lookup = shared ? *shared : *own;
+    lookup.Clear();
     std::vector<int> indices;
     CurveID id;
     auto add = [&](const std::string& path, int classID, const char* attribute, Object* script, uint32_t& hash) {
@@ -1010,7 +1026,7 @@ void Animation::BuildBoundCurves()
         if (hash < 2)
             hash = CurveID::ComputeHash(path, id.attribute);
         id.hash = hash;
-        indices.push_back(m_CurveLookup.Insert(id));
+        indices.push_back(lookup.Insert(id));
     };
     for (AnimationState* state : m_States)
     {
@@ -1030,7 +1046,7 @@ void Animation::BuildBoundCurves()
         }
     }
 
-    m_ChangeMask = GetGenericBindingCache().BindCurves(m_CurveLookup, *root, m_BoundCurves, m_AnimatedTransforms);
+    m_ChangeMask = GetGenericBindingCache().BindCurves(lookup, *root, m_BoundCurves, m_AnimatedTransforms);
     // The new index of each table index once the identities without a target are dropped.
     std::vector<int> compacted(m_BoundCurves.size(), -1);
     int next = 0;
@@ -1045,15 +1061,20 @@ void Animation::BuildBoundCurves()
     if (anyUnbound)
     {
         std::vector<CurveID> unbound;
-        m_CurveLookup.ForEach([&](CurveIDLookup::Entry& entry) {
+        lookup.ForEach([&](CurveIDLookup::Entry& entry) {
             if (entry.index >= 0 && size_t(entry.index) < m_BoundCurves.size() &&
                 m_BoundCurves[size_t(entry.index)].GetKind() == BoundCurve::kUnbound)
                 unbound.push_back(entry.key);
         });
         for (const CurveID& key : unbound)
-            m_CurveLookup.Erase(key);
-        CompactBoundCurves(m_CurveLookup, m_BoundCurves);
+            lookup.Erase(key);
+        CompactBoundCurves(lookup, m_BoundCurves);
     }
+    for (const BoundCurve& curve : m_BoundCurves)
+        m_BoundTargets.push_back(std::make_pair(curve.targetInstanceID, curve.targetObject));
+    std::sort(m_BoundTargets.begin(), m_BoundTargets.end());
+    m_BoundTargets.erase(std::unique(m_BoundTargets.begin(), m_BoundTargets.end()), m_BoundTargets.end());
+    m_ValidatedRemovalCount = GetObjectRemovalCount();
 
     // Each state's table: the curve feeding each bound curve, for curves with two keys or more.
     size_t at = 0;
@@ -1129,6 +1150,16 @@ void Animation::CalculateCurveWeights(AnimationState* const* states, int count, 
 void Animation::BlendActiveStates()
 {
     float weights[kMaxActiveStates];
+    // Each active state's table and wrapped time, read once for all bound curves (a state in a
+    // mask has a table: its bit is set only for a filled slot).
+    AnimationCurve* const* tables[kMaxActiveStates];
+    float times[kMaxActiveStates];
+    for (int k = 0; k < m_ActiveCount; ++k)
+    {
+        const AnimationState::Curves* curves = m_ActiveStates[k]->GetCurves();
+        tables[k] = curves && curves->size() >= m_BoundCurves.size() ? curves->data() : nullptr;
+        times[k] = m_ActiveStates[k]->GetWrappedTime();
+    }
     uint32_t previousMask = 0;
     AfterLoadRuns afterLoad;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
@@ -1149,8 +1180,7 @@ void Animation::BlendActiveStates()
             for (uint32_t bits = mask; bits; bits &= bits - 1)
             {
                 const int k = __builtin_ctz(bits);
-                const AnimationState& state = *m_ActiveStates[k];
-                sum += AsVector(SlotCurve(state, j)).EvaluateClamp(state.GetWrappedTime()) * weights[k];
+                sum += AsVector(tables[k][j]).EvaluateClamp(times[k]) * weights[k];
             }
             WriteVector(bound, sum);
         }
@@ -1160,8 +1190,7 @@ void Animation::BlendActiveStates()
             for (uint32_t bits = mask; bits; bits &= bits - 1)
             {
                 const int k = __builtin_ctz(bits);
-                const AnimationState& state = *m_ActiveStates[k];
-                AccumulateRotation(sum, AsRotation(SlotCurve(state, j)).EvaluateClamp(state.GetWrappedTime()), weights[k]);
+                AccumulateRotation(sum, AsRotation(tables[k][j]).EvaluateClamp(times[k]), weights[k]);
             }
             *static_cast<Quaternionf*>(bound.target) = NormalizedOrIdentity(sum);
         }
@@ -1171,8 +1200,7 @@ void Animation::BlendActiveStates()
             for (uint32_t bits = mask; bits; bits &= bits - 1)
             {
                 const int k = __builtin_ctz(bits);
-                const AnimationState& state = *m_ActiveStates[k];
-                sum += SlotCurve(state, j)->EvaluateClamp(state.GetWrappedTime()) * weights[k];
+                sum += tables[k][j]->EvaluateClamp(times[k]) * weights[k];
             }
             BoundCurve::SetFloatValue(bound, sum);
             afterLoad.Wrote(bound);

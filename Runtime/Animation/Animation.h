@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Animation;
@@ -218,8 +219,11 @@ private:
     AnimationListNode m_ListNode;
     uint32_t m_DirtyFlags = kRebind;
 
-    CurveIDLookup m_CurveLookup;
     std::vector<BoundCurve> m_BoundCurves;
+    // Each distinct target of the bound curves once, with its instance ID, for the validation.
+    std::vector<std::pair<int, Object*>> m_BoundTargets;
+    // The object model's removal count when the targets were last found alive.
+    uint32_t m_ValidatedRemovalCount = 0;
     std::vector<Transform*> m_AnimatedTransforms;
     int m_ChangeMask = 0;
     AnimationState* m_ActiveStates[kMaxActiveStates];

@@ -13,6 +13,7 @@ namespace
 {
 AnimationUpdateLists* s_Lists = nullptr;
 AnimationStateNetworkProvider* s_Provider = nullptr;
+CurveIDLookup* s_CurveLookup = nullptr;
 
 void RegisterImplementation(const ClassImplementation& implementation)
 {
@@ -67,6 +68,7 @@ int AnimationUpdateList::Count() const
 }
 
 AnimationUpdateLists* GetAnimationUpdateLists() { return s_Lists; }
+CurveIDLookup* GetAnimationCurveLookup() { return s_CurveLookup; }
 
 void UpdateAllAnimations()
 {
@@ -134,6 +136,8 @@ void CreateAnimationModuleState()
     SetAnimationClipStateHook(&AnimationState::DidModifyClip);
     if (!s_Lists)
         s_Lists = new AnimationUpdateLists();
+    if (!s_CurveLookup)
+        s_CurveLookup = new CurveIDLookup();
     GetPlayerLoopCallbacks().AnimationUpdate = &LegacyAnimationUpdateHook;
     if (!s_Provider)
         s_Provider = new AnimationStateNetworkProvider();
@@ -147,6 +151,8 @@ void DestroyAnimationModuleState()
     SetAnimationClipStateHook(nullptr);
     delete s_Lists; // unlinks every node of both lists
     s_Lists = nullptr;
+    delete s_CurveLookup;
+    s_CurveLookup = nullptr;
     if (GetAnimationStateNetworkProvider() == s_Provider)
         SetAnimationStateNetworkProvider(nullptr);
     delete s_Provider;

@@ -44,6 +44,8 @@ struct AnimationUpdateLists
     AnimationUpdateList fixedStep;
 };
 AnimationUpdateLists* GetAnimationUpdateLists();
+// The curve-identity table the components bind through, one for all (same life as the lists).
+CurveIDLookup* GetAnimationCurveLookup();
 
 // Advances every component of one list with the time manager's current time: the fixed-step list
 // inside a fixed step, else the frame list. A component may leave its list, move to the other or
