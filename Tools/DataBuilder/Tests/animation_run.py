@@ -4,8 +4,8 @@
 usage: animation_run.py <vorel-player> <bundle> <goldens folder> <level name> [<device profile>] [--write-golden]
 Three runs of "-batchmode -virtual-clock -screen 160x120 -frames 62 -dump-frame <n> <file>", n = 1, 31
 and 61, each ending with status 0 on the ES 3.0 device, or on the ES 2.0 one with a profile. The
-cube's probe logs "legacy frame <frame> time <time> x <x>" after the animation of every frame. For
-each dumped frame:
+cube's probe asks for 60 frames a second and logs "legacy frame <frame> time <time> x <x>" after the
+animation of every frame; the n-th presented frame is the probe's frame n + 1. For each dumped frame:
  - the picture equals "legacy-<n>-<level name>.png" of the goldens folder (no channel of a pixel off
    by more than 2); with --write-golden the picture is written there instead, for review;
  - the centroid of the pixels that differ from the background lies within 1 pixel of the cube's
@@ -31,6 +31,7 @@ SIZE = (160, 120)
 BACKGROUND = (51, 51, 51)
 PIXELS_PER_UNIT = 30.0
 TOLERANCE = 2
+PRESENT_OFFSET = 1
 
 
 def logged_text(line):
@@ -102,10 +103,12 @@ def main():
             if kind != (8 if profile else 11):
                 failures.append("frame %d: started device kind %s, expected %d" % (frame, kind, 8 if profile else 11))
             logged = probe_lines(logged_text(line) for line in lines)
-            if frame not in logged:
+            # The first frame after start-up is not presented: the n-th presented frame is the
+            # one the time manager counts n + 1.
+            if frame + PRESENT_OFFSET not in logged:
                 failures.append("frame %d: the probe logged nothing for it" % frame)
                 continue
-            time, x = logged[frame]
+            time, x = logged[frame + PRESENT_OFFSET]
             xs.append(x)
             expected_x = -1.0 + 2.0 * min(max(time, 0.0), 1.0)
             if abs(x - expected_x) > 0.001:
