@@ -315,6 +315,15 @@ void Animation::DestroyStateAt(size_t index)
     AnimationState* state = m_States[index];
     RemoveQueueEntriesOf(state);
     m_States.erase(m_States.begin() + ptrdiff_t(index));
+    // A clone made from this state reads its curve table: it gets a table of its own at the next
+    // sample's binding.
+    if (state->HasFlag(AnimationState::kOwnsCurves) && state->GetCurves())
+        for (AnimationState* other : m_States)
+            if (other->GetCurves() == state->GetCurves())
+            {
+                other->SetCurves(nullptr, false);
+                m_DirtyFlags |= kRebind;
+            }
     delete state;
     m_DirtyFlags |= kResort;
     m_ActiveCount = 0;

@@ -390,6 +390,29 @@ TEST_F(AnimationComponentTest, RemoveClipDestroysItsStatesAndTheirQueuedClones)
     EXPECT_EQ(animation->GetStateCount(), 0);
 }
 
+// A clone made from a clone reads its source's curve table: when the source is deleted, the next
+// sample binds the clone anew instead of reading the freed table (ASan).
+TEST_F(AnimationComponentTest, ACloneOutlivesTheCloneItWasMadeFrom)
+{
+    AnimationClip& walk = MakeMovingClip("Walk", 2);
+    Attach({&walk});
+    animation->Play("Walk", 0);
+    AnimationState* first = animation->QueueCrossFade("Walk", 0, Animation::kPlayNow, 0);
+    ASSERT_NE(first, nullptr);
+    // A binding change: every state, the clone too, gets a table of its own.
+    animation->GetState("Walk")->AddMixingTransform(RootTransform(), true);
+    animation->Sample();
+    AnimationState* second = animation->QueueCrossFadeState(*first, 0, Animation::kPlayNow, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetCurves(), first->GetCurves());
+    EXPECT_FALSE(first->GetEnabled()); // stopped by the second's play, deleted by the next update
+
+    animation->UpdateAnimation(0.25);
+    EXPECT_EQ(animation->GetStateCount(), 2);
+    EXPECT_TRUE(second->GetEnabled());
+    EXPECT_NEAR(ArmTransform().GetLocalPosition().x, 0.25f, 1e-5f);
+}
+
 // ---- culling ----
 
 TEST_F(AnimationComponentTest, CulledWithoutRenderersItIsNeverUpdated)
