@@ -529,10 +529,15 @@ void NavMeshAgent::SetAutoBraking(bool value)
 bool NavMeshAgent::HasPath() const
 {
     const CrowdAgent* agent = SlotAgent();
-    if (!agent || m_TargetPolygon == kNoTargetPolygon)
+    return agent && HasPath(*agent);
+}
+
+bool NavMeshAgent::HasPath(const CrowdAgent& agent) const
+{
+    if (m_TargetPolygon == kNoTargetPolygon)
         return false;
-    return agent->state == kCrowdOnLink || agent->state == kCrowdWaitingForLink ||
-           (agent->state == kCrowdWalking && agent->cornerCount >= 1);
+    return agent.state == kCrowdOnLink || agent.state == kCrowdWaitingForLink ||
+           (agent.state == kCrowdWalking && agent.cornerCount >= 1);
 }
 
 bool NavMeshAgent::PathPending() const
@@ -858,23 +863,23 @@ void NavMeshAgent::OnTransformChanged(int mask)
 
 void NavMeshAgent::UpdateAfterCrowd()
 {
-    CrowdManager* crowd = SlotAgent() ? Crowd() : nullptr;
-    if (!crowd)
+    CrowdManager* crowd = m_CrowdIndex >= 0 ? Crowd() : nullptr;
+    CrowdAgent* agent = crowd ? crowd->GetAgent(m_CrowdIndex) : nullptr;
+    if (!agent || !agent->active)
         return;
     const float remaining = crowd->GetRemainingDistance(m_CrowdIndex);
-    if (remaining < m_StoppingDistance && HasPath())
+    if (remaining < m_StoppingDistance && HasPath(*agent))
         m_Flags |= kWithinStoppingDistance;
     else
         m_Flags &= uint8_t(~kWithinStoppingDistance);
     if (!(m_Flags & kStopped))
         m_Flags &= uint8_t(~kStoppedUpdates);
-    CrowdAgent& agent = *crowd->GetAgent(m_CrowdIndex);
-    agent.stopped = (m_Flags & (kWithinStoppingDistance | kStopped)) ? 1 : 0;
+    agent->stopped = (m_Flags & (kWithinStoppingDistance | kStopped)) ? 1 : 0;
     if (!m_AutoRepath || !(m_Flags & kDestinationSet))
         return;
-    const bool invalid = !agent.corridor.IsValid();
-    const bool stalePartial = agent.state != kCrowdOnLink && agent.corridor.IsPartial() && agent.corridor.IsStale() &&
-                              remaining <= agent.params.radius;
+    const bool invalid = !agent->corridor.IsValid();
+    const bool stalePartial = agent->state != kCrowdOnLink && agent->corridor.IsPartial() &&
+                              agent->corridor.IsStale() && remaining <= agent->params.radius;
     if (invalid || stalePartial)
     {
         m_TargetPolygon = kNoTargetPolygon;
@@ -882,34 +887,40 @@ void NavMeshAgent::UpdateAfterCrowd()
     }
 }
 
-void NavMeshAgent::SendOwnTransformChanged(int mask)
+void NavMeshAgent::SendOwnTransformChanged(Transform& transform, int mask)
 {
-    Transform* transform = GetTransformPtr();
     MessageHandlerRegistry& registry = GetMessageHandlerRegistry();
     const int message = Messages::OnTransformChanged.messageID;
     const bool hears = registry.HasMessageCallback(ClassID::NavMeshAgent, message);
     registry.SetMessageCallbackBit(ClassID::NavMeshAgent, message, false);
-    transform->SendTransformChanged(mask);
+    transform.SendTransformChanged(mask);
     registry.SetMessageCallbackBit(ClassID::NavMeshAgent, message, hears);
 }
 
 void NavMeshAgent::PlaceTransformOnSimulatedPosition(bool notify)
 {
     const CrowdAgent* agent = SlotAgent();
-    Transform* transform = GetGameObjectPtr() ? GetTransformPtr() : nullptr;
-    if (!agent || !transform)
+    Transform* transform = agent && GetGameObjectPtr() ? GetTransformPtr() : nullptr;
+    if (!transform)
         return;
-    const Vector3f moved = transform->GetPosition() + (ToVector(agent->npos) - SimulatedPointOfTransform());
-    if (!Finite(moved))
-        return;
-    transform->SetPositionSilently(moved);
+    PlaceTransform(*transform, *agent);
     if (notify)
-        SendOwnTransformChanged(kPositionChanged);
+        SendOwnTransformChanged(*transform, kPositionChanged);
 }
 
-void NavMeshAgent::RotationStep(float dt)
+void NavMeshAgent::PlaceTransform(Transform& transform, const CrowdAgent& agent)
 {
-    Transform& transform = *GetTransformPtr();
+    const Vector3f position = transform.GetPosition();
+    // Without a base offset the transform's own position is the point on the surface.
+    const Vector3f base =
+        m_BaseOffset == 0.0f ? position : transform.TransformPoint(Vector3f(0.0f, -m_BaseOffset, 0.0f));
+    const Vector3f moved = position + (ToVector(agent.npos) - base);
+    if (Finite(moved))
+        transform.SetPositionSilently(moved);
+}
+
+void NavMeshAgent::RotationStep(Transform& transform, const CrowdAgent& agent, float dt)
+{
     if (!std::isfinite(m_CachedYaw))
     {
         const Quaternionf q = transform.GetRotation();
@@ -920,7 +931,6 @@ void NavMeshAgent::RotationStep(float dt)
         if (!std::isfinite(m_CachedYaw))
             m_CachedYaw = 0.0f;
     }
-    const CrowdAgent& agent = *SlotAgent();
     const float vx = agent.vel[0], vy = agent.vel[1], vz = agent.vel[2];
     if (vx * vx + vz * vz > 0.001f)
     {
@@ -934,28 +944,30 @@ void NavMeshAgent::RotationStep(float dt)
         const float step = std::min(rate * dt, std::fabs(diff));
         m_CachedYaw += diff < 0.0f ? -step : step;
     }
-    transform.SetRotationSilently(Quaternionf(0.0f, std::sin(0.5f * m_CachedYaw), 0.0f, std::cos(0.5f * m_CachedYaw)));
+    const float half = 0.5f * m_CachedYaw;
+    transform.SetRotationSilently(Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half)));
 }
 
 void NavMeshAgent::WriteBackToTransform()
 {
-    Transform* transform = SlotAgent() && GetGameObjectPtr() ? GetTransformPtr() : nullptr;
+    const CrowdAgent* agent = SlotAgent();
+    Transform* transform = agent && GetGameObjectPtr() ? GetTransformPtr() : nullptr;
     if (!transform)
         return;
     int mask = 0;
-    if (GetUpdatePosition())
+    if (m_Flags & kUpdatePosition)
     {
-        PlaceTransformOnSimulatedPosition(false);
+        PlaceTransform(*transform, *agent);
         mask |= kPositionChanged;
     }
-    if (GetUpdateRotation() && !(m_Flags & kStoppedUpdates))
+    if ((m_Flags & kUpdateRotation) && !(m_Flags & kStoppedUpdates))
     {
         TimeManager* time = GetTimeManagerPtr();
-        RotationStep(time ? time->GetDeltaTime() : 0.0f);
+        RotationStep(*transform, *agent, time ? time->GetDeltaTime() : 0.0f);
         mask |= kRotationChanged;
     }
     if (mask)
-        SendOwnTransformChanged(mask);
+        SendOwnTransformChanged(*transform, mask);
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(NavMeshAgent)

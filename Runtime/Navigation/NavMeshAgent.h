@@ -160,11 +160,13 @@ private:
     // Moves the transform so that its local point (0, -base offset, 0) lies on the simulated
     // position; the notification (when asked) goes out with this class's own handler off.
     void PlaceTransformOnSimulatedPosition(bool notify);
-    void RotationStep(float dt);
+    void PlaceTransform(Transform& transform, const CrowdAgent& agent);
+    void RotationStep(Transform& transform, const CrowdAgent& agent, float dt);
+    bool HasPath(const CrowdAgent& agent) const;
     bool ReportWithoutSlot(const char* operation) const;
     CrowdManager* Crowd() const;
     const CrowdAgent* SlotAgent() const;
-    void SendOwnTransformChanged(int mask);
+    void SendOwnTransformChanged(Transform& transform, int mask);
 
     Vector3f m_Destination;
     Vector3f m_RequestedDestination;
