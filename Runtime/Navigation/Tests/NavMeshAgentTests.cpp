@@ -431,6 +431,25 @@ TEST_F(AgentWorld, ALayerIndexOutOfRangeIsRefusedAndTheSlotQueriesAnswerNeutrall
     EXPECT_FALSE(bare->HasPath());
 }
 
+// A scene loaded from a file awakes its settings (which create the asset's mesh and hand it to the
+// manager) before the asset, whose own after-load step builds the mesh again: the manager goes on
+// with the rebuilt mesh, its agents and links on it.
+TEST_F(AgentWorld, AnAssetRebuiltAfterTheSettingsKeepsTheManagerAndItsAgentsOnTheMesh)
+{
+    NavMeshAgent* agent = MakeAgent(Vector3f(2, 0, 2));
+    OffMeshLink* link = MakeLink(Vector3f(3, 0, 3), Vector3f(9, 0, 9));
+    ASSERT_GE(agent->GetCrowdIndex(), 0);
+    asset->AfterLoad(kAwakeDidLoadFromDisk);
+    ASSERT_NE(nullptr, Mesh());
+    EXPECT_EQ(Mesh(), manager.GetTiledNavMesh());
+    EXPECT_GE(agent->GetCrowdIndex(), 0);
+    Frame();
+    EXPECT_NE(0u, link->GetDynamicConnection());
+    ASSERT_TRUE(agent->SetDestination(Vector3f(12, 0, 12)));
+    Frames(5);
+    EXPECT_GT(Position(*agent).x, 2.0f);
+}
+
 TEST_F(AgentWorld, AgentsDestroyedWithTheirMeshLeaveNoSlot)
 {
     NavMeshAgent* agent = MakeAgent(Vector3f(2, 0, 2));
