@@ -10,6 +10,7 @@
 #include "Runtime/Objects/Components/AddComponent.h"
 #include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
+#include "Runtime/Objects/Tests/PersistentTestSupport.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 
@@ -20,6 +21,19 @@ namespace navcomponent
 {
 using namespace navmodule;
 using namespace navtest;
+
+// Class 108 (a behaviour of no subsystem these tests build): hears "OnTransformChanged" and
+// records every delivery, with whether the agent class's own handler was on at that moment.
+typedef TestBehaviour<ClassID::Light> TransformReceiver;
+struct TransformNotice
+{
+    int receiver;
+    int mask;
+    bool agentHandlerOn;
+};
+std::vector<TransformNotice>& TransformNotices();
+// The receiver's class row, a class registration hook of the test environment.
+void RegisterTransformReceiverClass();
 
 // Two floors of one 16 m tile with a 2 m gap between them: x in [0, 6] and x in [8, 14], z in
 // [0, 8]; nothing joins them but off-mesh connections.

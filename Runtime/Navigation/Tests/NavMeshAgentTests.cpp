@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 using namespace navcomponent;
 
@@ -271,6 +272,59 @@ TEST_F(AgentWorld, TheYawFollowsTheVelocityUnderTheTurnRateLimit)
     }
     EXPECT_GE(frames, 89) << "a half turn takes at least 1.5 s";
     EXPECT_LT(frames, 200);
+}
+
+// The write-back notifies once a frame: each receiver on an agent's object and below it hears one
+// notification per frame, sent while the agent class's own handler is off; the handler is on again
+// afterwards (a transform moved by code moves the agent), and a paused frame sends nothing.
+TEST_F(AgentWorld, TheWriteBackNotifiesEachReceiverOncePerFrameWithTheAgentsOwnHandlerOff)
+{
+    auto addReceiver = [](GameObject& go) {
+        std::string error;
+        Component* receiver = AddComponentToGameObject(go, ClassID::Light, nullptr, error);
+        EXPECT_NE(nullptr, receiver) << error;
+        return receiver ? receiver->GetInstanceID() : 0;
+    };
+    NavMeshAgent* first = MakeAgent(Vector3f(2, 0, 2), "First");
+    NavMeshAgent* second = MakeAgent(Vector3f(2, 0, 12), "Second");
+    GameObject* child = MakeObject("Child", Vector3f(2, 1, 2));
+    child->QueryComponent<Transform>()->SetParent(first->GetGameObject().QueryComponent<Transform>());
+    const int onFirst = addReceiver(first->GetGameObject());
+    const int onChild = addReceiver(*child);
+    const int onSecond = addReceiver(second->GetGameObject());
+    ASSERT_TRUE(first->SetDestination(Vector3f(12, 0, 2)));
+    ASSERT_TRUE(second->SetDestination(Vector3f(12, 0, 12)));
+    Frames(2);
+    const int message = Messages::OnTransformChanged.messageID;
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        TransformNotices().clear();
+        Frame();
+        std::map<int, int> heard;
+        for (const TransformNotice& notice : TransformNotices())
+        {
+            ++heard[notice.receiver];
+            EXPECT_FALSE(notice.agentHandlerOn) << frame;
+            EXPECT_EQ(kPositionChanged, notice.mask & kPositionChanged) << frame;
+        }
+        EXPECT_EQ(1, heard[onFirst]) << frame;
+        EXPECT_EQ(1, heard[onChild]) << frame;
+        EXPECT_EQ(1, heard[onSecond]) << frame;
+        EXPECT_EQ(3u, TransformNotices().size()) << frame;
+        EXPECT_TRUE(GetMessageHandlerRegistry().HasMessageCallback(ClassID::NavMeshAgent, message));
+    }
+    EXPECT_GT(Position(*first).x, 2.01f) << "the agent walked";
+
+    TransformNotices().clear();
+    first->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(6, 0, 3));
+    EXPECT_NEAR(6.0f, Simulated(*first).x, 1e-3f) << "its own handler hears a move by code";
+    ASSERT_FALSE(TransformNotices().empty());
+    EXPECT_TRUE(TransformNotices().front().agentHandlerOn);
+
+    Time::SetTimeScale(GetTimeManager(), 0.0f);
+    TransformNotices().clear();
+    Frames(3);
+    EXPECT_TRUE(TransformNotices().empty()) << "a paused frame writes nothing";
 }
 
 TEST_F(AgentWorld, ScaleChangesResizeTheSlotAtOnceAndZeroScaleGivesTheMinimum)

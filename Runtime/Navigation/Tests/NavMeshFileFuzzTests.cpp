@@ -180,6 +180,13 @@ protected:
         for (int id : {3, 2, 1})
             if (InstanceIDToObjectNoLock(ids[size_t(id - 1)]))
                 DestroyObjectByInstanceID(ids[size_t(id - 1)]);
+        // A component whose game object reference was damaged got a new game object of its own
+        // when it was repaired: that one goes too (named by ID, as destroying one game object
+        // may take others).
+        for (int id : ids)
+            if (Component* component = dynamic_cast<Component*>(InstanceIDToObjectNoLock(id)))
+                if (GameObject* go = component->GetGameObjectPtr())
+                    gameObjects.push_back(go->GetInstanceID());
         for (int id : gameObjects)
             if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
                 DestroyGameObjectHierarchy(*go);

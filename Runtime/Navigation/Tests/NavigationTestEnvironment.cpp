@@ -6,6 +6,7 @@
 // is a cube.
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/Navigation/Tests/NavComponentTestSupport.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
@@ -21,6 +22,35 @@
 
 #include <gtest/gtest.h>
 
+namespace navcomponent
+{
+std::vector<TransformNotice>& TransformNotices()
+{
+    static std::vector<TransformNotice> notices;
+    return notices;
+}
+
+namespace
+{
+void RecordTransformNotice(Object* receiver, int, MessageData& data)
+{
+    const bool agentHandlerOn =
+        GetMessageHandlerRegistry().HasMessageCallback(ClassID::NavMeshAgent, Messages::OnTransformChanged.messageID);
+    TransformNotices().push_back(TransformNotice{receiver->GetInstanceID(), int(data.data), agentHandlerOn});
+}
+
+void RegisterTransformReceiverHandler()
+{
+    RegisterMessageHandler(ClassID::Light, Messages::OnTransformChanged, &RecordTransformNotice, kMessageParamInt);
+}
+} // namespace
+
+void RegisterTransformReceiverClass()
+{
+    RegisterTestClass<TransformReceiver>(ClassID::Light, &RegisterTransformReceiverHandler);
+}
+} // namespace navcomponent
+
 namespace
 {
 class NavigationEnvironment : public ::testing::Environment
@@ -35,6 +65,7 @@ public:
         RegisterRendererClasses();
 #endif
         AddModuleClassRegistrationHook(&RegisterNavigationClasses);
+        AddModuleClassRegistrationHook(&navcomponent::RegisterTransformReceiverClass);
         RunStaticInitCallbacks();
         InitPathNamePersistentManager();
 #ifdef VOREL_NAVIGATION_TEST_DATA
