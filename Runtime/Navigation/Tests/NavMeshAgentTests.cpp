@@ -357,42 +357,57 @@ TEST_F(AgentWorld, ANaNPositionIsRefusedAndAPausedFrameMovesNothing)
     EXPECT_EQ(simulated, Simulated(*agent));
 }
 
-TEST_F(AgentWorld, AReplacedTileRepathsWithAutoRepathAndStopsWithout)
+// The tile under a walking agent is replaced: with auto repath the agent asks for a new path, the
+// crowd finds its start polygon again on the new tile and it reaches the destination, on its own
+// or re-placed by the manager (as a carving refresh does it); without auto repath it stops with an
+// invalid path.
+struct RepathCase
 {
-    for (bool autoRepath : {true, false})
+    const char* name;
+    bool autoRepath;
+    bool replacedByManager;
+};
+
+class AgentRepath : public AgentWorld, public ::testing::WithParamInterface<RepathCase>
+{
+};
+
+TEST_P(AgentRepath, AReplacedTileRepathsWithAutoRepathAndStopsWithout)
+{
+    const RepathCase& c = GetParam();
+    NavMeshAgent* agent = MakeAgent(Vector3f(2, 0, 2));
+    agent->SetAutoRepath(c.autoRepath);
+    ASSERT_TRUE(agent->SetDestination(Vector3f(14, 0, 14)));
+    Frames(10);
+    // The tile is replaced under the agent: every reference of its corridor goes bad.
+    const std::vector<uint8_t> blob = WriteSet(OpenFloor());
+    ASSERT_EQ(kNavMeshSuccess, Mesh()->ReloadTileFromSet(blob.data(), blob.size(), 0));
+    if (c.replacedByManager)
     {
-        LoadScene(OpenFloor());
-        NavMeshAgent* agent = MakeAgent(Vector3f(2, 0, 2));
-        agent->SetAutoRepath(autoRepath);
-        ASSERT_TRUE(agent->SetDestination(Vector3f(14, 0, 14)));
-        Frames(10);
-        // The tile is replaced under the agent: every reference of its corridor goes bad.
-        const std::vector<uint8_t> blob = WriteSet(OpenFloor());
-        ASSERT_EQ(kNavMeshSuccess, Mesh()->ReloadTileFromSet(blob.data(), blob.size(), 0));
         CountingCarving carving;
-        if (autoRepath)
-        {
-            // As the carving reports it: the agent is re-placed and asks for a new path.
-            carving.recarve = true;
-            manager.SetCarving(&carving);
-            Frame();
-            manager.SetCarving(nullptr);
-            EXPECT_EQ(1, carving.updates);
-        }
-        Frames(400);
-        if (autoRepath)
-        {
-            EXPECT_LT(Magnitude(Position(*agent) - Vector3f(14, 0, 14)), 0.5f);
-            EXPECT_EQ(0, agent->GetPathStatus());
-        }
-        else
-        {
-            EXPECT_EQ(2, agent->GetPathStatus());
-            EXPECT_GT(Magnitude(Position(*agent) - Vector3f(14, 0, 14)), 2.0f);
-        }
-        DestroyGameObjectHierarchy(agent->GetGameObject());
+        carving.recarve = true;
+        manager.SetCarving(&carving);
+        Frame();
+        manager.SetCarving(nullptr);
+        EXPECT_EQ(1, carving.updates);
+    }
+    Frames(400);
+    if (c.autoRepath)
+    {
+        EXPECT_LT(Magnitude(Position(*agent) - Vector3f(14, 0, 14)), 0.5f);
+        EXPECT_EQ(0, agent->GetPathStatus());
+    }
+    else
+    {
+        EXPECT_EQ(2, agent->GetPathStatus());
+        EXPECT_GT(Magnitude(Position(*agent) - Vector3f(14, 0, 14)), 2.0f);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tiles, AgentRepath,
+                         ::testing::Values(RepathCase{"OnItsOwn", true, false}, RepathCase{"ReplacedByTheManager", true, true},
+                                           RepathCase{"WithoutAutoRepath", false, false}),
+                         [](const ::testing::TestParamInfo<RepathCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AgentWorld, PathQueriesSampleCalculateSetAndCopyThePath)
 {
