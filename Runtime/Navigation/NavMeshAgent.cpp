@@ -910,10 +910,17 @@ void NavMeshAgent::PlaceTransformOnSimulatedPosition(bool notify)
 
 void NavMeshAgent::PlaceTransform(Transform& transform, const CrowdAgent& agent)
 {
+    // Without a base offset the transform's own position is the point on the surface, whatever
+    // its parents: it becomes the simulated position as it is.
+    if (m_BaseOffset == 0.0f)
+    {
+        const Vector3f simulated = ToVector(agent.npos);
+        if (Finite(simulated))
+            transform.SetPositionSilently(simulated);
+        return;
+    }
     const Vector3f position = transform.GetPosition();
-    // Without a base offset the transform's own position is the point on the surface.
-    const Vector3f base =
-        m_BaseOffset == 0.0f ? position : transform.TransformPoint(Vector3f(0.0f, -m_BaseOffset, 0.0f));
+    const Vector3f base = transform.TransformPoint(Vector3f(0.0f, -m_BaseOffset, 0.0f));
     const Vector3f moved = position + (ToVector(agent.npos) - base);
     if (Finite(moved))
         transform.SetPositionSilently(moved);
@@ -944,8 +951,16 @@ void NavMeshAgent::RotationStep(Transform& transform, const CrowdAgent& agent, f
         const float step = std::min(rate * dt, std::fabs(diff));
         m_CachedYaw += diff < 0.0f ? -step : step;
     }
-    const float half = 0.5f * m_CachedYaw;
-    transform.SetRotationSilently(Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half)));
+    // Most agents hold their heading from frame to frame: the rotation of the last written yaw is
+    // kept.
+    if (m_CachedYaw != m_WrittenYaw)
+    {
+        const float half = 0.5f * m_CachedYaw;
+        m_WrittenYawSin = std::sin(half);
+        m_WrittenYawCos = std::cos(half);
+        m_WrittenYaw = m_CachedYaw;
+    }
+    transform.SetRotationSilently(Quaternionf(0.0f, m_WrittenYawSin, 0.0f, m_WrittenYawCos));
 }
 
 void NavMeshAgent::WriteBackToTransform()

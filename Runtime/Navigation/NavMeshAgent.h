@@ -177,6 +177,10 @@ private:
     float m_AngularSpeed;
     // Radians; +infinity: to be read from the transform.
     float m_CachedYaw;
+    // The yaw last written to the transform (NaN: none) and its half angle's sine and cosine.
+    float m_WrittenYaw = std::numeric_limits<float>::quiet_NaN();
+    float m_WrittenYawSin = 0.0f;
+    float m_WrittenYawCos = 1.0f;
     float m_Acceleration;
     float m_StoppingDistance;
     int m_CrowdIndex = -1;
