@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct TransformNotice
     bool agentHandlerOn;
 };
 std::vector<TransformNotice>& TransformNotices();
+// When set, runs inside each delivery after it is recorded.
+std::function<void(const TransformNotice&)>& TransformNoticeReaction();
 // The receiver's class row, a class registration hook of the test environment.
 void RegisterTransformReceiverClass();
 

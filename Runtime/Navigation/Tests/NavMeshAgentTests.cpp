@@ -327,6 +327,43 @@ TEST_F(AgentWorld, TheWriteBackNotifiesEachReceiverOncePerFrameWithTheAgentsOwnH
     EXPECT_TRUE(TransformNotices().empty()) << "a paused frame writes nothing";
 }
 
+// A receiver of the write-back's notification destroys other agents at once (as an immediate
+// destruction from a handler does): the write-back goes on with the agents left, and no crowd slot
+// or list entry of a destroyed agent stays behind.
+TEST_F(AgentWorld, AgentsDestroyedByAReceiverDuringTheWriteBackLeaveNoSlot)
+{
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 4; ++i)
+        agents.push_back(MakeAgent(Vector3f(2, 0, 2 + 3.0f * float(i))));
+    std::string error;
+    Component* receiver = AddComponentToGameObject(agents[0]->GetGameObject(), ClassID::Light, nullptr, error);
+    ASSERT_NE(nullptr, receiver) << error;
+    for (NavMeshAgent* agent : agents)
+        ASSERT_TRUE(agent->SetDestination(Vector3f(14, 0, Position(*agent).z)));
+    Frames(2);
+    // The first agent's notification takes the second and the last agent with it.
+    std::vector<int> doomed = {agents[1]->GetGameObject().GetInstanceID(), agents[3]->GetGameObject().GetInstanceID()};
+    const int heardBy = receiver->GetInstanceID();
+    TransformNoticeReaction() = [&](const TransformNotice& notice) {
+        if (notice.receiver != heardBy)
+            return;
+        for (int id : doomed)
+            if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
+                DestroyGameObjectHierarchy(*go);
+    };
+    const Vector3f before = Position(*agents[2]);
+    Frame();
+    TransformNoticeReaction() = nullptr;
+    EXPECT_EQ(2u, manager.GetAgents().size());
+    int slots = 0;
+    for (int i = 0; i < Crowd().GetAgentCapacity(); ++i)
+        slots += Crowd().GetAgent(i) && Crowd().GetAgent(i)->active;
+    EXPECT_EQ(2, slots);
+    Frames(5);
+    EXPECT_GT(Position(*agents[2]).x, before.x) << "the agent after the destroyed one is still written back";
+    EXPECT_GE(agents[0]->GetCrowdIndex(), 0);
+}
+
 TEST_F(AgentWorld, ScaleChangesResizeTheSlotAtOnceAndZeroScaleGivesTheMinimum)
 {
     NavMeshAgent* agent = MakeAgent(Vector3f(4, 0, 4));

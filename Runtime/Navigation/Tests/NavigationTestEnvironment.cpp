@@ -30,6 +30,12 @@ std::vector<TransformNotice>& TransformNotices()
     return notices;
 }
 
+std::function<void(const TransformNotice&)>& TransformNoticeReaction()
+{
+    static std::function<void(const TransformNotice&)> reaction;
+    return reaction;
+}
+
 namespace
 {
 void RecordTransformNotice(Object* receiver, int, MessageData& data)
@@ -37,6 +43,8 @@ void RecordTransformNotice(Object* receiver, int, MessageData& data)
     const bool agentHandlerOn =
         GetMessageHandlerRegistry().HasMessageCallback(ClassID::NavMeshAgent, Messages::OnTransformChanged.messageID);
     TransformNotices().push_back(TransformNotice{receiver->GetInstanceID(), int(data.data), agentHandlerOn});
+    if (TransformNoticeReaction())
+        TransformNoticeReaction()(TransformNotices().back());
 }
 
 void RegisterTransformReceiverHandler()
