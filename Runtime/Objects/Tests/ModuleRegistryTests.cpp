@@ -52,10 +52,12 @@ TEST(ModuleRegistry, SlotsAreEmptyUntilPublishedAndAfterCleanup)
     EXPECT_EQ(GetPhysXRaycast(), nullptr);
     EXPECT_EQ(GetTerrainManager(), nullptr);
     EXPECT_EQ(GetAnimationModule(), nullptr);
-    // The animation module publishes its provider at the Animation class start-up (when its
-    // classes are in the build); the slot holds what was set last.
+    // The animation module publishes its provider at the Animation class start-up, so only where
+    // the build links the class's implementation (a tree without it has the record, no factory);
+    // the slot holds what was set last.
     IAnimationStateNetworkProvider* const published = GetAnimationStateNetworkProvider();
-    EXPECT_EQ(published != nullptr, IsClassRegistered(ClassID::Animation));
+    const ClassRecord* animation = FindClassRecord(ClassID::Animation);
+    EXPECT_EQ(published != nullptr, animation != nullptr && animation->factory != nullptr);
     SetAnimationStateNetworkProvider(nullptr);
     EXPECT_EQ(GetAnimationStateNetworkProvider(), nullptr);
     SetAnimationStateNetworkProvider(published);
