@@ -103,6 +103,7 @@ public:
     std::vector<DetailPrototype>& GetDetailPrototypesForWriting() { return m_DetailPrototypes; }
     const std::vector<Vector3f>& GetRandomRotations() const { return m_RandomRotations; }
     const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+    std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasDataForWriting() { return m_PreloadTextureAtlasData; }
 
     const ColorRGBA& GetWavingGrassTint() const { return m_WavingGrassTint; }
     void SetWavingGrassTint(const ColorRGBA& tint) { m_WavingGrassTint = tint; }
