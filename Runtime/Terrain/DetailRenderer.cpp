@@ -196,12 +196,28 @@ void DetailRenderer::ReloadDirtyDetails()
 DetailRenderer::PatchEntry& DetailRenderer::GetPatchEntry(int px, int py, int mode, float density)
 {
     TerrainData* data = ResolveTerrainData();
-    const int P = data ? data->GetDetailDatabase().GetPatchCount() : 0;
-    PatchEntry& entry = m_Caches[mode][P * py + px];
+    DetailDatabase* details = data ? &data->GetDetailDatabase() : nullptr;
+    const int P = details ? details->GetPatchCount() : 0;
+    PatchMap::iterator it = m_Caches[mode].lower_bound(P * py + px);
+    return EntryAt(details, m_Caches[mode], it, px, py, mode, density);
+}
+
+DetailRenderer::PatchEntry& DetailRenderer::EntryAt(DetailDatabase* details, PatchMap& cache, PatchMap::iterator& it,
+                                                    int px, int py, int mode, float density)
+{
+    const int key = (details ? details->GetPatchCount() : 0) * py + px;
+    // it is at or before the key's place: the draw visits keys in ascending order.
+    while (it != cache.end() && it->first < key)
+        ++it;
+    if (it == cache.end() || it->first != key)
+        it = cache.emplace_hint(it, key, PatchEntry());
+    PatchEntry& entry = it->second;
     if (!entry.built)
     {
-        entry.mesh = data ? data->GetDetailDatabase().BuildPatchMesh(px, py, m_TerrainSize, mode, density) : nullptr;
+        entry.mesh = details ? details->BuildPatchMesh(px, py, m_TerrainSize, mode, density) : nullptr;
         entry.empty = entry.mesh == nullptr;
+        if (entry.mesh)
+            entry.bounds = entry.mesh->GetBounds();
         entry.x = px;
         entry.y = py;
         entry.built = true;
@@ -264,6 +280,16 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
     const bool billboards = billboardShader && billboardShader->IsSupported();
     const double d2 = double(distance) * double(distance);
 
+    // The window is walked in ascending key order: each mode's cursor only moves forward, the
+    // visible entries are listed in key order, and the entries touched are counted so that the
+    // eviction walk runs only when some entry fell out of the window.
+    PatchMap::iterator cursor[kModeCount];
+    size_t touched[kModeCount] = {0, 0, 0};
+    for (int mode = 0; mode < kModeCount; ++mode)
+    {
+        cursor[mode] = m_Caches[mode].lower_bound(P * window.z0 + window.x0);
+        m_Visible[mode].clear();
+    }
     for (int z = window.z0; z <= window.z1; ++z)
         for (int x = window.x0; x <= window.x1; ++x)
         {
@@ -271,15 +297,18 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
                 continue;
             for (int mode = billboards ? 0 : 1; mode < kModeCount; ++mode)
             {
-                PatchEntry& entry = GetPatchEntry(x, z, mode, rho);
+                PatchEntry& entry = EntryAt(&details, m_Caches[mode], cursor[mode], x, z, mode, rho);
+                ++touched[mode];
                 if (!entry.mesh)
                 {
                     entry.visible = false;
                     continue;
                 }
-                const AABB& bounds = entry.mesh->GetBounds();
+                const AABB& bounds = entry.bounds;
                 entry.visible = !(double(CalculateSqrDistancePointAABB(r, bounds)) > d2) &&
                                 IntersectAABBFrustumFull(AABB(bounds.GetCenter() + m_Position, bounds.GetExtent()), planes);
+                if (entry.visible)
+                    m_Visible[mode].push_back(&entry);
             }
         }
 
@@ -311,12 +340,9 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
         block.AddColor(names.wavingTint.index, tintValues);
         block.AddVector(names.cameraRight.index, rightValues);
         block.AddVector(names.cameraUp.index, upValues);
-        for (auto& item : m_Caches[mode])
+        for (PatchEntry* entry : m_Visible[mode])
         {
-            const PatchEntry& entry = item.second;
-            if (!entry.visible || !entry.mesh || entry.lastUsed != m_DrawCounter)
-                continue;
-            MeshIntermediateRenderer* renderer = DrawMeshIntermediate(matrix, entry.mesh, PPtr<Material>(m_Materials[mode]),
+            MeshIntermediateRenderer* renderer = DrawMeshIntermediate(matrix, entry->mesh, PPtr<Material>(m_Materials[mode]),
                                                                       layer, false, true, 0, list);
             if (!renderer)
                 continue;
@@ -324,10 +350,15 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
             renderer->ComputePropertiesHash();
             renderer->SetLightmapIndex(GetLightmapIndex());
         }
+        m_Visible[mode].clear();
     }
 
     // Patches outside this draw's window go with their meshes.
-    for (PatchMap& cache : m_Caches)
+    for (int mode = 0; mode < kModeCount; ++mode)
+    {
+        PatchMap& cache = m_Caches[mode];
+        if (touched[mode] == cache.size())
+            continue;
         for (auto it = cache.begin(); it != cache.end();)
         {
             if (it->second.lastUsed < m_DrawCounter)
@@ -338,4 +369,5 @@ void DetailRenderer::Render(Camera& camera, float distance, int layer, float den
             else
                 ++it;
         }
+    }
 }

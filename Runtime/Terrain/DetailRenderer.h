@@ -6,6 +6,7 @@
 // distance and view frustum and queues the visible ones as transient mesh renderers with one
 // material per mode and the waving-grass parameters. Main thread only.
 
+#include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/MemoryPool.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <new>
+#include <vector>
 
 class Camera;
 class DetailDatabase;
@@ -88,6 +90,8 @@ public:
         int lastUsed = 0;
         int x = 0;
         int y = 0;
+        // The mesh's bounds, kept beside the entry: the culling walk reads no mesh.
+        AABB bounds;
     };
     typedef std::map<int, PatchEntry, std::less<int>, DetailNodeAllocator<std::pair<const int, PatchEntry>>> PatchMap;
 
@@ -129,6 +133,9 @@ public:
 
 private:
     TerrainData* ResolveTerrainData() const;
+    // The entry of the patch, found from it (at or before the key's place, left at the entry).
+    PatchEntry& EntryAt(DetailDatabase* details, PatchMap& cache, PatchMap::iterator& it, int px, int py, int mode,
+                        float density);
     void DestroyEntryMesh(PatchEntry& entry);
     void ClearCache(PatchMap& cache);
 
@@ -140,4 +147,6 @@ private:
     Vector3f m_Position;
     int m_DrawCounter = 0;
     float m_WavePhase = 0;
+    // The draw's visible entries per mode, in key order (kept to reuse their storage).
+    std::vector<PatchEntry*> m_Visible[kModeCount];
 };

@@ -17,6 +17,7 @@ void RegisterCameraClasses();
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 #include "Runtime/Terrain/SplatMaterialSet.h"
@@ -62,6 +63,8 @@ TerrainData& Terrain()
     AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     RegisterMaterialClasses();
     RegisterTextureClasses();
+    // The detail rows build patch meshes.
+    RegisterMeshClass();
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();
@@ -686,6 +689,12 @@ void BM_QueuePatches_Render(benchmark::State& state)
         state.SkipWithError("expected two pass materials per drawn patch");
 }
 BENCHMARK(BM_QueuePatches_Render)->Unit(benchmark::kMicrosecond);
+
+// The shared set-up the detail rows (DetailBenchmarks.cpp) start from: the object model, the
+// script mapper with the splat scene's shaders and the benchmark camera.
+TerrainData& TerrainBenchmarkTerrain() { return Terrain(); }
+Camera& TerrainBenchmarkCamera() { return BenchCamera(); }
+void TerrainBenchmarkScriptMapper() { MaterialScene(); }
 
 // ---- the terrain manager's camera pass ----
 
