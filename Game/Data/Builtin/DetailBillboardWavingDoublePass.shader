@@ -8,6 +8,7 @@ Properties {
     _Cutoff ("Alpha cut-off", Float) = 0.375
     _WavingTint ("Waving tint", Color) = (0.7, 0.6, 0.5, 0)
     _WaveAndDistance ("Wave phase, speed, amount, distance squared", Vector) = (0, 0.2, 3, 6400)
+    _maxDistanceSqr ("Detail distance squared", Float) = 6400
     _CameraPosition ("Camera position, 1 / distance squared", Vector) = (0, 0, 0, 0.00015625)
     _CameraRight ("Camera right", Vector) = (1, 0, 0, 0)
     _CameraUp ("Camera up", Vector) = (0, 1, 0, 0)
@@ -42,6 +43,7 @@ uniform highp vec4 vorel_SHBr;
 uniform highp vec4 vorel_SHBg;
 uniform highp vec4 vorel_SHBb;
 uniform highp vec4 vorel_SHC;
+uniform highp float _maxDistanceSqr;
 uniform highp vec4 _WaveAndDistance;
 uniform highp vec4 _CameraPosition;
 uniform lowp vec4 _WavingTint;
@@ -74,11 +76,12 @@ highp vec4 WaveGrass(highp vec4 vertex, highp float weight)
     vertex.z -= dot(waves, vec4(0.006, 0.02, -0.02, 0.1)) * amount;
     return vec4(vertex.xyz, clamp(dot(waves, vec4(0.25)) * 0.5 + 0.5, 0.0, 1.0) * weight);
 }
-// 1 near the camera, falling to 0 at the detail distance (w of _WaveAndDistance is its square).
+// 1 near the camera, falling to 0 at the detail distance (_maxDistanceSqr is its square,
+// _CameraPosition.w its inverse).
 highp float DistanceFade(highp vec3 vertex)
 {
     highp vec3 offset = vertex - _CameraPosition.xyz;
-    return clamp(2.0 * (_WaveAndDistance.w - dot(offset, offset)) * _CameraPosition.w, 0.0, 1.0);
+    return clamp(2.0 * (_maxDistanceSqr - dot(offset, offset)) * _CameraPosition.w, 0.0, 1.0);
 }
 void main ()
 {
@@ -135,6 +138,7 @@ uniform highp vec4 vorel_SHBr;
 uniform highp vec4 vorel_SHBg;
 uniform highp vec4 vorel_SHBb;
 uniform highp vec4 vorel_SHC;
+uniform highp float _maxDistanceSqr;
 uniform highp vec4 _WaveAndDistance;
 uniform highp vec4 _CameraPosition;
 uniform lowp vec4 _WavingTint;
@@ -167,11 +171,12 @@ highp vec4 WaveGrass(highp vec4 vertex, highp float weight)
     vertex.z -= dot(waves, vec4(0.006, 0.02, -0.02, 0.1)) * amount;
     return vec4(vertex.xyz, clamp(dot(waves, vec4(0.25)) * 0.5 + 0.5, 0.0, 1.0) * weight);
 }
-// 1 near the camera, falling to 0 at the detail distance (w of _WaveAndDistance is its square).
+// 1 near the camera, falling to 0 at the detail distance (_maxDistanceSqr is its square,
+// _CameraPosition.w its inverse).
 highp float DistanceFade(highp vec3 vertex)
 {
     highp vec3 offset = vertex - _CameraPosition.xyz;
-    return clamp(2.0 * (_WaveAndDistance.w - dot(offset, offset)) * _CameraPosition.w, 0.0, 1.0);
+    return clamp(2.0 * (_maxDistanceSqr - dot(offset, offset)) * _CameraPosition.w, 0.0, 1.0);
 }
 void main ()
 {
