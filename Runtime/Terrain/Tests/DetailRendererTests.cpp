@@ -395,6 +395,20 @@ TEST_F(DetailRendererTest, EachCameraHasItsOwnDetailRendererAndTheTerrainResetsT
         EXPECT_NE(Keys(da->GetCache(2)), Keys(db->GetCache(2)));
         EXPECT_GT(DetailRendererPool::GetLiveNodeCount(), liveBefore);
 
+        // A detail write reaches the terrain as its component passes the notice on: the dirty
+        // patches (0 and 1 of the first row, in camera B's window only) leave the caches at once.
+        GameObject* user = MakeUser();
+        data->AddUser(user);
+        TerrainNotices::OnNotice = [&](const TerrainNotice& notice) { terrain.OnTerrainChanged(notice.flags); };
+        const size_t beforeA = da->GetCache(2).size(), beforeB = db->GetCache(2).size();
+        ASSERT_EQ(db->GetCache(2).count(0) + db->GetCache(2).count(1), 2u);
+        std::vector<int> values(16, 2);
+        data->GetDetailDatabase().SetLayers(0, 0, 16, 1, 0, values.data());
+        TerrainNotices::OnNotice = nullptr;
+        EXPECT_EQ(db->GetCache(2).count(0) + db->GetCache(2).count(1), 0u);
+        EXPECT_EQ(db->GetCache(2).size(), beforeB - 2);
+        EXPECT_EQ(da->GetCache(2).size(), beforeA);
+
         terrain.SetLightmapIndex(4);
         EXPECT_EQ(da->GetLightmapIndex(), 4);
         terrain.SetDetailObjectDensity(0.5f);
