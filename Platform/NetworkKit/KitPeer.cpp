@@ -1365,6 +1365,15 @@ void RakPeerInterface::DeallocatePacket(Packet* packet)
         FreePacket(reinterpret_cast<QueuedPacket*>(packet));
 }
 
+bool RakPeerInterface::PushBackPacket(const unsigned char* data, unsigned int length, const SystemAddress& from,
+                                      const RakNetGUID& guid)
+{
+    if (!data || length == 0 || length > kMaxPacketBytes)
+        return false;
+    m_Impl->Deliver(MakePacket(data, length, from, guid, -1, 0));
+    return true;
+}
+
 bool RakPeerInterface::Ping(const char* host, unsigned short remotePort, bool onlyReplyOnAcceptingConnections, unsigned int)
 {
     Impl& m = *m_Impl;

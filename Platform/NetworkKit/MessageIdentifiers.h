@@ -44,6 +44,10 @@ enum DefaultMessageIDTypes : unsigned char
     ID_NAT_TYPE_DETECTION_REQUEST = 106,
     ID_NAT_TYPE_DETECTION_REPORT = 107,
     ID_NAT_TYPE_DETECTION_RESULT = 108,
+    // Punch-through with the NAT facilitator: the initiator's request naming the target GUID, and
+    // the facilitator's instruction to both sides (behind ID_TIMESTAMP: when to start punching).
+    ID_NAT_PUNCHTHROUGH_REQUEST = 109,
+    ID_NAT_CONNECT_AT_TIME = 110,
     ID_USER_PACKET_ENUM = 127
 };
 

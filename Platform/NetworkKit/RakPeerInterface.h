@@ -163,6 +163,9 @@ public:
     // The next packet, or null at once when none waits. Runs the plug-ins first.
     Packet* Receive();
     void DeallocatePacket(Packet* packet);
+    // Queues a packet a plug-in produced (1 to kMaxPacketBytes bytes) behind those already
+    // waiting, as if it had come from the address and GUID; it passes the plug-ins like any other.
+    bool PushBackPacket(const unsigned char* data, unsigned int length, const SystemAddress& from, const RakNetGUID& guid);
 
     // An unconnected ping; a started peer answers ID_PONG (bytes 1-8: the responder's time, 9-16:
     // this peer's time when it pinged). With onlyReplyOnAcceptingConnections only a peer with a

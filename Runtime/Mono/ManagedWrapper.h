@@ -170,6 +170,9 @@ VOREL_SCRIPTING_CONVERTERS(ParticleSystemRenderer, ScriptingObjectToParticleSyst
 // The procedural materials (class 185) and their generated textures (class 186).
 VOREL_SCRIPTING_CONVERTERS(ProceduralMaterial, ScriptingObjectToProceduralMaterial, ScriptingObjectToProceduralMaterialOrThrow)
 VOREL_SCRIPTING_CONVERTERS(ProceduralTexture, ScriptingObjectToProceduralTexture, ScriptingObjectToProceduralTextureOrThrow)
+// The terrain's wind zones (class 182) and tree components (class 193).
+VOREL_SCRIPTING_CONVERTERS(WindZone, ScriptingObjectToWindZone, ScriptingObjectToWindZoneOrThrow)
+VOREL_SCRIPTING_CONVERTERS(Tree, ScriptingObjectToTree, ScriptingObjectToTreeOrThrow)
 #undef VOREL_SCRIPTING_CONVERTERS
 
 // The registration of every engine internal call (the generated table; module hooks are empty).

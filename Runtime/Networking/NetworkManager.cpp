@@ -39,8 +39,8 @@ NetworkManager::~NetworkManager()
     {
         if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
             masterServer->OnManagerPeerDestroyed(m_Peer);
-        if (m_UseNat && m_Punchthrough)
-            m_Peer->DetachPlugin(m_Punchthrough->GetPlugin());
+        if (m_UseNat)
+            m_Peer->DetachPlugin(&m_NatPunchthrough);
         RakPeerInterface::DestroyInstance(m_Peer);
     }
     m_PingThread.Stop();
@@ -387,21 +387,10 @@ void NetworkManager::SetUseNat(bool on)
     if (on == m_UseNat)
         return;
     m_UseNat = on;
-    if (!m_Punchthrough)
-        return;
     if (on)
-        m_Peer->AttachPlugin(m_Punchthrough->GetPlugin());
+        m_Peer->AttachPlugin(&m_NatPunchthrough);
     else
-        m_Peer->DetachPlugin(m_Punchthrough->GetPlugin());
-}
-
-void NetworkManager::SetNatPunchthroughProvider(NatPunchthroughProvider* provider)
-{
-    if (m_UseNat && m_Punchthrough)
-        m_Peer->DetachPlugin(m_Punchthrough->GetPlugin());
-    m_Punchthrough = provider;
-    if (m_UseNat && m_Punchthrough)
-        m_Peer->AttachPlugin(m_Punchthrough->GetPlugin());
+        m_Peer->DetachPlugin(&m_NatPunchthrough);
 }
 
 SystemAddress NetworkManager::GetFacilitatorAddress(bool resolve)
@@ -1008,15 +997,15 @@ void NetworkManager::ProcessPacket(Packet* packet)
                 NetworkInfo(FormatString("Connected to facilitator at %s\n", sender.ToString().c_str()));
                 NetworkInfo(FormatString("Doing NAT punch through to %s using %s\n", m_NatTarget.ToString().c_str(),
                                          sender.ToString().c_str()));
-                if (m_Punchthrough)
-                    m_Punchthrough->OpenNAT(m_NatTarget, sender);
-                else
-                    VOREL_ERROR("NAT punchthrough is not available in this player.");
+                if (!m_NatPunchthrough.OpenNAT(m_NatTarget, sender))
+                    VOREL_ERROR(FormatString("Failed to ask NAT facilitator %s for a punch through to %s\n",
+                                             sender.ToString().c_str(), m_NatTarget.ToString().c_str()).c_str());
                 break;
             }
             if (fromFacilitator && m_PeerType == kServer)
             {
                 NetworkInfo(FormatString("Connected to facilitator at %s\n", sender.ToString().c_str()));
+                m_NatPunchthrough.SetFacilitator(sender);
                 break;
             }
             if (fromProxy && m_PeerType == kServer)

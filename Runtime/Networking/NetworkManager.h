@@ -8,6 +8,7 @@
 // messages to every active game object. Main thread only (the ping thread excepted).
 
 #include "Platform/NetworkKit/BitStream.h"
+#include "Platform/NetworkKit/NatPunchthrough.h"
 #include "Platform/NetworkKit/RakPeerInterface.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -96,16 +97,6 @@ struct NetworkPlayerEntry
     bool disconnecting = false;
     bool relayed = false;
     std::string guid;
-};
-
-// The punch-through client of the NAT facilitator, supplied by the services' module: its plug-in
-// joins the peer while use NAT is on, and OpenNAT asks the facilitator for a path to the target.
-class NatPunchthroughProvider
-{
-public:
-    virtual ~NatPunchthroughProvider() = default;
-    virtual NetworkKit::PluginInterface* GetPlugin() = 0;
-    virtual void OpenNAT(const NetworkKit::RakNetGUID& target, const NetworkKit::SystemAddress& facilitator) = 0;
 };
 
 class NetworkView;
@@ -209,7 +200,8 @@ public:
     void SetMinimumAllocatableViewIDs(int count);
     bool GetUseNat() const { return m_UseNat; }
     void SetUseNat(bool on);
-    void SetNatPunchthroughProvider(NatPunchthroughProvider* provider);
+    // The punch-through client: attached to the peer while use NAT is on.
+    NetworkKit::NatPunchthroughClient& GetNatPunchthroughClient() { return m_NatPunchthrough; }
     NetworkKit::SystemAddress GetFacilitatorAddress(bool resolve);
     void SetFacilitatorAddress(const NetworkKit::SystemAddress& address) { m_FacilitatorAddress = address; }
     NetworkKit::SystemAddress GetConnTesterAddress() const { return m_ConnTesterAddress; }
@@ -416,7 +408,7 @@ private:
     ViewIDBatchAllocator m_Allocator;
     uint32_t m_SendGroups = 0;
     bool m_UseNat = false;
-    NatPunchthroughProvider* m_Punchthrough = nullptr;
+    NetworkKit::NatPunchthroughClient m_NatPunchthrough;
     NetworkKit::SystemAddress m_FacilitatorAddress{0u, kDefaultFacilitatorPort};
     bool m_InternalConnectPending = false;
     double m_InternalConnectStart = 0.0;

@@ -380,7 +380,7 @@ void NetworkView::SendToTargets(NetworkManager& manager, const NetworkKit::BitSt
         if (player.relayed)
         {
             NetworkKit::BitStream relay;
-            relay.Write(uint8_t(ID_PROXY_MESSAGE));
+            relay.Write(uint8_t(NetworkKit::ID_RELAY_FROM_SERVER));
             relay.Write(player.address);
             relay.Write(reinterpret_cast<const char*>(message.GetData()), message.GetNumberOfBytesUsed());
             if (!peer->Send(&relay, NetworkKit::HIGH_PRIORITY, reliability, 0, NetworkKit::AddressOrGUID(manager.GetProxyAddress()), false))

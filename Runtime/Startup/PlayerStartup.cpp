@@ -52,6 +52,9 @@
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/SceneSettings.h"
+#if VOREL_WITH_TERRAIN_MODULE
+#include "Runtime/Terrain/WindZone.h"
+#endif
 #include "Runtime/Camera/Skybox/Skybox.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
@@ -199,6 +202,9 @@ bool InitializeEngine()
     RegisterLineAndTrailRendererClasses();
     RegisterSkyboxClass();
     RegisterSceneSettingsClasses();
+#if VOREL_WITH_TERRAIN_MODULE
+    RegisterWindZoneClass();
+#endif
     RegisterFontClass();
     RegisterTextMeshClass();
     RegisterGUIClasses();

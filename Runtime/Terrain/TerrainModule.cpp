@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tree.h"
 
 void RegisterTerrainClasses()
 {
@@ -10,6 +11,9 @@ void RegisterTerrainClasses()
     if (!HasClassImplementation(name::kClassID))                                                        \
         RegisterClassImplementation(name::GetClassImplementation());
     VOREL_REGISTER_TERRAIN_CLASS(TerrainData)
+    // The tree component needs its base registered first.
+    VOREL_REGISTER_TERRAIN_CLASS(Component)
+    VOREL_REGISTER_TERRAIN_CLASS(Tree)
 #undef VOREL_REGISTER_TERRAIN_CLASS
 }
 

@@ -1,4 +1,5 @@
 #include "Tools/DataBuilder/AnimationContent.h"
+#include "Tools/DataBuilder/ContentItems.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Core/Log/LogAssert.h"
@@ -18,154 +19,8 @@
 namespace AnimationContentDetail
 {
 typedef std::function<bool(const std::string&, int32_t, const std::string&, int32_t&, std::string&)> Resolver;
-
-// One item of a line: a number, a "string", a bare word (null, true, a class name) or a group in
-// ( ) or [ ] with its items. text is the item as written.
-struct Item
-{
-    enum Kind
-    {
-        kNumber,
-        kString,
-        kWord,
-        kTuple,
-        kList
-    };
-    Kind kind = kWord;
-    std::string text;
-    double number = 0.0;
-    std::vector<Item> items;
-};
-
-class ItemParser
-{
-public:
-    explicit ItemParser(const std::string& text) : m_Text(text) {}
-
-    // Items separated by blanks up to the end of the text.
-    bool ParseSequence(std::vector<Item>& out, std::string& error)
-    {
-        for (;;)
-        {
-            SkipBlanks();
-            if (m_At == m_Text.size())
-                return true;
-            out.emplace_back();
-            if (!ParseItem(out.back(), error))
-                return false;
-        }
-    }
-
-    bool ParseWhole(Item& item, std::string& error)
-    {
-        SkipBlanks();
-        if (!ParseItem(item, error))
-            return false;
-        SkipBlanks();
-        if (m_At != m_Text.size())
-        {
-            error = "unexpected text after the value: '" + m_Text.substr(m_At) + "'";
-            return false;
-        }
-        return true;
-    }
-
-private:
-    void SkipBlanks()
-    {
-        while (m_At < m_Text.size() && std::isspace(static_cast<unsigned char>(m_Text[m_At])))
-            ++m_At;
-    }
-
-    bool ParseItem(Item& item, std::string& error)
-    {
-        const size_t start = m_At;
-        if (m_At == m_Text.size())
-        {
-            error = "a value is missing";
-            return false;
-        }
-        const char c = m_Text[m_At];
-        if (c == '(' || c == '[')
-        {
-            const char close = c == '(' ? ')' : ']';
-            item.kind = c == '(' ? Item::kTuple : Item::kList;
-            ++m_At;
-            SkipBlanks();
-            if (m_At < m_Text.size() && m_Text[m_At] == close)
-                ++m_At;
-            else
-                for (;;)
-                {
-                    item.items.emplace_back();
-                    if (!ParseItem(item.items.back(), error))
-                        return false;
-                    SkipBlanks();
-                    if (m_At < m_Text.size() && m_Text[m_At] == ',')
-                    {
-                        ++m_At;
-                        SkipBlanks();
-                        continue;
-                    }
-                    if (m_At < m_Text.size() && m_Text[m_At] == close)
-                    {
-                        ++m_At;
-                        break;
-                    }
-                    error = std::string("'") + close + "' or ',' expected in '" + m_Text.substr(start) + "'";
-                    return false;
-                }
-        }
-        else if (c == '"')
-        {
-            item.kind = Item::kString;
-            ++m_At;
-            for (;;)
-            {
-                if (m_At == m_Text.size())
-                {
-                    error = "a string without its closing quote";
-                    return false;
-                }
-                const char d = m_Text[m_At++];
-                if (d == '"')
-                    break;
-                if (d == '\\' && m_At < m_Text.size())
-                {
-                    const char e = m_Text[m_At++];
-                    item.text += e == 'n' ? '\n' : e;
-                    continue;
-                }
-                item.text += d;
-            }
-            return true;
-        }
-        else
-        {
-            while (m_At < m_Text.size() && !std::isspace(static_cast<unsigned char>(m_Text[m_At])) &&
-                   m_Text[m_At] != ',' && m_Text[m_At] != ')' && m_Text[m_At] != ']')
-                ++m_At;
-            const std::string word = m_Text.substr(start, m_At - start);
-            char* end = nullptr;
-            const double v = std::strtod(word.c_str(), &end);
-            // Numbers include inf and -inf (the slopes of stepped keys).
-            if (!word.empty() && end && *end == '\0')
-            {
-                item.kind = Item::kNumber;
-                item.number = v;
-            }
-            else
-                item.kind = Item::kWord;
-            item.text = word;
-            return true;
-        }
-        item.text = m_Text.substr(start, m_At - start);
-        return true;
-    }
-
-    const std::string& m_Text;
-    size_t m_At = 0;
-};
+using ContentItems::Item;
+using ContentItems::ItemParser;
 
 // Keeps the first error the engine logs while it lives: the clip's setters refuse through the log.
 class SetterErrorCapture
@@ -541,6 +396,11 @@ uint32_t MeasureMuscleClipBlob(AnimationClip& clip)
 }
 } // namespace AnimationContentDetail
 
+uint32_t MeasureAnimationClipMuscleBlob(Object& clip)
+{
+    return AnimationContentDetail::MeasureMuscleClipBlob(static_cast<AnimationClip&>(clip));
+}
+
 bool IsAnimationContentAssignment(const std::string& className, const std::string& path)
 {
     if (className != "AnimationClip")
@@ -630,7 +490,7 @@ bool ApplyAnimationContent(Object& object, const std::vector<DataFieldAssignment
             return false;
         }
     }
-        const uint32_t blobSize = MeasureMuscleClipBlob(clip);
+    const uint32_t blobSize = MeasureMuscleClipBlob(clip);
     if (blobSize == 0)
     {
         error = "the clip's muscle clip could not be measured";

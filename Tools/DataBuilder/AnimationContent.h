@@ -49,3 +49,7 @@ bool ApplyAnimationContent(
     const std::function<bool(const std::string& file, int32_t pathID, const std::string& type, int32_t& instanceID,
                              std::string& error)>& resolveReference,
     int& errorLine, std::string& error);
+
+// The block size that holds the clip's muscle clip as a reader builds it (the stored muscle clip
+// read back into a measuring allocator); 0 when it cannot be measured. The clip is an AnimationClip.
+uint32_t MeasureAnimationClipMuscleBlob(Object& clip);

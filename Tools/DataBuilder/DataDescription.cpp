@@ -15,6 +15,7 @@
 #include "Runtime/Materials/ScriptMapper.h"
 #if VOREL_DATA_BUILDER_ANIMATION
 #include "Tools/DataBuilder/AnimationContent.h"
+#include "Tools/DataBuilder/AnimatorContent.h"
 #endif
 #include "Tools/DataBuilder/AudioContent.h"
 #include "Tools/DataBuilder/FontContent.h"
@@ -390,6 +391,18 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             return false;
         }
     }
+    // Avatars from their hierarchy, controllers from their layers and states, animator clips from
+    // the curves just set (AnimatorContent.h).
+    const std::string& className = entry.description->className;
+    if (className == "Avatar" || className == "AnimatorController" || className == "AnimationClip")
+    {
+        int line = entry.description->line;
+        if (!ApplyAnimatorContent(*entry.object, entry.description->assignments, sources.resolveReference, line, reason))
+        {
+            error = Where(*entry.description, line) + reason;
+            return false;
+        }
+    }
 #endif
     // Nav-mesh tiles are written from their polygons before the stored settings (NavMeshContent.h).
     if (entry.description->className == "NavMesh")
@@ -423,7 +436,8 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             continue;
 #endif
 #if VOREL_DATA_BUILDER_ANIMATION
-        if (IsAnimationContentAssignment(entry.description->className, assignment.path))
+        if (IsAnimationContentAssignment(entry.description->className, assignment.path) ||
+            IsAnimatorContentAssignment(entry.description->className, assignment.path))
             continue;
 #endif
         // Shader sources, material shaders and saved properties were set by the content's plan.
@@ -780,14 +794,16 @@ bool DescribedObjects::Build(const std::map<int32_t, uint32_t>& classHashes, std
     if (!MakePlainObjects(classHashes, error) || !StartScripts(error) || !AddComponents(error) ||
         !MakeScriptObjects(error) || !ParentTransforms(error))
         return false;
-    // The rest of the fields; game objects last, active unless described otherwise.
+    // The rest of the fields; game objects last, active unless described otherwise, and avatars
+    // with them, once every Transform they are built from holds its described values.
     for (int pass = 0; pass < 2; ++pass)
         for (const Key& key : m_Order)
         {
             Entry& entry = m_Entries[key];
             const std::string& className = entry.description->className;
             const bool isGameObject = className == "GameObject";
-            if (isGameObject != (pass == 1) || (className == "MonoScript" && entry.storedSize))
+            const bool late = isGameObject || className == "Avatar";
+            if (late != (pass == 1) || (className == "MonoScript" && entry.storedSize))
                 continue;
             if (!Assign(entry, isGameObject ? std::vector<std::pair<std::string, std::string>>{{"m_IsActive", "true"}}
                                             : std::vector<std::pair<std::string, std::string>>(),

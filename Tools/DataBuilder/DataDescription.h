@@ -23,6 +23,7 @@
 //   object 90 SceneSettings            occlusion data from its lines: OcclusionContent.h
 //   object 91 LightProbes              light-probe tables, checked together: LightProbeContent.h
 //   object 92 AnimationClip            clips from curves of keys and events: AnimationContent.h
+//   object 93 AnimatorController       avatars, controllers and animator clips: AnimatorContent.h
 //
 // Every scene file ("mainData", "level<N>") gets a SceneSettings object with the next free path ID
 // unless it describes one.

@@ -52,6 +52,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.redirect = argv[++i];
         else if (flag == "--message")
             options.message = argv[++i];
+        else if (flag == "--punch-delay")
+            options.punchDelayMS = std::atoi(argv[++i]);
+        else if (flag == "--relay-ports")
+            options.relayPorts = std::atoi(argv[++i]);
+        else if (flag == "--password")
+            options.password = argv[++i];
         else
         {
             error = "unknown option " + flag;
@@ -63,10 +69,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         error = "no --role given";
         return false;
     }
-    if (options.port < 0 || options.port > 65534 || !(options.timeLimitSeconds > 0) || options.seedRows < 0 ||
-        options.seedRows > 10000)
+    if (options.port < -1 || options.port > 65534 || !(options.timeLimitSeconds > 0) || options.seedRows < 0 ||
+        options.seedRows > 10000 || options.punchDelayMS < 0 || options.punchDelayMS > 5000 || options.relayPorts < 0 ||
+        options.relayPorts > 1000 || options.password.size() > 256)
     {
-        error = "port or time limit out of range";
+        error = "port, time limit, delay, pool or password out of range";
         return false;
     }
     return true;

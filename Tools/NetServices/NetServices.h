@@ -1,7 +1,8 @@
 #pragma once
 
-// The outside services of multiplayer games, as test hosts on the network kit: the connection
-// tester with its NAT-type detection and the master server. Each role checks every message it
+// The outside services of multiplayer games, as test hosts on the network kit: the NAT
+// facilitator, the relay proxy, the connection tester with its NAT-type detection and the master
+// server. Each role checks every message it
 // receives (sizes, counts, senders), refuses a malformed one with one log line and closes that
 // connection, logs one line per message when verbose, and ends on SIGINT/SIGTERM or after its
 // time limit. Nothing in the engine names these hosts.
@@ -18,7 +19,8 @@ struct Options
     std::string role;
     // The address the role binds (a loopback address in the tests) and its port.
     std::string address = "127.0.0.1";
-    int port = 0;
+    // -1: the role's default port; 0: a free port (facilitator and proxy), reported as "PORT <n>".
+    int port = -1;
     // The connection tester's second address (its probes of another host).
     std::string secondAddress;
     bool verbose = false;
@@ -34,6 +36,11 @@ struct Options
     // master server, the new facilitator) and a text message (202).
     std::string redirect;
     std::string message;
+    // Facilitator: how far ahead of its instruction both sides start punching.
+    int punchDelayMS = 300;
+    // Proxy: the size of the relay-port pool, and the password connections must give.
+    int relayPorts = 8;
+    std::string password;
 };
 
 // Parses "--role R --address A --port P --second-address B --verbose --time-limit S --hostile H";
@@ -42,6 +49,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // Runs the role until a signal or the time limit; answers the exit status. The role prints
 // "PORT <n>" once it listens.
+int RunFacilitator(const Options& options);
+int RunProxy(const Options& options);
 int RunConnectionTester(const Options& options);
 int RunMasterServer(const Options& options);
 

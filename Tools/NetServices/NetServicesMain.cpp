@@ -1,7 +1,9 @@
 // The test services' program:
 //
-//   NetServices --role tester|master [--address A] [--port P] [--verbose] [--time-limit S]
-//               [--hostile H] [--second-address B] (tester)
+//   NetServices --role facilitator|proxy|tester|master [--address A] [--port P] [--verbose]
+//               [--time-limit S] [--hostile H]
+//               [--punch-delay MS] (facilitator)  [--relay-ports N] [--password P] (proxy)
+//               [--second-address B] (tester)
 //               [--seed-type T --seed-rows N] [--seed-malformed] [--redirect M:P,F:P] [--message T] (master)
 //
 // Exit status 0 after a signal or the time limit, 1 when the role cannot start, 2 on a usage error.
@@ -23,15 +25,27 @@ int main(int argc, char** argv)
     // The services are test hosts: nothing they send leaves the loopback range.
     NetworkKit::RakPeerInterface::SetLoopbackOnly(true);
     NetServices::StartClock(options.timeLimitSeconds);
+    if (options.role == "facilitator")
+    {
+        if (options.port < 0)
+            options.port = 50005;
+        return NetServices::RunFacilitator(options);
+    }
+    if (options.role == "proxy")
+    {
+        if (options.port < 0)
+            options.port = 10746;
+        return NetServices::RunProxy(options);
+    }
     if (options.role == "tester")
     {
-        if (options.port == 0)
+        if (options.port <= 0)
             options.port = 10737;
         return NetServices::RunConnectionTester(options);
     }
     if (options.role == "master")
     {
-        if (options.port == 0)
+        if (options.port <= 0)
             options.port = 23466;
         return NetServices::RunMasterServer(options);
     }

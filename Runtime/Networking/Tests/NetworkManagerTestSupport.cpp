@@ -49,9 +49,12 @@ bool HasMessage(const std::string& name, int value)
 
 namespace
 {
+// Only the recorder's Transform records: the scene objects of a test get the broadcast too.
 template<const MessageIdentifier& Message>
-void Record(Object*, int, MessageData& data)
+void Record(Object* receiver, int, MessageData& data)
 {
+    if (Recorder() && receiver != Recorder()->GetTransformPtr())
+        return;
     Received().push_back(ReceivedMessage{Message.name, int(data.data)});
 }
 

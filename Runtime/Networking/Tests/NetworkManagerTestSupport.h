@@ -71,3 +71,5 @@ std::vector<uint8_t> RequestClientInit(uint32_t version = 1);
 
 // The child roles of the session tests ("sessionserver", "sessionclient"); 1 for another role.
 int RunNetworkSessionRole(const std::string& role, const std::vector<std::string>& args);
+// The child roles of the service tests ("gameserver"); 1 for another role.
+int RunNetworkServiceRole(const std::string& role, const std::vector<std::string>& args);

@@ -88,6 +88,8 @@ TEST(KitChildRole, DISABLED_Run)
         code = RunServer(args);
     else if (role == "client")
         code = RunClient(args);
+    else if (role == "gameserver")
+        code = RunNetworkServiceRole(role, args);
     else
         code = RunNetworkSessionRole(role, args);
     std::fflush(stdout);

@@ -10,13 +10,13 @@
 
 namespace BenchmarkClasses
 {
-// Class 182 stands in for a behaviour with a small update.
-class WindZone : public Behaviour
+// Class 191 stands in for a behaviour with a small update.
+class OffMeshLink : public Behaviour
 {
-    VOREL_OBJECT_CLASS(WindZone, Behaviour)
+    VOREL_OBJECT_CLASS(OffMeshLink, Behaviour)
 
 public:
-    WindZone(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), node(this) {}
+    OffMeshLink(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), node(this) {}
     void Update() override { ++counter; }
     void AddToManager() override { GetBehaviourManager().AddBehaviour(node, 0); }
     void RemoveFromManager() override { GetBehaviourManager().RemoveBehaviour(node); }
@@ -24,7 +24,7 @@ public:
     int counter = 0;
     BehaviourListNode node;
 };
-ClassImplementation WindZone::GetClassImplementation() { return ClassImplementation{}; }
+ClassImplementation OffMeshLink::GetClassImplementation() { return ClassImplementation{}; }
 }
 
 namespace
@@ -38,8 +38,8 @@ void BM_Behaviour_Tick10k(benchmark::State& state)
         GameObject* gameObject = MakeBenchmarkGameObject(nullptr);
         for (int b = 0; b < 100; ++b)
         {
-            void* memory = AllocateObjectRecord(sizeof(BenchmarkClasses::WindZone), kMemBaseObject);
-            auto* behaviour = new (memory) BenchmarkClasses::WindZone(kMemBaseObject, kCreateObjectDefault);
+            void* memory = AllocateObjectRecord(sizeof(BenchmarkClasses::OffMeshLink), kMemBaseObject);
+            auto* behaviour = new (memory) BenchmarkClasses::OffMeshLink(kMemBaseObject, kCreateObjectDefault);
             Object::AllocateInstanceID(*behaviour);
             gameObject->AddComponentInternal(*behaviour);
         }

@@ -82,7 +82,7 @@ public:
     void ReadTypelessData(uint32_t count, void* destination);
 
     template<class T>
-    void ReadValue(T& value)
+    __attribute__((always_inline)) void ReadValue(T& value)
     {
         m_Reader.Read(&value, sizeof(T));
     }

@@ -83,7 +83,9 @@ public:
     // Ends the read: releases the block and returns the position reached.
     size_t End();
 
-    void Read(void* destination, size_t size)
+    // Inlined at every call: most reads are one small fixed-size value, whose copy then becomes a
+    // plain load instead of a call.
+    __attribute__((always_inline)) void Read(void* destination, size_t size)
     {
         // A reader without a block has two null pointers: their difference is 0.
         if (size <= size_t(m_BlockEnd - m_Cursor))

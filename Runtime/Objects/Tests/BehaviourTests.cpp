@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using ObjectModelTestClasses::WindZone;
+using ObjectModelTestClasses::OffMeshLink;
 
 namespace
 {
@@ -23,9 +23,9 @@ protected:
         ClearTestEvents();
     }
 
-    WindZone* AddBehaviour(const char* name, int queueIndex = 0, GameObject* gameObject = nullptr)
+    OffMeshLink* AddBehaviour(const char* name, int queueIndex = 0, GameObject* gameObject = nullptr)
     {
-        WindZone* behaviour = static_cast<WindZone*>(Object::Produce(WindZone::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        OffMeshLink* behaviour = static_cast<OffMeshLink*>(Object::Produce(OffMeshLink::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         behaviour->name = name;
         behaviour->queueIndex = queueIndex;
         behaviour->Reset();
@@ -62,10 +62,10 @@ TEST_F(BehaviourTest, QueuesRunInAscendingIndexAndMembersInJoinOrder)
 
 TEST_F(BehaviourTest, DisablingALaterMemberDuringATickSkipsItAtOnce)
 {
-    WindZone* a = AddBehaviour("A");
-    WindZone* b = AddBehaviour("B");
+    OffMeshLink* a = AddBehaviour("A");
+    OffMeshLink* b = AddBehaviour("B");
     AddBehaviour("C");
-    a->onUpdate = [b](WindZone&) { b->SetEnabled(false); };
+    a->onUpdate = [b](OffMeshLink&) { b->SetEnabled(false); };
     EXPECT_EQ(Tick(), (std::vector<std::string>{"A:Update", "C:Update"}));
     EXPECT_FALSE(b->IsAddedToManager());
     a->onUpdate = nullptr;
@@ -75,11 +75,11 @@ TEST_F(BehaviourTest, DisablingALaterMemberDuringATickSkipsItAtOnce)
 
 TEST_F(BehaviourTest, AMemberEnabledOrAddedDuringATickRunsFromTheNextTick)
 {
-    WindZone* a = AddBehaviour("A");
-    WindZone* late = AddBehaviour("Late", -5);
+    OffMeshLink* a = AddBehaviour("A");
+    OffMeshLink* late = AddBehaviour("Late", -5);
     late->SetEnabled(false);
-    WindZone* created = nullptr;
-    a->onUpdate = [&](WindZone&) {
+    OffMeshLink* created = nullptr;
+    a->onUpdate = [&](OffMeshLink&) {
         late->SetEnabled(true);
         if (!created)
             created = AddBehaviour("New", 3);
@@ -91,11 +91,11 @@ TEST_F(BehaviourTest, AMemberEnabledOrAddedDuringATickRunsFromTheNextTick)
 
 TEST_F(BehaviourTest, AMemberThatLeavesDuringItsOwnCallStaysOutAndNoneRunsTwice)
 {
-    WindZone* a = AddBehaviour("A");
-    WindZone* b = AddBehaviour("B");
-    a->onUpdate = [](WindZone& self) { self.SetEnabled(false); };
+    OffMeshLink* a = AddBehaviour("A");
+    OffMeshLink* b = AddBehaviour("B");
+    a->onUpdate = [](OffMeshLink& self) { self.SetEnabled(false); };
     // B re-joins A during B's own call: A goes to pending and must not run again in this tick.
-    b->onUpdate = [a](WindZone&) { a->SetEnabled(true); };
+    b->onUpdate = [a](OffMeshLink&) { a->SetEnabled(true); };
     EXPECT_EQ(Tick(), (std::vector<std::string>{"A:Update", "B:Update"}));
     a->onUpdate = nullptr;
     b->onUpdate = nullptr;
@@ -105,7 +105,7 @@ TEST_F(BehaviourTest, AMemberThatLeavesDuringItsOwnCallStaysOutAndNoneRunsTwice)
 TEST_F(BehaviourTest, EnabledFlagAndGameObjectActivityDecideMembership)
 {
     GameObject* inactive = MakeChild(*m_Root, "Inactive", false);
-    WindZone* behaviour = AddBehaviour("H", 0, inactive);
+    OffMeshLink* behaviour = AddBehaviour("H", 0, inactive);
     behaviour->SetEnabled(false);
     behaviour->SetEnabled(true);
     EXPECT_TRUE(behaviour->GetEnabled());
@@ -127,13 +127,13 @@ TEST_F(BehaviourTest, EnabledFlagAndGameObjectActivityDecideMembership)
 
 TEST_F(BehaviourTest, EnabledFlagRoundTripsThroughTheStream)
 {
-    WindZone* behaviour = AddBehaviour("S");
+    OffMeshLink* behaviour = AddBehaviour("S");
     behaviour->SetEnabled(false);
     BinaryWriteTransfer write(kTransferIgnoreHierarchyReferences);
     behaviour->TransferWrite(write);
     const std::vector<uint8_t> bytes = write.GetBuffer();
     ASSERT_EQ(bytes.size(), 4u);  // one byte, aligned
-    WindZone* copy = static_cast<WindZone*>(Object::Produce(WindZone::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    OffMeshLink* copy = static_cast<OffMeshLink*>(Object::Produce(OffMeshLink::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     BinaryReadTransfer read(bytes.data(), bytes.size(), kTransferIgnoreHierarchyReferences);
     copy->TransferRead(read);
     EXPECT_FALSE(copy->GetEnabled());

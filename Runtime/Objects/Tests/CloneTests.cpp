@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-using ObjectModelTestClasses::WindZone;
+using ObjectModelTestClasses::OffMeshLink;
 using ObjectModelTestClasses::Pipeline;
 
 namespace
@@ -131,7 +131,7 @@ TEST_F(CloneTest, AnInactiveSourceGivesAnInactiveCloneWhoseBehavioursStayOutOfTh
 {
     GameObject* source = MakeGameObject("Source", false);
     ScopedHierarchy guard(source);
-    WindZone* behaviour = AddTestComponent<WindZone>(*source);
+    OffMeshLink* behaviour = AddTestComponent<OffMeshLink>(*source);
     behaviour->name = "Source";
     source->SetHideFlags(3);
 
@@ -139,7 +139,7 @@ TEST_F(CloneTest, AnInactiveSourceGivesAnInactiveCloneWhoseBehavioursStayOutOfTh
     ScopedHierarchy guardClone(clone);
     ASSERT_NE(clone, nullptr);
     EXPECT_FALSE(clone->IsActiveInHierarchy());
-    WindZone* behaviourClone = static_cast<WindZone*>(clone->QueryComponentExactClass(WindZone::kClassID));
+    OffMeshLink* behaviourClone = static_cast<OffMeshLink*>(clone->QueryComponentExactClass(OffMeshLink::kClassID));
     ASSERT_NE(behaviourClone, nullptr);
     EXPECT_TRUE(behaviourClone->GetEnabled());
     EXPECT_FALSE(behaviourClone->IsAddedToManager());
@@ -154,12 +154,12 @@ TEST_F(CloneTest, AnActiveCloneJoinsTheActiveListsAndManagers)
 {
     GameObject* source = MakeGameObject("Active");
     ScopedHierarchy guard(source);
-    AddTestComponent<WindZone>(*source);
+    AddTestComponent<OffMeshLink>(*source);
     GameObject* clone = CastToGameObject(Internal_CloneSingle(*source));
     ScopedHierarchy guardClone(clone);
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(clone->IsActiveInHierarchy());
-    EXPECT_TRUE(static_cast<WindZone*>(clone->QueryComponentExactClass(WindZone::kClassID))->IsAddedToManager());
+    EXPECT_TRUE(static_cast<OffMeshLink*>(clone->QueryComponentExactClass(OffMeshLink::kClassID))->IsAddedToManager());
 }
 
 TEST_F(CloneTest, ASourceWhoseCloneCannotBeProducedGivesNullAndLeavesNothingBehind)

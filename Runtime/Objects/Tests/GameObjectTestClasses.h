@@ -67,13 +67,14 @@ public:
     std::vector<int> masks;
 };
 
-// Class 182: a behaviour that joins the update, fixed and late managers with a queue index.
-class WindZone : public Behaviour
+// Class 191 (a listed behaviour of no built subsystem): joins the update, fixed and late managers
+// with a queue index.
+class OffMeshLink : public Behaviour
 {
-    VOREL_OBJECT_CLASS(WindZone, Behaviour)
+    VOREL_OBJECT_CLASS(OffMeshLink, Behaviour)
 
 public:
-    WindZone(MemoryLabel label, ObjectCreationMode mode)
+    OffMeshLink(MemoryLabel label, ObjectCreationMode mode)
         : Behaviour(label, mode), updateNode(this), fixedNode(this), lateNode(this)
     {
     }
@@ -86,19 +87,21 @@ public:
     int queueIndex = 0;
     int updates = 0;
     std::string name;
-    std::function<void(WindZone&)> onUpdate;
+    std::function<void(OffMeshLink&)> onUpdate;
     BehaviourListNode updateNode;
     BehaviourListNode fixedNode;
     BehaviourListNode lateNode;
 };
 
-// Class 193: a plain component without handlers (the rect transform, class 224, is the engine's own).
-class Tree : public Component
+// Class 205: a plain component without handlers. Every listed plain component is built somewhere;
+// the engine's LOD group lives with the renderers, whose classes this executable never registers
+// (the rect transform, class 224, is the engine's own).
+class LODGroup : public Component
 {
-    VOREL_OBJECT_CLASS(Tree, Component)
+    VOREL_OBJECT_CLASS(LODGroup, Component)
 
 public:
-    Tree(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    LODGroup(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
 };
 }
 

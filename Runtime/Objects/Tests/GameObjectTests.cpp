@@ -56,8 +56,8 @@ void RegisterWorldParticleColliderHandlers()
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(Pipeline)
 VOREL_IMPLEMENT_CLASS(Pipeline, &RegisterPipelineHandlers, nullptr, nullptr)
 VOREL_IMPLEMENT_CLASS(WorldParticleCollider, &RegisterWorldParticleColliderHandlers, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(WindZone, nullptr, nullptr, nullptr)
-VOREL_IMPLEMENT_CLASS(Tree, nullptr, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(OffMeshLink, nullptr, nullptr, nullptr)
+VOREL_IMPLEMENT_CLASS(LODGroup, nullptr, nullptr, nullptr)
 
 std::string Pipeline::Label() const { return IsAttached() ? GetName() : "detached"; }
 
@@ -76,7 +76,7 @@ void Pipeline::Deactivate(int operation)
 
 void Pipeline::WillDestroyGameObject() { TestEvents().push_back(Label() + ":WillDestroy"); }
 
-void WindZone::Update()
+void OffMeshLink::Update()
 {
     ++updates;
     TestEvents().push_back(name + ":Update");
@@ -84,17 +84,17 @@ void WindZone::Update()
         onUpdate(*this);
 }
 
-void WindZone::FixedUpdate() { TestEvents().push_back(name + ":FixedUpdate"); }
-void WindZone::LateUpdate() { TestEvents().push_back(name + ":LateUpdate"); }
+void OffMeshLink::FixedUpdate() { TestEvents().push_back(name + ":FixedUpdate"); }
+void OffMeshLink::LateUpdate() { TestEvents().push_back(name + ":LateUpdate"); }
 
-void WindZone::AddToManager()
+void OffMeshLink::AddToManager()
 {
     GetBehaviourManager().AddBehaviour(updateNode, queueIndex);
     GetFixedBehaviourManager().AddBehaviour(fixedNode, queueIndex);
     GetLateBehaviourManager().AddBehaviour(lateNode, queueIndex);
 }
 
-void WindZone::RemoveFromManager()
+void OffMeshLink::RemoveFromManager()
 {
     GetBehaviourManager().RemoveBehaviour(updateNode);
     GetFixedBehaviourManager().RemoveBehaviour(fixedNode);
@@ -109,8 +109,8 @@ void RegisterTestComponentClasses()
     using namespace ObjectModelTestClasses;
     RegisterClassImplementation(Pipeline::GetClassImplementation());
     RegisterClassImplementation(WorldParticleCollider::GetClassImplementation());
-    RegisterClassImplementation(WindZone::GetClassImplementation());
-    RegisterClassImplementation(Tree::GetClassImplementation());
+    RegisterClassImplementation(OffMeshLink::GetClassImplementation());
+    RegisterClassImplementation(LODGroup::GetClassImplementation());
 }
 
 // Added before the test environment registers the classes.

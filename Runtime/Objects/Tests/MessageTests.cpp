@@ -256,13 +256,13 @@ TEST_F(MessageRegistry, GameObjectMessagesReachDerivedClassesInComponentOrder)
     GameObject* gameObject = MakeGameObject("Receivers");
     ScopedHierarchy guard(gameObject);
     Transform* transform = gameObject->QueryComponent<Transform>();
-    WindZone* firstZone = AddTestComponent<WindZone>(*gameObject);
-    Tree* tree = AddTestComponent<Tree>(*gameObject);
-    WindZone* secondZone = AddTestComponent<WindZone>(*gameObject);
+    OffMeshLink* firstZone = AddTestComponent<OffMeshLink>(*gameObject);
+    LODGroup* tree = AddTestComponent<LODGroup>(*gameObject);
+    OffMeshLink* secondZone = AddTestComponent<OffMeshLink>(*gameObject);
     ASSERT_NE(transform, nullptr);
-    // The classes lie in different words of a message's row (4, 182, 193).
+    // The classes lie in different words of a message's row (4, 191, 205).
     ASSERT_LT(int(ClassID::Transform), 64);
-    ASSERT_GE(int(WindZone::kClassID), 128);
+    ASSERT_GE(int(OffMeshLink::kClassID), 128);
 
     using Calls = std::vector<std::pair<Object*, std::string>>;
     MessageData data(kMessageParamInt, 1);
@@ -275,26 +275,26 @@ TEST_F(MessageRegistry, GameObjectMessagesReachDerivedClassesInComponentOrder)
     EXPECT_EQ(s_ReceivedByObject, (Calls{{transform, "OnTransformChanged"}, {firstZone, "OnTransformChanged"},
                                  {tree, "OnTransformChanged"}, {secondZone, "OnTransformChanged"}}));
 
-    Tree* lateTree = AddTestComponent<Tree>(*gameObject);
-    WindZone* lateZone = AddTestComponent<WindZone>(*gameObject);
+    LODGroup* lateTree = AddTestComponent<LODGroup>(*gameObject);
+    OffMeshLink* lateZone = AddTestComponent<OffMeshLink>(*gameObject);
     s_ReceivedByObject.clear();
     gameObject->SendMessage(Messages::OnLayersChanged, data);
     EXPECT_EQ(s_ReceivedByObject,
               (Calls{{firstZone, "OnLayersChanged"}, {secondZone, "OnLayersChanged"}, {lateZone, "OnLayersChanged"}}));
 
     MessageHandlerRegistry& registry = GetMessageHandlerRegistry();
-    registry.SetMessageCallbackBit(WindZone::kClassID, Messages::OnTransformChanged.messageID, false);
+    registry.SetMessageCallbackBit(OffMeshLink::kClassID, Messages::OnTransformChanged.messageID, false);
     s_ReceivedByObject.clear();
     gameObject->SendMessage(Messages::OnTransformChanged, data);
     gameObject->SendMessage(Messages::OnLayersChanged, data);
     EXPECT_EQ(s_ReceivedByObject, (Calls{{transform, "OnTransformChanged"}, {tree, "OnTransformChanged"},
                                  {lateTree, "OnTransformChanged"}, {firstZone, "OnLayersChanged"},
                                  {secondZone, "OnLayersChanged"}, {lateZone, "OnLayersChanged"}}));
-    EXPECT_FALSE(registry.HasMessageCallback(WindZone::kClassID, Messages::OnTransformChanged.messageID));
-    EXPECT_TRUE(registry.HasMessageCallback(Tree::kClassID, Messages::OnTransformChanged.messageID));
-    EXPECT_TRUE(registry.HasMessageCallback(WindZone::kClassID, Messages::OnLayersChanged.messageID));
+    EXPECT_FALSE(registry.HasMessageCallback(OffMeshLink::kClassID, Messages::OnTransformChanged.messageID));
+    EXPECT_TRUE(registry.HasMessageCallback(LODGroup::kClassID, Messages::OnTransformChanged.messageID));
+    EXPECT_TRUE(registry.HasMessageCallback(OffMeshLink::kClassID, Messages::OnLayersChanged.messageID));
     // Out of the table: no class, no message.
     EXPECT_FALSE(registry.HasMessageCallback(-1, Messages::OnLayersChanged.messageID));
     EXPECT_FALSE(registry.HasMessageCallback(registry.GetClassCount(), Messages::OnLayersChanged.messageID));
-    EXPECT_FALSE(registry.HasMessageCallback(WindZone::kClassID, registry.GetMessageCount()));
+    EXPECT_FALSE(registry.HasMessageCallback(OffMeshLink::kClassID, registry.GetMessageCount()));
 }

@@ -555,7 +555,7 @@ TEST_F(TransformTest, RectTransformHooksSurroundAReparentThatKeepsTheWorldPose)
     // A component of another class does not call the hooks.
     GameObject* plain = MakeGameObject("Plain");
     ScopedHierarchy guardPlain(plain);
-    AddTestComponent<ObjectModelTestClasses::Tree>(*plain);
+    AddTestComponent<ObjectModelTestClasses::LODGroup>(*plain);
     TransformOf(plain).SetParent(parent->GetTransformPtr(), Transform::kWorldPositionStays);
     EXPECT_TRUE(calls.empty());
     GameObject* child = MakeGameObject("C");

@@ -9,6 +9,8 @@
 // patches against the same number of plain intermediate mesh draws.
 
 void RegisterCameraClasses();
+// The object model, the classes and the recording device, once per process (WindBenchmarks.cpp).
+void EnsureTerrainBenchmarkEngine();
 
 #include "Platform/PhysicsKit/NxPhysicsSDK.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -17,7 +19,6 @@ void RegisterCameraClasses();
 #include "Runtime/Materials/MaterialsRegistration.h"
 #include "Runtime/Materials/ScriptMapper.h"
 #include "Runtime/Materials/Shader.h"
-#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
 #include "Runtime/Terrain/SplatMaterialSet.h"
@@ -58,22 +59,7 @@ TerrainData& Terrain()
     static TerrainData* data = nullptr;
     if (data)
         return *data;
-    RegisterObjectModelStartupCallbacks();
-    RegisterCameraClasses();
-    AddModuleClassRegistrationHook(&RegisterScriptingClasses);
-    RegisterMaterialClasses();
-    RegisterTextureClasses();
-    // The detail rows build patch meshes.
-    RegisterMeshClass();
-    RunStaticInitCallbacks();
-    InitializeObjectModel();
-    RunClassStaticInitializers();
-    InitializeObjectModelGraphics();
-    // The materials and textures of the splat rows go to a recording device.
-    GfxDeviceRecording* device = new GfxDeviceRecording();
-    device->SetLogEnabled(false);
-    SetGfxDevice(device);
-    Tintscript::InitShaderRuntime();
+    EnsureTerrainBenchmarkEngine();
     PhysicsManager* manager =
         static_cast<PhysicsManager*>(Object::Produce(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerPtrInContext(ManagerSlot::PhysicsManager, manager);

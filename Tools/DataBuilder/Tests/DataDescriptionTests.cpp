@@ -28,6 +28,9 @@
 #include "Tools/NavTileWriter/NavTileWriter.h"
 #if VOREL_DATA_BUILDER_ANIMATION
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animator/AnimatorController.h"
+#include "Runtime/Animator/Avatar.h"
+#include "Runtime/Animator/HumanValueNames.h"
 #endif
 #if VOREL_DATA_BUILDER_PROCEDURAL
 #include "Platform/ProceduralKit/ProcKit.h"
@@ -456,9 +459,9 @@ const ColorRGBA32 kFaces[6] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 2
                                {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
 
 template<class T>
-std::unique_ptr<T, void (*)(T*)> ReadStored(const std::string& data, int32_t pathID)
+std::unique_ptr<T, void (*)(T*)> ReadStored(const std::string& data, int32_t pathID, const char* fileName = "a")
 {
-    const std::string path = AppendPathName(data, "a");
+    const std::string path = AppendPathName(data, fileName);
     SerializedFile file;
     T* texture = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
     std::unique_ptr<T, void (*)(T*)> owned(texture, [](T* t) { DeleteObjectLocked(t); });
@@ -1516,6 +1519,322 @@ TEST_F(DataFolderTest, ProceduralAssignmentsAreRefusedWithTheirLine)
         EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << bad.error;
         EXPECT_NE(error.find(bad.error), std::string::npos) << error;
         EXPECT_FALSE(IsDirectoryCreated(m_Data)) << bad.error;
+    }
+}
+#endif
+
+#if VOREL_DATA_BUILDER_ANIMATION && VOREL_DATA_BUILDER_SCRIPTS
+namespace
+{
+uint32_t Crc(const char* text) { return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(text), uInt(std::strlen(text)))); }
+
+// A figure of three nodes, its avatar with a root-motion node, two animator clips and a controller
+// of two layers (the second synced with the first) over one machine of three states.
+const char kAnimatorDescription[] = "file a\n"
+    "object 1 GameObject\n"
+    "  m_Name = \"Figure\"\n"
+    "component 2 Transform\n"
+    "  m_LocalPosition.x = 5\n"
+    "object 3 GameObject\n"
+    "  m_Name = \"Hips\"\n"
+    "component 4 Transform\n"
+    "  parent 2\n"
+    "  m_LocalPosition.y = 1\n"
+    "object 5 GameObject\n"
+    "  m_Name = \"Spine\"\n"
+    "component 6 Transform\n"
+    "  parent 4\n"
+    "  m_LocalPosition.y = 0.5\n"
+    "object 10 Avatar\n"
+    "  m_Name = \"FigureAvatar\"\n"
+    "  skeleton = (2)\n"
+    "  rootMotion = \"Hips/Spine\"\n"
+    "object 20 AnimationClip\n"
+    "  m_Name = \"Walk\"\n"
+    "  m_AnimationType = 2\n"
+    "  m_SampleRate = 10\n"
+    "  localPosition \"Hips\" = [(0, (0, 1, 0)), (1, (0, 2, 0))]\n"
+    "  localScale \"Hips\" = [(0, (1, 1, 1)), (1, (1, 1, 1))]\n"
+    "  float \"\" Animator \"MotionT.z\" = [(0, 0), (1, 3)]\n"
+    "  float \"\" Animator \"Speed\" = [(0, 0.5)]\n"
+    "  m_MuscleClip.m_LoopTime = true\n"
+    "object 30 AnimatorController\n"
+    "  m_Name = \"Walker\"\n"
+    "  parameter \"Speed\" = (float, 0.25)\n"
+    "  parameter \"Jump\" = (trigger)\n"
+    "  parameter \"Count\" = (int, 3)\n"
+    "  layer \"Base Layer\" = \"Move\"\n"
+    "  layer \"Synced\" synced = \"Base Layer\"\n"
+    "  layer \"Synced\" weight = 0.5\n"
+    "  layer \"Synced\" blending = additive\n"
+    "  layer \"Synced\" bodyMask = (65280, 0)\n"
+    "  layer \"Synced\" skeletonMask = [(\"Hips/Spine\", 0.5)]\n"
+    "  layer \"Synced\" timing = true\n"
+    "  machine \"Move\" default = \"Walk\"\n"
+    "  state \"Move\" \"Idle\" = (20)\n"
+    "  state \"Move\" \"Walk\" = (\"Speed\", [(0, (20)), (1, (b, 1))])\n"
+    "  state \"Move\" \"Walk\" \"Synced\" = (b, 1)\n"
+    "  state \"Move\" \"Walk\" tag = \"Ground\"\n"
+    "  state \"Move\" \"Walk\" speed = 1.5\n"
+    "  state \"Move\" \"Walk\" loop = true\n"
+    "  state \"Move\" \"Jump\" = null\n"
+    "  transition \"Move\" \"Idle\" = (\"Walk\", 0.25, 0.1, [(greater, \"Speed\", 0.1), (equals, \"Count\", 3)])\n"
+    "  transition \"Move\" \"Walk\" = (\"Idle\", 0.2, 0, [(exitTime, 0.9)], interruptible, toSelf)\n"
+    "  transition \"Move\" any = (\"Jump\", 0.1, 0, [(if, \"Jump\")])\n"
+    "file b\n"
+    "object 1 AnimationClip\n"
+    "  m_Name = \"Run\"\n"
+    "  m_AnimationType = 2\n"
+    "  localRotation \"Hips/Spine\" = [(0, (0, 0, 0, 1)), (0.5, (0, 0.7071068, 0, 0.7071068))]\n";
+
+// The read-back object of class T at the path ID of the file; references read as file indices.
+template<class T>
+std::unique_ptr<T, void (*)(T*)> ReadAnimatorAsset(const std::string& data, int32_t pathID, const char* file = "a")
+{
+    return ReadStored<T>(data, pathID, file);
+}
+} // namespace
+
+// The avatar of a described hierarchy: nodes in pre-order with path IDs, name IDs and poses, the
+// root-motion chain, and a stored size that reserves the constant as one block.
+TEST_F(DataFolderTest, AnAvatarIsBuiltFromItsHierarchy)
+{
+    std::string error;
+    ASSERT_TRUE(Build(kAnimatorDescription, error)) << error;
+    auto avatar = ReadAnimatorAsset<Avatar>(m_Data, 10);
+    const AvatarConstant* constant = avatar->GetAvatarConstant();
+    ASSERT_NE(constant, nullptr);
+    const Kinemor::Skeleton& skeleton = *constant->m_AvatarSkeleton.Get();
+    ASSERT_EQ(skeleton.m_Count, 3u);
+    const char* paths[] = {"", "Hips", "Hips/Spine"};
+    const char* names[] = {"", "Hips", "Spine"};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(skeleton.m_Node.Get()[i].m_ParentId, int32_t(i) - 1) << i;
+        EXPECT_EQ(skeleton.m_ID.Get()[i], Crc(paths[i])) << i;
+        EXPECT_EQ(constant->m_SkeletonNameIDArray.Get()[i], Crc(names[i])) << i;
+        EXPECT_EQ(avatar->GetTOS().at(Crc(paths[i])), paths[i]);
+    }
+    EXPECT_FALSE(avatar->IsHuman());
+    // Local poses: the root keeps its own offset; the scene pose is the same.
+    EXPECT_EQ(constant->m_AvatarSkeletonPose.Get()->m_X.Get()[0].t.x, 5.0f);
+    EXPECT_EQ(constant->m_AvatarSkeletonPose.Get()->m_X.Get()[2].t.y, 0.5f);
+    EXPECT_EQ(constant->m_DefaultPose.Get()->m_X.Get()[1].t.y, 1.0f);
+    // The root-motion node, its global reference transform and its chain from the root.
+    EXPECT_EQ(constant->m_RootMotionBoneIndex, 2);
+    EXPECT_FLOAT_EQ(constant->m_RootMotionBoneX.t.x, 5.0f);
+    EXPECT_FLOAT_EQ(constant->m_RootMotionBoneX.t.y, 1.5f);
+    ASSERT_EQ(constant->m_RootMotionSkeletonIndexCount, 3u);
+    EXPECT_EQ(constant->m_RootMotionSkeletonIndexArray.Get()[2], 2);
+    EXPECT_EQ(constant->m_RootMotionSkeleton.Get()->m_ID.Get()[1], Crc("Hips"));
+    EXPECT_EQ(avatar->GetAllocator().GetBlockCount(), 1u);
+    EXPECT_EQ(avatar->GetAllocator().GetHead()->capacity, avatar->GetAvatarSize());
+
+    // An avatar described before its hierarchy still sees the described transforms.
+    ASSERT_TRUE(Build("file a\nobject 1 Avatar\n  skeleton = (3)\nobject 2 GameObject\n  m_Name = \"Root\"\n"
+                      "component 3 Transform\n  m_LocalPosition.x = 7\n",
+                      error))
+        << error;
+    auto early = ReadAnimatorAsset<Avatar>(m_Data, 1);
+    ASSERT_TRUE(early->IsValid());
+    EXPECT_EQ(early->GetAvatarConstant()->m_AvatarSkeletonPose.Get()->m_X.Get()[0].t.x, 7.0f);
+}
+
+// The controller: parameters with defaults, layers with their motion sets, states with their
+// hashes, leaf clip IDs counted per motion set, the clip list in leaf order, transitions and
+// conditions in their codes, every name in m_TOS.
+TEST_F(DataFolderTest, AControllerIsBuiltFromItsLayersStatesAndParameters)
+{
+    std::string error;
+    ASSERT_TRUE(Build(kAnimatorDescription, error)) << error;
+    auto controller = ReadAnimatorAsset<AnimatorController>(m_Data, 30);
+    const ControllerConstant* constant = controller->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(controller->GetAllocator().GetBlockCount(), 1u);
+
+    const Kinemor::ValueArrayConstant& values = *constant->m_Values.Get();
+    ASSERT_EQ(values.m_Count, 3u);
+    EXPECT_EQ(values.m_ValueArray.Get()[0].m_ID, Crc("Speed"));
+    EXPECT_EQ(values.m_ValueArray.Get()[1].m_Type, uint32_t(Kinemor::kTriggerType));
+    EXPECT_EQ(constant->m_DefaultValues.Get()->m_FloatValues.Get()[0], 0.25f);
+    EXPECT_EQ(constant->m_DefaultValues.Get()->m_IntValues.Get()[0], 3);
+
+    ASSERT_EQ(constant->m_LayerCount, 2u);
+    ASSERT_EQ(constant->m_StateMachineCount, 1u);
+    const LayerConstant& base = *constant->m_LayerArray.Get()[0].Get();
+    const LayerConstant& synced = *constant->m_LayerArray.Get()[1].Get();
+    EXPECT_EQ(base.m_DefaultWeight, 1.0f);
+    EXPECT_EQ(base.m_BodyMask.m_Word1, 0x07FFFFFFu);
+    EXPECT_EQ(synced.m_StateMachineIndex, 0u);
+    EXPECT_EQ(synced.m_StateMachineMotionSetIndex, 1u);
+    EXPECT_EQ(synced.m_DefaultWeight, 0.5f);
+    EXPECT_EQ(synced.m_LayerBlendingMode, 1);
+    EXPECT_EQ(synced.m_BodyMask.m_Word0, 65280u);
+    EXPECT_TRUE(synced.m_SyncedLayerAffectsTiming);
+    ASSERT_EQ(synced.m_SkeletonMask.Get()->m_Count, 1u);
+    EXPECT_EQ(synced.m_SkeletonMask.Get()->m_Data.Get()[0].m_PathHash, Crc("Hips/Spine"));
+    EXPECT_EQ(controller->StringFromID(synced.m_Binding), "Synced");
+
+    const Kinemor::StateMachineConstant& machine = *constant->m_StateMachineArray.Get()[0].Get();
+    ASSERT_EQ(machine.m_StateConstantCount, 3u);
+    EXPECT_EQ(machine.m_MotionSetCount, 2u);
+    EXPECT_EQ(machine.m_DefaultState, 1u);
+    const Kinemor::StateConstant& idle = *machine.m_StateConstantArray.Get()[0].Get();
+    const Kinemor::StateConstant& walk = *machine.m_StateConstantArray.Get()[1].Get();
+    const Kinemor::StateConstant& jump = *machine.m_StateConstantArray.Get()[2].Get();
+    EXPECT_EQ(walk.m_NameID, Crc("Walk"));
+    EXPECT_EQ(walk.m_PathID, Crc("Move.Walk"));
+    EXPECT_EQ(walk.m_TagID, Crc("Ground"));
+    EXPECT_EQ(controller->StringFromID(walk.m_PathID), "Move.Walk");
+    EXPECT_EQ(walk.m_Speed, 1.5f);
+    EXPECT_TRUE(walk.m_Loop);
+    EXPECT_TRUE(idle.m_IKOnFeet);
+    // Motion set 0: Idle's clip 0, Walk's 1 and 2; motion set 1: Walk's clip 0; Jump plays none.
+    EXPECT_EQ(idle.m_LeafInfoArray.Get()[0].m_IDArray.Get()[0], 0u);
+    ASSERT_EQ(walk.m_LeafInfoArray.Get()[0].m_IDCount, 2u);
+    EXPECT_EQ(walk.m_LeafInfoArray.Get()[0].m_IDArray.Get()[1], 2u);
+    EXPECT_EQ(walk.m_LeafInfoArray.Get()[0].m_IndexOffset, 1u);
+    EXPECT_EQ(walk.m_LeafInfoArray.Get()[1].m_IDArray.Get()[0], 0u);
+    EXPECT_EQ(idle.m_BlendTreeConstantIndexArray.Get()[1], -1);
+    EXPECT_EQ(jump.m_BlendTreeConstantIndexArray.Get()[0], -1);
+    const Kinemor::BlendTreeNodeConstant& root = *walk.m_BlendTreeConstantArray.Get()[0].Get()->m_NodeArray.Get()[0].Get();
+    EXPECT_EQ(root.m_BlendEventID, Crc("Speed"));
+    ASSERT_EQ(root.m_Blend1dData.Get()->m_ChildThresholdCount, 2u);
+    EXPECT_EQ(root.m_Blend1dData.Get()->m_ChildThresholdArray.Get()[1], 1.0f);
+    // The clip list: base layer Idle, Walk (two leaves), then the synced layer's Walk; read outside
+    // a file, a reference gives its file index (0 this file, 1 "b").
+    const AnimatorController::AnimationClipVector clips = controller->GetAnimationClips();
+    ASSERT_EQ(clips.size(), 4u);
+    const int files[] = {0, 0, 1, 1};
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(clips[k].GetInstanceID(), files[k]) << k;
+
+    const Kinemor::TransitionConstant& toWalk = *idle.m_TransitionConstantArray.Get()[0].Get();
+    EXPECT_EQ(toWalk.m_DestinationState, 1u);
+    EXPECT_EQ(toWalk.m_TransitionDuration, 0.25f);
+    EXPECT_TRUE(toWalk.m_Atomic);
+    ASSERT_EQ(toWalk.m_ConditionConstantCount, 2u);
+    EXPECT_EQ(toWalk.m_ConditionConstantArray.Get()[0].Get()->m_ConditionMode, uint32_t(Kinemor::kConditionGreater));
+    EXPECT_EQ(toWalk.m_ConditionConstantArray.Get()[1].Get()->m_EventID, Crc("Count"));
+    EXPECT_EQ(controller->StringFromID(toWalk.m_ID), "Move.Idle -> Move.Walk");
+    const Kinemor::TransitionConstant& back = *walk.m_TransitionConstantArray.Get()[0].Get();
+    EXPECT_FALSE(back.m_Atomic);
+    EXPECT_TRUE(back.m_CanTransitionToSelf);
+    EXPECT_EQ(back.m_ConditionConstantArray.Get()[0].Get()->m_ExitTime, 0.9f);
+    ASSERT_EQ(machine.m_AnyStateTransitionConstantCount, 1u);
+    EXPECT_EQ(machine.m_AnyStateTransitionConstantArray.Get()[0].Get()->m_DestinationState, 2u);
+}
+
+// An animator clip: one generic binding per curve, animated curves sampled into the dense block
+// at the sample rate, constant ones in the constant block, human value slots indexed, the motion
+// transforms and the value deltas from the curves; the legacy curves are gone.
+TEST_F(DataFolderTest, AnAnimatorClipHoldsItsCurvesInTheMuscleClip)
+{
+    std::string error;
+    ASSERT_TRUE(Build(kAnimatorDescription, error)) << error;
+    auto clip = ReadAnimatorAsset<AnimationClip>(m_Data, 20);
+    EXPECT_EQ(clip->GetAnimationType(), int(AnimationClip::kGeneric));
+    EXPECT_TRUE(clip->GetPositionCurves().empty());
+    EXPECT_TRUE(clip->GetFloatCurves().empty());
+    const Kinemor::ClipMuscleConstant* muscle = clip->GetMuscleClip();
+    ASSERT_NE(muscle, nullptr);
+    EXPECT_EQ(clip->GetClipAllocator().GetBlockCount(), 1u);
+    EXPECT_TRUE(muscle->m_LoopTime);
+    EXPECT_EQ(muscle->m_StartTime, 0.0f);
+    EXPECT_EQ(muscle->m_StopTime, 1.0f);
+    // Dense: the position (3 values) and the motion curve (1), 11 frames at 10 per second.
+    const Kinemor::Clip& packed = *muscle->m_Clip.Get();
+    EXPECT_EQ(packed.m_DenseClip.m_CurveCount, 4u);
+    EXPECT_EQ(packed.m_DenseClip.m_FrameCount, 11);
+    EXPECT_EQ(packed.m_DenseClip.m_SampleRate, 10.0f);
+    EXPECT_FLOAT_EQ(packed.m_DenseClip.m_SampleArray.Get()[10 * 4 + 1], 2.0f);
+    EXPECT_FLOAT_EQ(packed.m_DenseClip.m_SampleArray.Get()[10 * 4 + 3], 3.0f);
+    // Constant: the scale (3 values) and the parameter curve (1).
+    ASSERT_EQ(packed.m_ConstantClip.dataCount, 4u);
+    EXPECT_EQ(packed.m_ConstantClip.data.Get()[3], 0.5f);
+    const std::vector<GenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
+    ASSERT_EQ(bindings.size(), 4u);
+    EXPECT_EQ(bindings[0].classID, 4);
+    EXPECT_EQ(bindings[0].attribute, 1u);
+    EXPECT_EQ(bindings[0].path, Crc("Hips"));
+    EXPECT_EQ(bindings[1].attribute, Crc("MotionT.z"));
+    EXPECT_EQ(bindings[1].customType, 8);
+    EXPECT_EQ(bindings[2].attribute, 3u);
+    EXPECT_EQ(bindings[3].classID, 95);
+    EXPECT_EQ(bindings[3].customType, 0);
+    EXPECT_EQ(muscle->m_IndexArray[2], 3);
+    EXPECT_EQ(muscle->m_IndexArray[0], -1);
+    EXPECT_FLOAT_EQ(muscle->m_MotionStopX.t.z, 3.0f);
+    EXPECT_FLOAT_EQ(muscle->m_MotionStartX.t.z, 0.0f);
+    ASSERT_EQ(muscle->m_ValueArrayDeltaCount, 8u);
+    EXPECT_FLOAT_EQ(muscle->m_ValueArrayDelta.Get()[1].m_Start, 1.0f);
+    EXPECT_FLOAT_EQ(muscle->m_ValueArrayDelta.Get()[1].m_Stop, 2.0f);
+    // The rotation clip: four dense values over its half second at the default rate.
+    auto run = ReadAnimatorAsset<AnimationClip>(m_Data, 1, "b");
+    ASSERT_NE(run->GetMuscleClip(), nullptr);
+    EXPECT_EQ(run->GetMuscleClip()->m_Clip.Get()->m_DenseClip.m_CurveCount, 4u);
+    EXPECT_EQ(run->GetBindingConstant().genericBindings[0].attribute, 2u);
+}
+
+// Animator lines the builder refuses, with the line and the reason.
+TEST_F(DataFolderTest, AnimatorLinesAreRefusedWithTheirLine)
+{
+    struct Case
+    {
+        const char* object;
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Avatar", "skeleton = (99)", "test.description:8: skeleton: the reference (a, 99) names no described object"},
+        {"Avatar", "skeleton = (1)", "test.description:8: skeleton: the reference (a, 1) is a GameObject, not a Transform"},
+        {"Avatar", "rootMotion = \"Hips\"", "test.description:8: rootMotion: a root-motion node needs the skeleton line"},
+        {"Avatar", "skeleton = (2)\n  rootMotion = \"Arm\"",
+         "test.description:9: rootMotion: no node of the skeleton has the path \"Arm\""},
+        {"Avatar", "skeleton = (2)\nobject 5 GameObject\n  m_Name = \"Arm\"\ncomponent 6 Transform\n  parent 2\n"
+                   "object 7 GameObject\n  m_Name = \"Arm\"\ncomponent 8 Transform\n  parent 2",
+         "test.description:8: skeleton: two nodes have the path \"Arm\""},
+        {"AnimationClip", "m_SampleRate = 1000\n  float \"\" Light \"m_Range\" = [(0, 0), (100000, 1)]\n  m_AnimationType = 2",
+         "test.description:10: m_AnimationType: the clip's 1 animated values over 100000"},
+        {"AnimationClip", "m_AnimationType = 3", "test.description:8: m_AnimationType: a described clip is legacy (1)"},
+        {"AnimationClip", "pptr \"\" SpriteRenderer \"m_Sprite\" = [(0, null)]\n  m_AnimationType = 2",
+         "test.description:9: m_AnimationType: an animator clip has no object-reference curves"},
+        {"AnimatorController", "parameter \"P\" = (vector)", "test.description:8: parameter: a parameter is (float|int|bool"},
+        {"AnimatorController", "parameter \"P\" = (int, 1.5)", "parameter: an int parameter's default is a whole number"},
+        {"AnimatorController", "parameter \"P\" = (bool)\n  parameter \"P\" = (bool)",
+         "test.description:9: parameter: the parameter \"P\" is declared twice"},
+        {"AnimatorController", "layer \"L\" weight = 1", "test.description:8: layer: the layer \"L\" is not declared"},
+        {"AnimatorController", "layer \"L\" = \"M\"", "test.description:8: the layer \"L\" plays the machine \"M\", which has no state"},
+        {"AnimatorController", "layer \"S\" synced = \"L\"", "layer: a synced layer names an earlier layer"},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  layer \"L\" blending = sideways",
+         "test.description:9: layer: a layer's blending is override, additive or a code"},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = (\"P\", [(1, null), (0, null)])",
+         "test.description:9: state: the thresholds of a blend tree ascend"},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = (\"P\", [(0, null)])",
+         "test.description:9: the blend tree's parameter \"P\" is no float parameter"},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = (5)", "state: the reference (a, 5)"},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = null\n  transition \"M\" \"A\" = (\"B\", 0, 0, [])",
+         "test.description:10: the destination \"B\" is no state of \"M\""},
+        {"AnimatorController",
+         "parameter \"P\" = (float)\n  layer \"L\" = \"M\"\n  state \"M\" \"A\" = null\n  transition \"M\" any = (\"A\", 0, 0, [(if, \"P\")])",
+         "test.description:11: the condition does not apply to the parameter \"P\""},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = null\n  transition \"M\" \"A\" = (\"A\", 0, 0, [(above, \"P\", 1)])",
+         "test.description:10: transition: '(above, \"P\", 1)' is no condition"},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = null\n  state \"M\" \"A\" speed = fast",
+         "test.description:10: state: a state's speed is a finite number"},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = null\n  machine \"M\" default = \"B\"",
+         "test.description:10: the default state \"B\" is no state of \"M\""},
+        {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = null\n  state \"N\" \"B\" = null",
+         "test.description:10: the machine \"N\" is played by no layer"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        const std::string text = std::string("file a\nobject 1 GameObject\n  m_Name = \"Figure\"\ncomponent 2 Transform\n"
+                                             "object 3 AnimationClip\nobject 4 ") +
+                                 c.object + "\n  m_Name = \"Thing\"\n  " + c.line + "\n";
+        EXPECT_FALSE(Build(text, error)) << c.line;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
     }
 }
 #endif

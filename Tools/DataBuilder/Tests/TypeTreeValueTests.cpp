@@ -27,6 +27,7 @@
 #endif
 #if VOREL_DATA_BUILDER_ANIMATION
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animator/AnimatorClasses.h"
 #endif
 #include "Tools/DataBuilder/DataBuilderScripts.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
@@ -56,6 +57,7 @@ namespace
 #endif
 #if VOREL_DATA_BUILDER_ANIMATION
         RegisterAnimationClipClasses();
+        RegisterAnimatorClasses();
 #endif
         RegisterDataBuilderScriptClasses();
     }));
