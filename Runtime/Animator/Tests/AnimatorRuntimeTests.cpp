@@ -19,7 +19,6 @@ using namespace Kinemor;
 using Kinemor::memory::ChainedAllocator;
 using KinemorTestSupport::CountingAllocator;
 
-const uint32_t kNone = ~0u;
 
 // ------------------------------------------------------------------------------ set sizes
 

@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+// The clip ID of an inner node.
+const uint32_t kNone = ~0u;
+
 // A tree from a list of nodes: each node a blend type, child indices (after the node) and a clip
 // (~0 for an inner node).
 struct TreeNode
