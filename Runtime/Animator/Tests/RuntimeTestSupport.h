@@ -142,3 +142,54 @@ private:
     Kinemor::memory::ChainedAllocator m_Allocator;
     std::unique_ptr<AvatarSource> m_Source;
 };
+
+// The records of one animator playing a controller, wired as the component wires them: the goto
+// records in the input, the controller memory in the memory, the controller scratch record in the
+// scratch record, the durations filled.
+class AnimatorRecords
+{
+public:
+    AnimatorRecords(const AvatarConstant& avatar, const ControllerConstant& controller, const AnimationSet& set,
+                    const Kinemor::ValueArrayConstant& dynamic, Kinemor::memory::Allocator& allocator)
+        : m_Allocator(allocator)
+    {
+        input = CreateAnimatorInput(avatar, allocator);
+        memory = CreateAnimatorMemory(avatar, allocator);
+        scratch = CreateAnimatorScratch(avatar, allocator);
+        output = CreateAnimatorOutput(avatar, true, allocator);
+        controllerMemory = CreateControllerMemory(controller, avatar, set, dynamic, allocator);
+        controllerScratch = CreateControllerScratch(controller, avatar, set, dynamic, allocator);
+        state = CreateAnimationSetState(set, true, allocator);
+        ok = input && memory && scratch && output && controllerMemory && controllerScratch && state &&
+             CreateGotoStateInfos(*input, controller, allocator);
+        if (!ok)
+            return;
+        memory->m_ControllerMemory.Set(controllerMemory);
+        scratch->m_ControllerScratch = controllerScratch;
+        InitializeBlendTreeDurations(controller, set, *controllerMemory);
+    }
+    ~AnimatorRecords()
+    {
+        DestroyAnimationSetState(state, m_Allocator);
+        DestroyControllerScratch(controllerScratch, m_Allocator);
+        DestroyControllerMemory(controllerMemory, m_Allocator);
+        DestroyAnimatorOutput(output, m_Allocator);
+        DestroyAnimatorScratch(scratch, m_Allocator);
+        DestroyAnimatorMemory(memory, m_Allocator);
+        DestroyAnimatorInput(input, m_Allocator);
+    }
+    AnimatorRecords(const AnimatorRecords&) = delete;
+    AnimatorRecords& operator=(const AnimatorRecords&) = delete;
+
+    AnimatorInput* input = nullptr;
+    AnimatorMemory* memory = nullptr;
+    AnimatorScratch* scratch = nullptr;
+    AnimatorOutput* output = nullptr;
+    ControllerMemory* controllerMemory = nullptr;
+    ControllerScratch* controllerScratch = nullptr;
+    AnimationSetState* state = nullptr;
+    bool ok = false;
+
+private:
+    Kinemor::memory::Allocator& m_Allocator;
+};
