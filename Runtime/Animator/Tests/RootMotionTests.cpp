@@ -143,7 +143,12 @@ TEST(RootMotionOverride, AWeightOfOneOrMoreCopiesTheOpenGroupsExactly)
         RootMotionRecord out = Sample(1.0f);
         const RootMotionRecord layer = Sample(2.0f);
         ApplyOverrideMotionLayer(out, layer, weight, true, true, FullMask());
-        EXPECT_EQ(std::memcmp(&out, &layer, sizeof(out)), 0) << weight;
+        for (xform RootMotionRecord::*member :
+             {&RootMotionRecord::m_DX, &RootMotionRecord::m_MotionX, &RootMotionRecord::m_MotionStartX,
+              &RootMotionRecord::m_MotionStopX, &RootMotionRecord::m_PrevRootX, &RootMotionRecord::m_PrevLeftFootX,
+              &RootMotionRecord::m_PrevRightFootX, &RootMotionRecord::m_TargetX})
+            EXPECT_TRUE(SameXform(out.*member, layer.*member)) << weight;
+        EXPECT_EQ(out.m_GravityWeight, layer.m_GravityWeight);
     }
 }
 
