@@ -708,9 +708,17 @@ ControllerScratch* CreateControllerScratch(const ControllerConstant& controller,
         else
             Free(allocator, motion);
     }
-    LayerResult& result = scratch->m_LayerResult;
-    ok = ok && (result.m_Values = CreateValueArray(dynamicValues, allocator)) &&
-         NewMotionParts(avatar, result.m_Motion, &result.m_HumanPose, allocator);
+    BlendingState& result = scratch->m_LayerResult;
+    if (ok)
+    {
+        ValueArray* values = CreateValueArray(dynamicValues, allocator);
+        RootMotionRecord* motion = nullptr;
+        HumanPose* pose = nullptr;
+        ok = values && NewMotionParts(avatar, motion, &pose, allocator);
+        result.m_DynamicValuesBlending.Set(values);
+        result.m_MotionBlending.Set(motion);
+        result.m_HumanPoseBlending.Set(pose);
+    }
     const uint32_t clips = controller.m_LayerCount * capacity;
     if (ok && clips)
     {
@@ -740,10 +748,11 @@ void DestroyControllerScratch(ControllerScratch* scratch, Allocator& allocator)
     Free(allocator, scratch->m_StateMachineWorkspaces);
     Free(allocator, scratch->m_MotionSetWeights);
     DestroyLayerBlendInputs(scratch->m_BlendInputs, allocator);
-    DestroyValueArray(scratch->m_LayerResult.m_Values, allocator);
-    DestroyValueArrayMask(scratch->m_LayerResult.m_Mask, allocator);
-    Free(allocator, scratch->m_LayerResult.m_Motion);
-    Free(allocator, scratch->m_LayerResult.m_HumanPose);
+    BlendingState& result = scratch->m_LayerResult;
+    DestroyValueArray(result.m_DynamicValuesBlending.Get(), allocator);
+    DestroyValueArrayMask(result.m_DynamicValuesBlendingMask.Get(), allocator);
+    Free(allocator, result.m_MotionBlending.Get());
+    Free(allocator, result.m_HumanPoseBlending.Get());
     Free(allocator, scratch->m_EvaluatedClips);
     DestroyValueArray(scratch->m_StartValues, allocator);
     DestroyValueArray(scratch->m_StopValues, allocator);

@@ -138,15 +138,6 @@ struct EvaluatedClip
     bool m_Backwards = false;
 };
 
-struct LayerResult
-{
-    Kinemor::ValueArray* m_Values = nullptr;
-    Kinemor::ValueArrayMask* m_Mask = nullptr; // never created
-    Kinemor::RootMotionRecord* m_Motion = nullptr;
-    Kinemor::HumanPose* m_HumanPose = nullptr;
-    float m_BlendFactor = 0.0f;
-};
-
 struct ControllerScratch
 {
     Kinemor::StateMachineWorkspace** m_StateMachineWorkspaces = nullptr;
@@ -155,7 +146,7 @@ struct ControllerScratch
     float* m_MotionSetWeights = nullptr; // the largest motion set count of the machines
     uint32_t m_MotionSetWeightCount = 0;
     LayerBlendInputs* m_BlendInputs = nullptr;
-    LayerResult m_LayerResult;
+    BlendingState m_LayerResult; // the layer being evaluated; its mask is never created
     uint32_t m_EvaluatedClipCount = 0;
     EvaluatedClip* m_EvaluatedClips = nullptr; // layer count × max blended clips
     uint32_t m_EvaluatedClipCapacity = 0;
