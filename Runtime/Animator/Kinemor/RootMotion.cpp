@@ -35,6 +35,21 @@ inline void ForOpenTransforms(const RootMotionGates& gates, F f)
         f(kTarget[0]);
 }
 
+typedef math::SSE2Lanes L;
+
+// The rotation normalisation in registers: the refined reciprocal square root for the usual
+// lengths, the identity below the zero-length threshold (and for NaN), the guarded scaling path for
+// lengths beyond the estimate's range.
+inline L::V NormalizeRotation(L::V q)
+{
+    const float d = L::X(L::Dot(q, q));
+    if (!(d >= kRotationEpsilon))
+        return L::Set(0.0f, 0.0f, 0.0f, 1.0f);
+    if (d <= math::kNormalizeDirectMax)
+        return L::ScaleByRsqrt(q, L::Dot(q, q));
+    return L::Normalize(q);
+}
+
 inline float4 Scale(const float4& v, float w)
 {
     return mul(v, float4(w, w, w, w));
@@ -76,9 +91,9 @@ void ResetRootMotionRecord(RootMotionRecord& record)
 
 float4 NormalizeRootRotation(const float4& q)
 {
-    if (!(dot(q, q) >= kRotationEpsilon))
-        return float4(0.0f, 0.0f, 0.0f, 1.0f);
-    return normalize(q);
+    float4 r;
+    L::Store(r, NormalizeRotation(L::Load(q)));
+    return r;
 }
 
 void CopyRootMotionRecord(RootMotionRecord& dst, const RootMotionRecord& src, bool hasRootMotion, bool isHuman,
@@ -105,30 +120,49 @@ void BlendRootMotionRecords(RootMotionRecord& out, const RootMotionRecord* const
         out.*member = cleared;
     out.m_GravityWeight = 0.0f;
 
+    // Each open transform is summed over the inputs in registers: t += w t_i, q += ±w q_i with the
+    // sign that aligns q_i to the running sum.
     float weightSum = 0.0f;
+    float gravity = 0.0f;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        weightSum += weights[i];
+        gravity += weights[i] * inputs[i]->m_GravityWeight;
+    }
+    float missing = 1.0f - weightSum;
+    missing = missing < 0.0f ? 0.0f : (missing > 1.0f ? 1.0f : missing);
+    const L::V pull = L::Set(0.0f, 0.0f, 0.0f, missing);
+    const L::V zero = L::Splat(0.0f);
+    // The open transforms' sums run side by side (independent chains), input by input.
+    xform RootMotionRecord::*open[8];
+    int openCount = 0;
+    ForOpenTransforms(gates, [&](xform RootMotionRecord::*member) { open[openCount++] = member; });
+    L::V t[8], q[8];
+    for (int k = 0; k < openCount; ++k)
+        t[k] = q[k] = zero;
+    const L::V signBit = _mm_set1_ps(-0.0f);
     for (uint32_t i = 0; i < count; ++i)
     {
         const RootMotionRecord& input = *inputs[i];
-        const float w = weights[i];
-        weightSum += w;
-        ForOpenTransforms(gates, [&](xform RootMotionRecord::*member) {
-            xform& a = out.*member;
-            const xform& b = input.*member;
-            a.t = add(a.t, Scale(b.t, w));
-            // Aligned to the running sum, so that q and -q reinforce each other.
-            a.q = add(a.q, Scale(b.q, dot(a.q, b.q) < 0.0f ? -w : w));
-        });
-        if (gates.m_RootDelta)
-            out.m_GravityWeight += w * input.m_GravityWeight;
+        const L::V w = L::Splat(weights[i]);
+        for (int k = 0; k < openCount; ++k)
+        {
+            const xform& b = input.*open[k];
+            const L::V bq = L::Load(b.q);
+            t[k] = L::Add(t[k], L::Mul(w, L::Load(b.t)));
+            // The weight takes the sign of dot(q, b.q): a negative dot flips its sign bit.
+            const L::V flip = _mm_and_ps(_mm_cmplt_ps(L::Dot(q[k], bq), zero), signBit);
+            q[k] = L::Add(q[k], L::Mul(_mm_xor_ps(w, flip), bq));
+        }
     }
-
-    float missing = 1.0f - weightSum;
-    missing = missing < 0.0f ? 0.0f : (missing > 1.0f ? 1.0f : missing);
-    ForOpenTransforms(gates, [&](xform RootMotionRecord::*member) {
-        xform& a = out.*member;
-        a.q.w += missing;
-        a.q = NormalizeRootRotation(a.q);
-    });
+    for (int k = 0; k < openCount; ++k)
+    {
+        xform& x = out.*open[k];
+        L::Store(x.t, t[k]);
+        L::Store(x.q, NormalizeRotation(L::Add(q[k], pull)));
+    }
+    if (gates.m_RootDelta)
+        out.m_GravityWeight = gravity;
     if (gates.m_RootDelta && weightSum > 0.0f)
         out.m_GravityWeight /= weightSum;
 }
