@@ -189,6 +189,14 @@ void AnimatorOverrideController::SetController(PPtr<RuntimeAnimatorController> c
     NotifyObjectUsers(Messages::OnDidModifyAnimatorController);
 }
 
+void AnimatorOverrideController::SetAsset(PPtr<RuntimeAnimatorController> controller, const OverrideList& clips)
+{
+    ClearAnimationSetBindings();
+    m_ControllerLink.Clear();
+    m_Controller = controller;
+    m_Clips = clips;
+}
+
 void AnimatorOverrideController::BuildAnimationSetBindings()
 {
     ClearAnimationSetBindings();

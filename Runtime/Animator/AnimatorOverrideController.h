@@ -75,6 +75,10 @@ public:
     void SetClipByName(const std::string& name, PPtr<AnimationClip> clip);
     void SetClip(PPtr<AnimationClip> original, PPtr<AnimationClip> clip);
 
+    // The builders' entry (the content builder, tests): the base and the list as stored, before
+    // AfterLoad links them (as after a read).
+    void SetAsset(PPtr<RuntimeAnimatorController> controller, const OverrideList& clips);
+
     const OverrideList& GetOverrides() const { return m_Clips; }
     size_t GetOverrideCapacity() const { return m_Clips.capacity(); }
     UserListNode& GetControllerLink() { return m_ControllerLink; }
