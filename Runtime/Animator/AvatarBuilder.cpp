@@ -424,14 +424,6 @@ int32_t GetHumanBoneParent(int32_t bone)
     return bone - 1;
 }
 
-int32_t HumanBoneFromName(const std::string& name)
-{
-    for (int32_t bone = 0; bone < HumanTrait::kBoneCount; ++bone)
-        if (HumanBoneName(bone) == name)
-            return bone;
-    return -1;
-}
-
 bool CollectTransforms(Transform& transform, const std::string& path, NamedTransforms& transforms,
                        const std::vector<std::string>* filter)
 {

@@ -102,7 +102,4 @@ bool CollectTransforms(Transform& transform, const std::string& path, NamedTrans
 
 // The parent of a human bone (0-53) in the human bone hierarchy; -1 for the hips and outside.
 int32_t GetHumanBoneParent(int32_t bone);
-// The bone ID of a human bone name (body bones, then "Left …"/"Right …" finger bones); -1 for a
-// name that is no human bone.
-int32_t HumanBoneFromName(const std::string& name);
 } // namespace AvatarBuilder
