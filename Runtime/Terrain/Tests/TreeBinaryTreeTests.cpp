@@ -6,10 +6,10 @@
 #include <functional>
 #include <set>
 
-namespace
+namespace TreeBinaryTreeTestsDetail
 {
-const Vector3f kTerrainPosition(100, 5, -50);
-const Vector3f kTerrainSize(1000, 100, 2000);
+const Vector3f kForestPosition(100, 5, -50);
+const Vector3f kForestSize(1000, 100, 2000);
 
 void CollectLeaves(TreeBinaryTree& node, std::vector<TreeBinaryTree*>& leaves)
 {
@@ -46,11 +46,12 @@ std::vector<int> CheckEnclosure(TreeBinaryTree& node, const TreeDatabase& databa
     }
     for (int index : below)
         EXPECT_TRUE(Encloses(node.bounds, TreeBinaryTree::GetWorldBounds(database, database.GetInstances()[size_t(index)],
-                                                                          kTerrainPosition, kTerrainSize)))
+                                                                          kForestPosition, kForestSize)))
             << "tree " << index;
     return below;
 }
-} // namespace
+} // namespace TreeBinaryTreeTestsDetail
+using namespace TreeBinaryTreeTestsDetail;
 
 class TreeBinaryTreeTest : public TreeForestTest
 {
@@ -58,7 +59,7 @@ protected:
     TreeDatabase& Trees() { return Forest({AABB(Vector3f(0, 3, 0), Vector3f(1, 3, 1))}); }
     std::unique_ptr<TreeBinaryTree> Build(TreeDatabase& trees, int maxPerLeaf = 500)
     {
-        return TreeBinaryTree::Build(trees, kTerrainPosition, kTerrainSize, maxPerLeaf);
+        return TreeBinaryTree::Build(trees, kForestPosition, kForestSize, maxPerLeaf);
     }
 };
 
@@ -147,11 +148,11 @@ TEST_F(TreeBinaryTreeTest, InsertionFillsALeafUpToTwiceTheLimitAndThenRefuses)
     std::unique_ptr<TreeBinaryTree> root = Build(trees);
     ASSERT_TRUE(root->IsLeaf());
     trees.GetInstances().push_back(ForestTree(0.2f, 0, 0.2f));
-    EXPECT_TRUE(TreeBinaryTree::Insert(*root, kTerrainPosition, kTerrainSize, 500));
+    EXPECT_TRUE(TreeBinaryTree::Insert(*root, kForestPosition, kForestSize, 500));
     EXPECT_EQ(root->instances.size(), 1000u);
     EXPECT_EQ(root->instances.back(), 999);
     trees.GetInstances().push_back(ForestTree(0.2f, 0, 0.2f));
-    EXPECT_FALSE(TreeBinaryTree::Insert(*root, kTerrainPosition, kTerrainSize, 500));
+    EXPECT_FALSE(TreeBinaryTree::Insert(*root, kForestPosition, kForestSize, 500));
     EXPECT_EQ(root->instances.size(), 1000u);
     EXPECT_EQ(std::count(root->instances.begin(), root->instances.end(), 1000), 0);
 }
@@ -163,7 +164,7 @@ TEST_F(TreeBinaryTreeTest, InsertingIntoTheEmptyRootMakesALeafOfThatTree)
     ASSERT_TRUE(root->IsLeaf());
     EXPECT_TRUE(root->instances.empty());
     trees.GetInstances().push_back(ForestTree(0.5f, 0.1f, 0.25f, 0, 2, 3));
-    ASSERT_TRUE(TreeBinaryTree::Insert(*root, kTerrainPosition, kTerrainSize, 500));
+    ASSERT_TRUE(TreeBinaryTree::Insert(*root, kForestPosition, kForestSize, 500));
     EXPECT_EQ(root->instances, std::vector<int>({0}));
     // Position (600, 15, 450); bounds x +-2, y 0..18 (centre 3, extent 3, height scale 3), z +-2.
     EXPECT_NEAR(root->bounds.m_Center.x, 600, 1e-3);
@@ -191,7 +192,7 @@ TEST_F(TreeBinaryTreeTest, InsertionDescendsByThePlaneGrowsThePathAndDropsTheLea
 
     // Left of the plane and high above the others: goes right, lifts the root's and the leaf's boxes.
     trees.GetInstances().push_back(ForestTree(0.1f, 0.9f, 0.5f));
-    ASSERT_TRUE(TreeBinaryTree::Insert(*root, kTerrainPosition, kTerrainSize, 2));
+    ASSERT_TRUE(TreeBinaryTree::Insert(*root, kForestPosition, kForestSize, 2));
     EXPECT_EQ(right.instances.back(), 4);
     EXPECT_GT(root->bounds.GetMax().y, rootTop + 50);
     EXPECT_NEAR(right.bounds.GetMax().y, root->bounds.GetMax().y, 1e-3);
