@@ -34,7 +34,7 @@ TreeDatabase& Forest(int count)
             return *f;
     EnsureTerrainBenchmarkEngine();
     forests.emplace_back(new TreeDatabase(nullptr));
-    std::mt19937 random(uint32_t(count));
+    std::mt19937 random(static_cast<uint32_t>(count));
     std::uniform_real_distribution<float> unit(0, 1);
     for (int i = 0; i < count; ++i)
     {
@@ -88,7 +88,7 @@ void PlainBillboards(const TreeDatabase& trees, const std::vector<int>& list, st
 
 std::vector<int> FirstIndices(int count)
 {
-    std::vector<int> list(size_t(count));
+    std::vector<int> list(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         list[size_t(i)] = i;
     return list;
