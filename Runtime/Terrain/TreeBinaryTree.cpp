@@ -82,34 +82,43 @@ void TreeBinaryTree::ComputeBounds(TreeBinaryTree& node, const Vector3f& terrain
     node.bounds = ToAABB(box);
 }
 
-void TreeBinaryTree::Split(TreeBinaryTree& node, const Vector3f& terrainPosition, const Vector3f& terrainSize,
-                           int maxPerLeaf)
+MinMaxAABB TreeBinaryTree::Split(TreeBinaryTree& node, const TreePlaces& places, int maxPerLeaf)
 {
-    ComputeBounds(node, terrainPosition, terrainSize);
+    // A leaf's bounds: a zero box at the first tree's position grown by every tree's box.
+    auto leafBounds = [&]() {
+        const Vector3f& first = places.positions[size_t(node.instances[0])];
+        MinMaxAABB box(first, first);
+        for (int index : node.instances)
+        {
+            const MinMaxAABB& tree = places.boxes[size_t(index)];
+            box.m_Min = Min(box.m_Min, tree.m_Min);
+            box.m_Max = Max(box.m_Max, tree.m_Max);
+        }
+        node.bounds = ToAABB(box);
+        return box;
+    };
     if (int(node.instances.size()) <= maxPerLeaf)
-        return;
-    const std::vector<TreeInstance>& all = node.database->GetInstances();
-    const Vector3f first = GetWorldPosition(all[size_t(node.instances[0])], terrainPosition, terrainSize);
+        return leafBounds();
+    const Vector3f& first = places.positions[size_t(node.instances[0])];
     MinMaxAABB points(first, first);
     for (int index : node.instances)
-        points.Encapsulate(GetWorldPosition(all[size_t(index)], terrainPosition, terrainSize));
+        points.Encapsulate(places.positions[size_t(index)]);
     const float ex = (points.m_Max.x - points.m_Min.x) * 0.5f;
     const float ez = (points.m_Max.z - points.m_Min.z) * 0.5f;
     if (ex < 0.000001f && ez < 0.000001f)
-        return;
+        return leafBounds();
     const Vector3f center = (points.m_Min + points.m_Max) * 0.5f;
     const Vector3f normal = ex > ez ? Vector3f(1, 0, 0) : Vector3f(0, 0, 1);
     const float distance = -Dot(normal, center);
 
     std::vector<int> positive;
     std::vector<int> other;
+    positive.reserve(node.instances.size() / 2 + 1);
+    other.reserve(node.instances.size() / 2 + 1);
     for (int index : node.instances)
-    {
-        const Vector3f p = GetWorldPosition(all[size_t(index)], terrainPosition, terrainSize);
-        (Dot(normal, p) + distance > 0 ? positive : other).push_back(index);
-    }
+        (Dot(normal, places.positions[size_t(index)]) + distance > 0 ? positive : other).push_back(index);
     if (positive.empty() || other.empty())
-        return;
+        return leafBounds();
     node.planeNormal = normal;
     node.planeDistance = distance;
     std::vector<int>().swap(node.instances);
@@ -117,8 +126,11 @@ void TreeBinaryTree::Split(TreeBinaryTree& node, const Vector3f& terrainPosition
     node.right.reset(new TreeBinaryTree(node.database));
     node.left->instances.swap(positive);
     node.right->instances.swap(other);
-    Split(*node.left, terrainPosition, terrainSize, maxPerLeaf);
-    Split(*node.right, terrainPosition, terrainSize, maxPerLeaf);
+    const MinMaxAABB a = Split(*node.left, places, maxPerLeaf);
+    const MinMaxAABB b = Split(*node.right, places, maxPerLeaf);
+    const MinMaxAABB box(Min(a.m_Min, b.m_Min), Max(a.m_Max, b.m_Max));
+    node.bounds = ToAABB(box);
+    return box;
 }
 
 std::unique_ptr<TreeBinaryTree> TreeBinaryTree::Build(TreeDatabase& database, const Vector3f& terrainPosition,
@@ -131,7 +143,16 @@ std::unique_ptr<TreeBinaryTree> TreeBinaryTree::Build(TreeDatabase& database, co
     root->instances.resize(count);
     for (size_t i = 0; i < count; ++i)
         root->instances[i] = int(i);
-    Split(*root, terrainPosition, terrainSize, maxPerLeaf);
+    TreePlaces places;
+    places.positions.resize(count);
+    places.boxes.resize(count);
+    const std::vector<TreeInstance>& all = database.GetInstances();
+    for (size_t i = 0; i < count; ++i)
+    {
+        places.positions[i] = GetWorldPosition(all[i], terrainPosition, terrainSize);
+        places.boxes[i] = GetWorldBounds(database, all[i], terrainPosition, terrainSize);
+    }
+    Split(*root, places, maxPerLeaf);
     return root;
 }
 

@@ -62,6 +62,13 @@ public:
     std::unique_ptr<TreeBinaryTree> right;
 
 private:
-    static void Split(TreeBinaryTree& node, const Vector3f& terrainPosition, const Vector3f& terrainSize,
-                      int maxPerLeaf);
+    // The world positions and boxes of every instance, computed once per build.
+    struct TreePlaces
+    {
+        std::vector<Vector3f> positions;
+        std::vector<MinMaxAABB> boxes;
+    };
+    // Splits the node and answers its bounds (min-max form); an inner node's bounds are the union
+    // of its children's (its first tree is the first tree of one child, so the seed is the same).
+    static MinMaxAABB Split(TreeBinaryTree& node, const TreePlaces& places, int maxPerLeaf);
 };

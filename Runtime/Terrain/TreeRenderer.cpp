@@ -176,11 +176,11 @@ void TreeRenderer::SortLeafBillboards(TreeBinaryTree& leaf)
     leaf.sortedSector = leaf.viewSector;
     const int sector = leaf.viewSector;
     const size_t n = leaf.instances.size();
-    m_Order.resize(n);
+    m_Indices.resize(n * 6);
     if (sector == 4 || sector < 0 || sector > 8)
     {
         for (size_t k = 0; k < n; ++k)
-            m_Order[k] = int(k);
+            AppendTreeTriangles(&m_Indices[6 * k], int(k));
     }
     else
     {
@@ -191,17 +191,9 @@ void TreeRenderer::SortLeafBillboards(TreeBinaryTree& leaf)
             m_SortKeys[k] = std::make_pair(Dot(direction, all[size_t(leaf.instances[k])].position), int(k));
         std::sort(m_SortKeys.begin(), m_SortKeys.end(),
                   [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first < b.first; });
-        for (size_t k = 0; k < n; ++k)
-            m_Order[k] = m_SortKeys[k].second;
+        for (size_t i = 0; i < n; ++i)
+            AppendTreeTriangles(&m_Indices[6 * i], m_SortKeys[i].second);
     }
-    WriteLeafTriangles(leaf, m_Order);
-}
-
-void TreeRenderer::WriteLeafTriangles(TreeBinaryTree& leaf, const std::vector<int>& order)
-{
-    m_Indices.resize(order.size() * 6);
-    for (size_t i = 0; i < order.size(); ++i)
-        AppendTreeTriangles(&m_Indices[6 * i], order[i]);
     leaf.billboardMesh->SetIndexData(m_Indices.data(), m_Indices.size(), 0, 0, kIndexFlags);
     ++m_LeafSortCount;
 }

@@ -97,11 +97,9 @@ public:
     std::vector<InstanceRenderers> instanceRenderers;
 
 private:
-    void WriteLeafTriangles(TreeBinaryTree& leaf, const std::vector<int>& order);
     Mesh* NewBillboardMesh(bool dynamic);
 
     std::vector<uint16_t> m_Indices;
     std::vector<std::pair<float, int>> m_SortKeys;
-    std::vector<int> m_Order;
     int m_LeafSortCount = 0;
 };

@@ -56,30 +56,47 @@ struct PlainVertex
     Vector2f uv0, uv1;
 };
 
+uint8_t Tint(uint8_t a, uint8_t b)
+{
+    const float c = std::min(std::max((a / 255.0f) * (b / 255.0f), 0.0f), 1.0f);
+    return uint8_t(c * 255.0f + 0.5f);
+}
+
 // The same four vertices per tree and the same box as GenerateBillboardMesh, into plain arrays.
-void PlainBillboards(const TreeDatabase& trees, const std::vector<int>& list, std::vector<PlainVertex>& out)
+// The prototype sizes and column come from a plain table (all zero, as the forest's missing records
+// read in the engine).
+struct PlainPrototype
+{
+    float h, w, top, u0, u1;
+};
+
+void PlainBillboards(const TreeDatabase& trees, const std::vector<PlainPrototype>& prototypes,
+                     const std::vector<int>& list, std::vector<PlainVertex>& out)
 {
     out.resize(list.size() * 4);
-    const float h = 0, w = 0, top = 0, m = 0;
     MinMaxAABB box;
     for (size_t k = 0; k < list.size(); ++k)
     {
         const TreeInstance& t = trees.GetInstances()[size_t(list[k])];
+        const PlainPrototype& proto = prototypes[size_t(t.index)];
+        const float h = proto.h, w = proto.w, top = proto.top, m = std::max(h, w);
         const Vector3f p(kPosition.x + kSize.x * t.position.x, kPosition.y + kSize.y * t.position.y,
                          kPosition.z + kSize.z * t.position.z);
-        const ColorRGBA32 tint{uint8_t(t.color.r * t.lightmapColor.r / 255), uint8_t(t.color.g * t.lightmapColor.g / 255),
-                               uint8_t(t.color.b * t.lightmapColor.b / 255), uint8_t(t.color.a * t.lightmapColor.a / 255)};
+        const ColorRGBA32 tint{Tint(t.color.r, t.lightmapColor.r), Tint(t.color.g, t.lightmapColor.g),
+                               Tint(t.color.b, t.lightmapColor.b), Tint(t.color.a, t.lightmapColor.a)};
         const float hw = 0.5f * w * t.widthScale;
         const float down = -t.heightScale * (h - top + 0.5f * (m - h));
         const float up = t.heightScale * (top + 0.5f * (m - h));
         const float span = 0.5f * t.widthScale * m;
         PlainVertex* v = &out[4 * k];
-        v[0] = PlainVertex{p, tint, Vector2f(0, -span), Vector2f(-hw, down)};
-        v[1] = PlainVertex{p, tint, Vector2f(0.25f, -span), Vector2f(hw, down)};
-        v[2] = PlainVertex{p, tint, Vector2f(0, span), Vector2f(-hw, up)};
-        v[3] = PlainVertex{p, tint, Vector2f(0.25f, span), Vector2f(hw, up)};
+        v[0] = PlainVertex{p, tint, Vector2f(proto.u0, -span), Vector2f(-hw, down)};
+        v[1] = PlainVertex{p, tint, Vector2f(proto.u1, -span), Vector2f(hw, down)};
+        v[2] = PlainVertex{p, tint, Vector2f(proto.u0, span), Vector2f(-hw, up)};
+        v[3] = PlainVertex{p, tint, Vector2f(proto.u1, span), Vector2f(hw, up)};
         const Vector3f c(p.x, p.y + t.heightScale * (top - 0.5f * h), p.z);
         const Vector3f e(hw, 0.5f * h * t.heightScale, hw);
+        if (k == 0)
+            box = MinMaxAABB(c - e, c + e);
         box.Encapsulate(c - e);
         box.Encapsulate(c + e);
     }
@@ -113,9 +130,10 @@ void BM_LeafBillboards999_PlainReference(benchmark::State& state)
     TreeDatabase& trees = Forest(999);
     const std::vector<int> list = FirstIndices(999);
     std::vector<PlainVertex> out;
+    const std::vector<PlainPrototype> prototypes(1, PlainPrototype{0, 0, 0, 0, 0});
     for (auto _ : state)
     {
-        PlainBillboards(trees, list, out);
+        PlainBillboards(trees, prototypes, list, out);
         benchmark::DoNotOptimize(out.data());
     }
 }
