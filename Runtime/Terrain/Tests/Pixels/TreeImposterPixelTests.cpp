@@ -6,6 +6,7 @@
 
 #include "Runtime/Terrain/Tests/Pixels/TerrainPixelFixture.h"
 
+#include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
@@ -425,3 +426,23 @@ TEST_P(TreeImposterPixelTest, TwoHundredTreesAsLeafBillboardsMatchTheirGolden)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TreeImposterPixelTest, ::testing::Values(2, 3));
+
+TEST_P(TreeImposterPixelTest, TheTreeShaderDrawsAPrefabLitByATreeLight)
+{
+    Material* material = TreeMaterial(kCone);
+    material->SetColor(FastPropertyName("_TerrainTreeLightDirections0"), ColorRGBA(0, 0, -1, 0));
+    material->SetColor(FastPropertyName("_TerrainTreeLightColors0"), ColorRGBA(1, 1, 1, 1));
+    GameObject* cone = Cone(material);
+    Mesh* mesh = static_cast<MeshFilter*>(cone->QueryComponentByDerivedClass(ClassID::MeshFilter))->GetSharedMesh().Get();
+    PlaceCamera(Vector3f(0, 2, -8), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
+    // Drawn as the mesh trees are: an intermediate renderer of the camera.
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    DrawMeshIntermediate(identity, mesh, PPtr<Material>(material), 0, false, false, 0, &camera->GetIntermediateRenderers());
+    const std::vector<uint8_t> picture = RenderFrame();
+    int lit = 0;
+    for (size_t p = 0; p + 3 < picture.size(); p += 4)
+        lit += picture[p] > 100 && picture[p + 1] < 60 && picture[p + 2] < 60;
+    // The cone covers about a tenth of the 160 x 120 view.
+    EXPECT_GT(lit, 500) << "drawn pixels " << int(picture.size() / 4) - CountMagenta(picture);
+}
