@@ -415,7 +415,38 @@ TEST_P(TreeImposterPixelTest, TwoHundredTreesAsLeafBillboardsMatchTheirGolden)
     EXPECT_EQ(leaf.viewSector, 7);
     r.UseLeafBillboardMesh(leaf);
     r.SortLeafBillboards(leaf);
+    const float stale[4] = {9, 9, 9, 9};
+    r.propertyBlock.AddVector(FastPropertyName("_Stale").index, stale);
     r.SetBillboardCameraParameters(*camera);
+    {
+        // The block holds exactly the five vectors: the imposter camera's right, up and front
+        // with b and a in the w lanes of up and position, and the squared tree distance.
+        const Matrix4x4f& m = r.imposterAtlas->GetCameraToWorldMatrix();
+        float a = 0, b = 0;
+        r.imposterAtlas->GetPitchFactors(a, b);
+        struct Expected
+        {
+            const char* name;
+            float v[4];
+        };
+        const Expected expected[5] = {
+            {"_TreeBillboardCameraRight", {m.m_Data[0], m.m_Data[1], m.m_Data[2], 0}},
+            {"_TreeBillboardCameraUp", {m.m_Data[4], m.m_Data[5], m.m_Data[6], b}},
+            {"_TreeBillboardCameraFront", {m.m_Data[8], m.m_Data[9], m.m_Data[10], 0}},
+            {"_TreeBillboardCameraPos", {eye.x, eye.y, eye.z, a}},
+            {"_TreeBillboardDistances", {2000.0f * 2000.0f, 0, 0, 0}}};
+        ASSERT_EQ(r.propertyBlock.properties.size(), 5u);
+        for (const Expected& e : expected)
+        {
+            const float* v = r.propertyBlock.GetVector(FastPropertyName(e.name).index);
+            ASSERT_NE(v, nullptr) << e.name;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(v[i], e.v[i], 1e-3) << e.name << " lane " << i;
+        }
+        // A pitch of about 20 degrees: a = 1 - cos 20.1, b = 0.1 (below 40).
+        EXPECT_NEAR(a, 0.0609f, 2e-3);
+        EXPECT_FLOAT_EQ(b, 0.1f);
+    }
     r.DrawBillboardMesh(*leaf.billboardMesh, *camera, 0);
     const std::vector<uint8_t> picture = RenderFrame();
     int tree = 0;
