@@ -6,6 +6,8 @@
 
 #include "Runtime/Terrain/Tests/Pixels/TerrainPixelFixture.h"
 
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -476,4 +478,124 @@ TEST_P(TreeImposterPixelTest, TheTreeShaderDrawsAPrefabLitByATreeLight)
         lit += picture[p] > 100 && picture[p + 1] < 60 && picture[p + 2] < 60;
     // The cone covers about a tenth of the 160 x 120 view.
     EXPECT_GT(lit, 500) << "drawn pixels " << int(picture.size() / 4) - CountMagenta(picture);
+}
+
+namespace TreeImposterPixelDetail
+{
+// The terrain slot of a camera's cull, filled by the test: the pass updates the atlas as the tree
+// renderer's pass does, and records the render state around it. Everything else is the real
+// manager's.
+class ImposterCullingTerrains : public ITerrainManager
+{
+public:
+    ImposterCullingTerrains(ITerrainManager* real, TreeImposterAtlas& atlas, Camera& camera)
+        : m_Real(real), m_Atlas(atlas), m_Camera(camera)
+    {
+    }
+    NxHeightField* GetHeightField(Heightmap* h) override { return m_Real->GetHeightField(h); }
+    int GetMaterialIndex(Heightmap* h) override { return m_Real->GetMaterialIndex(h); }
+    Vector3f GetTerrainSize(Heightmap* h) override { return m_Real->GetTerrainSize(h); }
+    bool GetInterpolatedHeight(const Object* o, const Vector3f& p, const Vector3f& w, float& height) override
+    {
+        return m_Real->GetInterpolatedHeight(o, p, w, height);
+    }
+    void CullAllTerrains(uint32_t mask) override
+    {
+        m_Real->CullAllTerrains(mask);
+        m_Camera.SaveRenderState(before);
+        m_Atlas.UpdateImposters(m_Camera);
+        m_Camera.SaveRenderState(after);
+        ++passes;
+    }
+    void SetLightmapIndexOnAllTerrains(int index) override { m_Real->SetLightmapIndexOnAllTerrains(index); }
+    void AddTerrain(NativeTerrain* t) override { m_Real->AddTerrain(t); }
+    void RemoveTerrain(NativeTerrain* t) override { m_Real->RemoveTerrain(t); }
+    NativeTerrain* GetActiveTerrain() override { return m_Real->GetActiveTerrain(); }
+    const std::list<NativeTerrain*>& GetTerrainList() override { return m_Real->GetTerrainList(); }
+    void ReleaseTerrainVertexBuffers() override { m_Real->ReleaseTerrainVertexBuffers(); }
+    void RestoreTerrainVertexBuffers() override { m_Real->RestoreTerrainVertexBuffers(); }
+    void CollectTreeRenderers(DynamicArray<SceneNode>& nodes, DynamicArray<AABB>& bounds) override
+    {
+        m_Real->CollectTreeRenderers(nodes, bounds);
+    }
+
+    CameraRenderStateBackup before{};
+    CameraRenderStateBackup after{};
+    int passes = 0;
+
+private:
+    ITerrainManager* m_Real;
+    TreeImposterAtlas& m_Atlas;
+    Camera& m_Camera;
+};
+
+// A visible record, by what it draws (the renderers are queued anew for each cull).
+struct CulledRenderer
+{
+    const Mesh* mesh;
+    Vector3f center;
+    bool operator==(const CulledRenderer& o) const
+    {
+        return mesh == o.mesh && center.x == o.center.x && center.y == o.center.y && center.z == o.center.z;
+    }
+};
+} // namespace TreeImposterPixelDetail
+
+TEST_P(TreeImposterPixelTest, InsideACameraCullTheAtlasKeepsTheStateAndTheCameraCullsTheSame)
+{
+    FourPrototypes();
+    atlas.reset(new TreeImposterAtlas(data->GetTreeDatabase()));
+    ASSERT_NE(GetTerrainManager(), nullptr);
+    PlaceCamera(Vector3f(0, 1, -12), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
+    // Three cubes before the camera, queued for it as the terrain queues its draws.
+    std::vector<Vector3f> v, n;
+    std::vector<uint32_t> t;
+    AddBox(v, n, t, Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    GameObject* cube = Prefab(v, n, {t}, {TreeMaterial(kBox)});
+    Mesh* mesh = static_cast<MeshFilter*>(cube->QueryComponentByDerivedClass(ClassID::MeshFilter))->GetSharedMesh().Get();
+    Material* diffuse = Keep(Material::CreateMaterial(mapper->FindShader("Diffuse"), 0));
+    auto cull = [&]() {
+        camera->GetIntermediateRenderers().Clear();
+        for (int i = 0; i < 3; ++i)
+        {
+            Matrix4x4f m;
+            m.SetIdentity();
+            m.Get(0, 3) = float(i - 1) * 2.5f;
+            DrawMeshIntermediate(m, mesh, PPtr<Material>(diffuse), 0, false, false, 0, &camera->GetIntermediateRenderers());
+        }
+        CullResults results;
+        GetRenderManager().SetCurrentCamera(camera);
+        camera->Cull(results);
+        std::vector<CulledRenderer> out;
+        for (const VisibleRenderer& r : results.visibleRenderers)
+            out.push_back(CulledRenderer{r.renderer ? static_cast<const MeshIntermediateRenderer*>(r.renderer)->GetMesh() : nullptr,
+                                         r.worldAABB.m_Center});
+        return out;
+    };
+    ITerrainManager* real = GetTerrainManager();
+    SetTerrainManager(nullptr);
+    const std::vector<CulledRenderer> withoutTerrain = cull();
+    ImposterCullingTerrains terrains(real, *atlas, *camera);
+    SetTerrainManager(&terrains);
+    const std::vector<CulledRenderer> withAtlas = cull();
+    SetTerrainManager(real);
+
+    ASSERT_EQ(terrains.passes, 1);
+    EXPECT_EQ(atlas->GetRenderCount(), 1);
+    EXPECT_EQ(withoutTerrain.size(), 3u);
+    EXPECT_TRUE(withAtlas == withoutTerrain) << withAtlas.size() << " visible with the atlas";
+    const CameraRenderStateBackup& a = terrains.before;
+    const CameraRenderStateBackup& b = terrains.after;
+    EXPECT_EQ(b.activeRenderTexture, a.activeRenderTexture);
+    EXPECT_EQ(b.currentCamera, a.currentCamera);
+    EXPECT_EQ(b.currentCameraID, a.currentCameraID);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(b.viewport[i], a.viewport[i]) << "viewport " << i;
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(b.world.m_Data[i], a.world.m_Data[i]) << "world " << i;
+        EXPECT_EQ(b.view.m_Data[i], a.view.m_Data[i]) << "view " << i;
+        EXPECT_EQ(b.projection.m_Data[i], a.projection.m_Data[i]) << "projection " << i;
+    }
+    camera->GetIntermediateRenderers().Clear();
 }
