@@ -111,12 +111,14 @@ MinMaxAABB TreeBinaryTree::Split(TreeBinaryTree& node, const TreePlaces& places,
     const Vector3f normal = ex > ez ? Vector3f(1, 0, 0) : Vector3f(0, 0, 1);
     const float distance = -Dot(normal, center);
 
+    // dot(normal, P) of an axis normal is that coordinate (positions are finite).
+    const int axis = ex > ez ? 0 : 2;
     std::vector<int> positive;
     std::vector<int> other;
     positive.reserve(node.instances.size() / 2 + 1);
     other.reserve(node.instances.size() / 2 + 1);
     for (int index : node.instances)
-        (Dot(normal, places.positions[size_t(index)]) + distance > 0 ? positive : other).push_back(index);
+        (places.positions[size_t(index)][axis] + distance > 0 ? positive : other).push_back(index);
     if (positive.empty() || other.empty())
         return leafBounds();
     node.planeNormal = normal;
