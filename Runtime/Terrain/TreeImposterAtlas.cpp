@@ -105,7 +105,8 @@ TreeImposterAtlas::TreeImposterAtlas(TreeDatabase& database)
     m_Supported = true;
     m_Rectangles.swap(layout.rectangles);
 
-    m_Texture = static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
+    m_Texture =
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault));
     m_Texture->Reset();
     m_Texture->SetHideFlags(kTextureHideFlags);
     m_Texture->SetWidth(layout.width);

@@ -215,7 +215,8 @@ void PlainSplit(PlainNode& node, const std::vector<Vector3f>& positions, int max
     node.left.reset(new PlainNode());
     node.right.reset(new PlainNode());
     for (int i : node.indices)
-        ((alongX ? positions[size_t(i)].x : positions[size_t(i)].z) > middle ? node.left : node.right)->indices.push_back(i);
+        ((alongX ? positions[size_t(i)].x : positions[size_t(i)].z) > middle ? node.left : node.right)
+            ->indices.push_back(i);
     if (node.left->indices.empty() || node.right->indices.empty())
     {
         node.left.reset();

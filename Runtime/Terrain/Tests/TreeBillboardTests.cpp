@@ -57,7 +57,8 @@ std::vector<int> TreeOrder(const std::vector<uint16_t>& indices)
         const int k = indices[i] / 4;
         const uint16_t b = uint16_t(4 * k);
         EXPECT_EQ(std::vector<uint16_t>(indices.begin() + std::ptrdiff_t(i), indices.begin() + std::ptrdiff_t(i + 6)),
-                  (std::vector<uint16_t>{b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)}));
+                  (std::vector<uint16_t>{b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1),
+                                         uint16_t(b + 3)}));
         order.push_back(k);
     }
     return order;
@@ -212,12 +213,13 @@ TEST_P(TreeViewSectorTest, TheSectorComesFromTheCameraAgainstTheLeafBox)
               c.sector);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, TreeViewSectorTest,
-                         ::testing::Values(SectorCase{-20, 20, 0}, SectorCase{0, 20, 1}, SectorCase{20, 20, 2},
-                                           SectorCase{-20, 0, 3}, SectorCase{0, 0, 4}, SectorCase{20, 0, 5},
-                                           SectorCase{-20, -20, 6}, SectorCase{0, -20, 7}, SectorCase{20, -20, 8},
-                                           // on the box's faces: the larger faces count as inside, the smaller ones as outside
-                                           SectorCase{10, 10, 4}, SectorCase{-10, -10, 6}, SectorCase{10.01f, 0, 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Positions, TreeViewSectorTest,
+    ::testing::Values(SectorCase{-20, 20, 0}, SectorCase{0, 20, 1}, SectorCase{20, 20, 2}, SectorCase{-20, 0, 3},
+                      SectorCase{0, 0, 4}, SectorCase{20, 0, 5}, SectorCase{-20, -20, 6}, SectorCase{0, -20, 7},
+                      SectorCase{20, -20, 8},
+                      // on the box's faces: the larger faces count as inside, the smaller ones as outside
+                      SectorCase{10, 10, 4}, SectorCase{-10, -10, 6}, SectorCase{10.01f, 0, 5}));
 
 TEST_F(TreeBillboardTest, LeafMeshesAreBuiltOnceAndSortedFarthestFirstOnlyWhenTheSectorChanges)
 {
@@ -301,7 +303,8 @@ TEST_F(TreeBillboardTest, SingleBillboardsBeyondTheIndexLimitGoToFurtherMeshesIn
     EXPECT_EQ(TreeOrder(ReadIndices(*second)), std::vector<int>({0, 1, 2, 3, 4}));
     // The second mesh holds the list's tail: instances 4 .. 0.
     const std::vector<BillboardVertex> tail = ReadVertices(*second);
-    const Vector3f last = TreeBinaryTree::GetWorldPosition(trees.GetInstances()[0], kBillboardTerrainPosition, kBillboardTerrainSize);
+    const Vector3f last =
+        TreeBinaryTree::GetWorldPosition(trees.GetInstances()[0], kBillboardTerrainPosition, kBillboardTerrainSize);
     EXPECT_NEAR(tail[16].position.x, last.x, 1e-4);
 
     const IntermediateRendererList& queued = camera.GetIntermediateRenderers();

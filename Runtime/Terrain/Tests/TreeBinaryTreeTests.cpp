@@ -45,8 +45,9 @@ std::vector<int> CheckEnclosure(TreeBinaryTree& node, const TreeDatabase& databa
         }
     }
     for (int index : below)
-        EXPECT_TRUE(Encloses(node.bounds, TreeBinaryTree::GetWorldBounds(database, database.GetInstances()[size_t(index)],
-                                                                          kForestPosition, kForestSize)))
+        EXPECT_TRUE(
+            Encloses(node.bounds, TreeBinaryTree::GetWorldBounds(database, database.GetInstances()[size_t(index)],
+                                                                 kForestPosition, kForestSize)))
             << "tree " << index;
     return below;
 }
@@ -205,7 +206,8 @@ TEST_F(TreeBinaryTreeTest, InsertionDescendsByThePlaneGrowsThePathAndDropsTheLea
 
 TEST_F(TreeBinaryTreeTest, RandomForestsPutEveryTreeInExactlyOneEnclosingLeaf)
 {
-    TreeDatabase& trees = Forest({AABB(Vector3f(0, 3, 0), Vector3f(1, 3, 1)), AABB(Vector3f(2, 10, -1), Vector3f(6, 10, 4))});
+    TreeDatabase& trees =
+        Forest({AABB(Vector3f(0, 3, 0), Vector3f(1, 3, 1)), AABB(Vector3f(2, 10, -1), Vector3f(6, 10, 4))});
     std::mt19937 random(198);
     for (int forest = 0; forest < 100; ++forest)
     {
@@ -217,8 +219,8 @@ TEST_F(TreeBinaryTreeTest, RandomForestsPutEveryTreeInExactlyOneEnclosingLeaf)
         for (int i = 0; i < count; ++i)
         {
             const float x = (i % 5 == 0) ? 0.5f : unit(random);
-            all.push_back(ForestTree(x, unit(random), unit(random) * unit(random), int(random() % 2), 0.5f + unit(random),
-                               0.5f + unit(random)));
+            all.push_back(ForestTree(x, unit(random), unit(random) * unit(random), int(random() % 2),
+                                     0.5f + unit(random), 0.5f + unit(random)));
         }
         std::unique_ptr<TreeBinaryTree> root = Build(trees);
         const std::vector<int> below = CheckEnclosure(*root, trees);

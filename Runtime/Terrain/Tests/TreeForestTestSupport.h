@@ -39,9 +39,10 @@ protected:
         {
             Shader* billboard = MakeShader(ShaderText("Test/TreeImposter", "SubShader { Pass { } }"));
             mapper->AddShader(billboard, "Test/TreeImposter");
-            m_TreeShader = MakeShader(ShaderText("Test/Tree", "Properties { _Color (\"c\", Color) = (1,1,1,1) }\n"
-                                                              "SubShader { Pass { } }\n"
-                                                              "Dependency \"BillboardShader\" = \"Test/TreeImposter\""));
+            m_TreeShader =
+                MakeShader(ShaderText("Test/Tree", "Properties { _Color (\"c\", Color) = (1,1,1,1) }\n"
+                                                   "SubShader { Pass { } }\n"
+                                                   "Dependency \"BillboardShader\" = \"Test/TreeImposter\""));
         }
         std::vector<TreePrototype> prototypes;
         for (size_t i = 0; i < prototypeBounds.size(); ++i)

@@ -135,14 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"NoRenderTextures", {AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1))}, 0, false, nullptr},
         RefusedCase{"NoPrototypes", {}, 0, true, nullptr},
-        RefusedCase{"OnlyFlatPrototypes", {AABB(Vector3f(0, 0, 0), Vector3f(1, 0, 1)), AABB(Vector3f(0, 2, 0), Vector3f(3, 0, 1))},
-                    0, true, nullptr},
+        RefusedCase{"OnlyFlatPrototypes",
+                    {AABB(Vector3f(0, 0, 0), Vector3f(1, 0, 1)), AABB(Vector3f(0, 2, 0), Vector3f(3, 0, 1))},
+                    0,
+                    true,
+                    nullptr},
         RefusedCase{"TooManyPrototypes", {}, 1021, true, "Too many tree prototypes for the imposter texture"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TreeImposterAtlasTest, AFlatPrototypeCountsAsSquareBesideATallOne)
 {
-    TreeDatabase& trees = Forest({AABB(Vector3f(0, 0, 0), Vector3f(1, 0, 1)), AABB(Vector3f(0, 2, 0), Vector3f(0.5f, 2, 0.5f))});
+    TreeDatabase& trees =
+        Forest({AABB(Vector3f(0, 0, 0), Vector3f(1, 0, 1)), AABB(Vector3f(0, 2, 0), Vector3f(0.5f, 2, 0.5f))});
     ASSERT_EQ(trees.GetPrototypeRecords().size(), 2u);
     EXPECT_EQ(trees.GetPrototypeRecords()[0].treeHeight, 0);
     EXPECT_EQ(trees.GetPrototypeRecords()[0].treeAspectRatio, 1);
@@ -154,7 +158,8 @@ TEST_F(TreeImposterAtlasTest, AFlatPrototypeCountsAsSquareBesideATallOne)
 
 TEST_F(TreeImposterAtlasTest, TheAtlasMakesItsTextureAndHiddenCameraAndDestroysBothAtOnce)
 {
-    TreeDatabase& trees = Forest({AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 1, 0), Vector3f(0.25f, 1, 0.25f))});
+    TreeDatabase& trees =
+        Forest({AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)), AABB(Vector3f(0, 1, 0), Vector3f(0.25f, 1, 0.25f))});
     const size_t textures = Live(ClassID::RenderTexture);
     const size_t cameras = Live(ClassID::Camera);
     const size_t gameObjects = Live(ClassID::GameObject);

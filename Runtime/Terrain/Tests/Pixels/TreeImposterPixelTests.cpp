@@ -77,7 +77,8 @@ protected:
         LoadShader("Game/Data/Builtin/TreeSoftOcclusionBillboard.shader", "Hidden/Nature/Soft Occlusion Billboard");
         LoadShader("Game/Data/Builtin/TreeSoftOcclusion.shader", "Nature/Soft Occlusion");
         LoadShader("Game/Data/Builtin/TerrainBillboardTree.shader", "Hidden/TerrainEngine/BillboardTree");
-        data = Keep(static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault)));
+        data = Keep(
+            static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault)));
         data->Reset();
         data->AfterLoad(kAwakeDefault);
         data->GetHeightmap().SetResolution(33);
@@ -124,8 +125,10 @@ protected:
         for (size_t s = 0; s < submeshes.size(); ++s)
             mesh->SetIndices(submeshes[s].data(), submeshes[s].size(), s, 0);
         mesh->RecalculateBounds();
-        GameObject* go = Keep(CreateGameObjectWithComponents("Tree Prefab", {"Transform", "MeshFilter", "MeshRenderer"}));
-        static_cast<MeshFilter*>(go->QueryComponentByDerivedClass(ClassID::MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        GameObject* go =
+            Keep(CreateGameObjectWithComponents("Tree Prefab", {"Transform", "MeshFilter", "MeshRenderer"}));
+        static_cast<MeshFilter*>(go->QueryComponentByDerivedClass(ClassID::MeshFilter))
+            ->SetSharedMesh(PPtr<Mesh>(mesh));
         Renderer* renderer = static_cast<Renderer*>(go->QueryComponentByDerivedClass(ClassID::Renderer));
         renderer->SetMaterialCount(int(materials.size()));
         for (size_t i = 0; i < materials.size(); ++i)
@@ -259,7 +262,8 @@ TEST_P(TreeImposterPixelTest, EachColumnShowsItsPrototypeBetweenBackgroundGaps)
                 EXPECT_TRUE(Near(at(right, y), kBackground, 0)) << "right gap, row " << y;
         }
     }
-    EXPECT_TRUE(MatchesGolden(std::string("TreeImposters") + (GetParam() == 3 ? "-es3" : "-es2"), width, height, pixels));
+    EXPECT_TRUE(
+        MatchesGolden(std::string("TreeImposters") + (GetParam() == 3 ? "-es3" : "-es2"), width, height, pixels));
 }
 
 // One turn of the viewing camera and whether the atlas renders again.
@@ -347,7 +351,8 @@ TEST_P(TreeImposterPixelTest, TheCallersRenderStateIsKept)
 {
     FourPrototypes();
     atlas.reset(new TreeImposterAtlas(data->GetTreeDatabase()));
-    RenderTexture* target = Keep(static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault)));
+    RenderTexture* target = Keep(
+        static_cast<RenderTexture*>(Object::Produce(ClassID::RenderTexture, 0, kMemTexture, kCreateObjectDefault)));
     target->Reset();
     target->SetWidth(96);
     target->SetHeight(48);
@@ -388,7 +393,8 @@ TEST_P(TreeImposterPixelTest, TwoHundredTreesAsLeafBillboardsMatchTheirGolden)
     {
         TreeInstance t;
         // A 20 x 10 grid over the middle of the terrain, every other row shifted, scales 8 to 11.
-        t.position = Vector3f(0.2f + 0.03f * float(i % 20) + 0.015f * float((i / 20) % 2), 0, 0.3f + 0.04f * float(i / 20));
+        t.position =
+            Vector3f(0.2f + 0.03f * float(i % 20) + 0.015f * float((i / 20) % 2), 0, 0.3f + 0.04f * float(i / 20));
         t.widthScale = 8 + float(i % 4);
         t.heightScale = 8 + float((i / 3) % 4);
         t.color = ColorRGBA32{255, uint8_t(200 + i % 56), 255, 255};
@@ -466,12 +472,14 @@ TEST_P(TreeImposterPixelTest, TheTreeShaderDrawsAPrefabLitByATreeLight)
     material->SetColor(FastPropertyName("_TerrainTreeLightDirections0"), ColorRGBA(0, 0, -1, 0));
     material->SetColor(FastPropertyName("_TerrainTreeLightColors0"), ColorRGBA(1, 1, 1, 1));
     GameObject* cone = Cone(material);
-    Mesh* mesh = static_cast<MeshFilter*>(cone->QueryComponentByDerivedClass(ClassID::MeshFilter))->GetSharedMesh().Get();
+    Mesh* mesh =
+        static_cast<MeshFilter*>(cone->QueryComponentByDerivedClass(ClassID::MeshFilter))->GetSharedMesh().Get();
     PlaceCamera(Vector3f(0, 2, -8), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
     // Drawn as the mesh trees are: an intermediate renderer of the camera.
     Matrix4x4f identity;
     identity.SetIdentity();
-    DrawMeshIntermediate(identity, mesh, PPtr<Material>(material), 0, false, false, 0, &camera->GetIntermediateRenderers());
+    DrawMeshIntermediate(identity, mesh, PPtr<Material>(material), 0, false, false, 0,
+                         &camera->GetIntermediateRenderers());
     const std::vector<uint8_t> picture = RenderFrame();
     int lit = 0;
     for (size_t p = 0; p + 3 < picture.size(); p += 4)
@@ -552,7 +560,8 @@ TEST_P(TreeImposterPixelTest, InsideACameraCullTheAtlasKeepsTheStateAndTheCamera
     std::vector<uint32_t> t;
     AddBox(v, n, t, Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
     GameObject* cube = Prefab(v, n, {t}, {TreeMaterial(kBox)});
-    Mesh* mesh = static_cast<MeshFilter*>(cube->QueryComponentByDerivedClass(ClassID::MeshFilter))->GetSharedMesh().Get();
+    Mesh* mesh =
+        static_cast<MeshFilter*>(cube->QueryComponentByDerivedClass(ClassID::MeshFilter))->GetSharedMesh().Get();
     Material* diffuse = Keep(Material::CreateMaterial(mapper->FindShader("Diffuse"), 0));
     auto cull = [&]() {
         camera->GetIntermediateRenderers().Clear();
@@ -561,15 +570,17 @@ TEST_P(TreeImposterPixelTest, InsideACameraCullTheAtlasKeepsTheStateAndTheCamera
             Matrix4x4f m;
             m.SetIdentity();
             m.Get(0, 3) = float(i - 1) * 2.5f;
-            DrawMeshIntermediate(m, mesh, PPtr<Material>(diffuse), 0, false, false, 0, &camera->GetIntermediateRenderers());
+            DrawMeshIntermediate(m, mesh, PPtr<Material>(diffuse), 0, false, false, 0,
+                                 &camera->GetIntermediateRenderers());
         }
         CullResults results;
         GetRenderManager().SetCurrentCamera(camera);
         camera->Cull(results);
         std::vector<CulledRenderer> out;
         for (const VisibleRenderer& r : results.visibleRenderers)
-            out.push_back(CulledRenderer{r.renderer ? static_cast<const MeshIntermediateRenderer*>(r.renderer)->GetMesh() : nullptr,
-                                         r.worldAABB.m_Center});
+            out.push_back(CulledRenderer{
+                r.renderer ? static_cast<const MeshIntermediateRenderer*>(r.renderer)->GetMesh() : nullptr,
+                r.worldAABB.m_Center});
         return out;
     };
     ITerrainManager* real = GetTerrainManager();
