@@ -80,7 +80,8 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source, float bend, Terra
     const float widest = std::max(std::max(std::fabs(c.x - e.x), std::fabs(c.x + e.x)),
                                   std::max(std::fabs(c.z - e.z), std::fabs(c.z + e.z)));
     treeWidth = 1.9f * widest;
-    treeAspectRatio = treeWidth / treeHeight;
+    // A flat mesh (height 0) counts as square: the atlas sizes its column from the ratio.
+    treeAspectRatio = treeHeight > 0 ? treeWidth / treeHeight : 1.0f;
     bendFactor = bend;
 }
 

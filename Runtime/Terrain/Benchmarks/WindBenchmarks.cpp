@@ -33,6 +33,7 @@ void EnsureTerrainBenchmarkEngine()
     RegisterObjectModelStartupCallbacks();
     RegisterCameraClasses();
     RegisterWindZoneClass();
+    RegisterMeshClass();
     AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     RegisterMaterialClasses();
     RegisterTextureClasses();
