@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -171,6 +172,14 @@ Physics2DManager::~Physics2DManager()
     for (Physics2DList<Rigidbody2D>& list : m_DepthLists)
         list.Clear();
     m_InterpolatedBodies.Clear();
+    m_SteppedJoints.Clear();
+}
+
+void Physics2DManager::AddSteppedJoint(Joint2D& joint) { m_SteppedJoints.Append(joint.GetSteppedLink()); }
+
+void Physics2DManager::ApplySteppedJointStiffness()
+{
+    m_SteppedJoints.ForEach([](Joint2D& joint) { joint.ApplyStepStiffness(); });
 }
 
 void Physics2DManager::AddRigidbody(Rigidbody2D& body)
@@ -253,6 +262,7 @@ void Physics2DManager::StepWorld(float dt, int velocityIterations, int positionI
         return;
     if (!(dt > 0))
     {
+        ApplySteppedJointStiffness();
         world->Step(0, velocityIterations, positionIterations);
         return;
     }
@@ -291,6 +301,7 @@ void Physics2DManager::StepWorld(float dt, int velocityIterations, int positionI
     const float h = dt / float(m_LastSubSteps);
     for (int i = 0; i < m_LastSubSteps; ++i)
     {
+        ApplySteppedJointStiffness();
         world->Step(h, velocityIterations, positionIterations);
         if (solver.manualSleeping)
             SleepIslands(h);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class Collider2D;
+class Joint2D;
 class Object;
 class Rigidbody2D;
 struct Ray;
@@ -85,6 +86,13 @@ public:
     void AddRigidbody(Rigidbody2D& body);
     // Unlinks both links; the lists changed.
     void RemoveRigidbody(Rigidbody2D& body);
+
+    // The joints whose engine joint takes a stiffness from the bodies' current masses (springs and
+    // wheel suspensions): before every world step each gets Joint2D::ApplyStepStiffness. A joint
+    // leaves the list when its engine joint goes.
+    void AddSteppedJoint(Joint2D& joint);
+    void ApplySteppedJointStiffness();
+    size_t GetSteppedJointCount() const { return m_SteppedJoints.Size(); }
 
     // Null or identical colliders change nothing. Ignore true inserts the pair; false erases it
     // (nothing more when it was absent). Then both colliders refilter, smaller instance ID first.
@@ -177,6 +185,7 @@ private:
     ColliderPairSet m_IgnoredPairs;
     Physics2DList<Rigidbody2D> m_DepthLists[kDepthListCount];
     Physics2DList<Rigidbody2D> m_InterpolatedBodies;
+    Physics2DList<Joint2D> m_SteppedJoints;
     std::vector<int> m_ColliderClassIDs;
     uint8_t m_ColliderTransformMessagesEnabled = 1;
     uint8_t m_BodyListsChanged = 1;

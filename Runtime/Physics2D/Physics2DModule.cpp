@@ -3,6 +3,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -51,6 +52,13 @@ void RegisterPhysics2DClasses()
     VOREL_REGISTER_PHYSICS2D_CLASS(PolygonColliderBase2D)
     VOREL_REGISTER_PHYSICS2D_CLASS(PolygonCollider2D)
     VOREL_REGISTER_PHYSICS2D_CLASS(PhysicsMaterial2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(Joint2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(AnchoredJoint2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(SpringJoint2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(DistanceJoint2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(HingeJoint2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(SliderJoint2D)
+    VOREL_REGISTER_PHYSICS2D_CLASS(WheelJoint2D)
 #undef VOREL_REGISTER_PHYSICS2D_CLASS
     RegisterPhysics2DScriptingHooks();
 }
@@ -136,7 +144,11 @@ void CleanupPhysics2D()
         return;
     if (state.world)
     {
-        // Live colliders forget their fixtures, live rigidbodies their bodies before the world frees them.
+        // Live joints forget their engine joints, live colliders their fixtures, live rigidbodies
+        // their bodies before the world frees them.
+        for (b2Joint* joint = state.world->GetJointList(); joint; joint = joint->GetNext())
+            if (Joint2D* owner = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer))
+                owner->ForgetJoint();
         for (b2Body* body = state.world->GetBodyList(); body; body = body->GetNext())
         {
             for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())

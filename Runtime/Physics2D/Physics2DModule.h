@@ -47,7 +47,8 @@ void RegisterPhysics2DModule();
 // Fills the scripting layer's 2D row (the Collision2D of the collision messages); called by the
 // class hook.
 void RegisterPhysics2DScriptingHooks();
-// The module's class hook: the classes built so far, in the module's order.
+// The module's class hook: the module's classes in its order (settings, rigidbody, colliders, material,
+// joints).
 void RegisterPhysics2DClasses();
 
 // The class-19 start-up and clean-up hooks. A second InitializePhysics2D before CleanupPhysics2D

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/RootMotionData.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -256,6 +257,10 @@ void Rigidbody2D::DestroyBody()
                 collider->DestroyFixtures(false);
         }
     }
+    // The joint components on the body (its own and those it is the connected body of) lose their
+    // engine joints first: Box2D would free them with the body behind their backs.
+    for (Joint2D* joint : AttachedJoints())
+        joint->DestroyJoint();
     if (b2World* world = GetPhysics2DWorld())
         world->DestroyBody(m_Body);
     m_Body = nullptr;
@@ -291,6 +296,23 @@ void RecreateCollidersUnder(Transform& transform)
         if (Transform* child = transform.GetChild(i))
             RecreateCollidersUnder(*child);
 }
+}
+
+std::vector<Joint2D*> Rigidbody2D::AttachedJoints() const
+{
+    std::vector<Joint2D*> joints;
+    if (m_Body)
+        for (b2JointEdge* edge = m_Body->GetJointList(); edge; edge = edge->next)
+            if (Joint2D* joint = reinterpret_cast<Joint2D*>(edge->joint->GetUserData().pointer))
+                joints.push_back(joint);
+    return joints;
+}
+
+void Rigidbody2D::RecreateAttachedJoints()
+{
+    // Collected first: each recreation takes its joint off the body's list and puts a new one on.
+    for (Joint2D* joint : AttachedJoints())
+        joint->RecreateJoint();
 }
 
 void Rigidbody2D::RecreateColliders()
@@ -403,6 +425,10 @@ void Rigidbody2D::TransformChanged(int changeBits)
             EndRotationMove();
         }
     }
+    // Joint anchors and reference angles are taken at creation: a moved, turned or scaled body
+    // gets its joints built again.
+    if (changeBits & (kPositionChanged | kRotationChanged | kScaleChanged))
+        RecreateAttachedJoints();
 }
 
 void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
@@ -884,6 +910,7 @@ void Rigidbody2D::ResetInvalidPose()
         m_Body->SetLinearVelocity(b2Vec2(0, 0));
         m_Body->SetAngularVelocity(0);
     }
+    RecreateAttachedJoints();
 }
 
 VOREL_IMPLEMENT_OBJECT_SERIALIZE(Rigidbody2D)

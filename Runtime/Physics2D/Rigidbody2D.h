@@ -18,8 +18,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 class b2Body;
+class Joint2D;
+class Rigidbody2D;
 class GameObject;
 struct RootMotionData;
 
@@ -71,10 +74,15 @@ public:
     // The body (made when missing) in the world; null without a world.
     b2Body* CreateBody();
     // The colliders on the body first move to the rigidbody above or the ground body (or lose their
-    // fixtures when the game object is inactive), then the body goes.
+    // fixtures when the game object is inactive), the joints on it lose their engine joints, then
+    // the body goes.
     void DestroyBody();
     // Every enabled collider of the game object and its active descendants is built again.
     void RecreateColliders();
+    // The joint components whose engine joints are on the body (user data of its joint list), and
+    // RecreateJoint on each of them.
+    std::vector<Joint2D*> AttachedJoints() const;
+    void RecreateAttachedJoints();
     // Gives the body the component's mass and the centre and inertia (see the class comment).
     void UpdateMass();
     // Called by the module when the world goes away: the body is forgotten, not destroyed.
@@ -143,7 +151,7 @@ public:
     void CapturePreviousPose();
     void EndPositionMove();
     void EndRotationMove();
-    // Position (0, 0), angle 0, zero velocities (joints are recreated once joints exist).
+    // Position (0, 0), angle 0, zero velocities, then every joint on the body is recreated.
     void ResetInvalidPose();
     Vector3f GetBodyPosition3() const;
     Quaternionf GetBodyRotation() const;

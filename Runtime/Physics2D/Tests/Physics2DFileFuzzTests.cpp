@@ -1,7 +1,9 @@
-// Damaged copies of one serialized file holding a 2D settings object, a 2D material and a game
-// object with a Rigidbody2D and a box, a circle, an edge and a polygon collider (a concave path and a
-// triangle): truncated at every byte of the object data, and every word replaced by a boundary
-// value (NaN, infinities, 1e30 and -1 among them). The settings are loaded (their after-load pushes
+// Damaged copies of one serialized file holding a 2D settings object, a 2D material, a game object
+// with a Rigidbody2D, a box, a circle, an edge and a polygon collider (a concave path and a
+// triangle) and the five joints, and a second game object with the Rigidbody2D the joints connect
+// to, a child of the first: truncated at every byte of the object data, and every word replaced by a boundary value (NaN,
+// infinities, 1e30 and -1 among them; a damaged connected-body reference names a missing object or
+// one that is no Rigidbody2D, which counts as none). The settings are loaded (their after-load pushes
 // gravity and the solver values into the world); each loaded game object is cloned into play.
 // Whatever reaches Box2D must be finite (it aborts on what is not), the matrix always holds 32
 // words, and a frame runs over it.
@@ -11,6 +13,7 @@
 #include "Runtime/Objects/Tests/PersistentTestSupport.h"
 #include "Runtime/Objects/Tests/SerializedFileDamage.h"
 #include "Runtime/Core/Files/File.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -24,7 +27,7 @@ namespace Physics2DFileFuzzTestsFile
 {
 const uint32_t kBoundaryValues[] = {0u, 0xFFFFFFFFu, 0x7FC00000u /* NaN */, 0x7F800000u /* +inf */,
                                     0xFF800000u /* -inf */, 0x7149F2CAu /* 1e30 */, 0xBF800000u /* -1 */};
-const int kObjectCount = 9;
+const int kObjectCount = 17;
 
 bool FiniteBody(const b2Body& body)
 {
@@ -51,6 +54,45 @@ bool FiniteFixtures(const Collider2D& collider)
         }
     }
     return true;
+}
+
+bool FiniteVector(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Everything Box2D holds of the joint is finite, and its limits are in order.
+bool FiniteJoint(b2Joint& joint)
+{
+    if (!FiniteVector(joint.GetAnchorA()) || !FiniteVector(joint.GetAnchorB()) || !FiniteVector(joint.GetReactionForce(50)) ||
+        !std::isfinite(joint.GetReactionTorque(50)))
+        return false;
+    switch (joint.GetType())
+    {
+        case e_distanceJoint:
+        {
+            const b2DistanceJoint& d = static_cast<b2DistanceJoint&>(joint);
+            return std::isfinite(d.GetLength()) && std::isfinite(d.GetMinLength()) && d.GetMinLength() <= d.GetMaxLength() &&
+                   std::isfinite(d.GetStiffness()) && std::isfinite(d.GetDamping());
+        }
+        case e_revoluteJoint:
+        {
+            const b2RevoluteJoint& r = static_cast<b2RevoluteJoint&>(joint);
+            return std::isfinite(r.GetLowerLimit()) && std::isfinite(r.GetUpperLimit()) && r.GetLowerLimit() <= r.GetUpperLimit() &&
+                   std::isfinite(r.GetMotorSpeed()) && std::isfinite(r.GetMaxMotorTorque()) && std::isfinite(r.GetReferenceAngle());
+        }
+        case e_prismaticJoint:
+        {
+            const b2PrismaticJoint& p = static_cast<b2PrismaticJoint&>(joint);
+            return std::isfinite(p.GetLowerLimit()) && std::isfinite(p.GetUpperLimit()) && p.GetLowerLimit() <= p.GetUpperLimit() &&
+                   std::isfinite(p.GetMotorSpeed()) && std::isfinite(p.GetMaxMotorForce()) && FiniteVector(p.GetLocalAxisA());
+        }
+        case e_wheelJoint:
+        {
+            const b2WheelJoint& w = static_cast<b2WheelJoint&>(joint);
+            return std::isfinite(w.GetStiffness()) && std::isfinite(w.GetDamping()) && std::isfinite(w.GetMotorSpeed()) &&
+                   std::isfinite(w.GetMaxMotorTorque()) && FiniteVector(w.GetLocalAxisA());
+        }
+        default:
+            return false;
+    }
 }
 
 class Physics2DFileFuzz : public Physics2DTest
@@ -85,6 +127,35 @@ protected:
         polygon->RefreshShapes();
         m_PolygonPieces = polygon->GetShapeCount();
         ASSERT_GE(m_PolygonPieces, 3);
+        // Five joints, each to the rigidbody of a second game object, with settings away from their
+        // defaults.
+        // The second body is a child, so that a clone of the first game object brings its own.
+        GameObject* other = Make(Vector3f(3, 2, 0), true, "Other");
+        TransformOf(other).SetParent(body->GetTransformPtr());
+        const PPtr<Rigidbody2D> otherBody(BodyOf(other));
+        DistanceJoint2D* distance = Add<DistanceJoint2D>(body);
+        distance->SetDistance(1.5f);
+        distance->SetMaxDistanceOnly(true);
+        HingeJoint2D* hinge = Add<HingeJoint2D>(body);
+        hinge->SetMotor(JointMotor2D{45, 200});
+        hinge->SetLimits(JointAngleLimit2D{30, -30});
+        SliderJoint2D* slider = Add<SliderJoint2D>(body);
+        slider->SetAngle(60);
+        slider->SetLimits(JointTranslationLimits2D{-1, 2});
+        slider->SetMotor(JointMotor2D{10, 50});
+        SpringJoint2D* spring = Add<SpringJoint2D>(body);
+        spring->SetFrequency(3);
+        spring->SetDampingRatio(0.5f);
+        WheelJoint2D* wheel = Add<WheelJoint2D>(body);
+        wheel->SetMotor(JointMotor2D{90, 100});
+        std::vector<Joint2D*> joints = {distance, hinge, slider, spring, wheel};
+        for (Joint2D* joint : joints)
+        {
+            joint->SetConnectedBody(otherBody);
+            static_cast<AnchoredJoint2D*>(joint)->SetAnchor(Vector2f(0.5f, -0.25f));
+            static_cast<AnchoredJoint2D*>(joint)->SetConnectedAnchor(Vector2f(-0.5f, 0.25f));
+            ASSERT_NE(joint->GetJoint(), nullptr) << joint->GetClassName();
+        }
         m_Material = static_cast<PhysicsMaterial2D*>(Object::Produce(ClassID::PhysicsMaterial2D, 0, kMemBaseObject, kCreateObjectDefault));
         m_Material->Reset();
         m_Material->SetFriction(0.3f);
@@ -100,6 +171,11 @@ protected:
         writer.AddObject(7, *edge);
         writer.AddObject(8, *m_Material);
         writer.AddObject(9, *polygon);
+        writer.AddObject(10, *other);
+        writer.AddObject(11, *other->GetTransformPtr());
+        writer.AddObject(12, *BodyOf(other));
+        for (int i = 0; i < 5; ++i)
+            writer.AddObject(13 + i, *joints[size_t(i)]);
         ASSERT_TRUE(writer.Build(m_Valid));
         ASSERT_TRUE(m_Damage.Init(m_Valid, kObjectCount));
         DestroyGameObjectHierarchy(*body);
@@ -165,6 +241,19 @@ protected:
                     // Damaged points may cross the paths into more pieces; never unbounded.
                     EXPECT_LE(collider->GetShapeCount(), dynamic_cast<PolygonCollider2D*>(collider) ? 32 : 2) << label;
                 }
+            for (int i = 0; i < copy->GetComponentCount(); ++i)
+                if (Joint2D* joint = dynamic_cast<Joint2D*>(&copy->GetComponentAtIndex(i)))
+                    if (b2Joint* engineJoint = joint->GetJoint())
+                    {
+                        ++checked;
+                        ++m_LiveJoints;
+                        EXPECT_TRUE(FiniteJoint(*engineJoint)) << label << " " << joint->GetClassName();
+                        // The live setters on whatever was read.
+                        if (auto* hinge = dynamic_cast<HingeJoint2D*>(joint))
+                            hinge->SetLimits(hinge->GetLimits());
+                        if (auto* slider = dynamic_cast<SliderJoint2D*>(joint))
+                            slider->SetLimits(slider->GetLimits());
+                    }
             if (Rigidbody2D* body = copy->QueryComponent<Rigidbody2D>())
                 if (b2Body* b = body->GetBody())
                 {
@@ -182,8 +271,13 @@ protected:
                     if (b2Body* b = body->GetBody())
                         EXPECT_TRUE(FiniteBody(*b)) << label << " after a frame";
                 for (int i = 0; i < go->GetComponentCount(); ++i)
+                {
                     if (Collider2D* collider = dynamic_cast<Collider2D*>(&go->GetComponentAtIndex(i)))
                         EXPECT_TRUE(FiniteFixtures(*collider)) << label << " after a frame";
+                    if (Joint2D* joint = dynamic_cast<Joint2D*>(&go->GetComponentAtIndex(i)))
+                        if (b2Joint* engineJoint = joint->GetJoint())
+                            EXPECT_TRUE(FiniteJoint(*engineJoint)) << label << " after a frame";
+                }
                 DestroyObjectImmediate(go, true);
             }
         for (int id : ids)
@@ -210,13 +304,16 @@ protected:
     SerializedFileDamage m_Damage;
     PhysicsMaterial2D* m_Material = nullptr;
     int m_PolygonPieces = 0;
+    int m_LiveJoints = 0;
 };
 }
 using namespace Physics2DFileFuzzTestsFile;
 
 TEST_F(Physics2DFileFuzz, NothingNonFiniteReachesBox2D)
 {
-    EXPECT_EQ(LoadAndPlay(m_Valid, "valid"), 6);
+    // The settings, four colliders, the two bodies and the five joints.
+    EXPECT_EQ(LoadAndPlay(m_Valid, "valid"), 12);
+    EXPECT_EQ(m_LiveJoints, 5);
     int checked = 0;
     SerializedFileDamage::QuietConsole quiet;
     const size_t copies = m_Damage.ForEachDamagedCopy(
