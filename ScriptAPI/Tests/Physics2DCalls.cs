@@ -3,8 +3,8 @@ using VorelEngine;
 
 namespace VorelTests
 {
-    // The 2D physics tests' native helpers; bodies in Runtime/Mono/Tests/Physics2DCalls.cpp. The
-    // script API has no 2D collider members yet, so scenes are built natively.
+    // The 2D physics tests' native helpers (scenes made natively, the fixed step, query arguments);
+    // bodies in Runtime/Mono/Tests/Physics2DCalls.cpp.
     public static class Physics2DCalls
     {
         // A game object at (x, y) with a Rigidbody2D and a unit BoxCollider2D.
