@@ -56,6 +56,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetBoolsRaw(Rigidbody2D body, Collider2D a, Collider2D b, int raw);
 
+        // Delivers the last fixed step's contact report again rounds times; the best nanoseconds of
+        // one report.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double ReportContactsNanoseconds(int rounds);
+
         // Moves the game object to (x, y) and stops its body.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Place(GameObject gameObject, float x, float y);
