@@ -49,12 +49,15 @@ ScriptingArrayPtr Points2DToArray(const Vector2f* points, size_t count)
         RaiseArgumentException("Path %d does not exist; negative path index is invalid.", index);
     RaiseArgumentException("Path %d does not exist.", index);
 }
-}
+} // namespace
 
 // ---- VorelEngine.Collider2D ----
 
 MonoBoolean ICall_VorelEngine_Collider2D_get_isTrigger(MonoObject* self) { return Collider2DSelf(self).GetIsTrigger(); }
-void ICall_VorelEngine_Collider2D_set_isTrigger(MonoObject* self, MonoBoolean value) { Collider2DSelf(self).SetIsTrigger(value != 0); }
+void ICall_VorelEngine_Collider2D_set_isTrigger(MonoObject* self, MonoBoolean value)
+{
+    Collider2DSelf(self).SetIsTrigger(value != 0);
+}
 int32_t ICall_VorelEngine_Collider2D_get_shapeCount(MonoObject* self) { return Collider2DSelf(self).GetShapeCount(); }
 
 void ICall_VorelEngine_Collider2D_INTERNAL_get_bounds(MonoObject* self, ScriptingBounds* value)
@@ -83,17 +86,38 @@ void ICall_VorelEngine_Collider2D_set_sharedMaterial(MonoObject* self, MonoObjec
 
 // ---- VorelEngine.CircleCollider2D ----
 
-void ICall_VorelEngine_CircleCollider2D_INTERNAL_get_center(MonoObject* self, Vector2f* value) { *value = Circle2DSelf(self).GetCenter(); }
-void ICall_VorelEngine_CircleCollider2D_INTERNAL_set_center(MonoObject* self, Vector2f* value) { Circle2DSelf(self).SetCenter(*value); }
+void ICall_VorelEngine_CircleCollider2D_INTERNAL_get_center(MonoObject* self, Vector2f* value)
+{
+    *value = Circle2DSelf(self).GetCenter();
+}
+void ICall_VorelEngine_CircleCollider2D_INTERNAL_set_center(MonoObject* self, Vector2f* value)
+{
+    Circle2DSelf(self).SetCenter(*value);
+}
 float ICall_VorelEngine_CircleCollider2D_get_radius(MonoObject* self) { return Circle2DSelf(self).GetRadius(); }
-void ICall_VorelEngine_CircleCollider2D_set_radius(MonoObject* self, float value) { Circle2DSelf(self).SetRadius(value); }
+void ICall_VorelEngine_CircleCollider2D_set_radius(MonoObject* self, float value)
+{
+    Circle2DSelf(self).SetRadius(value);
+}
 
 // ---- VorelEngine.BoxCollider2D ----
 
-void ICall_VorelEngine_BoxCollider2D_INTERNAL_get_center(MonoObject* self, Vector2f* value) { *value = Box2DSelf(self).GetCenter(); }
-void ICall_VorelEngine_BoxCollider2D_INTERNAL_set_center(MonoObject* self, Vector2f* value) { Box2DSelf(self).SetCenter(*value); }
-void ICall_VorelEngine_BoxCollider2D_INTERNAL_get_size(MonoObject* self, Vector2f* value) { *value = Box2DSelf(self).GetSize(); }
-void ICall_VorelEngine_BoxCollider2D_INTERNAL_set_size(MonoObject* self, Vector2f* value) { Box2DSelf(self).SetSize(*value); }
+void ICall_VorelEngine_BoxCollider2D_INTERNAL_get_center(MonoObject* self, Vector2f* value)
+{
+    *value = Box2DSelf(self).GetCenter();
+}
+void ICall_VorelEngine_BoxCollider2D_INTERNAL_set_center(MonoObject* self, Vector2f* value)
+{
+    Box2DSelf(self).SetCenter(*value);
+}
+void ICall_VorelEngine_BoxCollider2D_INTERNAL_get_size(MonoObject* self, Vector2f* value)
+{
+    *value = Box2DSelf(self).GetSize();
+}
+void ICall_VorelEngine_BoxCollider2D_INTERNAL_set_size(MonoObject* self, Vector2f* value)
+{
+    Box2DSelf(self).SetSize(*value);
+}
 
 // ---- VorelEngine.EdgeCollider2D ----
 
@@ -171,7 +195,10 @@ void ICall_VorelEngine_PolygonCollider2D_SetPath(MonoObject* self, int32_t index
         polygon.RefreshShapes();
 }
 
-int32_t ICall_VorelEngine_PolygonCollider2D_get_pathCount(MonoObject* self) { return Polygon2DSelf(self).GetPolygon().GetPathCount(); }
+int32_t ICall_VorelEngine_PolygonCollider2D_get_pathCount(MonoObject* self)
+{
+    return Polygon2DSelf(self).GetPolygon().GetPathCount();
+}
 
 void ICall_VorelEngine_PolygonCollider2D_set_pathCount(MonoObject* self, int32_t value)
 {
@@ -190,23 +217,27 @@ int32_t ICall_VorelEngine_PolygonCollider2D_GetTotalPointCount(MonoObject* self)
     return total > size_t(INT32_MAX) ? INT32_MAX : int32_t(total);
 }
 
-void ICall_VorelEngine_PolygonCollider2D_INTERNAL_CALL_CreatePrimitive(MonoObject* self, int32_t sides, Vector2f* scale, Vector2f* offset)
+void ICall_VorelEngine_PolygonCollider2D_INTERNAL_CALL_CreatePrimitive(MonoObject* self, int32_t sides, Vector2f* scale,
+                                                                       Vector2f* offset)
 {
     PolygonCollider2D& polygon = Polygon2DSelf(self);
     if (sides <= 2)
     {
-        VOREL_ERROR_OBJECT("Cannot create a 2D polygon primitive collider with less than two sides.", polygon.GetInstanceID());
+        VOREL_ERROR_OBJECT("Cannot create a 2D polygon primitive collider with less than two sides.",
+                           polygon.GetInstanceID());
         return;
     }
     if (sides > kMaxPrimitiveSides)
     {
-        VOREL_ERROR_OBJECT("Cannot create a 2D polygon primitive collider with more than 1024 sides.", polygon.GetInstanceID());
+        VOREL_ERROR_OBJECT("Cannot create a 2D polygon primitive collider with more than 1024 sides.",
+                           polygon.GetInstanceID());
         return;
     }
     if (!(scale->x > 0) || !(scale->y > 0))
     {
-        VOREL_ERROR_OBJECT("Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.",
-                           polygon.GetInstanceID());
+        VOREL_ERROR_OBJECT(
+            "Cannot create a 2D polygon primitive collider with an axis scale less than or equal to zero.",
+            polygon.GetInstanceID());
         return;
     }
     polygon.CreatePrimitive(sides, *scale, *offset);

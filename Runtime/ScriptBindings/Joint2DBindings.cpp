@@ -35,8 +35,7 @@ bool JointFinite2D(float value) { return std::isfinite(value); }
 bool JointFinite2D(const Vector2f& value) { return std::isfinite(value.x) && std::isfinite(value.y); }
 
 // True for finite values; otherwise logs the refusal against the object.
-template<class... Values>
-bool AcceptJointFinite2D(const Object& object, const Values&... values)
+template<class... Values> bool AcceptJointFinite2D(const Object& object, const Values&... values)
 {
     if ((JointFinite2D(values) && ...))
         return true;
@@ -50,7 +49,7 @@ void FromMotor2D(const JointMotor2D& m, ScriptingJointMotor2D* out)
     out->m_MotorSpeed = m.m_MotorSpeed;
     out->m_MaximumMotorForce = m.m_MaximumMotorForce;
 }
-}
+} // namespace
 
 // ---- VorelEngine.Joint2D ----
 
@@ -65,12 +64,21 @@ void ICall_VorelEngine_Joint2D_set_connectedBody(MonoObject* self, MonoObject* v
     joint.SetConnectedBody(PPtr<Rigidbody2D>(value ? ScriptingObjectToInstanceID(value) : 0));
 }
 
-MonoBoolean ICall_VorelEngine_Joint2D_get_collideConnected(MonoObject* self) { return Joint2DSelf(self).GetCollideConnected(); }
-void ICall_VorelEngine_Joint2D_set_collideConnected(MonoObject* self, MonoBoolean value) { Joint2DSelf(self).SetCollideConnected(value != 0); }
+MonoBoolean ICall_VorelEngine_Joint2D_get_collideConnected(MonoObject* self)
+{
+    return Joint2DSelf(self).GetCollideConnected();
+}
+void ICall_VorelEngine_Joint2D_set_collideConnected(MonoObject* self, MonoBoolean value)
+{
+    Joint2DSelf(self).SetCollideConnected(value != 0);
+}
 
 // ---- VorelEngine.AnchoredJoint2D ----
 
-void ICall_VorelEngine_AnchoredJoint2D_INTERNAL_get_anchor(MonoObject* self, Vector2f* value) { *value = Anchored2DSelf(self).GetAnchor(); }
+void ICall_VorelEngine_AnchoredJoint2D_INTERNAL_get_anchor(MonoObject* self, Vector2f* value)
+{
+    *value = Anchored2DSelf(self).GetAnchor();
+}
 void ICall_VorelEngine_AnchoredJoint2D_INTERNAL_set_anchor(MonoObject* self, Vector2f* value)
 {
     AnchoredJoint2D& joint = Anchored2DSelf(self);
@@ -89,17 +97,20 @@ void ICall_VorelEngine_AnchoredJoint2D_INTERNAL_set_connectedAnchor(MonoObject* 
 }
 
 // Float and bool properties of one joint class: Class, the converter, member, getter, setter.
-#define VOREL_JOINT_FLOAT(Class, Self, member, Getter, Setter)                                         \
-    float ICall_VorelEngine_##Class##_get_##member(MonoObject* self) { return Self(self).Getter(); }   \
-    void ICall_VorelEngine_##Class##_set_##member(MonoObject* self, float value)                       \
-    {                                                                                                  \
-        Class& joint = Self(self);                                                                     \
-        if (AcceptJointFinite2D(joint, value))                                                                \
-            joint.Setter(value);                                                                       \
+#define VOREL_JOINT_FLOAT(Class, Self, member, Getter, Setter)                                                         \
+    float ICall_VorelEngine_##Class##_get_##member(MonoObject* self) { return Self(self).Getter(); }                   \
+    void ICall_VorelEngine_##Class##_set_##member(MonoObject* self, float value)                                       \
+    {                                                                                                                  \
+        Class& joint = Self(self);                                                                                     \
+        if (AcceptJointFinite2D(joint, value))                                                                         \
+            joint.Setter(value);                                                                                       \
     }
-#define VOREL_JOINT_BOOL(Class, Self, member, Getter, Setter)                                               \
-    MonoBoolean ICall_VorelEngine_##Class##_get_##member(MonoObject* self) { return Self(self).Getter(); }  \
-    void ICall_VorelEngine_##Class##_set_##member(MonoObject* self, MonoBoolean value) { Self(self).Setter(value != 0); }
+#define VOREL_JOINT_BOOL(Class, Self, member, Getter, Setter)                                                          \
+    MonoBoolean ICall_VorelEngine_##Class##_get_##member(MonoObject* self) { return Self(self).Getter(); }             \
+    void ICall_VorelEngine_##Class##_set_##member(MonoObject* self, MonoBoolean value)                                 \
+    {                                                                                                                  \
+        Self(self).Setter(value != 0);                                                                                 \
+    }
 
 // ---- VorelEngine.SpringJoint2D ----
 
@@ -107,7 +118,8 @@ VOREL_JOINT_FLOAT(SpringJoint2D, Spring2DSelf, distance, GetDistance, SetDistanc
 VOREL_JOINT_FLOAT(SpringJoint2D, Spring2DSelf, dampingRatio, GetDampingRatio, SetDampingRatio)
 VOREL_JOINT_FLOAT(SpringJoint2D, Spring2DSelf, frequency, GetFrequency, SetFrequency)
 
-void ICall_VorelEngine_SpringJoint2D_SpringJoint2D_CUSTOM_INTERNAL_GetReactionForce(MonoObject* joint, float timeStep, Vector2f* value)
+void ICall_VorelEngine_SpringJoint2D_SpringJoint2D_CUSTOM_INTERNAL_GetReactionForce(MonoObject* joint, float timeStep,
+                                                                                    Vector2f* value)
 {
     *value = Spring2DSelf(joint).GetReactionForce(timeStep);
 }
@@ -121,7 +133,8 @@ float ICall_VorelEngine_SpringJoint2D_INTERNAL_CALL_GetReactionTorque(MonoObject
 VOREL_JOINT_FLOAT(DistanceJoint2D, Distance2DSelf, distance, GetDistance, SetDistance)
 VOREL_JOINT_BOOL(DistanceJoint2D, Distance2DSelf, maxDistanceOnly, GetMaxDistanceOnly, SetMaxDistanceOnly)
 
-void ICall_VorelEngine_DistanceJoint2D_DistanceJoint2D_CUSTOM_INTERNAL_GetReactionForce(MonoObject* joint, float timeStep, Vector2f* value)
+void ICall_VorelEngine_DistanceJoint2D_DistanceJoint2D_CUSTOM_INTERNAL_GetReactionForce(MonoObject* joint,
+                                                                                        float timeStep, Vector2f* value)
 {
     *value = Distance2DSelf(joint).GetReactionForce(timeStep);
 }
@@ -135,7 +148,10 @@ float ICall_VorelEngine_DistanceJoint2D_INTERNAL_CALL_GetReactionTorque(MonoObje
 VOREL_JOINT_BOOL(HingeJoint2D, Hinge2DSelf, useMotor, GetUseMotor, SetUseMotor)
 VOREL_JOINT_BOOL(HingeJoint2D, Hinge2DSelf, useLimits, GetUseLimits, SetUseLimits)
 
-void ICall_VorelEngine_HingeJoint2D_INTERNAL_get_motor(MonoObject* self, ScriptingJointMotor2D* value) { FromMotor2D(Hinge2DSelf(self).GetMotor(), value); }
+void ICall_VorelEngine_HingeJoint2D_INTERNAL_get_motor(MonoObject* self, ScriptingJointMotor2D* value)
+{
+    FromMotor2D(Hinge2DSelf(self).GetMotor(), value);
+}
 void ICall_VorelEngine_HingeJoint2D_INTERNAL_set_motor(MonoObject* self, ScriptingJointMotor2D* value)
 {
     HingeJoint2D& joint = Hinge2DSelf(self);
@@ -155,10 +171,14 @@ void ICall_VorelEngine_HingeJoint2D_INTERNAL_set_limits(MonoObject* self, Script
         joint.SetLimits(JointAngleLimit2D{value->m_LowerAngle, value->m_UpperAngle});
 }
 int32_t ICall_VorelEngine_HingeJoint2D_get_limitState(MonoObject* self) { return Hinge2DSelf(self).GetLimitState(); }
-float ICall_VorelEngine_HingeJoint2D_get_referenceAngle(MonoObject* self) { return Hinge2DSelf(self).GetReferenceAngle(); }
+float ICall_VorelEngine_HingeJoint2D_get_referenceAngle(MonoObject* self)
+{
+    return Hinge2DSelf(self).GetReferenceAngle();
+}
 float ICall_VorelEngine_HingeJoint2D_get_jointAngle(MonoObject* self) { return Hinge2DSelf(self).GetJointAngle(); }
 float ICall_VorelEngine_HingeJoint2D_get_jointSpeed(MonoObject* self) { return Hinge2DSelf(self).GetJointSpeed(); }
-void ICall_VorelEngine_HingeJoint2D_HingeJoint2D_CUSTOM_INTERNAL_GetReactionForce(MonoObject* joint, float timeStep, Vector2f* value)
+void ICall_VorelEngine_HingeJoint2D_HingeJoint2D_CUSTOM_INTERNAL_GetReactionForce(MonoObject* joint, float timeStep,
+                                                                                  Vector2f* value)
 {
     *value = Hinge2DSelf(joint).GetReactionForce(timeStep);
 }
@@ -177,7 +197,10 @@ VOREL_JOINT_FLOAT(SliderJoint2D, Slider2DSelf, angle, GetAngle, SetAngle)
 VOREL_JOINT_BOOL(SliderJoint2D, Slider2DSelf, useMotor, GetUseMotor, SetUseMotor)
 VOREL_JOINT_BOOL(SliderJoint2D, Slider2DSelf, useLimits, GetUseLimits, SetUseLimits)
 
-void ICall_VorelEngine_SliderJoint2D_INTERNAL_get_motor(MonoObject* self, ScriptingJointMotor2D* value) { FromMotor2D(Slider2DSelf(self).GetMotor(), value); }
+void ICall_VorelEngine_SliderJoint2D_INTERNAL_get_motor(MonoObject* self, ScriptingJointMotor2D* value)
+{
+    FromMotor2D(Slider2DSelf(self).GetMotor(), value);
+}
 void ICall_VorelEngine_SliderJoint2D_INTERNAL_set_motor(MonoObject* self, ScriptingJointMotor2D* value)
 {
     SliderJoint2D& joint = Slider2DSelf(self);
@@ -197,8 +220,14 @@ void ICall_VorelEngine_SliderJoint2D_INTERNAL_set_limits(MonoObject* self, Scrip
         joint.SetLimits(JointTranslationLimits2D{value->m_LowerTranslation, value->m_UpperTranslation});
 }
 int32_t ICall_VorelEngine_SliderJoint2D_get_limitState(MonoObject* self) { return Slider2DSelf(self).GetLimitState(); }
-float ICall_VorelEngine_SliderJoint2D_get_referenceAngle(MonoObject* self) { return Slider2DSelf(self).GetReferenceAngle(); }
-float ICall_VorelEngine_SliderJoint2D_get_jointTranslation(MonoObject* self) { return Slider2DSelf(self).GetJointTranslation(); }
+float ICall_VorelEngine_SliderJoint2D_get_referenceAngle(MonoObject* self)
+{
+    return Slider2DSelf(self).GetReferenceAngle();
+}
+float ICall_VorelEngine_SliderJoint2D_get_jointTranslation(MonoObject* self)
+{
+    return Slider2DSelf(self).GetJointTranslation();
+}
 float ICall_VorelEngine_SliderJoint2D_get_jointSpeed(MonoObject* self) { return Slider2DSelf(self).GetJointSpeed(); }
 float ICall_VorelEngine_SliderJoint2D_INTERNAL_CALL_GetMotorForce(MonoObject* self, float timeStep)
 {
@@ -221,14 +250,20 @@ void ICall_VorelEngine_WheelJoint2D_INTERNAL_set_suspension(MonoObject* self, Sc
         joint.SetSuspension(JointSuspension2D{value->m_DampingRatio, value->m_Frequency, value->m_Angle});
 }
 VOREL_JOINT_BOOL(WheelJoint2D, Wheel2DSelf, useMotor, GetUseMotor, SetUseMotor)
-void ICall_VorelEngine_WheelJoint2D_INTERNAL_get_motor(MonoObject* self, ScriptingJointMotor2D* value) { FromMotor2D(Wheel2DSelf(self).GetMotor(), value); }
+void ICall_VorelEngine_WheelJoint2D_INTERNAL_get_motor(MonoObject* self, ScriptingJointMotor2D* value)
+{
+    FromMotor2D(Wheel2DSelf(self).GetMotor(), value);
+}
 void ICall_VorelEngine_WheelJoint2D_INTERNAL_set_motor(MonoObject* self, ScriptingJointMotor2D* value)
 {
     WheelJoint2D& joint = Wheel2DSelf(self);
     if (AcceptJointFinite2D(joint, value->m_MotorSpeed, value->m_MaximumMotorForce))
         joint.SetMotor(ToMotor2D(*value));
 }
-float ICall_VorelEngine_WheelJoint2D_get_jointTranslation(MonoObject* self) { return Wheel2DSelf(self).GetJointTranslation(); }
+float ICall_VorelEngine_WheelJoint2D_get_jointTranslation(MonoObject* self)
+{
+    return Wheel2DSelf(self).GetJointTranslation();
+}
 float ICall_VorelEngine_WheelJoint2D_get_jointSpeed(MonoObject* self) { return Wheel2DSelf(self).GetJointSpeed(); }
 float ICall_VorelEngine_WheelJoint2D_INTERNAL_CALL_GetMotorTorque(MonoObject* self, float timeStep)
 {
@@ -245,8 +280,8 @@ float ICall_VorelEngine_WheelJoint2D_INTERNAL_CALL_GetMotorTorque(MonoObject* se
 void ICall_VorelEngine_PhysicsMaterial2D_Internal_Create(MonoObject* material, MonoString* name)
 {
     const ICallString materialName(name);
-    PhysicsMaterial2D* made =
-        static_cast<PhysicsMaterial2D*>(Object::Produce(PhysicsMaterial2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    PhysicsMaterial2D* made = static_cast<PhysicsMaterial2D*>(
+        Object::Produce(PhysicsMaterial2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (!made)
         return;
     made->Reset();
@@ -256,8 +291,17 @@ void ICall_VorelEngine_PhysicsMaterial2D_Internal_Create(MonoObject* material, M
     BindManagedWrapper(material, made);
 }
 
-float ICall_VorelEngine_PhysicsMaterial2D_get_bounciness(MonoObject* self) { return Material2DSelf(self).GetBounciness(); }
+float ICall_VorelEngine_PhysicsMaterial2D_get_bounciness(MonoObject* self)
+{
+    return Material2DSelf(self).GetBounciness();
+}
 // The material's setters clamp (NaN lands on 0).
-void ICall_VorelEngine_PhysicsMaterial2D_set_bounciness(MonoObject* self, float value) { Material2DSelf(self).SetBounciness(value); }
+void ICall_VorelEngine_PhysicsMaterial2D_set_bounciness(MonoObject* self, float value)
+{
+    Material2DSelf(self).SetBounciness(value);
+}
 float ICall_VorelEngine_PhysicsMaterial2D_get_friction(MonoObject* self) { return Material2DSelf(self).GetFriction(); }
-void ICall_VorelEngine_PhysicsMaterial2D_set_friction(MonoObject* self, float value) { Material2DSelf(self).SetFriction(value); }
+void ICall_VorelEngine_PhysicsMaterial2D_set_friction(MonoObject* self, float value)
+{
+    Material2DSelf(self).SetFriction(value);
+}

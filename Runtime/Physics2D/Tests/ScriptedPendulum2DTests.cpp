@@ -76,7 +76,7 @@ std::map<int, double> RunScriptTable()
         table[std::stoi((*it)[1])] = std::stod((*it)[2]);
     return table;
 }
-}
+} // namespace
 
 TEST(ScriptedPendulum2D, TheRunScriptsAngleTableIsBox2DsOwnStepping)
 {
@@ -90,8 +90,8 @@ TEST(ScriptedPendulum2D, TheRunScriptsAngleTableIsBox2DsOwnStepping)
     {
         auto found = table.find(entry.first);
         ASSERT_NE(found, table.end()) << "no row for " << entry.first << " steps; the table is:\n" << rows.str();
-        EXPECT_NEAR(found->second, entry.second, 1e-4)
-            << "at " << entry.first << " steps; the table is:\n" << rows.str();
+        EXPECT_NEAR(found->second, entry.second, 1e-4) << "at " << entry.first << " steps; the table is:\n"
+                                                       << rows.str();
     }
     // The swing is well away from rest at every row, so 1% in the run cannot pass a wrong world.
     for (const auto& entry : computed)
