@@ -96,6 +96,44 @@ struct ScriptingRaycastHit2D
     ScriptingObjectPtr m_Collider;
 };
 
+// VorelEngine.ContactPoint2D: point, normal and two collider handles (32 bytes on 64-bit, the
+// handles at 16 and 24). Elements of Collision2D.contacts are written at Mono's offsets, the handles
+// with the write barrier.
+struct ScriptingContactPoint2D
+{
+    Vector2f m_Point;
+    Vector2f m_Normal;
+    ScriptingObjectPtr m_Collider;
+    ScriptingObjectPtr m_OtherCollider;
+};
+
+// The 2D joint records (VorelEngine.JointMotor2D, JointAngleLimits2D, JointTranslationLimits2D,
+// JointSuspension2D): floats in the order the joints store them.
+struct ScriptingJointMotor2D
+{
+    float m_MotorSpeed;
+    float m_MaximumMotorForce;
+};
+
+struct ScriptingJointAngleLimits2D
+{
+    float m_LowerAngle;
+    float m_UpperAngle;
+};
+
+struct ScriptingJointTranslationLimits2D
+{
+    float m_LowerTranslation;
+    float m_UpperTranslation;
+};
+
+struct ScriptingJointSuspension2D
+{
+    float m_DampingRatio;
+    float m_Frequency;
+    float m_Angle;
+};
+
 // The joint records (VorelEngine.JointMotor, JointSpring, JointLimits, SoftJointLimit,
 // JointDrive) and VorelEngine.WheelFrictionCurve: the physics module's own records of the same
 // layout are copied from and to these.

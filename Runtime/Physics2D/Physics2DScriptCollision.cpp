@@ -69,20 +69,24 @@ ScriptingObjectPtr CreateCollision2DObject(const void* contact)
     if (!l)
         return nullptr;
     const Collision2DView view = ViewOfContact(*record);
+    // Each handle is looked up once per record; they stay reachable from this frame's stack (the
+    // collector scans it conservatively) until they are stored.
+    ScriptingObjectPtr collider = ObjectToManagedWrapper(view.collider);
+    ScriptingObjectPtr otherCollider = view.pointCount > 0 ? ObjectToManagedWrapper(view.otherCollider) : nullptr;
     ScriptingArrayPtr contacts = NewScriptingArray(l->contactClass, size_t(view.pointCount));
     for (int i = 0; i < view.pointCount; ++i)
     {
         char* element = GetScriptingArrayElementAddress(contacts, size_t(i), l->contact.elementSize);
         std::memcpy(element + l->point, &view.points[i], sizeof(Vector2f));
         std::memcpy(element + l->normal, &view.normal, sizeof(Vector2f));
-        StoreScriptingReference(element + l->contactCollider, ObjectToManagedWrapper(view.collider));
-        StoreScriptingReference(element + l->otherCollider, ObjectToManagedWrapper(view.otherCollider));
+        StoreScriptingReference(element + l->contactCollider, collider);
+        StoreScriptingReference(element + l->otherCollider, otherCollider);
     }
     // Made after the array, which stays reachable from this frame's stack while it is filled.
     ScriptingObjectPtr collision = NewScriptingObject(l->collisionClass);
     char* base = reinterpret_cast<char*>(collision);
     StoreScriptingReference(base + l->rigidbody, ObjectToManagedWrapper(view.rigidbody));
-    StoreScriptingReference(base + l->collider, ObjectToManagedWrapper(view.collider));
+    StoreScriptingReference(base + l->collider, collider);
     StoreScriptingReference(base + l->contacts, reinterpret_cast<ScriptingObjectPtr>(contacts));
     std::memcpy(base + l->relativeVelocity, &view.relativeVelocity, sizeof(Vector2f));
     return collision;

@@ -87,7 +87,7 @@ namespace VorelEngine
         public extern GUIElement guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUITexture guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Collider collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Component collider2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Collider2D collider2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern HingeJoint hingeJoint { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern ParticleEmitter particleEmitter { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern ParticleSystem particleSystem { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -2,15 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace VorelEngine
 {
-    // The base of the 2D colliders (box, circle, edge, polygon). Its other members come with the 2D
-    // collider API.
-    public class Collider2D : Behaviour
-    {
-        // The Rigidbody2D whose body holds the collider's shapes; null without shapes or on the
-        // world's ground body.
-        public extern Rigidbody2D attachedRigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-    }
-
     // How AddForce and its siblings apply their vector: a force integrated over the next fixed step,
     // or an impulse that changes the velocity at once.
     public enum ForceMode2D { Force = 0, Impulse = 1 }
@@ -187,6 +178,11 @@ namespace VorelEngine
         internal Collider2D m_Collider;
         internal Collider2D m_OtherCollider;
 #pragma warning restore 649, 414
+
+        public Vector2 point { get { return m_Point; } }
+        public Vector2 normal { get { return m_Normal; } }
+        public Collider2D collider { get { return m_Collider; } }
+        public Collider2D otherCollider { get { return m_OtherCollider; } }
     }
 
     // What a 2D collision message hands the receiver, made anew for every handler: the other
@@ -200,5 +196,35 @@ namespace VorelEngine
         internal ContactPoint2D[] m_Contacts;
         internal Vector2 m_RelativeVelocity;
 #pragma warning restore 649, 414
+
+        public Collision2D()
+        {
+        }
+
+        public Rigidbody2D rigidbody { get { return m_Rigidbody; } }
+        public Collider2D collider { get { return m_Collider; } }
+        public ContactPoint2D[] contacts { get { return m_Contacts; } }
+        public Vector2 relativeVelocity { get { return m_RelativeVelocity; } }
+
+        // The other side's body when it has one, else its collider (a static collider).
+        public Transform transform
+        {
+            get
+            {
+                if (m_Rigidbody != null)
+                    return m_Rigidbody.transform;
+                return m_Collider != null ? m_Collider.transform : null;
+            }
+        }
+
+        public GameObject gameObject
+        {
+            get
+            {
+                if (m_Rigidbody != null)
+                    return m_Rigidbody.gameObject;
+                return m_Collider != null ? m_Collider.gameObject : null;
+            }
+        }
     }
 }

@@ -59,3 +59,8 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.MeshInstance), "ScriptingMeshInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.SubMeshInstance), "ScriptingSubMeshInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.TreeInstance), "ScriptingTreeInstance")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.ContactPoint2D), "ScriptingContactPoint2D")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointMotor2D), "ScriptingJointMotor2D")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointAngleLimits2D), "ScriptingJointAngleLimits2D")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointTranslationLimits2D), "ScriptingJointTranslationLimits2D")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointSuspension2D), "ScriptingJointSuspension2D")]

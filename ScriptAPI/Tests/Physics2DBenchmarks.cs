@@ -5,9 +5,22 @@ using Object = VorelEngine.Object;
 
 namespace VorelTests
 {
+    public class StayRecordReceiver2D : MonoBehaviour
+    {
+        public int received;
+        private void OnCollisionStay2D(Collision2D collision) { received += collision.contacts.Length > 0 ? 1 : 0; }
+    }
+
+    public class StayPlainReceiver2D : MonoBehaviour
+    {
+        public int received;
+        private void OnCollisionStay2D() { ++received; }
+    }
+
     // The 2D script API beside its references in the same run: Physics2D.RaycastNonAlloc over 1,000
     // box colliders (10 on the ray) against the 2D manager's count form called natively on the same
-    // world; Rigidbody2D.velocity get and set against Transform.position get and set.
+    // world; Rigidbody2D.velocity get and set against Transform.position get and set; OnCollisionStay2D with
+    // the Collision2D record against the same deliveries to handlers without a parameter.
     public static class Physics2DBenchmarks
     {
         private const int kCalls = 20000;
@@ -17,6 +30,43 @@ namespace VorelTests
         {
             RunRaycast();
             RunVelocity();
+            RunCollisionStay();
+        }
+
+        // OnCollisionStay2D on each of 200 resting pairs, to handlers taking the Collision2D record
+        // and then, on the same pairs, to handlers without a parameter (the same delivery without
+        // building the record).
+        private static void RunCollisionStay()
+        {
+            const int pairs = 200;
+            GameObject[] made = new GameObject[2 * pairs];
+            for (int i = 0; i < pairs; i++)
+            {
+                GameObject floor = made[2 * i] = new GameObject("StayFloor2D");
+                floor.transform.position = new Vector3(12000 + 3 * i, -1, 0);
+                floor.AddComponent<BoxCollider2D>();
+                GameObject box = made[2 * i + 1] = new GameObject("StayBox2D");
+                box.transform.position = new Vector3(12000 + 3 * i, 0, 0);
+                box.AddComponent<Rigidbody2D>();
+                box.AddComponent<BoxCollider2D>();
+                box.AddComponent<StayRecordReceiver2D>();
+            }
+            Physics2DCalls.FixedSteps(10);
+            const int rounds = 200;
+            double records = Physics2DCalls.ReportContactsNanoseconds(rounds);
+            int received = made[1].GetComponent<StayRecordReceiver2D>().received;
+            for (int i = 0; i < pairs; i++)
+            {
+                Object.DestroyImmediate(made[2 * i + 1].GetComponent<StayRecordReceiver2D>());
+                made[2 * i + 1].AddComponent<StayPlainReceiver2D>();
+            }
+            double plain = Physics2DCalls.ReportContactsNanoseconds(rounds);
+            int plainReceived = made[1].GetComponent<StayPlainReceiver2D>().received;
+            Console.WriteLine("{0,-40} {1,8:F0} ns/report", "OnCollisionStay2D(Collision2D), 200", records);
+            Console.WriteLine("{0,-40} {1,8:F0} ns/report", "OnCollisionStay2D(), 200", plain);
+            Console.WriteLine("records / plain: {0:F2} (target <= 1.5), received {1} and {2}", records / plain, received, plainReceived);
+            foreach (GameObject go in made)
+                Object.DestroyImmediate(go);
         }
 
         private static void RunRaycast()

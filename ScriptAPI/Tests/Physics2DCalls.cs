@@ -3,8 +3,8 @@ using VorelEngine;
 
 namespace VorelTests
 {
-    // The 2D physics tests' native helpers; bodies in Runtime/Mono/Tests/Physics2DCalls.cpp. The
-    // script API has no 2D collider members yet, so scenes are built natively.
+    // The 2D physics tests' native helpers (scenes made natively, the fixed step, query arguments);
+    // bodies in Runtime/Mono/Tests/Physics2DCalls.cpp.
     public static class Physics2DCalls
     {
         // A game object at (x, y) with a Rigidbody2D and a unit BoxCollider2D.
@@ -55,6 +55,11 @@ namespace VorelTests
         // fixedAngle, simulated on the body; raycastsHitTriggers; IgnoreCollision of a and b).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetBoolsRaw(Rigidbody2D body, Collider2D a, Collider2D b, int raw);
+
+        // Delivers the last fixed step's contact report again rounds times; the best nanoseconds of
+        // one report.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double ReportContactsNanoseconds(int rounds);
 
         // Moves the game object to (x, y) and stops its body.
         [MethodImpl(MethodImplOptions.InternalCall)]

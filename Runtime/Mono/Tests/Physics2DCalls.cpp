@@ -6,6 +6,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
@@ -167,4 +168,22 @@ void ICall_VorelTests_Physics2DCalls_SetBoolsRaw(MonoObject* body, MonoObject* a
     ICall_VorelEngine_Rigidbody2D_set_simulated(body, value);
     ICall_VorelEngine_Physics2D_set_raycastsHitTriggers(value);
     ICall_VorelEngine_Physics2D_IgnoreCollision(a, b, value);
+}
+
+// The contact report of the last fixed step delivered again rounds times (every touching pair
+// stays and gets its OnCollisionStay2D again); the best nanoseconds of one report.
+double ICall_VorelTests_Physics2DCalls_ReportContactsNanoseconds(int32_t rounds)
+{
+    CollisionListener2D* listener = GetCollisionListener2D();
+    if (!listener || rounds <= 0)
+        return 0;
+    double best = std::numeric_limits<double>::max();
+    for (int32_t round = 0; round < rounds; ++round)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        listener->ReportContacts();
+        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count());
+    }
+    return best;
 }

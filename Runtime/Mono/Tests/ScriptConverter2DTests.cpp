@@ -7,7 +7,9 @@
 #include "Runtime/Mono/ScriptingICallSupport.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
@@ -152,3 +154,163 @@ TEST(Rigidbody2DCalls, BadHandlesRaiseAndChangeNothing)
     DeleteObjectLocked(body);
     DeleteObjectLocked(box);
 }
+
+// ---- The collider, joint and material calls ----
+
+MonoBoolean ICall_VorelEngine_Collider2D_get_isTrigger(MonoObject* self);
+void ICall_VorelEngine_Collider2D_set_isTrigger(MonoObject* self, MonoBoolean value);
+void ICall_VorelEngine_BoxCollider2D_INTERNAL_set_size(MonoObject* self, Vector2f* value);
+void ICall_VorelEngine_BoxCollider2D_INTERNAL_get_size(MonoObject* self, Vector2f* value);
+void ICall_VorelEngine_SliderJoint2D_set_angle(MonoObject* self, float value);
+float ICall_VorelEngine_SliderJoint2D_get_angle(MonoObject* self);
+float ICall_VorelEngine_SliderJoint2D_INTERNAL_CALL_GetMotorForce(MonoObject* self, float timeStep);
+void ICall_VorelEngine_HingeJoint2D_set_useMotor(MonoObject* self, MonoBoolean value);
+void ICall_VorelEngine_PhysicsMaterial2D_set_friction(MonoObject* self, float value);
+
+namespace
+{
+// A script handle bound to a new object of the class.
+struct Bound2D
+{
+    Object* object;
+    MonoObject* handle;
+    uint32_t pin;
+};
+
+// The object's stored bytes, to show that a refused call left it as it was.
+std::vector<uint8_t> StoredState(Object& object)
+{
+    BinaryWriteTransfer writer(0);
+    object.TransferWrite(writer);
+    return std::vector<uint8_t>(writer.GetBuffer().begin(), writer.GetBuffer().end());
+}
+
+Bound2D Bind2D(int classID, const char* scriptClass)
+{
+    Object* object = Object::Produce(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    MonoObject* handle = BindManagedWrapper(NewScriptingObject(GetEngineScriptingClass(scriptClass, false)), object);
+    return Bound2D{object, handle, mono_gchandle_new(handle, 0)};
+}
+
+// One bad call: the handle it is given and the call.
+struct BadHandleCall2D
+{
+    const char* name;
+    int classID;
+    const char* scriptClass;
+    bool destroyFirst;
+    void (*call)(MonoObject*);
+};
+
+const BadHandleCall2D kBadHandleCalls2D[] = {
+    {"a destroyed collider to Collider2D.isTrigger", 61, "BoxCollider2D", true,
+     [](MonoObject* h) { ICall_VorelEngine_Collider2D_set_isTrigger(h, 1); }},
+    {"a HingeJoint2D to SliderJoint2D.angle", 233, "HingeJoint2D", false,
+     [](MonoObject* h) { ICall_VorelEngine_SliderJoint2D_set_angle(h, 45); }},
+    {"a HingeJoint2D to SliderJoint2D.GetMotorForce", 233, "HingeJoint2D", false,
+     [](MonoObject* h) { ICall_VorelEngine_SliderJoint2D_INTERNAL_CALL_GetMotorForce(h, 0.02f); }},
+    {"a CircleCollider2D to BoxCollider2D.size", 58, "CircleCollider2D", false,
+     [](MonoObject* h) {
+         Vector2f size(3, 3);
+         ICall_VorelEngine_BoxCollider2D_INTERNAL_set_size(h, &size);
+     }},
+    {"a SliderJoint2D to HingeJoint2D.useMotor", 234, "SliderJoint2D", false,
+     [](MonoObject* h) { ICall_VorelEngine_HingeJoint2D_set_useMotor(h, 1); }},
+    {"a BoxCollider2D to PhysicsMaterial2D.friction", 61, "BoxCollider2D", false,
+     [](MonoObject* h) { ICall_VorelEngine_PhysicsMaterial2D_set_friction(h, 0.9f); }},
+    {"null to SliderJoint2D.angle", 0, nullptr, false, [](MonoObject* h) { ICall_VorelEngine_SliderJoint2D_set_angle(h, 1); }},
+};
+
+class BadHandleCalls2D : public ::testing::TestWithParam<BadHandleCall2D>
+{
+};
+}
+
+TEST_P(BadHandleCalls2D, RaiseAnEmptyNullReferenceAndChangeNothing)
+{
+    const BadHandleCall2D c = GetParam();
+    Bound2D bound{nullptr, nullptr, 0};
+    if (c.scriptClass)
+    {
+        bound = Bind2D(c.classID, c.scriptClass);
+        if (c.destroyFirst)
+            DeleteObjectLocked(bound.object);
+    }
+    Object* object = c.destroyFirst ? nullptr : bound.object;
+    // The object's stored state before the call, compared after it.
+    const std::vector<uint8_t> state = object ? StoredState(*object) : std::vector<uint8_t>();
+    MonoObject* handle = bound.pin ? mono_gchandle_get_target(bound.pin) : nullptr;
+    EXPECT_TRUE(RaisesEmptyNullReference([&] { c.call(handle); })) << c.name;
+    if (object)
+    {
+        EXPECT_EQ(StoredState(*object), state) << c.name << ": nothing changed";
+        DeleteObjectLocked(object);
+    }
+    if (bound.pin)
+        mono_gchandle_free(bound.pin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls2D, BadHandleCalls2D, ::testing::ValuesIn(kBadHandleCalls2D),
+                         [](const ::testing::TestParamInfo<BadHandleCall2D>& info) { return "Case" + std::to_string(info.index); });
+
+// The right handle reaches the object: the same calls change it.
+TEST(BadHandleCalls2D, TheOwnClassesHandlesReachTheirObjects)
+{
+    Bound2D slider = Bind2D(234, "SliderJoint2D");
+    Bound2D box = Bind2D(61, "BoxCollider2D");
+    ICall_VorelEngine_SliderJoint2D_set_angle(slider.handle, 45);
+    EXPECT_EQ(ICall_VorelEngine_SliderJoint2D_get_angle(slider.handle), 45.0f);
+    Vector2f size(3, 2), read;
+    ICall_VorelEngine_BoxCollider2D_INTERNAL_set_size(box.handle, &size);
+    ICall_VorelEngine_BoxCollider2D_INTERNAL_get_size(box.handle, &read);
+    EXPECT_EQ(read, size);
+    ICall_VorelEngine_Collider2D_set_isTrigger(box.handle, 2);
+    EXPECT_TRUE(ICall_VorelEngine_Collider2D_get_isTrigger(box.handle)) << "a bool arriving as 2 reads true";
+    for (Bound2D* b : {&slider, &box})
+    {
+        mono_gchandle_free(b->pin);
+        DeleteObjectLocked(b->object);
+    }
+}
+
+namespace
+{
+// A joint class and the converters that take its handle, as bits: Joint2D, AnchoredJoint2D,
+// SpringJoint2D, DistanceJoint2D, HingeJoint2D, SliderJoint2D, WheelJoint2D, PhysicsMaterial2D.
+struct JointConverterCase
+{
+    int classID;
+    const char* scriptClass;
+    unsigned accepted;
+};
+
+class JointConverters2D : public ::testing::TestWithParam<JointConverterCase>
+{
+};
+}
+
+TEST_P(JointConverters2D, EachJointConverterTakesItsClassAndItsSubclasses)
+{
+    const JointConverterCase c = GetParam();
+    Bound2D bound = Bind2D(c.classID, c.scriptClass);
+    ExpectConverts<Joint2D>(bound.handle, bound.object, c.accepted & 1, "Joint2D");
+    ExpectConverts<AnchoredJoint2D>(bound.handle, bound.object, c.accepted & 2, "AnchoredJoint2D");
+    ExpectConverts<SpringJoint2D>(bound.handle, bound.object, c.accepted & 4, "SpringJoint2D");
+    ExpectConverts<DistanceJoint2D>(bound.handle, bound.object, c.accepted & 8, "DistanceJoint2D");
+    ExpectConverts<HingeJoint2D>(bound.handle, bound.object, c.accepted & 16, "HingeJoint2D");
+    ExpectConverts<SliderJoint2D>(bound.handle, bound.object, c.accepted & 32, "SliderJoint2D");
+    ExpectConverts<WheelJoint2D>(bound.handle, bound.object, c.accepted & 64, "WheelJoint2D");
+    ExpectConverts<PhysicsMaterial2D>(bound.handle, bound.object, c.accepted & 128, "PhysicsMaterial2D");
+    DeleteObjectLocked(bound.object);
+    MonoObject* dead = mono_gchandle_get_target(bound.pin);
+    ExpectConverts<Joint2D>(dead, nullptr, false, "destroyed Joint2D");
+    ExpectConverts<PhysicsMaterial2D>(dead, nullptr, false, "destroyed PhysicsMaterial2D");
+    mono_gchandle_free(bound.pin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Joints2D, JointConverters2D,
+                         ::testing::Values(JointConverterCase{231, "SpringJoint2D", 1 | 2 | 4}, JointConverterCase{232, "DistanceJoint2D", 1 | 2 | 8},
+                                           JointConverterCase{233, "HingeJoint2D", 1 | 2 | 16}, JointConverterCase{234, "SliderJoint2D", 1 | 2 | 32},
+                                           JointConverterCase{235, "WheelJoint2D", 1 | 2 | 64},
+                                           JointConverterCase{62, "PhysicsMaterial2D", 128}, JointConverterCase{61, "BoxCollider2D", 0}),
+                         [](const ::testing::TestParamInfo<JointConverterCase>& info) { return "Class" + std::to_string(info.param.classID); });

@@ -1136,6 +1136,58 @@ TEST(ScriptingInternalCalls, TheAudioCallsHaveTheirCountPerClass)
     EXPECT_EQ(total, 192);
 }
 
+// The 2D physics calls per class: 200 in all, the ledger's complete 2D groups.
+TEST(ScriptingInternalCalls, The2DPhysicsCallsHaveTheirCountPerClass)
+{
+    const std::pair<std::string, int> k2DGroups[] = {
+        {"Physics2D", 56},        {"Rigidbody2D", 49},      {"Collider2D", 8},     {"CircleCollider2D", 4},
+        {"BoxCollider2D", 4},     {"EdgeCollider2D", 5},    {"PolygonCollider2D", 8}, {"Joint2D", 4},
+        {"AnchoredJoint2D", 4},   {"SpringJoint2D", 8},     {"DistanceJoint2D", 6}, {"HingeJoint2D", 15},
+        {"SliderJoint2D", 15},    {"WheelJoint2D", 9},      {"PhysicsMaterial2D", 5}};
+    std::map<std::string, int> counted;
+    for (const ManifestLine& line : ReadManifestLines())
+    {
+        const std::string owner = line.fullName.substr(0, line.fullName.find("::"));
+        for (const auto& group : k2DGroups)
+            if (owner == "VorelEngine." + group.first)
+                ++counted[group.first];
+    }
+    int total = 0, colliders = 0, joints = 0;
+    for (const auto& group : k2DGroups)
+    {
+        EXPECT_EQ(counted[group.first], group.second) << group.first;
+        total += counted[group.first];
+        colliders += group.first.find("Collider2D") != std::string::npos ? counted[group.first] : 0;
+        joints += group.first.find("Joint2D") != std::string::npos ? counted[group.first] : 0;
+    }
+    EXPECT_EQ(colliders, 29);
+    EXPECT_EQ(joints, 61);
+    EXPECT_EQ(total, 200);
+}
+
+// The 2D records: ContactPoint2D holds two handles after its vectors, the joint records are
+// plain floats.
+TEST(SharedRecordCatalogue, The2DRecordsHaveTheirSizesAndOffsets)
+{
+    const struct
+    {
+        const char* name;
+        size_t size;
+    } kRecords[] = {{"ContactPoint2D", 32}, {"JointMotor2D", 8}, {"JointAngleLimits2D", 8},
+                    {"JointTranslationLimits2D", 8}, {"JointSuspension2D", 12}};
+    for (const auto& record : kRecords)
+    {
+        MonoClass* klass = s_Manager->FindClassInAssemblies("VorelEngine", record.name);
+        ASSERT_NE(klass, nullptr) << record.name;
+        uint32_t alignment = 0;
+        EXPECT_EQ(size_t(mono_class_value_size(klass, &alignment)), record.size) << record.name;
+    }
+    MonoClass* contact = s_Manager->FindClassInAssemblies("VorelEngine", "ContactPoint2D");
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(mono_field_get_offset(mono_class_get_field_from_name(contact, "m_Collider")) - sizeof(MonoObject), 16u);
+    EXPECT_EQ(mono_field_get_offset(mono_class_get_field_from_name(contact, "m_OtherCollider")) - sizeof(MonoObject), 24u);
+}
+
 // The script math records have the sizes of the engine's records.
 TEST(SharedRecordCatalogue, TheMathRecordsHaveTheNativeSizes)
 {
