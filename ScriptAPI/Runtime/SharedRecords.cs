@@ -59,3 +59,6 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.MeshInstance), "ScriptingMeshInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.MeshSubsetCombineUtility.SubMeshInstance), "ScriptingSubMeshInstance")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.TreeInstance), "ScriptingTreeInstance")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkPlayer), "ScriptingNetworkPlayer")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkViewID), "ScriptingNetworkViewID")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkMessageInfo), "ScriptingNetworkMessageInfo")]
