@@ -231,13 +231,15 @@ MonoString* ICall_VorelEngine_Ping_get_ip(MonoObject* self)
 void ICall_VorelEngine_NetworkView_Internal_RPC(MonoObject* view, MonoString* name, int32_t mode, MonoArray* args)
 {
     NetworkView& self = ViewSelf(view);
-    NetworkViewSendScriptRPC(self, Text(name).c_str(), mode, args);
+    const ICallString text(name);
+    NetworkViewSendScriptRPC(self, text.c_str(), mode, args);
 }
 
 void ICall_VorelEngine_NetworkView_Internal_RPC_Target(MonoObject* view, MonoString* name, ScriptingNetworkPlayer target, MonoArray* args)
 {
     NetworkView& self = ViewSelf(view);
-    NetworkViewSendScriptRPCToPlayer(self, Text(name).c_str(), target.index, args);
+    const ICallString text(name);
+    NetworkViewSendScriptRPCToPlayer(self, text.c_str(), target.index, args);
 }
 
 MonoObject* ICall_VorelEngine_NetworkView_get_observed(MonoObject* self)

@@ -40,6 +40,7 @@
 
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,36 @@ std::vector<DeclaredParameter> DeclaredParameters(ScriptingMethod& method)
     return result;
 }
 
+// What the RPC paths need of a script method, read from the runtime once per method and assembly
+// load (the attribute query and the signature walk are far dearer than the call itself).
+struct RPCMethodInfo
+{
+    bool marked = false;
+    std::vector<DeclaredParameter> parameters;
+};
+
+const RPCMethodInfo& GetRPCMethodInfo(ScriptingMethod& method)
+{
+    static std::unordered_map<MonoMethod*, RPCMethodInfo> cache;
+    static unsigned generation = ~0u;
+    if (generation != g_PointerWrapperLayoutGeneration)
+    {
+        cache.clear();
+        generation = g_PointerWrapperLayoutGeneration;
+    }
+    auto found = cache.find(method.method);
+    if (found != cache.end())
+        return found->second;
+    RPCMethodInfo info;
+    MonoClass* rpc = GetCommonScriptingClass(kCommonRPCEntry);
+    MonoCustomAttrInfo* attributes = rpc ? mono_custom_attrs_from_method(method.method) : nullptr;
+    info.marked = attributes && mono_custom_attrs_has_attr(attributes, rpc);
+    if (attributes)
+        mono_custom_attrs_free(attributes);
+    info.parameters = DeclaredParameters(method);
+    return cache.emplace(method.method, std::move(info)).first->second;
+}
+
 std::string TypeName(MonoType* type)
 {
     char* name = mono_type_get_name(type);
@@ -190,7 +221,8 @@ void ErrorAgainst(const Object& object, const std::string& text) { VOREL_ERROR_O
 // an error (logged against the view).
 int FindRPCMethod(Behaviour* behaviour, const char* name, NetworkView& view, ScriptingMethod** found)
 {
-    MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(behaviour);
+    // The walks pass only components of the script class.
+    MonoBehaviour* script = static_cast<MonoBehaviour*>(behaviour);
     if (!script)
     {
         ErrorAgainst(view, "RPC call failed because the observed object is not a script.");
@@ -200,12 +232,7 @@ int FindRPCMethod(Behaviour* behaviour, const char* name, NetworkView& view, Scr
     ScriptingMethod* method = cache ? cache->FindMethodByName(name) : nullptr;
     if (method)
     {
-        MonoClass* rpc = GetCommonScriptingClass(kCommonRPCEntry);
-        MonoCustomAttrInfo* attributes = rpc ? mono_custom_attrs_from_method(method->method) : nullptr;
-        const bool marked = attributes && mono_custom_attrs_has_attr(attributes, rpc);
-        if (attributes)
-            mono_custom_attrs_free(attributes);
-        if (!marked)
+        if (!GetRPCMethodInfo(*method).marked)
         {
             ErrorAgainst(view, FormatString("RPC call failed because the function '%s' in '%s' does not have the RPC "
                                             "attribute. You need to add the RPC attribute in front of the function "
@@ -308,15 +335,15 @@ void WriteArgument(const DeclaredParameter& parameter, MonoObject* argument, Bit
 // Checks the arguments against one script's declaration and, with write set, appends them.
 bool PackRPCArguments(NetworkView& view, ScriptingMethod& method, BitStream& stream, MonoArray* arguments, bool write)
 {
-    const std::vector<DeclaredParameter> declared = DeclaredParameters(method);
+    const std::vector<DeclaredParameter>& declared = GetRPCMethodInfo(method).parameters;
     const int n = arguments ? int(mono_array_length(arguments)) : 0;
     const int p = int(declared.size());
-    const std::string name = MethodName(method);
+    const char* name = mono_method_get_name(method.method);
     if (n != p && n + 1 != p)
     {
         ErrorAgainst(view, FormatString("Sending RPC '%s' failed because the number of supplied parameters doesn't match "
                                         "the rpc declaration. Expected %d but got %d parameters.",
-                                        name.c_str(), p, n));
+                                        name, p, n));
         return false;
     }
     for (int i = 0; i < p; ++i)
@@ -328,13 +355,13 @@ bool PackRPCArguments(NetworkView& view, ScriptingMethod& method, BitStream& str
                 return true;
             ErrorAgainst(view, FormatString("Sending RPC '%s' failed because the number of supplied parameters doesn't "
                                             "match the RPC declaration. Expected %d but got %d parameters.",
-                                            name.c_str(), p, n));
+                                            name, p, n));
             return false;
         }
         MonoObject* argument = mono_array_get(arguments, MonoObject*, i);
         if (!argument)
         {
-            ErrorAgainst(view, FormatString("Sending RPC failed because '%s' parameter %d was null", name.c_str(), i));
+            ErrorAgainst(view, FormatString("Sending RPC failed because '%s' parameter %d was null", name, i));
             return false;
         }
         MonoClass* argumentClass = mono_object_get_class(argument);
@@ -346,14 +373,14 @@ bool PackRPCArguments(NetworkView& view, ScriptingMethod& method, BitStream& str
         {
             ErrorAgainst(view, FormatString("Sending RPC failed because '%s' parameter %d didn't match the RPC declaration. "
                                             "Expected '%s' but got '%s'",
-                                            name.c_str(), i, TypeName(parameter.type).c_str(), TypeName(argumentType).c_str()));
+                                            name, i, TypeName(parameter.type).c_str(), TypeName(argumentType).c_str()));
             return false;
         }
         const bool supported = parameter.kind == kArgArray ? parameter.elementSize > 0
                                                            : parameter.kind != kArgUnsupported && parameter.kind != kArgMessageInfo;
         if (!supported)
         {
-            ErrorAgainst(view, FormatString("Sending RPC failed because '%s' parameter %d (%s) is not supported.", name.c_str(),
+            ErrorAgainst(view, FormatString("Sending RPC failed because '%s' parameter %d (%s) is not supported.", name,
                                             i, TypeName(parameter.type).c_str()));
             return false;
         }
@@ -373,7 +400,7 @@ struct alignas(16) ArgumentSlot
 bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitStream& stream, const SystemAddress& sender,
                         const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view)
 {
-    const std::vector<DeclaredParameter> declared = DeclaredParameters(method);
+    const std::vector<DeclaredParameter>& declared = GetRPCMethodInfo(method).parameters;
     std::vector<ArgumentSlot> slots(declared.size());
     std::vector<void*> pointers(declared.size(), nullptr);
     DeltaStatePacker packer(stream, true);

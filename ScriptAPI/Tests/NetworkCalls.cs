@@ -1,4 +1,5 @@
 using System.Runtime.CompilerServices;
+using VorelEngine;
 
 namespace VorelTests
 {
@@ -8,5 +9,14 @@ namespace VorelTests
         // The ping records the script API made and has not released yet.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LivePingRecords();
+
+        // Invokes the call on the view's game object as if it had arrived with these argument
+        // bytes; answers the bridge's result.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool InvokeArriving(NetworkView view, string name, byte[] arguments);
+
+        // Packs the view ID, mode 1 and the position natively and sends the call "Move", count times.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SendNativeMove(NetworkView view, ref Vector3 position, int count);
     }
 }

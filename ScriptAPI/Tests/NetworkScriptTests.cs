@@ -22,6 +22,8 @@ namespace VorelTests
         [RPC] void TakeString(string value) { Rows.Add("TakeString"); LastValues = new object[] {value}; }
         [RPC] void Throws(int value) { Rows.Add("Throws"); throw new InvalidOperationException("thrown by the RPC"); }
         void NotMarked(int value) { Rows.Add("NotMarked"); }
+        [RPC] void TakeInts(int[] values) { Rows.Add("TakeInts " + string.Join(",", Array.ConvertAll(values, v => v.ToString()))); }
+        [RPC] void TakeVectors(Vector3[] values) { Rows.Add("TakeVectors " + values.Length); }
 
         [RPC]
         void Values(bool b, int i, float f, string s, NetworkPlayer p, NetworkViewID id, Vector3 v, Quaternion q)
@@ -163,6 +165,32 @@ namespace VorelTests
             CollectionAssert.IsEmpty(RpcReceiver.Rows);
             Assert.AreEqual(1, Logged(message), message);
             Assert.AreEqual(m_View.GetInstanceID(), LifecycleCalls.CapturedLogContext(message));
+        }
+
+        // Argument bytes as a hostile peer may send them: each is refused with the mismatch message,
+        // nothing is invoked and nothing is read past the payload.
+        [TestCase("TakeInts", new byte[] {0xFF, 0xFF, 0xFF, 0xFF})]                              // count -1
+        [TestCase("TakeInts", new byte[] {0x7F, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4})]                  // count 2^31 - 1
+        [TestCase("TakeVectors", new byte[] {0x15, 0x55, 0x55, 0x56, 1, 2, 3, 4, 5, 6, 7, 8})]   // count x 12 wraps to 8 in 32 bits
+        [TestCase("TakeInts", new byte[] {0, 0, 0, 3, 1, 0, 0, 0, 2, 0, 0, 0})]                  // 3 elements, 2 present
+        [TestCase("TakeInts", new byte[] {0, 0})]                                                // no whole count
+        [TestCase("TakeString", new byte[] {0xFF, 0xFF, 0x41})]                                  // a length beyond the bytes
+        [TestCase("TakeInt", new byte[] {1, 2})]                                                 // a short int
+        public void AnArrivingCallThatCannotBeReadIsRefused(string name, byte[] payload)
+        {
+            Assert.IsFalse(NetworkCalls.InvokeArriving(m_View, name, payload));
+            CollectionAssert.IsEmpty(RpcReceiver.Rows);
+            Assert.AreEqual(1, Logged("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '" +
+                                      name + "' of 'RpcReceiver'."));
+        }
+
+        [Test]
+        public void AnArrivingArrayIsReadInHostOrder()
+        {
+            Assert.IsTrue(NetworkCalls.InvokeArriving(m_View, "TakeInts", new byte[] {0, 0, 0, 2, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+            CollectionAssert.AreEqual(new[] {"TakeInts 1,-1"}, RpcReceiver.Rows);
+            Assert.IsTrue(NetworkCalls.InvokeArriving(m_View, "TakeInts", new byte[] {0, 0, 0, 0}));
+            CollectionAssert.AreEqual(new[] {"TakeInts 1,-1", "TakeInts "}, RpcReceiver.Rows);
         }
 
         [Test]
