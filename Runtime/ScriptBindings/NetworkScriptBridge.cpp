@@ -173,14 +173,24 @@ const RPCMethodInfo& GetRPCMethodInfo(ScriptingMethod& method)
 {
     static std::unordered_map<MonoMethod*, RPCMethodInfo> cache;
     static unsigned generation = ~0u;
+    // The last method asked for (a send asks twice); map nodes stay where they are.
+    static MonoMethod* lastMethod = nullptr;
+    static const RPCMethodInfo* lastInfo = nullptr;
     if (generation != g_PointerWrapperLayoutGeneration)
     {
         cache.clear();
+        lastMethod = nullptr;
         generation = g_PointerWrapperLayoutGeneration;
     }
+    if (method.method == lastMethod)
+        return *lastInfo;
     auto found = cache.find(method.method);
     if (found != cache.end())
+    {
+        lastMethod = method.method;
+        lastInfo = &found->second;
         return found->second;
+    }
     RPCMethodInfo info;
     MonoClass* rpc = GetCommonScriptingClass(kCommonRPCEntry);
     MonoCustomAttrInfo* attributes = rpc ? mono_custom_attrs_from_method(method.method) : nullptr;
@@ -188,7 +198,10 @@ const RPCMethodInfo& GetRPCMethodInfo(ScriptingMethod& method)
     if (attributes)
         mono_custom_attrs_free(attributes);
     info.parameters = DeclaredParameters(method);
-    return cache.emplace(method.method, std::move(info)).first->second;
+    const RPCMethodInfo& stored = cache.emplace(method.method, std::move(info)).first->second;
+    lastMethod = method.method;
+    lastInfo = &stored;
+    return stored;
 }
 
 std::string TypeName(MonoType* type)

@@ -18,5 +18,16 @@ namespace VorelTests
         // Packs the view ID, mode 1 and the position natively and sends the call "Move", count times.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int SendNativeMove(NetworkView view, ref Vector3 position, int count);
+
+        // The state the script's OnSerializeNetworkView writes (plain packer), and its reading back
+        // (answers the packer's ok flag).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern byte[] WriteScriptState(MonoBehaviour script);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool ReadScriptState(MonoBehaviour script, byte[] state);
+
+        // "OnNetworkInstantiate" on the hierarchy's scripts, the time stamp in milliseconds.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SendOnNetworkInstantiate(GameObject root, long timestamp);
     }
 }

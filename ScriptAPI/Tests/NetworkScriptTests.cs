@@ -64,6 +64,7 @@ namespace VorelTests
         public int boolAsInt = 5;
         public BitStream Kept;
         public bool ThrowAfterInt;
+        public bool RawBool;
 
         void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
         {
@@ -77,6 +78,22 @@ namespace VorelTests
             stream.Serialize(ref q);
             stream.Serialize(ref c);
             stream.Serialize(ref s);
+            if (RawBool)
+            {
+                object[] value = {boolAsInt};
+                typeof(BitStream).GetMethod("Serializeb", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance)
+                    .Invoke(stream, value);
+                boolAsInt = (int)value[0];
+            }
+        }
+    }
+
+    public class InstantiateListener : MonoBehaviour
+    {
+        public static readonly List<string> Rows = new List<string>();
+        void OnNetworkInstantiate(NetworkMessageInfo info)
+        {
+            Rows.Add(gameObject.name + " " + info.timestamp + " " + info.sender.index + " " + (info.networkView == null));
         }
     }
 
@@ -342,6 +359,73 @@ namespace VorelTests
             Assert.AreEqual(before, NetworkCalls.LivePingRecords());
             LifecycleCalls.DrainDeferredReleases();
             Assert.AreEqual(before, NetworkCalls.LivePingRecords());
+        }
+
+        [Test]
+        public void ScriptStateIsWrittenAndReadThroughTheStream()
+        {
+            StateScript writer = m_Object.AddComponent<StateScript>();
+            writer.boolAsInt = 5;
+            byte[] state = NetworkCalls.WriteScriptState(writer);
+            Assert.Greater(state.Length, 0);
+            // The stream is unbound after the call.
+            NullReferenceException thrown = Assert.Throws<NullReferenceException>(() => writer.Kept.Serialize(ref writer.i));
+            Assert.AreEqual("CHECK_PTR", thrown.Message);
+
+            GameObject other = new GameObject("Reader");
+            try
+            {
+                StateScript reader = other.AddComponent<StateScript>();
+                reader.i = 0; reader.f = 0; reader.b = false; reader.v = Vector3.zero; reader.q = new Quaternion(1, 0, 0, 0);
+                reader.c = 'a'; reader.s = 0;
+                Assert.IsTrue(NetworkCalls.ReadScriptState(reader, state));
+                Assert.AreEqual(new object[] {7, 1.5f, true, new Vector3(1, 2, 3), new Quaternion(0, 0, 0, 1), 'x', (short)-3},
+                                new object[] {reader.i, reader.f, reader.b, reader.v, reader.q, reader.c, reader.s});
+
+                // A state shorter than the script reads: the ok flag clears, the values past it stay.
+                reader.i = 0; reader.s = 99;
+                byte[] shortState = new byte[4];
+                Array.Copy(state, shortState, 4);
+                Assert.IsFalse(NetworkCalls.ReadScriptState(reader, shortState));
+                Assert.AreEqual(7, reader.i);
+                Assert.AreEqual(99, reader.s);
+            }
+            finally
+            {
+                VorelEngine.Object.DestroyImmediate(other);
+            }
+        }
+
+        [Test]
+        public void SerializebStoresOneForAnyNonZeroIntAlsoWhenWriting()
+        {
+            StateScript writer = m_Object.AddComponent<StateScript>();
+            writer.RawBool = true;
+            writer.boolAsInt = 5;
+            NetworkCalls.WriteScriptState(writer);
+            Assert.AreEqual(1, writer.boolAsInt);
+        }
+
+        [Test]
+        public void AnExceptionWhileSerializingIsLoggedAndKeepsWhatWasWritten()
+        {
+            StateScript writer = m_Object.AddComponent<StateScript>();
+            writer.ThrowAfterInt = true;
+            byte[] state = NetworkCalls.WriteScriptState(writer);
+            Assert.AreEqual(new byte[] {0, 0, 0, 7}, state);
+            Assert.AreEqual(1, Logged("thrown while serializing"));
+        }
+
+        [Test]
+        public void OnNetworkInstantiateRunsOnEveryScriptOfTheHierarchy()
+        {
+            InstantiateListener.Rows.Clear();
+            GameObject child = new GameObject("Child");
+            child.transform.parent = m_Object.transform;
+            m_Object.AddComponent<InstantiateListener>();
+            child.AddComponent<InstantiateListener>();
+            NetworkCalls.SendOnNetworkInstantiate(m_Object, 2500);
+            CollectionAssert.AreEqual(new[] {"Rpc target 2.5 -1 True", "Child 2.5 -1 True"}, InstantiateListener.Rows);
         }
 
         [Test]

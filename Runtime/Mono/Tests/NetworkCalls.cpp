@@ -7,6 +7,8 @@
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
+#include <mono/metadata/appdomain.h>
 #include "Runtime/ScriptBindings/NetworkScriptBridge.h"
 
 #include "ICallPrototypes.gen.h"
@@ -57,4 +59,48 @@ int32_t ICall_VorelTests_NetworkCalls_SendNativeMove(MonoObject* view, Vector3f*
         manager->SendRemoteCall("Move", kRPCOthers, stream, target->GetViewID(), target->GetGroup());
     }
     return count;
+}
+
+// The state the script's "OnSerializeNetworkView" writes through a plain packer, as bytes.
+MonoArray* ICall_VorelTests_NetworkCalls_WriteScriptState(MonoObject* script)
+{
+    Behaviour* behaviour = ScriptingObjectTo<Behaviour>(script);
+    NetworkScriptBridge* bridge = GetNetworkScriptBridge();
+    NetworkKit::BitStream stream;
+    if (behaviour && bridge)
+    {
+        DeltaStatePacker packer(stream, false);
+        bridge->SerializeScriptState(*behaviour, packer, NetworkMessageInfo());
+    }
+    MonoArray* bytes = mono_array_new(mono_domain_get(), mono_get_byte_class(), stream.GetNumberOfBytesUsed());
+    if (stream.GetNumberOfBytesUsed())
+        std::memcpy(mono_array_addr_with_size(bytes, 1, 0), stream.GetData(), stream.GetNumberOfBytesUsed());
+    return bytes;
+}
+
+// Reads the state bytes into the script through a plain packer; answers the packer's ok flag.
+MonoBoolean ICall_VorelTests_NetworkCalls_ReadScriptState(MonoObject* script, MonoArray* state)
+{
+    Behaviour* behaviour = ScriptingObjectTo<Behaviour>(script);
+    NetworkScriptBridge* bridge = GetNetworkScriptBridge();
+    if (!behaviour || !bridge)
+        return false;
+    const unsigned length = state ? unsigned(mono_array_length(state)) : 0u;
+    std::vector<unsigned char> bytes(length);
+    if (length)
+        std::memcpy(bytes.data(), mono_array_addr_with_size(state, 1, 0), length);
+    NetworkKit::BitStream stream(bytes.data(), length, false);
+    DeltaStatePacker packer(stream, true);
+    bridge->SerializeScriptState(*behaviour, packer, NetworkMessageInfo());
+    return packer.IsOk();
+}
+
+// Runs "OnNetworkInstantiate" on the scripts of the game object's hierarchy with the time stamp
+// (milliseconds) and an unknown sender.
+void ICall_VorelTests_NetworkCalls_SendOnNetworkInstantiate(MonoObject* gameObject, int64_t timestamp)
+{
+    GameObject* root = ScriptingObjectTo<GameObject>(gameObject);
+    NetworkScriptBridge* bridge = GetNetworkScriptBridge();
+    if (root && bridge && root->GetTransformPtr())
+        bridge->SendOnNetworkInstantiate(*root->GetTransformPtr(), NetworkKit::UNASSIGNED_SYSTEM_ADDRESS, uint64_t(timestamp));
 }
