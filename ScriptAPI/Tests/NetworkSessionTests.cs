@@ -22,6 +22,8 @@ namespace VorelTests
 
         [RPC] void Buffered(int value, NetworkMessageInfo info) { Rows.Add("Buffered " + value + " from " + info.sender.index); }
         [RPC] void FromClient(int value, NetworkMessageInfo info) { Rows.Add("FromClient " + value + " from " + info.sender.index); }
+        [RPC] void Removed(int value) { Rows.Add("Removed " + value); }
+        [RPC] void Targeted(int value, NetworkMessageInfo info) { Rows.Add("Targeted " + value + " from " + info.sender.index); }
         [RPC] void Answer(string text, Vector3[] points) { Rows.Add("Answer " + text + " " + points.Length + " " + points[1].y); }
     }
 
@@ -99,8 +101,13 @@ namespace VorelTests
             NetworkView view = Session.MakeView("Session", 1);
             SessionState state = view.GetComponent<SessionState>();
             Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(8, port, false));
+            NetworkView second = Session.MakeView("Second", 2);
             Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("OnPlayerConnected 1"), 20), string.Join("|", SessionScript.Rows.ToArray()));
             view.RPC("Buffered", RPCMode.AllBuffered, 77);
+            // Buffered, then removed from the buffer: a player joining later does not get it.
+            second.RPC("Removed", RPCMode.OthersBuffered, 88);
+            Network.RemoveRPCs(second.viewID);
+            view.RPC("Targeted", Network.connections[0], 6);
             state.number = -5;
             state.real = 2.5f;
             state.flag = true;
@@ -111,7 +118,9 @@ namespace VorelTests
             state.small = -1234;
             Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Exists(r => r.StartsWith("FromClient")), 20));
             view.RPC("Answer", RPCMode.Others, "done", new Vector3[] {Vector3.zero, new Vector3(0, 4, 0)});
-            Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("OnPlayerDisconnected 1"), 20));
+            Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("OnPlayerConnected 2"), 30));
+            Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("OnPlayerDisconnected 1") &&
+                                                 SessionScript.Rows.Contains("OnPlayerDisconnected 2"), 30));
             CollectionAssert.Contains(SessionScript.Rows, "OnServerInitialized 0");
             CollectionAssert.Contains(SessionScript.Rows, "Buffered 77 from -1");
             CollectionAssert.Contains(SessionScript.Rows, "FromClient 5 from 1");
@@ -119,25 +128,51 @@ namespace VorelTests
         }
     }
 
+    // A client that joins after the server's buffered calls, run in its own process.
+    [TestFixture, Explicit]
+    public class NetworkLateClientRole
+    {
+        [Test]
+        public void Join()
+        {
+            int port = int.Parse(Environment.GetEnvironmentVariable(Session.PortVariable));
+            SessionScript.Rows.Clear();
+            Session.MakeView("Session", 1);
+            Session.MakeView("Second", 2);
+            Assert.AreEqual(NetworkConnectionError.NoError, Network.Connect("127.0.0.1", port));
+            Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("Buffered 77 from 0"), 20), string.Join("|", SessionScript.Rows.ToArray()));
+            Session.RunUntil(() => false, 0.5);
+            CollectionAssert.DoesNotContain(SessionScript.Rows, "Removed 88");
+            Assert.IsFalse(SessionScript.Rows.Exists(r => r.StartsWith("Targeted")));
+            Network.Disconnect();
+        }
+    }
+
     [TestFixture]
     public class NetworkSessionTests
     {
+        static Process StartRole(string role, int port, string xml)
+        {
+            ProcessStartInfo start = new ProcessStartInfo("/proc/self/exe",
+                "\"" + typeof(NetworkSessionTests).Assembly.Location + "\" \"" + xml + "\" -run=VorelTests." + role);
+            start.UseShellExecute = false;
+            start.RedirectStandardOutput = true;
+            start.RedirectStandardError = true;
+            start.EnvironmentVariables[Session.PortVariable] = port.ToString();
+            return Process.Start(start);
+        }
+
         [Test]
         public void AClientConnectsCallsAndReceivesStateFromAServerProcess()
         {
             int port = NetworkScriptTests.FreeUdpPort();
             string xml = Path.Combine(Path.GetTempPath(), "vorel-network-" + Guid.NewGuid().ToString("N") + ".xml");
-            ProcessStartInfo start = new ProcessStartInfo("/proc/self/exe",
-                "\"" + typeof(NetworkSessionTests).Assembly.Location + "\" \"" + xml + "\" -run=VorelTests.NetworkServerRole");
-            start.UseShellExecute = false;
-            start.RedirectStandardOutput = true;
-            start.RedirectStandardError = true;
-            start.EnvironmentVariables[Session.PortVariable] = port.ToString();
             SessionScript.Rows.Clear();
             SessionScript.StateReads = 0;
             NetworkView view = Session.MakeView("Session", 1);
             SessionState state = view.GetComponent<SessionState>();
-            using (Process server = Process.Start(start))
+            NetworkView second = Session.MakeView("Second", 2);
+            using (Process server = StartRole("NetworkServerRole", port, xml))
             {
                 System.Threading.Tasks.Task<string> output = server.StandardOutput.ReadToEndAsync();
                 System.Threading.Tasks.Task<string> errors = server.StandardError.ReadToEndAsync();
@@ -158,6 +193,7 @@ namespace VorelTests
                     Assert.AreEqual(NetworkPeerType.Client, Network.peerType);
                     CollectionAssert.AreEqual(new[] {0}, Array.ConvertAll(Network.connections, p => p.index));
                     Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("Buffered 77 from 0"), 20), string.Join("|", SessionScript.Rows.ToArray()));
+                    Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("Targeted 6 from 0"), 20), string.Join("|", SessionScript.Rows.ToArray()));
                     view.RPC("FromClient", RPCMode.Server, 5);
                     Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("Answer done 2 4"), 20), string.Join("|", SessionScript.Rows.ToArray()));
                     Assert.IsTrue(Session.RunUntil(() => state.small == -1234, 20));
@@ -169,11 +205,30 @@ namespace VorelTests
                     Assert.AreEqual(view.viewID, state.id);
                     Assert.AreEqual('Q', state.letter);
                     Assert.Greater(SessionScript.StateReads, 0);
+
+                    // A second client joins later and gets only the buffered call left in the buffer.
+                    string lateXml = Path.Combine(Path.GetTempPath(), "vorel-network-" + Guid.NewGuid().ToString("N") + ".xml");
+                    using (Process late = StartRole("NetworkLateClientRole", port, lateXml))
+                    {
+                        System.Threading.Tasks.Task<string> lateOutput = late.StandardOutput.ReadToEndAsync();
+                        System.Threading.Tasks.Task<string> lateErrors = late.StandardError.ReadToEndAsync();
+                        // This client keeps running frames while the other one joins.
+                        Session.RunUntil(() => late.HasExited, 40);
+                        if (!late.HasExited)
+                            late.Kill();
+                        late.WaitForExit();
+                        if (File.Exists(lateXml))
+                            File.Delete(lateXml);
+                        Assert.AreEqual(0, late.ExitCode, lateOutput.Result + lateErrors.Result);
+                    }
+                    // This client was connected when the call was made: it got it.
+                    CollectionAssert.Contains(SessionScript.Rows, "Removed 88");
                 }
                 finally
                 {
                     Network.Disconnect();
                     VorelEngine.Object.DestroyImmediate(view.gameObject);
+                    VorelEngine.Object.DestroyImmediate(second.gameObject);
                     if (!server.WaitForExit(30000))
                         server.Kill();
                     if (File.Exists(xml))
