@@ -1160,6 +1160,36 @@ TEST(SharedRecordCatalogue, TheMathRecordsHaveTheNativeSizes)
     EXPECT_EQ(sizeof(Matrix4x4f), 64u);
 }
 
+// The networking records: the managed value types have the sizes and field offsets the engine
+// reads (the player at 8 and the view at 12 of the message info).
+TEST(SharedRecordCatalogue, TheNetworkingRecordsHaveTheirLayouts)
+{
+    const struct
+    {
+        const char* name;
+        int size;
+        const char* field;
+        int offset;
+    } kFields[] = {{"NetworkPlayer", 4, "index", 0},
+                   {"NetworkViewID", 12, "m_LevelPrefix", 0},
+                   {"NetworkViewID", 12, "m_ID", 4},
+                   {"NetworkViewID", 12, "m_Type", 8},
+                   {"NetworkMessageInfo", 24, "m_TimeStamp", 0},
+                   {"NetworkMessageInfo", 24, "m_Sender", 8},
+                   {"NetworkMessageInfo", 24, "m_NetworkView", 12}};
+    for (const auto& row : kFields)
+    {
+        MonoClass* klass = s_Manager->FindClassInAssemblies("VorelEngine", row.name);
+        ASSERT_NE(klass, nullptr) << row.name;
+        uint32_t alignment = 0;
+        EXPECT_EQ(mono_class_value_size(klass, &alignment), row.size) << row.name;
+        MonoClassField* field = mono_class_get_field_from_name(klass, row.field);
+        ASSERT_NE(field, nullptr) << row.name << "." << row.field;
+        // Field offsets of a value type count the boxed object's header.
+        EXPECT_EQ(int(mono_field_get_offset(field)) - int(sizeof(MonoObject)), row.offset) << row.name << "." << row.field;
+    }
+}
+
 struct RegistrationModeCase
 {
     const char* name;
