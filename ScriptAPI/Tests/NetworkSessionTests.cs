@@ -141,9 +141,10 @@ namespace VorelTests
             Session.MakeView("Second", 2);
             Assert.AreEqual(NetworkConnectionError.NoError, Network.Connect("127.0.0.1", port));
             Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("Buffered 77 from 0"), 20), string.Join("|", SessionScript.Rows.ToArray()));
-            Session.RunUntil(() => false, 0.5);
+            // The first client's call to this player, passed on by the server (which sends it).
+            Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("Targeted 9 from 0"), 20), string.Join("|", SessionScript.Rows.ToArray()));
             CollectionAssert.DoesNotContain(SessionScript.Rows, "Removed 88");
-            Assert.IsFalse(SessionScript.Rows.Exists(r => r.StartsWith("Targeted")));
+            CollectionAssert.DoesNotContain(SessionScript.Rows, "Targeted 6 from 0");
             Network.Disconnect();
         }
     }
@@ -212,8 +213,20 @@ namespace VorelTests
                     {
                         System.Threading.Tasks.Task<string> lateOutput = late.StandardOutput.ReadToEndAsync();
                         System.Threading.Tasks.Task<string> lateErrors = late.StandardError.ReadToEndAsync();
-                        // This client keeps running frames while the other one joins.
-                        Session.RunUntil(() => late.HasExited, 40);
+                        // This client keeps running frames while the other one joins, and calls it
+                        // (player 2) through the server until it has left.
+                        object target = NetworkPlayer.unassigned;
+                        typeof(NetworkPlayer).GetField("index", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(target, 2);
+                        DateTime next = DateTime.UtcNow;
+                        Session.RunUntil(() =>
+                        {
+                            if (DateTime.UtcNow >= next)
+                            {
+                                view.RPC("Targeted", (NetworkPlayer)target, 9);
+                                next = DateTime.UtcNow.AddSeconds(0.25);
+                            }
+                            return late.HasExited;
+                        }, 40);
                         if (!late.HasExited)
                             late.Kill();
                         late.WaitForExit();
