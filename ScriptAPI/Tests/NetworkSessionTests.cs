@@ -61,6 +61,11 @@ namespace VorelTests
         // A view on a new game object with the scene ID `scene`, observing a SessionState.
         public static NetworkView MakeView(string name, int scene)
         {
+            return MakeView(name, scene, NetworkStateSynchronization.ReliableDeltaCompressed);
+        }
+
+        public static NetworkView MakeView(string name, int scene, NetworkStateSynchronization synchronization)
+        {
             GameObject gameObject = new GameObject(name);
             gameObject.AddComponent<SessionScript>();
             SessionState state = gameObject.AddComponent<SessionState>();
@@ -70,7 +75,7 @@ namespace VorelTests
             typeof(NetworkViewID).GetField("m_Type", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(id, 1);
             view.viewID = (NetworkViewID)id;
             view.observed = state;
-            view.stateSynchronization = NetworkStateSynchronization.ReliableDeltaCompressed;
+            view.stateSynchronization = synchronization;
             return view;
         }
 
@@ -101,7 +106,7 @@ namespace VorelTests
             NetworkView view = Session.MakeView("Session", 1);
             SessionState state = view.GetComponent<SessionState>();
             Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(8, port, false));
-            NetworkView second = Session.MakeView("Second", 2);
+            NetworkView second = Session.MakeView("Second", 2, NetworkStateSynchronization.Unreliable);
             Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("OnPlayerConnected 1"), 20), string.Join("|", SessionScript.Rows.ToArray()));
             view.RPC("Buffered", RPCMode.AllBuffered, 77);
             // Buffered, then removed from the buffer: a player joining later does not get it.
@@ -116,6 +121,10 @@ namespace VorelTests
             state.id = view.viewID;
             state.letter = 'Q';
             state.small = -1234;
+            SessionState unreliable = second.GetComponent<SessionState>();
+            unreliable.number = 31;
+            unreliable.position = new Vector3(-7, 8, 9);
+            unreliable.small = 4321;
             Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Exists(r => r.StartsWith("FromClient")), 20));
             view.RPC("Answer", RPCMode.Others, "done", new Vector3[] {Vector3.zero, new Vector3(0, 4, 0)});
             Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("OnPlayerConnected 2"), 30));
@@ -138,7 +147,7 @@ namespace VorelTests
             int port = int.Parse(Environment.GetEnvironmentVariable(Session.PortVariable));
             SessionScript.Rows.Clear();
             Session.MakeView("Session", 1);
-            Session.MakeView("Second", 2);
+            Session.MakeView("Second", 2, NetworkStateSynchronization.Unreliable);
             Assert.AreEqual(NetworkConnectionError.NoError, Network.Connect("127.0.0.1", port));
             Assert.IsTrue(Session.RunUntil(() => SessionScript.Rows.Contains("Buffered 77 from 0"), 20), string.Join("|", SessionScript.Rows.ToArray()));
             // The first client's call to this player, passed on by the server (which sends it).
@@ -172,7 +181,7 @@ namespace VorelTests
             SessionScript.StateReads = 0;
             NetworkView view = Session.MakeView("Session", 1);
             SessionState state = view.GetComponent<SessionState>();
-            NetworkView second = Session.MakeView("Second", 2);
+            NetworkView second = Session.MakeView("Second", 2, NetworkStateSynchronization.Unreliable);
             using (Process server = StartRole("NetworkServerRole", port, xml))
             {
                 System.Threading.Tasks.Task<string> output = server.StandardOutput.ReadToEndAsync();
@@ -206,6 +215,10 @@ namespace VorelTests
                     Assert.AreEqual(view.viewID, state.id);
                     Assert.AreEqual('Q', state.letter);
                     Assert.Greater(SessionScript.StateReads, 0);
+                    SessionState unreliable = second.GetComponent<SessionState>();
+                    Assert.IsTrue(Session.RunUntil(() => unreliable.small == 4321, 20));
+                    Assert.AreEqual(31, unreliable.number);
+                    Assert.AreEqual(new Vector3(-7, 8, 9), unreliable.position);
 
                     // A second client joins later and gets only the buffered call left in the buffer.
                     string lateXml = Path.Combine(Path.GetTempPath(), "vorel-network-" + Guid.NewGuid().ToString("N") + ".xml");
