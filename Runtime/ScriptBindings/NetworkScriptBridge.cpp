@@ -403,12 +403,14 @@ bool PackRPCArguments(NetworkView& view, ScriptingMethod& method, BitStream& str
     return true;
 }
 
-// One argument slot: the unboxed value of a value-type parameter (at most a quaternion) or the
-// reference of a string or array parameter.
+// One argument slot: the unboxed value of a value-type parameter (the largest is the message
+// info) or the reference of a string or array parameter.
 struct alignas(16) ArgumentSlot
 {
-    unsigned char bytes[16];
+    unsigned char bytes[32];
 };
+static_assert(sizeof(ScriptingNetworkMessageInfo) <= sizeof(ArgumentSlot) && sizeof(Quaternionf) <= sizeof(ArgumentSlot),
+              "every argument value fits its slot");
 
 bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitStream& stream, const SystemAddress& sender,
                         const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view)
