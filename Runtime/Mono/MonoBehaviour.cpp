@@ -436,8 +436,21 @@ void MonoBehaviour::HandleScriptMessage(Object* receiver, int messageIndex, Mess
     case kMessageParamNone: break;
     case kMessageParamInt:
     {
+        // A receiver declaring a 4-byte value type (an enumeration such as NetworkConnectionError,
+        // or NetworkPlayer) gets the number boxed as that type, so the call matches its parameter.
         int32_t value = int32_t(data.data);
-        argument = mono_value_box(domain, mono_get_int32_class(), &value);
+        MonoClass* boxAs = mono_get_int32_class();
+        MonoMethodSignature* signature = mono_method_signature(method->method);
+        void* iterator = nullptr;
+        MonoType* type = signature ? mono_signature_get_params(signature, &iterator) : nullptr;
+        if (type && mono_type_get_type(type) == MONO_TYPE_VALUETYPE)
+        {
+            MonoClass* declared = mono_class_from_mono_type(type);
+            int32_t alignment = 0;
+            if (declared && mono_class_value_size(declared, reinterpret_cast<uint32_t*>(&alignment)) == int32_t(sizeof(value)))
+                boxAs = declared;
+        }
+        argument = mono_value_box(domain, boxAs, &value);
         break;
     }
     case kMessageParamBool:

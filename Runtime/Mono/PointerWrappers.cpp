@@ -87,8 +87,8 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 
 void RegisterEnginePointerWrapperClasses()
 {
-    for (const char* name : {"AnimationCurve", "ComputeBuffer", "Event", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
-                             "LocalNotification", "MaterialPropertyBlock", "RectOffset", "RemoteNotification", "TextGenerator",
+    for (const char* name : {"AnimationCurve", "BitStream", "ComputeBuffer", "Event", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
+                             "LocalNotification", "MaterialPropertyBlock", "Ping", "RectOffset", "RemoteNotification", "TextGenerator",
                              "TouchScreenKeyboard", "WWW"})
         RegisterPointerWrapperClass("VorelEngine", name);
 }

@@ -556,3 +556,32 @@ struct ScriptingSubMeshInstance
     ScriptingMatrix4x4 transform;
 };
 static_assert(sizeof(ScriptingSubMeshInstance) == 80, "four int32 and a matrix");
+
+// VorelEngine.NetworkPlayer: the player ID (4 bytes).
+struct ScriptingNetworkPlayer
+{
+    int32_t index;
+};
+static_assert(sizeof(ScriptingNetworkPlayer) == 4, "one int32");
+
+// VorelEngine.NetworkViewID: the level prefix, the ID and the type, as the native view ID
+// (12 bytes).
+struct ScriptingNetworkViewID
+{
+    uint32_t m_LevelPrefix;
+    uint32_t m_ID;
+    uint32_t m_Type;
+};
+static_assert(sizeof(ScriptingNetworkViewID) == 12, "three 32-bit words");
+
+// VorelEngine.NetworkMessageInfo: the time stamp in seconds, the sender and the view (24 bytes:
+// the double at 0, the player at 8, the view ID at 12).
+struct ScriptingNetworkMessageInfo
+{
+    double m_TimeStamp;
+    ScriptingNetworkPlayer m_Sender;
+    ScriptingNetworkViewID m_NetworkView;
+};
+static_assert(sizeof(ScriptingNetworkMessageInfo) == 24 && offsetof(ScriptingNetworkMessageInfo, m_Sender) == 8 &&
+                  offsetof(ScriptingNetworkMessageInfo, m_NetworkView) == 12,
+              "the message info is 24 bytes");

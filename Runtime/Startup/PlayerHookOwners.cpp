@@ -23,6 +23,7 @@
 #include "Runtime/ScriptBindings/AssetBundleBindings.h"
 #include "Runtime/ScriptBindings/CursorManager.h"
 #include "Runtime/ScriptBindings/GLBindings.h"
+#include "Runtime/ScriptBindings/NetworkScriptBridge.h"
 #include "Runtime/ScriptBindings/ScriptRandom.h"
 #endif
 #include "Runtime/Player/InputEvent.h"
@@ -106,6 +107,9 @@ void RegisterPlayerHookOwners()
     RegisterGLMatrixStackStartupCallback();
     // The player settings hand their default cursor to the cursor state.
     RegisterCursorPlayerHooks();
+    // Network views reach scripts: arriving RPCs, script state, "OnNetworkInstantiate"; every
+    // [RPC] method name becomes an RPC name of the network manager's peer.
+    RegisterNetworkScriptHooks();
     // Every OnGUI call runs inside a GUI pass; the GUI manager dispatches events and repaints.
     RegisterGUIManagerHooks();
     // The render manager culls and draws its cameras; image effects reach their camera.

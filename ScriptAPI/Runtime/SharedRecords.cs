@@ -64,3 +64,6 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointAngleLimits2D), "ScriptingJointAngleLimits2D")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointTranslationLimits2D), "ScriptingJointTranslationLimits2D")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.JointSuspension2D), "ScriptingJointSuspension2D")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkPlayer), "ScriptingNetworkPlayer")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkViewID), "ScriptingNetworkViewID")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkMessageInfo), "ScriptingNetworkMessageInfo")]

@@ -128,6 +128,12 @@ namespace VorelTests
                 AudioBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=network: a script's RPC beside the same call packed natively.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "network")
+            {
+                NetworkBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=physics: the physics queries beside their native references.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "physics")
             {
@@ -198,6 +204,7 @@ namespace VorelTests
             RigidbodyBenchmarks.Run();
             Physics2DBenchmarks.Run();
             AudioBenchmarks.Run();
+            NetworkBenchmarks.Run();
             MouseEventBenchmarks.Run();
             ModuleBenchmarks.Run();
             ParticleBenchmarks.Run();

@@ -720,10 +720,13 @@ TEST(ScriptingManager, CommonClassTable)
     // Required rows the script API defines so far (behaviours, yield instructions, the coroutine and
     // the asynchronous operation included).
     const int present[] = {0, 1, 2, 36, 40, 37, 38, 41, 44, 89, 90, 94, 95, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 51, 68, 69, 70, 71, 72, 73, 74, 76, 77, 78, 79, 98, 108,
-                           114, 115, 116, 117, 118, 119};
+                           114, 115, 116, 117, 118, 119, 57, 58, 59, 60, 61, 62};
     for (int index : present)
         EXPECT_NE(s_Manager->GetCommonEntry(index), nullptr) << index;
-    EXPECT_EQ(s_Manager->GetCommonEntry(57), nullptr);
+    // The networking rows are the script API's RPC, HostData, BitStream, NetworkPlayer,
+    // NetworkViewID and NetworkMessageInfo classes.
+    EXPECT_STREQ(mono_class_get_name(static_cast<MonoClass*>(s_Manager->GetCommonEntry(57))), "RPC");
+    EXPECT_STREQ(mono_class_get_name(static_cast<MonoClass*>(s_Manager->GetCommonEntry(62))), "NetworkMessageInfo");
     MonoClass* floats = static_cast<MonoClass*>(s_Manager->GetCommonEntry(kCommonFloatArray));
     EXPECT_EQ(mono_class_get_element_class(floats), mono_get_single_class());
     EXPECT_EQ(mono_class_get_rank(floats), 1);
@@ -765,7 +768,7 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
     for (auto it = expected.begin(); it != expected.end();)
         it = it->second == 0 ? expected.erase(it) : std::next(it);
     EXPECT_EQ(logged, expected);
-    EXPECT_EQ(resolved, 111);  // the rows the script API so far and the core library define (12: the legacy Particle; 47: ControllerColliderHit; 16: RaycastHit2D; 48, 49: Collision2D, ContactPoint2D; 97: SendMouseEvents.DoSendMouseEvents; 104: ProceduralPropertyDescription; 45, 46: Collision, ContactPoint; 80, 81, 96: the GUI pass and the master event; 82: the window callback; 42, 91, 92: downloads; 75: Application.CallLogCallback; 43, 67: meshes; 11, 19, 20: screen, cameras, render textures; 50, 93: GUI events; 39: CharacterInfo; 64, 111-113: the text generator and its records; 15, 18: RaycastHit, Collider; 83, 86: Terrain, TreeInstance; 88: AnimationEvent)
+    EXPECT_EQ(resolved, 117);  // the rows the script API so far and the core library define (12: the legacy Particle; 47: ControllerColliderHit; 16: RaycastHit2D; 48, 49: Collision2D, ContactPoint2D; 97: SendMouseEvents.DoSendMouseEvents; 104: ProceduralPropertyDescription; 45, 46: Collision, ContactPoint; 80, 81, 96: the GUI pass and the master event; 82: the window callback; 42, 91, 92: downloads; 75: Application.CallLogCallback; 43, 67: meshes; 11, 19, 20: screen, cameras, render textures; 50, 93: GUI events; 39: CharacterInfo; 64, 111-113: the text generator and its records; 15, 18: RaycastHit, Collider; 83, 86: Terrain, TreeInstance; 88: AnimationEvent; 57-62: the networking classes)
     EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
     EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
 }
@@ -1207,6 +1210,36 @@ TEST(SharedRecordCatalogue, TheMathRecordsHaveTheNativeSizes)
     EXPECT_EQ(sizeof(Vector2f), 8u);
     EXPECT_EQ(sizeof(AABB), 24u);
     EXPECT_EQ(sizeof(Matrix4x4f), 64u);
+}
+
+// The networking records: the managed value types have the sizes and field offsets the engine
+// reads (the player at 8 and the view at 12 of the message info).
+TEST(SharedRecordCatalogue, TheNetworkingRecordsHaveTheirLayouts)
+{
+    const struct
+    {
+        const char* name;
+        int size;
+        const char* field;
+        int offset;
+    } kFields[] = {{"NetworkPlayer", 4, "index", 0},
+                   {"NetworkViewID", 12, "m_LevelPrefix", 0},
+                   {"NetworkViewID", 12, "m_ID", 4},
+                   {"NetworkViewID", 12, "m_Type", 8},
+                   {"NetworkMessageInfo", 24, "m_TimeStamp", 0},
+                   {"NetworkMessageInfo", 24, "m_Sender", 8},
+                   {"NetworkMessageInfo", 24, "m_NetworkView", 12}};
+    for (const auto& row : kFields)
+    {
+        MonoClass* klass = s_Manager->FindClassInAssemblies("VorelEngine", row.name);
+        ASSERT_NE(klass, nullptr) << row.name;
+        uint32_t alignment = 0;
+        EXPECT_EQ(mono_class_value_size(klass, &alignment), row.size) << row.name;
+        MonoClassField* field = mono_class_get_field_from_name(klass, row.field);
+        ASSERT_NE(field, nullptr) << row.name << "." << row.field;
+        // Field offsets of a value type count the boxed object's header.
+        EXPECT_EQ(int(mono_field_get_offset(field)) - int(sizeof(MonoObject)), row.offset) << row.name << "." << row.field;
+    }
 }
 
 struct RegistrationModeCase
