@@ -551,13 +551,18 @@ void RegisterImplementations()
 }
 }
 
+void RegisterAnimationClipFieldRenames()
+{
+    RegisterSerializedFieldRename("AnimationClip", "m_UseCompression", "m_Compressed");
+    RegisterSerializedFieldRename("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
+}
+
 void RegisterAnimationClipClasses()
 {
     static bool added = false;
     if (added)
         return;
     added = true;
-    RegisterSerializedFieldRename("AnimationClip", "m_UseCompression", "m_Compressed");
-    RegisterSerializedFieldRename("AnimationClip", "m_MuscleClipInfo", "m_AnimationClipSettings");
+    RegisterAnimationClipFieldRenames();
     AddModuleClassRegistrationHook(&RegisterImplementations);
 }

@@ -394,5 +394,8 @@ private:
 // the source curve's identity and clamp wrap modes, and with addLoopFrame a loop key.
 void ExtractAnimationClipRange(AnimationClip& source, AnimationClip& destination, float start, float stop, bool addLoopFrame);
 
-// Registers Motion and AnimationClip with their stored-field renames (once).
+// Registers Motion and AnimationClip with their stored-field renames (once), for hosts without
+// the animation module (the module registers them with Animation).
 void RegisterAnimationClipClasses();
+// The clip's stored-field renames (repeatable).
+void RegisterAnimationClipFieldRenames();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Component;
@@ -103,6 +104,9 @@ public:
     void SetSavedWeight(float weight) { m_SavedWeight = weight; }
     float GetSavedWeight() const { return m_SavedWeight; }
     float GetStoppedTime() const { return m_StoppedTime; }
+    // The component samples a state that stopped itself once more at its stop time: the wrapped
+    // time and the stopped time trade places for that sample and back.
+    void SwapWrappedAndStoppedTime() { std::swap(m_WrappedTime, m_StoppedTime); }
 
     void SetLayer(int layer);
     int GetLayer() const { return m_Layer; }

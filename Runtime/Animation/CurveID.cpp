@@ -75,8 +75,10 @@ void CurveIDLookup::Init()
 
 void CurveIDLookup::Clear()
 {
+    // Slots never used (hash 0) are already empty.
     for (size_t i = 0; i < m_SlotCount; ++i)
-        m_Slots[i] = Entry{CurveID(), -1};
+        if (m_Slots[i].key.hash != 0)
+            m_Slots[i] = Entry{CurveID(), -1};
     m_Live = 0;
     m_Erased = 0;
 }

@@ -36,7 +36,6 @@
 
 #if VOREL_WITH_SCRIPTING_RUNTIME
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Animator/AnimatorClasses.h"
 #include "Runtime/Mono/ManagedWrapper.h"
@@ -209,10 +208,9 @@ bool InitializeEngine()
     RegisterTextMeshClass();
     RegisterGUIClasses();
     RegisterSceneRenderingClasses();
-    RegisterAnimationClipClasses();
+    // The clip classes and the legacy component come with the animation module's row; the
+    // Animation class start-up installs the clip's state hook.
     RegisterAnimatorClasses();
-    // Clips tell the legacy states playing them about changes and their destruction.
-    SetAnimationClipStateHook(&AnimationState::DidModifyClip);
     SetSpriteRendererSpriteQuery([](Component& renderer) -> Sprite* {
         return renderer.GetClassID() == ClassID::SpriteRenderer ? static_cast<SpriteRenderer&>(renderer).GetSprite().Get()
                                                                 : nullptr;

@@ -205,9 +205,12 @@ protected:
     void SetUp() override
     {
         s_HookCalls = 0;
+        m_PreviousHook = GetAnimationClipStateHook();
         SetAnimationClipStateHook(&CountHook);
     }
-    void TearDown() override { SetAnimationClipStateHook(nullptr); }
+    // The legacy module's hook goes back for the tests after these.
+    void TearDown() override { SetAnimationClipStateHook(m_PreviousHook); }
+    AnimationClipStateHook m_PreviousHook = nullptr;
 };
 
 TEST_P(ClipSetCurve, ReachesTheRightListWithTheRightMessage)
@@ -276,6 +279,7 @@ TEST(Clip, ComponentAssignmentMergesIntoThePathsCurve)
 
 TEST(Clip, ChangesClearTheRuntimeDataAndTellTheStates)
 {
+    const AnimationClipStateHook previousHook = GetAnimationClipStateHook();
     SetAnimationClipStateHook(&CountHook);
     GetMemoryManager().SetLiveAllocationCounting(true);
     ScopedClip clip;
@@ -305,7 +309,7 @@ TEST(Clip, ChangesClearTheRuntimeDataAndTellTheStates)
     EXPECT_TRUE(clip->GetFloatCurves().empty());
     EXPECT_EQ(clip->GetEvents().size(), 1u);
     EXPECT_EQ(s_HookCalls, 3);
-    SetAnimationClipStateHook(nullptr);
+    SetAnimationClipStateHook(previousHook);
     GetMemoryManager().SetLiveAllocationCounting(false);
 }
 
@@ -374,16 +378,18 @@ protected:
         s_MotionUsers[1] = &*m_Users[1];
         m_Clip->AddObjectUser(m_Users[0]->GetUserList());
         m_Clip->AddObjectUser(m_Users[1]->GetUserList());
+        m_PreviousHook = GetAnimationClipStateHook();
         SetAnimationClipStateHook(&LoggingHook);
         s_MotionLog.clear();
     }
     void TearDown() override
     {
-        SetAnimationClipStateHook(nullptr);
+        SetAnimationClipStateHook(m_PreviousHook);
         s_MotionUsers[0] = s_MotionUsers[1] = nullptr;
     }
     ScopedClip m_Users[2];
     ScopedClip m_Clip;
+    AnimationClipStateHook m_PreviousHook = nullptr;
 };
 
 const AnimationCurve kUserNoticeKeys = LinearCurve({{0, 1}, {1, 2}});
@@ -430,6 +436,7 @@ void DetachingHook(AnimationClip* clip, AnimationClipStateList& states)
 
 TEST(Clip, DestructionDetachesTheStates)
 {
+    const AnimationClipStateHook previousHook = GetAnimationClipStateHook();
     s_DestructionOrder.clear();
     SetAnimationClipStateHook(&DetachingHook);
     AnimationClipStateNode first, second, kept;
@@ -451,6 +458,7 @@ TEST(Clip, DestructionDetachesTheStates)
         clip->GetStateList().PushBack(kept);
     }
     EXPECT_FALSE(kept.IsLinked());
+    SetAnimationClipStateHook(previousHook);
 }
 
 TEST(Clip, RangeExtractionCopiesIdentityAndAddsLoopKeys)

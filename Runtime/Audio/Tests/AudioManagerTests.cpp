@@ -45,7 +45,7 @@ float GroupVolume(FMOD::ChannelGroup* group)
 
 TEST(AudioModuleRow, TheClassRunRegistersTheAudioClassesInOrderAndTheModuleIsPublished)
 {
-    EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 6); // navigation, 3D physics, 2D physics, terrain, audio, canvas UI
+    EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 7); // navigation, animation, 3D physics, 2D physics, terrain, audio, canvas UI
     struct Row
     {
         int classID;

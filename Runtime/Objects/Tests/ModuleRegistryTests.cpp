@@ -1,3 +1,4 @@
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
 
 #include "Runtime/Objects/GameManager.h"
@@ -51,7 +52,14 @@ TEST(ModuleRegistry, SlotsAreEmptyUntilPublishedAndAfterCleanup)
     EXPECT_EQ(GetPhysXRaycast(), nullptr);
     EXPECT_EQ(GetTerrainManager(), nullptr);
     EXPECT_EQ(GetAnimationModule(), nullptr);
+    // The animation module publishes its provider at the Animation class start-up (when its
+    // classes are in the build); the slot holds what was set last.
+    IAnimationStateNetworkProvider* const published = GetAnimationStateNetworkProvider();
+    EXPECT_EQ(published != nullptr, IsClassRegistered(ClassID::Animation));
+    SetAnimationStateNetworkProvider(nullptr);
     EXPECT_EQ(GetAnimationStateNetworkProvider(), nullptr);
+    SetAnimationStateNetworkProvider(published);
+    EXPECT_EQ(GetAnimationStateNetworkProvider(), published);
 
     TestPhysics physics;
     SetPhysicsModule(&physics);

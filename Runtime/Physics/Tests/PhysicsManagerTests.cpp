@@ -601,7 +601,7 @@ TEST_F(PhysicsRestartTest, AKitThatFailsToLoadLeavesTheModuleInert)
 
 TEST(PhysicsModuleRow, TheBuiltListHasTheRowAndItsClassHookStartsTheModuleOnce)
 {
-    EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 6); // navigation, 3D physics, 2D physics, terrain, audio and canvas UI
+    EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 7); // navigation, animation, 3D physics, 2D physics, terrain, audio and canvas UI
     EXPECT_EQ(ModuleHooks::GetCount(), ModuleHooks::GetBuiltModuleCount());
     EXPECT_TRUE(HasClassImplementation(ClassID::PhysicsManager));
     EXPECT_TRUE(HasClassImplementation(ClassID::PhysicMaterial));

@@ -37,7 +37,7 @@ using namespace Physics2DManagerTestsFile;
 
 TEST(Physics2DModuleRow, TheModuleIsBuiltAndItsStartUpMadeTheWorldTheGroundAndTheHooks)
 {
-    EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 6); // navigation, 3D physics, 2D physics, terrain, audio, canvas UI
+    EXPECT_EQ(ModuleHooks::GetBuiltModuleCount(), 7); // navigation, animation, 3D physics, 2D physics, terrain, audio, canvas UI
     EXPECT_TRUE(HasClassImplementation(ClassID::Physics2DSettings));
     EXPECT_TRUE(HasClassImplementation(ClassID::Rigidbody2D));
     b2World* world = GetPhysics2DWorld();
