@@ -87,7 +87,7 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 
 void RegisterEnginePointerWrapperClasses()
 {
-    for (const char* name : {"AnimationCurve", "AnimationState", "ComputeBuffer", "Event", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
+    for (const char* name : {"AnimationCurve", "ComputeBuffer", "Event", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
                              "LocalNotification", "MaterialPropertyBlock", "RectOffset", "RemoteNotification", "TextGenerator",
                              "TouchScreenKeyboard", "WWW"})
         RegisterPointerWrapperClass("VorelEngine", name);
