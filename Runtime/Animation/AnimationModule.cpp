@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationModule.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -39,10 +40,17 @@ void RegisterAnimationModuleClasses()
     RegisterImplementation(Motion::GetClassImplementation());
 }
 
+void RegisterAnimationModuleScriptCalls()
+{
+    // The call bodies join the engine's generated table with the rest of the script API; what the
+    // module adds is its script class whose handles carry a native pointer: an AnimationState
+    // reaches its state through m_Ptr, which the state clears when it is destroyed.
+    RegisterPointerWrapperClass("VorelEngine", "AnimationState");
+}
+
 void RegisterAnimationModule()
 {
-    // The second hook registers the module's script calls; they join with the script API.
-    ModuleHooks::Append(ModuleHooks::HookPair{&RegisterAnimationModuleClasses, nullptr});
+    ModuleHooks::Append(ModuleHooks::HookPair{&RegisterAnimationModuleClasses, &RegisterAnimationModuleScriptCalls});
 }
 
 // ---- update lists ----

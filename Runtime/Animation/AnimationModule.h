@@ -13,6 +13,8 @@
 void RegisterAnimationModule();
 // Registers Animation (111), AnimationClip (74) and Motion (207), in the module's class order.
 void RegisterAnimationModuleClasses();
+// The module's internal-call hook: the script-side registrations of legacy animation.
+void RegisterAnimationModuleScriptCalls();
 
 // A list root: the sentinel of a circular list of component nodes.
 class AnimationUpdateList

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationWrap.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
@@ -41,7 +42,13 @@ AnimationState::~AnimationState()
     FreeCurves();
     m_ClipNode.Unlink();
     if (m_ScriptHandle)
+    {
+        // The script object outlives the state: its pointer is cleared, so its calls raise.
+        if (ScriptingObjectPtr object = ScriptingGCHandleGetTarget(m_ScriptHandle))
+            if (const size_t offset = GetPointerWrapperOffset(GetScriptingObjectClass(object)))
+                *reinterpret_cast<void**>(reinterpret_cast<char*>(object) + offset) = nullptr;
         ScriptingGCHandleFree(m_ScriptHandle);
+    }
     m_ScriptHandle = 0;
 }
 

@@ -78,7 +78,7 @@ namespace VorelEngine
         public extern Rigidbody2D rigidbody2D { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Light light { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern Component animation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Animation animation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern ConstantForce constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Renderer renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -162,6 +162,10 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopAnimation();
+
+        // Puts this game object's hierarchy in the clip's pose at the time (with the clip's wrap mode).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip clip, float time);
 
         // By name or "/"-separated path; null when none.
         [MethodImpl(MethodImplOptions.InternalCall)]

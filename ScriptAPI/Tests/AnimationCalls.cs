@@ -72,5 +72,45 @@ namespace VorelTests
         // Whether destroying objects immediately is refused now.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool ImmediateDestructionDisabled();
+
+        // The state's fade: where its weight is heading and how fast (weight per second); whether it fades.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float FadeTarget(AnimationState state);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float FadeSpeed(AnimationState state);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool IsFading(AnimationState state);
+
+        // The component's queued plays: how many, and the queue mode of the first (-1 none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int QueueLength(Animation animation);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int FirstQueueMode(Animation animation);
+
+        // Which update list the component is in: 0 none, 1 the frame list, 2 the fixed-step list.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int UpdateList(Animation animation);
+
+        // Script-made events whose records were released, and how many of those releases ran off
+        // the main thread; the deferred-release drain, answering how many releases it ran.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int ReleasedEventCount();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int EventReleasesOffMainThread();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DrainReleases();
+
+        // The native record of a script event (zero when it has none), and a managed event made
+        // without its constructor (no record, not owning).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern IntPtr EventRecord(AnimationEvent evt);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AnimationEvent EventWithoutConstructor();
     }
 }

@@ -149,10 +149,12 @@ namespace VorelTests
                 return 0;
             }
             // VOREL_BENCH_ONLY=animation: an animation event fired into 100 game objects beside
-            // invoking the same method on the same instances directly.
+            // invoking the same method on the same instances directly; the legacy states' script
+            // calls beside plain script code.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "animation")
             {
                 AnimationEventBenchmarks.Run();
+                AnimationBenchmarks.Run();
                 return 0;
             }
             // VOREL_BENCH_ONLY=particles: the particle system's with-children playback.

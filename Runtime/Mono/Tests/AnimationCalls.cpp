@@ -3,15 +3,20 @@
 // animation event fired at a component's game object, with what its callbacks can observe.
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/PointerWrappers.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/ScriptBindings/AnimationBindings.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -244,4 +249,65 @@ double ICall_VorelTests_AnimationCalls_TimeEventDispatch(MonoArray* targets, Mon
         return 0.0;
     *reference = bestReference / rounds;
     return bestPath / rounds;
+}
+
+// ---- the legacy component and its states, read behind the script calls ----
+
+namespace AnimationCallsDetail
+{
+AnimationState& StateOf(MonoObject* state)
+{
+    return *static_cast<AnimationState*>(GetPointerWrapperRecordOrRaise(state));
+}
+
+bool ListHolds(AnimationUpdateList& list, const AnimationListNode& node)
+{
+    for (AnimationListNode* at = list.Front(); at && at->owner; at = at->next)
+        if (at == &node)
+            return true;
+    return false;
+}
+} // namespace AnimationCallsDetail
+
+float ICall_VorelTests_AnimationCalls_FadeTarget(MonoObject* state) { return StateOf(state).GetFadeTarget(); }
+float ICall_VorelTests_AnimationCalls_FadeSpeed(MonoObject* state) { return StateOf(state).GetFadeSpeed(); }
+MonoBoolean ICall_VorelTests_AnimationCalls_IsFading(MonoObject* state) { return StateOf(state).IsFading(); }
+
+int32_t ICall_VorelTests_AnimationCalls_QueueLength(MonoObject* animation)
+{
+    return int32_t(ScriptingObjectToOrThrow<Animation>(animation)->GetQueue().size());
+}
+
+int32_t ICall_VorelTests_AnimationCalls_FirstQueueMode(MonoObject* animation)
+{
+    const Animation& native = *ScriptingObjectToOrThrow<Animation>(animation);
+    return native.GetQueue().empty() ? -1 : native.GetQueue().front().mode;
+}
+
+int32_t ICall_VorelTests_AnimationCalls_UpdateList(MonoObject* animation)
+{
+    Animation& native = *ScriptingObjectToOrThrow<Animation>(animation);
+    AnimationUpdateLists* lists = GetAnimationUpdateLists();
+    if (!lists)
+        return 0;
+    if (ListHolds(lists->frame, native.GetListNode()))
+        return 1;
+    return ListHolds(lists->fixedStep, native.GetListNode()) ? 2 : 0;
+}
+
+int32_t ICall_VorelTests_AnimationCalls_ReleasedEventCount() { return int32_t(GetReleasedScriptEventCount()); }
+int32_t ICall_VorelTests_AnimationCalls_EventReleasesOffMainThread() { return int32_t(GetScriptEventReleasesOffMainThread()); }
+int32_t ICall_VorelTests_AnimationCalls_DrainReleases() { return DrainDeferredReleases(); }
+
+void* ICall_VorelTests_AnimationCalls_EventRecord(MonoObject* evt)
+{
+    void* record = nullptr;
+    if (evt)
+        mono_field_get_value(evt, mono_class_get_field_from_name(mono_object_get_class(evt), "m_Ptr"), &record);
+    return record;
+}
+
+MonoObject* ICall_VorelTests_AnimationCalls_EventWithoutConstructor()
+{
+    return NewScriptingObject(GetCommonScriptingClass(88));
 }

@@ -1,0 +1,103 @@
+using System;
+using System.Collections;
+using System.Diagnostics;
+
+namespace VorelTests
+{
+    using VorelEngine;
+
+    // The legacy animation figures of the test host's --bench mode, each beside its reference in
+    // the same run: a state's normalized time read and written against a plain script property
+    // doing the same arithmetic, and a foreach over a component's 100 states against 100 direct
+    // GetStateAtIndex calls.
+    public static class AnimationBenchmarks
+    {
+        // A managed stand-in for a state: the same time-over-length arithmetic in plain properties.
+        private sealed class PlainState
+        {
+            private double m_Time;
+            private readonly float m_Length = 2;
+
+            public float normalizedTime
+            {
+                get { return (float)(m_Time / m_Length); }
+                set { m_Time = value * (double)m_Length; }
+            }
+        }
+
+        private static double Measure(string name, int count, Func<int, float> loop)
+        {
+            loop(1000);
+            double best = double.MaxValue;
+            for (int run = 0; run < 3; run++)
+            {
+                Stopwatch watch = Stopwatch.StartNew();
+                loop(count);
+                best = Math.Min(best, watch.Elapsed.TotalMilliseconds * 1e6 / count);
+            }
+            Console.WriteLine("{0,-44} {1,8:F2} ns/op", name, best);
+            return best;
+        }
+
+        public static void Run()
+        {
+            var owner = new GameObject("Benchmarked");
+            Animation animation = owner.AddComponent<Animation>();
+            for (int i = 0; i < 100; i++)
+            {
+                var clip = new AnimationClip();
+                clip.name = "S" + i.ToString("D3");
+                clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.Linear(0, 0, 2, 1));
+                animation.AddClip(clip, clip.name);
+            }
+            AnimationState state = animation["S000"];
+            var plain = new PlainState();
+
+            const int count = 1000000;
+            double native = Measure("AnimationState.normalizedTime get+set", count, n =>
+            {
+                float s = 0;
+                for (int i = 0; i < n; i++)
+                {
+                    state.normalizedTime = i * 1e-6f;
+                    s += state.normalizedTime;
+                }
+                return s;
+            });
+            double script = Measure("plain script property get+set (reference)", count, n =>
+            {
+                float s = 0;
+                for (int i = 0; i < n; i++)
+                {
+                    plain.normalizedTime = i * 1e-6f;
+                    s += plain.normalizedTime;
+                }
+                return s;
+            });
+            Console.WriteLine("{0,-44} {1,8:F2} x (bound 3)", "normalizedTime / plain property", native / script);
+
+            const int rounds = 20000;
+            double enumerated = Measure("foreach over 100 states", rounds, n =>
+            {
+                float s = 0;
+                for (int i = 0; i < n; i++)
+                    foreach (AnimationState each in animation)
+                        s += each == null ? 0 : 1;
+                return s;
+            });
+            double direct = Measure("100 GetStateAtIndex calls (reference)", rounds, n =>
+            {
+                float s = 0;
+                for (int i = 0; i < n; i++)
+                {
+                    int states = animation.GetStateCount();
+                    for (int k = 0; k < states; k++)
+                        s += animation.GetStateAtIndex(k) == null ? 0 : 1;
+                }
+                return s;
+            });
+            Console.WriteLine("{0,-44} {1,8:F2} x (bound 1.5)", "foreach / direct", enumerated / direct);
+            Object.DestroyImmediate(owner);
+        }
+    }
+}
