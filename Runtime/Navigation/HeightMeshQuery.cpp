@@ -41,6 +41,15 @@ void HeightMeshQuery::Init(const DynamicArray<HeightmapData>* heightmaps, float 
 {
     m_Heightmaps = heightmaps;
     m_VerticalOffset = verticalOffset;
+    LoadTerrainData();
+}
+
+void HeightMeshQuery::LoadTerrainData() const
+{
+    if (!m_Heightmaps)
+        return;
+    for (const HeightmapData& entry : *m_Heightmaps)
+        InstanceIDToObjectOrLoad(entry.terrainData.GetInstanceID());
 }
 
 NavMeshStatus HeightMeshQuery::GetHeight(const NavMeshTile* tile, const NavPolygon* poly, const float* pos,
@@ -89,7 +98,8 @@ NavMeshStatus HeightMeshQuery::GetHeight(const NavMeshTile* tile, const NavPolyg
         const Vector3f probe(p[0], p[1], p[2]);
         for (const HeightmapData& entry : *m_Heightmaps)
         {
-            Object* data = InstanceIDToObjectOrLoad(entry.terrainData.GetInstanceID());
+            // A look-up only: this runs on crowd workers too (LoadTerrainData loads).
+            Object* data = InstanceIDToObjectThreadSafe(entry.terrainData.GetInstanceID());
             float h = 0.0f;
             if (data && terrain->GetInterpolatedHeight(data, entry.position, probe, h) && std::isfinite(h) &&
                 std::fabs(h - p[1]) < best)

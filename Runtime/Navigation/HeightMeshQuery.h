@@ -3,7 +3,9 @@
 // The nav-mesh asset's height source for the queries: the height of a point on a polygon from the
 // polygon's detail triangles and, when the asset lists terrains, from those terrains' heightmaps,
 // whichever lies nearer the probe (a tie goes to the terrain). Main thread and crowd workers read
-// it; nothing in it changes after Init.
+// it; nothing in it changes after Init. GetHeight only looks terrain data up (it never loads an
+// object, which workers must not do): the main thread loads them through LoadTerrainData, which
+// the navigation manager calls before every crowd update.
 
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -55,6 +57,8 @@ public:
     void Init(const DynamicArray<HeightmapData>* heightmaps, float verticalOffset);
     NavMeshStatus GetHeight(const NavMeshTile* tile, const NavPolygon* poly, const float* pos,
                             float* height) const override;
+    // Main thread: loads every listed terrain data that is not loaded yet.
+    void LoadTerrainData() const;
 
     float GetVerticalOffset() const { return m_VerticalOffset; }
     const DynamicArray<HeightmapData>* GetHeightmaps() const { return m_Heightmaps; }

@@ -70,6 +70,15 @@ void NavMesh::Cleanup()
 
 void NavMesh::Create()
 {
+    NavMeshManager* manager = GetNavMeshManager();
+    const bool running = m_Mesh && manager && manager->GetTiledNavMesh() == m_Mesh;
+    Build();
+    if (running && m_Mesh)
+        manager->LoadNavMesh(m_Mesh, m_HeightQuery);
+}
+
+void NavMesh::Build()
+{
     Cleanup();
     if (m_MeshData.empty())
         return;

@@ -56,7 +56,9 @@ public:
 
     // Rebuilds the run-time objects from m_MeshData (released first). A damaged blob or a failed
     // allocation logs "Creating NavMesh failed" and leaves none; an empty blob or a set of no
-    // tiles leaves none silently.
+    // tiles leaves none silently. When the navigation manager ran the previous mesh (the scene's
+    // settings create the asset before its own after-load step does it again), the rebuilt mesh
+    // is handed to the manager.
     void Create();
     // Tells the navigation manager the mesh goes away, then frees the run-time objects.
     void Cleanup();
@@ -84,6 +86,8 @@ public:
     DynamicArray<HeightmapData>& GetHeightmaps() { return m_Heightmaps; }
 
 private:
+    void Build();
+
     // The nearest polygon within the asset's extents; 0 when none.
     NavMeshPolyRef Nearest(const Vector3f& position, const NavMeshQueryFilter& filter, float* point) const;
 

@@ -247,6 +247,11 @@ void NavMeshManager::Update()
     // A refresh above may have unloaded navigation.
     if (dt == 0.0f || !m_Crowd)
         return;
+    // The crowd's workers sample the asset's terrains without loading them.
+    if (NavMeshSettings* settings = GetNavMeshSettings())
+        if (NavMesh* navMesh = settings->GetNavMesh())
+            if (const HeightMeshQuery* heights = navMesh->GetHeightMeshQuery())
+                heights->LoadTerrainData();
     m_Crowd->Update(dt, &m_Profiler);
     ++m_CrowdUpdates;
     for (size_t i = 0; i < m_Agents.size(); ++i)

@@ -24,7 +24,8 @@ void NavMeshSettings::AfterLoad(AwakeFromLoadMode mode)
     if (NavMesh* navMesh = GetNavMesh())
     {
         navMesh->Create();
-        if (manager)
+        // A rebuilt mesh the manager ran is handed over by the asset itself.
+        if (manager && manager->GetTiledNavMesh() != navMesh->GetTiledNavMesh())
             manager->LoadNavMesh(navMesh->GetTiledNavMesh(), navMesh->GetHeightMeshQuery());
         return;
     }

@@ -1,8 +1,10 @@
 #include "Runtime/Navigation/NavigationModule.h"
 
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 
@@ -13,7 +15,9 @@ void RegisterNavigationClasses()
         RegisterClassImplementation(name::GetClassImplementation());
     VOREL_REGISTER_NAVIGATION_CLASS(NavMeshLayers)
     VOREL_REGISTER_NAVIGATION_CLASS(NavMesh)
+    VOREL_REGISTER_NAVIGATION_CLASS(NavMeshAgent)
     VOREL_REGISTER_NAVIGATION_CLASS(NavMeshSettings)
+    VOREL_REGISTER_NAVIGATION_CLASS(OffMeshLink)
 #undef VOREL_REGISTER_NAVIGATION_CLASS
 }
 

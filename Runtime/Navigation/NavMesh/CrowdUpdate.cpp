@@ -239,7 +239,22 @@ void CrowdManager::ProcessMoveRequests()
         {
             float position[3];
             std::memcpy(position, agent.corridor.GetPosition(), sizeof(position));
-            const NavMeshPolyRef first = agent.corridor.GetFirstPolygon();
+            NavMeshPolyRef first = agent.corridor.GetFirstPolygon();
+            // The polygon under the agent went away with its tile (a tile reloaded or re-carved):
+            // the search starts from the polygon nearest to the agent's position instead.
+            if (m_Mesh && !m_Mesh->IsPolygonReferenceValid(first))
+            {
+                NavMeshPolyRef nearestRef = 0;
+                float nearest[3];
+                if (NavMeshStatusSucceeded(m_Query->NearestPolygon(position, m_QueryExtents, &filter, &nearestRef, nearest)) &&
+                    nearestRef != 0)
+                {
+                    agent.corridor.Reset(nearestRef, nearest);
+                    std::memcpy(agent.npos, nearest, sizeof(nearest));
+                    std::memcpy(position, nearest, sizeof(nearest));
+                    first = nearestRef;
+                }
+            }
             request.handle = m_PathQueue.Request(first, request.targetRef, position, request.targetPos, filter);
             if (request.handle != 0)
             {

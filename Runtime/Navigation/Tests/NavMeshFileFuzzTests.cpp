@@ -1,12 +1,14 @@
 // Damaged copies of one serialized file holding the layer table, a nav-mesh asset (one tile with
-// an off-mesh connection and one heightmap entry) and the scene settings naming the asset: cut at
-// every byte of the object data, and every word replaced by a boundary value (NaN, infinities,
-// counts beyond the bytes and a name length of 2^20 among them). Each copy is loaded (the
-// settings hand the asset's mesh to the manager), every question is asked of the asset, a
-// navigation frame runs, and everything is destroyed: nothing may read past the bytes (the
-// sanitizer tree) or crash.
+// an off-mesh connection and one heightmap entry), the scene settings naming the asset, an agent
+// and an off-mesh link between two transforms: cut at every byte of the object data, and every
+// word replaced by a boundary value (NaN, infinities, counts beyond the bytes and a name length of
+// 2^20 among them). Each copy is loaded (the settings hand the asset's mesh to the manager), every
+// question is asked of the asset, the game objects are made scene objects of a playing world (the
+// agent joins the crowd and walks, the link connects its ends), navigation frames run, and
+// everything is destroyed: nothing may read past the bytes (the sanitizer tree) or crash, and a
+// repaired agent hands the crowd only finite, clamped values.
 
-#include "Runtime/Navigation/Tests/NavModuleTestSupport.h"
+#include "Runtime/Navigation/Tests/NavComponentTestSupport.h"
 
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileSystem.h"
@@ -15,17 +17,19 @@
 #include "Runtime/Objects/Tests/SerializedFileDamage.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
-using namespace navmodule;
-using namespace navtest;
+using namespace navcomponent;
 
 namespace
 {
 const uint32_t kBoundaryValues[] = {0u,          0xFFFFFFFFu, 0x7FC00000u /* NaN */, 0x7F800000u /* +inf */,
                                     0xFF800000u /* -inf */, 1u << 20, 0xBF800000u /* -1 */};
-const int kObjectCount = 3;
+// 1 layers, 2 asset, 3 settings; 4-6 the agent's object, transform and agent; 7-9 the link's;
+// 10-13 the link's ends (object, transform).
+const int kObjectCount = 13;
 
 class NavMeshFileFuzz : public ::testing::Test
 {
@@ -37,7 +41,14 @@ protected:
         m_Folder = pattern;
         m_OldBase = GetBaseDirectoryString();
         SetBaseDirectoryString(m_Folder);
-        m_Persistent.reset(new PathNamePersistentManager(0, 2));
+        // The damaged files go through the environment's persistent manager (a path-name one),
+        // else through one of their own.
+        m_Manager = static_cast<PathNamePersistentManager*>(GetPersistentManagerIfCreated());
+        if (!m_Manager)
+        {
+            m_Persistent.reset(new PathNamePersistentManager(0, 2));
+            m_Manager = m_Persistent.get();
+        }
 
         Owned<NavMeshLayers> layers(Produce<NavMeshLayers>());
         layers->Reset();
@@ -56,11 +67,33 @@ protected:
         asset->GetHeightmaps().push_back(heightmap);
         Owned<NavMeshSettings> settings(Produce<NavMeshSettings>());
         settings->SetNavMesh(asset.object);
+        // Made outside a playing world: nothing joins the crowd while the file is written.
+        GameObject* agent = CreateGameObjectWithComponents("Agent", {"Transform", "NavMeshAgent"});
+        agent->QueryComponent<Transform>()->SetPosition(Vector3f(0.5f, 0, 0.5f));
+        agent->QueryComponent<NavMeshAgent>()->SetStoppingDistance(0.1f);
+        GameObject* start = CreateGameObjectWithComponents("Start", {"Transform"});
+        start->QueryComponent<Transform>()->SetPosition(Vector3f(1, 0, 3));
+        GameObject* end = CreateGameObjectWithComponents("End", {"Transform"});
+        end->QueryComponent<Transform>()->SetPosition(Vector3f(3, 0, 1));
+        GameObject* linked = CreateGameObjectWithComponents("Link", {"Transform", "OffMeshLink"});
+        linked->QueryComponent<OffMeshLink>()->SetStartTransform(start->QueryComponent<Transform>());
+        linked->QueryComponent<OffMeshLink>()->SetEndTransform(end->QueryComponent<Transform>());
         SerializedFileWriter writer;
         writer.AddObject(1, *layers);
         writer.AddObject(2, *asset);
         writer.AddObject(3, *settings);
-        ASSERT_TRUE(writer.Build(m_Valid));
+        int32_t pathID = 4;
+        for (GameObject* go : {agent, linked, start, end})
+        {
+            writer.AddObject(pathID++, *go);
+            for (int i = 0; i < go->GetComponentCount(); ++i)
+                writer.AddObject(pathID++, go->GetComponentAtIndex(i));
+        }
+        ASSERT_EQ(kObjectCount + 1, pathID);
+        const bool written = writer.Build(m_Valid);
+        for (GameObject* go : {agent, linked, start, end})
+            DestroyGameObjectHierarchy(*go);
+        ASSERT_TRUE(written);
         ASSERT_TRUE(m_Damage.Init(m_Valid, kObjectCount));
     }
     void TearDown() override
@@ -77,7 +110,7 @@ protected:
     // the number of assets that got a run-time mesh.
     int LoadAndQuery(const std::vector<uint8_t>& bytes, const std::string& label)
     {
-        PathNamePersistentManager& manager = *m_Persistent;
+        PathNamePersistentManager& manager = *m_Manager;
         const std::string name = label + ".assets";
         const std::string path = AppendPathName(m_Folder, name);
         EXPECT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
@@ -107,11 +140,62 @@ protected:
             DynamicArray<Vector3f> vertices(kMemDynamicArray);
             asset->Triangulate(areas, indices, vertices);
         }
-        GetNavMeshManager()->Update();
-        // The settings first (they empty the manager), then the asset, then the table.
+        // The game objects become scene objects of a playing world: the agent joins and walks
+        // towards the far corner, the link connects its ends.
+        const bool wasPlaying = IsWorldPlaying();
+        SetIsWorldPlaying(true);
+        std::vector<int> gameObjects;
+        for (int id : ids)
+            if (InstanceIDToObjectNoLock(id))
+                manager.MakeObjectUnpersistent(id, 0);
+        for (int id : ids)
+            if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
+            {
+                gameObjects.push_back(id);
+                go->Activate(true);
+                if (NavMeshAgent* agent = go->QueryComponent<NavMeshAgent>())
+                {
+                    agent->SetDestination(Vector3f(3.5f, 0, 3.5f));
+                    CheckRepaired(*agent, label);
+                }
+                if (OffMeshLink* link = go->QueryComponent<OffMeshLink>())
+                    link->GetOccupied();
+            }
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            GetTimeManager().Update();
+            GetNavMeshManager()->Update();
+        }
+        m_Joined = m_Connected = 0;
+        for (int id : gameObjects)
+            if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
+            {
+                NavMeshAgent* agent = go->QueryComponent<NavMeshAgent>();
+                OffMeshLink* link = go->QueryComponent<OffMeshLink>();
+                m_Joined += agent && agent->GetCrowdIndex() >= 0;
+                m_Connected += link && link->GetDynamicConnection() != 0;
+            }
+        // The settings first (they empty the manager), then the asset, then the table; the game
+        // objects with their components after them.
+        for (int id : {3, 2, 1})
+            if (InstanceIDToObjectNoLock(ids[size_t(id - 1)]))
+                DestroyObjectByInstanceID(ids[size_t(id - 1)]);
+        // A component whose game object reference was damaged got a new game object of its own
+        // when it was repaired: that one goes too (named by ID, as destroying one game object
+        // may take others).
+        for (int id : ids)
+            if (Component* component = dynamic_cast<Component*>(InstanceIDToObjectNoLock(id)))
+                if (GameObject* go = component->GetGameObjectPtr())
+                    gameObjects.push_back(go->GetInstanceID());
+        for (int id : gameObjects)
+            if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
+                DestroyGameObjectHierarchy(*go);
         for (auto it = ids.rbegin(); it != ids.rend(); ++it)
             if (InstanceIDToObjectNoLock(*it))
                 DestroyObjectByInstanceID(*it);
+        SetIsWorldPlaying(wasPlaying);
+        EXPECT_TRUE(GetNavMeshManager()->GetAgents().empty()) << label;
+        EXPECT_TRUE(GetNavMeshManager()->GetOffMeshLinks().empty()) << label;
         SetManagerPtrInContext(ManagerSlot::NavMeshSettings, nullptr);
         EXPECT_EQ(nullptr, GetNavMeshManager()->GetCrowd()) << label;
         manager.UnloadStream(name);
@@ -119,9 +203,25 @@ protected:
         return built;
     }
 
+    // Whatever the bytes were, the agent's values are finite and within their ranges.
+    static void CheckRepaired(const NavMeshAgent& agent, const std::string& label)
+    {
+        for (float value : {agent.GetRadius(), agent.GetHeight(), agent.GetSpeed(), agent.GetAcceleration(),
+                            agent.GetAngularSpeed(), agent.GetStoppingDistance(), agent.GetBaseOffset()})
+            EXPECT_TRUE(std::isfinite(value)) << label;
+        EXPECT_GE(agent.GetRadius(), NavMeshAgent::kMinSize) << label;
+        EXPECT_LE(agent.GetSpeed(), NavMeshAgent::kMaxSpeed) << label;
+        EXPECT_GE(agent.GetObstacleAvoidanceType(), 0) << label;
+        EXPECT_LE(agent.GetObstacleAvoidanceType(), int(NavMeshAgent::kMaxAvoidanceType)) << label;
+        EXPECT_LE(agent.GetAvoidancePriority(), int(NavMeshAgent::kMaxPriority)) << label;
+    }
+
     std::string m_Folder;
     std::string m_OldBase;
+    int m_Joined = 0;     // of the last copy: agents with a crowd slot, links with a connection
+    int m_Connected = 0;
     std::unique_ptr<PathNamePersistentManager> m_Persistent;
+    PathNamePersistentManager* m_Manager = nullptr;
     std::vector<uint8_t> m_Valid;
     SerializedFileDamage m_Damage;
 };
@@ -129,6 +229,8 @@ protected:
 TEST_F(NavMeshFileFuzz, DamagedFilesAreRefusedOrAnsweredWithoutReadingPastTheBytes)
 {
     EXPECT_EQ(1, LoadAndQuery(m_Valid, "valid"));
+    EXPECT_EQ(1, m_Joined) << "the valid file's agent joins the crowd";
+    EXPECT_EQ(1, m_Connected) << "the valid file's link connects its ends";
     int built = 0;
     SerializedFileDamage::QuietConsole quiet;
     const size_t copies = m_Damage.ForEachDamagedCopy(

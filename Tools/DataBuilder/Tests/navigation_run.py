@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Runs vorel-player headless over the navigation test bundle and checks that nothing goes wrong.
+"""Runs vorel-player headless over a navigation test bundle and checks that nothing goes wrong.
 
-usage: navigation_run.py <vorel-player> <room bundle> [<device profile>]
+usage: navigation_run.py <vorel-player> <room or walk bundle> [<device profile>]
 The run is "-batchmode -virtual-clock -bundlePath <bundle> -frames 10" (with "-device <profile>"
 when given: the ES 2.0 level through a profile that refuses ES 3.0) and must end with status 0,
 with no error line of navigation in its log (the asset's "Creating NavMesh failed", the layer
-table's "Index out of bounds" and cost warning, a component that fails to load, an exception): the
+table's "Index out of bounds" and cost warning, a component that fails to load, an agent that
+finds no place on the mesh or is called without one, an exception): the
 scene's nav-mesh settings build the asset's run-time mesh, hand it to the navigation manager, and
 the player loop runs the navigation frame every frame. The layer table is loaded from the file, not
 created from code (126 is not among the managers made from code).
@@ -17,7 +18,8 @@ import sys
 import tempfile
 
 ERROR_MARKERS = ("Creating NavMesh failed", "Index out of bounds", "Navigation layer", "Failed to load component",
-                 "Exception", "creating from code 126")
+                 "Exception", "creating from code 126", "Failed to create agent",
+                 "can only be called on an active agent")
 
 
 def logged_text(line):
