@@ -312,6 +312,13 @@ bool NavMeshObstacle::NeedsCarveRefresh() const
     Transform* transform = GetGameObjectPtr() ? GetTransformPtr() : nullptr;
     if (!transform)
         return false;
+    // A transform gone non-finite compares false against every threshold: re-take the shape so
+    // that the old cut is undone (a damaged shape carves nothing).
+    const Vector3f position = transform->GetPosition(), scale = transform->GetWorldScaleLossy();
+    const Quaternionf rotation = transform->GetRotation();
+    if (!ObstacleFinite(position) || !ObstacleFinite(scale) ||
+        !std::isfinite(rotation.x + rotation.y + rotation.z + rotation.w))
+        return true;
     const float threshold2 = m_MoveThreshold * m_MoveThreshold;
     if ((m_ChangeFlags & kMoved) && SqrMagnitude(m_SnapshotPosition - transform->GetPosition()) > threshold2)
         return true;
