@@ -161,6 +161,9 @@ void NavMeshManager::SetAvoidancePresets()
 void NavMeshManager::LoadNavMesh(const TiledNavMesh* mesh, const NavHeightQuery* heightQuery)
 {
     const NavMeshTile* first = mesh && mesh->GetMaxTiles() > 0 ? mesh->TileAtIndex(0) : nullptr;
+    // Cuts waiting to be undone belong to the previous mesh; a new one is as baked.
+    if (mesh != GetTiledNavMesh())
+        m_CarvingManager->ForgetDirtyBounds();
     if (first && first->header && InitializeCrowd(*mesh, heightQuery))
     {
         SetAvoidancePresets();
@@ -180,6 +183,7 @@ void NavMeshManager::LoadNavMesh(const TiledNavMesh* mesh, const NavHeightQuery*
 
 void NavMeshManager::UnloadNavMesh()
 {
+    m_CarvingManager->ForgetDirtyBounds();
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->RemoveFromCrowd();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)

@@ -51,6 +51,9 @@ public:
     // re-carves every tile a changed or removed shape touches. True when a tile was restored.
     bool Update() override;
 
+    // The mesh the cuts were made in went away.
+    void ForgetDirtyBounds() { m_DirtyBounds.clear(); }
+
     const std::vector<CarveRecord>& GetRecords() const { return m_Records; }
     const std::vector<Box>& GetDirtyBounds() const { return m_DirtyBounds; }
     // Tiles restored by the last update (for the tests and the profiler).
