@@ -95,5 +95,6 @@ enum CommonScriptingEntry
     kCommonProceduralPropertyDescription = 104,
     kCommonFloatArray = 108,
     kCommonTerrain = 83,
+    kCommonTreeInstance = 86,
     kCommonWebCamDevice = 119
 };

@@ -4,9 +4,11 @@
 // nothing else happens); the height bodies check their blocks against the map and the passed
 // array before anything is allocated or written. Main thread only.
 
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include "ICallPrototypes.gen.h"
@@ -14,6 +16,8 @@
 #include <mono/metadata/appdomain.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -353,4 +357,47 @@ void ICall_VorelEngine_TerrainData_RemoveTreePrototype(MonoObject* self, int ind
 void ICall_VorelEngine_TerrainData_RecalculateTreePositions(MonoObject* self)
 {
     DataSelf(self).GetTreeDatabase().RecalculateTreePositions();
+}
+
+static_assert(sizeof(ScriptingTreeInstance) == 36 && sizeof(TreeInstance) == sizeof(ScriptingTreeInstance),
+              "tree instances cross as raw records");
+
+MonoArray* ICall_VorelEngine_TerrainData_get_treeInstances(MonoObject* self)
+{
+    const std::vector<TreeInstance>& instances = DataSelf(self).GetTreeDatabase().GetInstances();
+    MonoArray* array = NewScriptingArray(GetCommonScriptingClass(kCommonTreeInstance), instances.size());
+    if (!instances.empty())
+        std::memcpy(GetScriptingArrayElementAddress(array, 0, sizeof(TreeInstance)), instances.data(),
+                    instances.size() * sizeof(TreeInstance));
+    return array;
+}
+
+// Any bytes are accepted: UpdateTreeInstances clamps the positions and removes (with a message) the
+// instances of prototypes that do not exist.
+void ICall_VorelEngine_TerrainData_set_treeInstances(MonoObject* self, MonoArray* instances)
+{
+    TreeDatabase& trees = DataSelf(self).GetTreeDatabase();
+    if (instances == nullptr)
+        RaiseNullException("(null)");
+    const size_t count = GetScriptingArrayLength(instances);
+    std::vector<TreeInstance>& stored = trees.GetInstances();
+    stored.resize(count);
+    if (count > 0)
+        std::memcpy(stored.data(), GetScriptingArrayElementAddress(instances, 0, sizeof(TreeInstance)),
+                    count * sizeof(TreeInstance));
+    trees.UpdateTreeInstances();
+}
+
+MonoBoolean ICall_VorelEngine_TerrainData_AddTree(MonoObject* self, ScriptingTreeInstance* tree)
+{
+    TreeDatabase& trees = DataSelf(self).GetTreeDatabase();
+    TreeInstance instance;
+    std::memcpy(&instance, tree, sizeof(TreeInstance));
+    return trees.AddTree(instance);
+}
+
+int ICall_VorelEngine_TerrainData_INTERNAL_CALL_RemoveTrees(MonoObject* data, Vector2f* position, float radius,
+                                                            int prototypeIndex)
+{
+    return DataSelf(data).GetTreeDatabase().RemoveTrees(*position, radius, prototypeIndex);
 }

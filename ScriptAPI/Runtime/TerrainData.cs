@@ -312,6 +312,31 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern bool HasTreeInstances();
+
+        // The trees, copied in both directions; a set array is validated (positions clamped to the
+        // terrain, instances of missing prototypes removed).
+        public extern TreeInstance[] treeInstances
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // Plants one tree on the ground; false for a prototype index that does not exist.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool AddTree(ref TreeInstance tree);
+
+        // Removes the trees of the prototype (-1: any) within radius of position (x and z relative to
+        // the terrain size); the number removed.
+        public int RemoveTrees(Vector2 position, float radius, int prototypeIndex)
+        {
+            return INTERNAL_CALL_RemoveTrees(this, ref position, radius, prototypeIndex);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int INTERNAL_CALL_RemoveTrees(TerrainData self, ref Vector2 position, float radius,
+                                                            int prototypeIndex);
     }
 
     // What changed in a terrain data, as the terrains are told.

@@ -364,6 +364,49 @@ namespace VorelTests
             data.RefreshPrototypes();
         }
 
+        [Test]
+        public void TreeInstancesWithoutPrototypes()
+        {
+            TerrainData data = MakeData();
+            Assert.AreEqual(0, data.treeInstances.Length);
+            Assert.IsFalse(data.HasTreeInstances());
+            NullReferenceException e = Assert.Throws<NullReferenceException>(() => data.treeInstances = null);
+            Assert.AreEqual("(null)", e.Message);
+
+            // Records of prototypes that do not exist are removed, each index reported once.
+            var tree = new TreeInstance();
+            tree.position = new Vector3(2f, -1f, 0.5f);
+            tree.prototypeIndex = 3;
+            var other = tree;
+            other.prototypeIndex = -7;
+            LifecycleCalls.StartLogCapture();
+            data.treeInstances = new[] { tree, tree, other };
+            Assert.AreEqual(0, data.treeInstances.Length);
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("invalid prototype index 3", -1));
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("invalid prototype index -7", -1));
+
+            tree.prototypeIndex = -1;
+            Assert.IsFalse(data.AddTree(ref tree));
+            Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("Cannot add tree instance: invalid prototype index -1", -1));
+            Assert.IsFalse(data.HasTreeInstances());
+            Assert.AreEqual(0, data.RemoveTrees(new Vector2(0.5f, 0.5f), 1f, -1));
+            LifecycleCalls.StartLogCapture();
+        }
+
+        [Test]
+        public void TheRecordsColoursConvertThroughColor32()
+        {
+            var tree = new TreeInstance();
+            tree.color = new Color(1f, 0.5f, 0f, 1f);
+            tree.lightmapColor = new Color(0.25f, 1f, 1f, 0f);
+            Assert.AreEqual((Color)new Color32(255, 127, 0, 255), tree.color);
+            Assert.AreEqual((Color)new Color32(63, 255, 255, 0), tree.lightmapColor);
+            tree.prototypeIndex = 9;
+            tree.temporaryDistance = 4.5f;
+            Assert.AreEqual(9, tree.prototypeIndex);
+            Assert.AreEqual(4.5f, tree.temporaryDistance);
+        }
+
         // One call per part of the data through a handle that is no live terrain data; GetHeights
         // tests its signs before the handle.
         private static void ExpectEveryCallRaises(TerrainData data, bool emptyMessage, string what)
@@ -381,6 +424,9 @@ namespace VorelTests
                 () => { var v = data.alphamapLayers; }, () => data.GetAlphamaps(0, 0, 1, 1),
                 () => data.alphamapResolution = 16, () => { var v = data.alphamapTextures; },
                 () => data.HasTreeInstances(), () => data.RefreshPrototypes(),
+                () => { var v = data.treeInstances; }, () => data.treeInstances = new TreeInstance[0],
+                () => data.RemoveTrees(Vector2.zero, 1, -1),
+                () => { var t = new TreeInstance(); data.AddTree(ref t); },
             };
             for (int i = 0; i < calls.Length; ++i)
             {
