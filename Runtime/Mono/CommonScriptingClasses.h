@@ -95,6 +95,8 @@ enum CommonScriptingEntry
     kCommonProceduralPropertyDescription = 104,
     kCommonFloatArray = 108,
     kCommonTerrain = 83,
+    kCommonDetailPrototype = 84,
     kCommonTreeInstance = 86,
+    kCommonSplatPrototype = 87,
     kCommonWebCamDevice = 119
 };

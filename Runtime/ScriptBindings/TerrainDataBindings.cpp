@@ -9,12 +9,17 @@
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/SharedRecords.h"
+#include "Runtime/Terrain/DetailPrototypeScripting.h"
+#include "Runtime/Terrain/SplatPrototypeScripting.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include "ICallPrototypes.gen.h"
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -400,4 +405,169 @@ int ICall_VorelEngine_TerrainData_INTERNAL_CALL_RemoveTrees(MonoObject* data, Ve
                                                             int prototypeIndex)
 {
     return DataSelf(data).GetTreeDatabase().RemoveTrees(*position, radius, prototypeIndex);
+}
+
+// Prototype arrays --------------------------------------------------------------------------------------
+//
+// The record classes are read and written field by field through the runtime (its stores keep the
+// collector's barriers), each field into or out of the matching member of the script-side record.
+
+namespace
+{
+struct RecordField
+{
+    const char* name;
+    size_t offset;
+};
+
+const RecordField kSplatFields[] = {
+    {"m_Texture", offsetof(ScriptSplatPrototype, texture)},
+    {"m_NormalMap", offsetof(ScriptSplatPrototype, normalMap)},
+    {"m_TileSize", offsetof(ScriptSplatPrototype, tileSize)},
+    {"m_TileOffset", offsetof(ScriptSplatPrototype, tileOffset)},
+};
+
+const RecordField kDetailFields[] = {
+    {"m_Prototype", offsetof(ScriptDetailPrototype, prototype)},
+    {"m_PrototypeTexture", offsetof(ScriptDetailPrototype, prototypeTexture)},
+    {"m_HealthyColor", offsetof(ScriptDetailPrototype, healthyColor)},
+    {"m_DryColor", offsetof(ScriptDetailPrototype, dryColor)},
+    {"m_MinWidth", offsetof(ScriptDetailPrototype, minWidth)},
+    {"m_MaxWidth", offsetof(ScriptDetailPrototype, maxWidth)},
+    {"m_MinHeight", offsetof(ScriptDetailPrototype, minHeight)},
+    {"m_MaxHeight", offsetof(ScriptDetailPrototype, maxHeight)},
+    {"m_NoiseSpread", offsetof(ScriptDetailPrototype, noiseSpread)},
+    {"m_BendFactor", offsetof(ScriptDetailPrototype, bendFactor)},
+    {"m_RenderMode", offsetof(ScriptDetailPrototype, renderMode)},
+    {"m_UsePrototypeMesh", offsetof(ScriptDetailPrototype, usePrototypeMesh)},
+};
+
+template<size_t N>
+void ReadRecordFields(MonoObject* object, const RecordField (&fields)[N], void* record)
+{
+    MonoClass* klass = mono_object_get_class(object);
+    for (const RecordField& f : fields)
+        if (MonoClassField* field = mono_class_get_field_from_name(klass, f.name))
+            mono_field_get_value(object, field, static_cast<char*>(record) + f.offset);
+}
+
+bool IsReferenceField(MonoClassField* field)
+{
+    const int type = mono_type_get_type(mono_field_get_type(field));
+    return type == MONO_TYPE_CLASS || type == MONO_TYPE_OBJECT || type == MONO_TYPE_STRING ||
+           type == MONO_TYPE_SZARRAY || type == MONO_TYPE_ARRAY;
+}
+
+template<size_t N>
+void WriteRecordFields(MonoObject* object, const RecordField (&fields)[N], const void* record)
+{
+    MonoClass* klass = mono_object_get_class(object);
+    for (const RecordField& f : fields)
+    {
+        MonoClassField* field = mono_class_get_field_from_name(klass, f.name);
+        if (field == nullptr)
+            continue;
+        const char* source = static_cast<const char*>(record) + f.offset;
+        // A reference field takes the object itself, a value field the address of its bytes.
+        if (IsReferenceField(field))
+            mono_field_set_value(object, field, *reinterpret_cast<MonoObject* const*>(source));
+        else
+            mono_field_set_value(object, field, const_cast<char*>(source));
+    }
+}
+
+template<class Record, class ScriptRecord, size_t N, class ToScript>
+MonoArray* PrototypesToScript(const std::vector<Record>& records, int commonClass, const RecordField (&fields)[N],
+                              ToScript toScript)
+{
+    MonoClass* klass = GetCommonScriptingClass(commonClass);
+    MonoArray* array = NewScriptingArray(klass, records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        MonoObject* element = NewScriptingObject(klass);
+        SetScriptingArrayElement(array, i, element);
+        ScriptRecord script{};
+        toScript(records[i], script);
+        WriteRecordFields(element, fields, &script);
+    }
+    return array;
+}
+
+// The script array as engine records, element i over base[i] when given (fields without a script
+// side keep their value) or a default record. A null element raises NullReferenceException "(null)"
+// before anything is handed on. A null array is an empty list.
+template<class Record, class ScriptRecord, size_t N, class FromScript>
+std::vector<Record> PrototypesFromScript(MonoArray* array, const std::vector<Record>& base, const RecordField (&fields)[N],
+                                         FromScript fromScript)
+{
+    std::vector<Record> records;
+    const size_t count = array ? GetScriptingArrayLength(array) : 0;
+    records.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        MonoObject* element = GetScriptingArrayObjectElement(array, i);
+        if (element == nullptr)
+            RaiseNullException("(null)");
+        if (i < base.size())
+            records[i] = base[i];
+        ScriptRecord script{};
+        ReadRecordFields(element, fields, &script);
+        fromScript(script, records[i]);
+    }
+    return records;
+}
+
+// A copy of a detail layer without its run-time geometry: the base of a script-to-engine copy.
+std::vector<DetailPrototype> StoredDetailPrototypes(const std::vector<DetailPrototype>& prototypes)
+{
+    std::vector<DetailPrototype> stored(prototypes.size());
+    for (size_t i = 0; i < prototypes.size(); ++i)
+    {
+        DetailPrototype& d = stored[i];
+        const DetailPrototype& s = prototypes[i];
+        d.prototype = s.prototype;
+        d.prototypeTexture = s.prototypeTexture;
+        d.minWidth = s.minWidth;
+        d.maxWidth = s.maxWidth;
+        d.minHeight = s.minHeight;
+        d.maxHeight = s.maxHeight;
+        d.noiseSpread = s.noiseSpread;
+        d.bendFactor = s.bendFactor;
+        d.healthyColor = s.healthyColor;
+        d.dryColor = s.dryColor;
+        d.lightmapFactor = s.lightmapFactor;
+        d.renderMode = s.renderMode;
+        d.usePrototypeMesh = s.usePrototypeMesh;
+    }
+    return stored;
+}
+} // namespace
+
+MonoArray* ICall_VorelEngine_TerrainData_get_splatPrototypes(MonoObject* self)
+{
+    return PrototypesToScript<SplatPrototype, ScriptSplatPrototype>(DataSelf(self).GetSplatDatabase().GetSplatPrototypes(),
+                                                                    kCommonSplatPrototype, kSplatFields, SplatPrototypeToScript);
+}
+
+void ICall_VorelEngine_TerrainData_set_splatPrototypes(MonoObject* self, MonoArray* prototypes)
+{
+    SplatDatabase& splats = DataSelf(self).GetSplatDatabase();
+    std::vector<SplatPrototype> records = PrototypesFromScript<SplatPrototype, ScriptSplatPrototype>(
+        prototypes, std::vector<SplatPrototype>(), kSplatFields, SplatPrototypeFromScript);
+    splats.SetSplatPrototypes(records);
+}
+
+MonoArray* ICall_VorelEngine_TerrainData_get_detailPrototypes(MonoObject* self)
+{
+    return PrototypesToScript<DetailPrototype, ScriptDetailPrototype>(DataSelf(self).GetDetailDatabase().GetDetailPrototypes(),
+                                                                      kCommonDetailPrototype, kDetailFields,
+                                                                      DetailPrototypeToScript);
+}
+
+void ICall_VorelEngine_TerrainData_set_detailPrototypes(MonoObject* self, MonoArray* prototypes)
+{
+    DetailDatabase& details = DataSelf(self).GetDetailDatabase();
+    std::vector<DetailPrototype> records = PrototypesFromScript<DetailPrototype, ScriptDetailPrototype>(
+        prototypes, StoredDetailPrototypes(details.GetDetailPrototypes()), kDetailFields, DetailPrototypeFromScript);
+    details.SetDetailPrototypes(records);
 }

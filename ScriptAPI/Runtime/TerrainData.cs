@@ -313,6 +313,25 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern bool HasTreeInstances();
 
+        // The detail layers' prototypes, copied in both directions; an element may not be null.
+        public extern DetailPrototype[] detailPrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // The splat layers, copied in both directions; an element may not be null. Setting them
+        // adds or removes alpha maps (four layers each) and rebuilds the base map.
+        public extern SplatPrototype[] splatPrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         // The trees, copied in both directions; a set array is validated (positions clamped to the
         // terrain, instances of missing prototypes removed).
         public extern TreeInstance[] treeInstances

@@ -407,6 +407,141 @@ namespace VorelTests
             Assert.AreEqual(4.5f, tree.temporaryDistance);
         }
 
+        [Test]
+        public void NewRecordsHaveTheirDefaults()
+        {
+            var splat = new SplatPrototype();
+            Assert.AreEqual(new Vector2(15, 15), splat.tileSize);
+            Assert.AreEqual(Vector2.zero, splat.tileOffset);
+            var detail = new DetailPrototype();
+            Assert.AreEqual(DetailRenderMode.Grass, detail.renderMode);
+            Assert.AreEqual(0.1f, detail.noiseSpread);
+            Assert.AreEqual(0.1f, detail.bendFactor);
+            Assert.IsFalse(detail.usePrototypeMesh);
+            detail.usePrototypeMesh = true;
+            Assert.IsTrue(detail.usePrototypeMesh);
+            Assert.IsNull(new TreePrototype().prefab);
+        }
+
+        private SplatPrototype MakeSplat(float tile)
+        {
+            var texture = new Texture2D(4, 4);
+            m_Made.Add(texture);
+            var splat = new SplatPrototype();
+            splat.texture = texture;
+            splat.tileSize = new Vector2(tile, tile * 2);
+            splat.tileOffset = new Vector2(1, -1);
+            return splat;
+        }
+
+        [Test]
+        public void SplatPrototypesRoundTripAndSizeTheAlphamaps()
+        {
+            TerrainData data = MakeData();
+            data.alphamapResolution = 16;
+            SplatPrototype[] five = { MakeSplat(1), MakeSplat(2), MakeSplat(3), MakeSplat(4), MakeSplat(5) };
+            data.splatPrototypes = five;
+            Assert.AreEqual(5, data.alphamapLayers);
+            Assert.AreEqual(2, data.alphamapTextures.Length, "four layers per alpha map");
+            SplatPrototype[] back = data.splatPrototypes;
+            Assert.AreEqual(5, back.Length);
+            for (int i = 0; i < 5; ++i)
+            {
+                Assert.AreNotSame(five[i], back[i], "a copy");
+                Assert.AreEqual(five[i].texture, back[i].texture);
+                Assert.IsNull(back[i].normalMap);
+                Assert.AreEqual(five[i].tileSize, back[i].tileSize);
+                Assert.AreEqual(new Vector2(1, -1), back[i].tileOffset);
+            }
+
+            // An element that is null: "(null)" and the list as it was.
+            NullReferenceException e = Assert.Throws<NullReferenceException>(
+                () => data.splatPrototypes = new[] { MakeSplat(9), null });
+            Assert.AreEqual("(null)", e.Message);
+            Assert.AreEqual(5, data.splatPrototypes.Length);
+            Assert.AreEqual(new Vector2(1, 2), data.splatPrototypes[0].tileSize);
+
+            // Alpha maps over the five layers: a painted block reads back, [y, x, layer].
+            float[,,] block = new float[2, 3, 5];
+            block[1, 2, 4] = 1f;
+            block[0, 0, 0] = 1f;
+            data.SetAlphamaps(4, 6, block);
+            float[,,] read = data.GetAlphamaps(4, 6, 3, 2);
+            Assert.AreEqual(5, read.GetLength(2));
+            Assert.AreEqual(1f, read[1, 2, 4], 1f / 255);
+            Assert.AreEqual(0f, read[1, 2, 0], 1f / 255);
+            Assert.AreEqual(1f, read[0, 0, 0], 1f / 255);
+            // More pixels than the array holds: refused before anything is read from it.
+            ArgumentException shortArray = Assert.Throws<ArgumentException>(
+                () => CallPrivate(data, "Internal_SetAlphamaps", 0, 0, 3, 3, new float[2, 3, 5]));
+            Assert.AreEqual("Invalid argument for SetAlphamaps", shortArray.Message);
+            Exception layers = Assert.Throws<Exception>(() => data.SetAlphamaps(0, 0, new float[1, 1, 6]));
+            StringAssert.Contains("5", layers.Message);
+
+            data.splatPrototypes = null;
+            Assert.AreEqual(0, data.splatPrototypes.Length);
+            Assert.AreEqual(0, data.alphamapLayers);
+        }
+
+        [Test]
+        public void DetailPrototypesRoundTripAndRefuseNullElements()
+        {
+            TerrainData data = MakeData();
+            data.SetDetailResolution(32, 8);
+            var grass = new DetailPrototype();
+            var texture = new Texture2D(2, 2);
+            m_Made.Add(texture);
+            grass.prototypeTexture = texture;
+            grass.healthyColor = new Color(0.1f, 0.2f, 0.3f, 1f);
+            grass.minWidth = 0.5f;
+            grass.maxHeight = 3f;
+            grass.renderMode = DetailRenderMode.GrassBillboard;
+            data.detailPrototypes = new[] { grass };
+            DetailPrototype[] back = data.detailPrototypes;
+            Assert.AreEqual(1, back.Length);
+            Assert.AreEqual(texture, back[0].prototypeTexture);
+            Assert.IsNull(back[0].prototype);
+            Assert.AreEqual(new Color(0.1f, 0.2f, 0.3f, 1f), back[0].healthyColor);
+            Assert.AreEqual(0.5f, back[0].minWidth);
+            Assert.AreEqual(3f, back[0].maxHeight);
+            Assert.AreEqual(0.1f, back[0].noiseSpread);
+            Assert.AreEqual(DetailRenderMode.GrassBillboard, back[0].renderMode);
+
+            // With a prototype the layer can be painted: the counts read back and the layer is present.
+            data.SetDetailLayer(2, 3, 0, new int[,] { { 4, 0, 7 } });
+            int[,] counts = data.GetDetailLayer(2, 3, 3, 1, 0);
+            Assert.AreEqual(4, counts[0, 0]);
+            Assert.AreEqual(7, counts[0, 2]);
+            CollectionAssert.AreEqual(new[] { 0 }, data.GetSupportedLayers(0, 0, 32, 32));
+
+            NullReferenceException e = Assert.Throws<NullReferenceException>(
+                () => data.detailPrototypes = new DetailPrototype[] { null });
+            Assert.AreEqual("(null)", e.Message);
+            Assert.AreEqual(1, data.detailPrototypes.Length);
+        }
+
+        [Test]
+        public void ADetailPrototypeOfAComponentHandleKeepsNoPrototype()
+        {
+            TerrainData data = MakeData();
+            GameObject go = new GameObject("Not a prefab");
+            m_Made.Add(go);
+            var detail = new DetailPrototype();
+            detail.prototype = ToGameObject(go.transform);
+            detail.usePrototypeMesh = true;
+            data.detailPrototypes = new[] { detail };
+            Assert.IsNull(data.detailPrototypes[0].prototype);
+            // The refresh leaves the layer in the list, without a prototype and drawing nothing.
+            data.RefreshPrototypes();
+            Assert.AreEqual(1, data.detailPrototypes.Length);
+            Assert.IsNull(data.detailPrototypes[0].prototype);
+            Assert.IsTrue(data.detailPrototypes[0].usePrototypeMesh);
+
+            detail.prototype = go;
+            data.detailPrototypes = new[] { detail };
+            Assert.AreEqual(go, data.detailPrototypes[0].prototype);
+        }
+
         // One call per part of the data through a handle that is no live terrain data; GetHeights
         // tests its signs before the handle.
         private static void ExpectEveryCallRaises(TerrainData data, bool emptyMessage, string what)
@@ -427,6 +562,8 @@ namespace VorelTests
                 () => { var v = data.treeInstances; }, () => data.treeInstances = new TreeInstance[0],
                 () => data.RemoveTrees(Vector2.zero, 1, -1),
                 () => { var t = new TreeInstance(); data.AddTree(ref t); },
+                () => { var v = data.splatPrototypes; }, () => data.splatPrototypes = null,
+                () => { var v = data.detailPrototypes; }, () => data.detailPrototypes = null,
             };
             for (int i = 0; i < calls.Length; ++i)
             {
@@ -457,6 +594,20 @@ namespace VorelTests
         {
             [FieldOffset(0)] public Object other;
             [FieldOffset(0)] public TerrainData data;
+        }
+
+        [StructLayout(LayoutKind.Explicit)]
+        private struct GameObjectPun
+        {
+            [FieldOffset(0)] public Object other;
+            [FieldOffset(0)] public GameObject go;
+        }
+
+        private static GameObject ToGameObject(Object other)
+        {
+            var pun = new GameObjectPun();
+            pun.other = other;
+            return pun.go;
         }
 
         private static TerrainData ToTerrainData(Object other)

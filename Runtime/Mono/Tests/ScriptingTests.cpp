@@ -765,7 +765,7 @@ TEST(ScriptingManager, EveryMissingRequiredRowLogsOncePerFill)
     for (auto it = expected.begin(); it != expected.end();)
         it = it->second == 0 ? expected.erase(it) : std::next(it);
     EXPECT_EQ(logged, expected);
-    EXPECT_EQ(resolved, 111);  // the rows the script API so far and the core library define (12: the legacy Particle; 47: ControllerColliderHit; 16: RaycastHit2D; 48, 49: Collision2D, ContactPoint2D; 97: SendMouseEvents.DoSendMouseEvents; 104: ProceduralPropertyDescription; 45, 46: Collision, ContactPoint; 80, 81, 96: the GUI pass and the master event; 82: the window callback; 42, 91, 92: downloads; 75: Application.CallLogCallback; 43, 67: meshes; 11, 19, 20: screen, cameras, render textures; 50, 93: GUI events; 39: CharacterInfo; 64, 111-113: the text generator and its records; 15, 18: RaycastHit, Collider; 83, 86: Terrain, TreeInstance; 88: AnimationEvent)
+    EXPECT_EQ(resolved, 114);  // the rows the script API so far and the core library define (12: the legacy Particle; 47: ControllerColliderHit; 16: RaycastHit2D; 48, 49: Collision2D, ContactPoint2D; 97: SendMouseEvents.DoSendMouseEvents; 104: ProceduralPropertyDescription; 45, 46: Collision, ContactPoint; 80, 81, 96: the GUI pass and the master event; 82: the window callback; 42, 91, 92: downloads; 75: Application.CallLogCallback; 43, 67: meshes; 11, 19, 20: screen, cameras, render textures; 50, 93: GUI events; 39: CharacterInfo; 64, 111-113: the text generator and its records; 15, 18: RaycastHit, Collider; 83-87: Terrain, DetailPrototype, TreePrototype, TreeInstance, SplatPrototype; 88: AnimationEvent)
     EXPECT_EQ(s_Manager->GetCommonEntry(99), nullptr);
     EXPECT_EQ(s_Manager->GetCommonEntry(100), nullptr);
 }
