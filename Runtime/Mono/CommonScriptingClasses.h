@@ -96,6 +96,7 @@ enum CommonScriptingEntry
     kCommonFloatArray = 108,
     kCommonTerrain = 83,
     kCommonDetailPrototype = 84,
+    kCommonTreePrototype = 85,
     kCommonTreeInstance = 86,
     kCommonSplatPrototype = 87,
     kCommonWebCamDevice = 119

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/SharedRecords.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Terrain/DetailPrototypeScripting.h"
 #include "Runtime/Terrain/SplatPrototypeScripting.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -570,4 +571,48 @@ void ICall_VorelEngine_TerrainData_set_detailPrototypes(MonoObject* self, MonoAr
     std::vector<DetailPrototype> records = PrototypesFromScript<DetailPrototype, ScriptDetailPrototype>(
         prototypes, StoredDetailPrototypes(details.GetDetailPrototypes()), kDetailFields, DetailPrototypeFromScript);
     details.SetDetailPrototypes(records);
+}
+
+namespace
+{
+// VorelEngine.TreePrototype as the bindings read and write it.
+struct ScriptTreePrototype
+{
+    ScriptingObjectPtr prefab;
+    float bendFactor;
+};
+
+const RecordField kTreeFields[] = {
+    {"m_Prefab", offsetof(ScriptTreePrototype, prefab)},
+    {"m_BendFactor", offsetof(ScriptTreePrototype, bendFactor)},
+};
+
+void TreePrototypeToScript(const TreePrototype& prototype, ScriptTreePrototype& out)
+{
+    GameObject* prefab = prototype.prefab.Get();
+    out.prefab = prefab ? ObjectToManagedWrapper(prefab) : nullptr;
+    out.bendFactor = prototype.bendFactor;
+}
+
+// The prefab reference is the game object behind the handle; a handle of anything else is none.
+void TreePrototypeFromScript(const ScriptTreePrototype& script, TreePrototype& out)
+{
+    GameObject* prefab = script.prefab ? ScriptingObjectToGameObject(script.prefab) : nullptr;
+    out.prefab = PPtr<GameObject>(prefab ? prefab->GetInstanceID() : 0);
+    out.bendFactor = script.bendFactor;
+}
+} // namespace
+
+MonoArray* ICall_VorelEngine_TerrainData_get_treePrototypes(MonoObject* self)
+{
+    return PrototypesToScript<TreePrototype, ScriptTreePrototype>(DataSelf(self).GetTreeDatabase().GetTreePrototypes(),
+                                                                  kCommonTreePrototype, kTreeFields, TreePrototypeToScript);
+}
+
+void ICall_VorelEngine_TerrainData_set_treePrototypes(MonoObject* self, MonoArray* prototypes)
+{
+    TreeDatabase& trees = DataSelf(self).GetTreeDatabase();
+    std::vector<TreePrototype> records = PrototypesFromScript<TreePrototype, ScriptTreePrototype>(
+        prototypes, std::vector<TreePrototype>(), kTreeFields, TreePrototypeFromScript);
+    trees.SetTreePrototypes(records);
 }

@@ -322,6 +322,16 @@ namespace VorelEngine
             set;
         }
 
+        // The kinds of trees, copied in both directions; an element may not be null. Setting them
+        // removes the trees of prototypes that no longer exist.
+        public extern TreePrototype[] treePrototypes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         // The splat layers, copied in both directions; an element may not be null. Setting them
         // adds or removes alpha maps (four layers each) and rebuilds the base map.
         public extern SplatPrototype[] splatPrototypes

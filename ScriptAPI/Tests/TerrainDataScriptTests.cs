@@ -542,6 +542,85 @@ namespace VorelTests
             Assert.AreEqual(go, data.detailPrototypes[0].prototype);
         }
 
+        private TerrainData MakePlantedData(out GameObject prefab)
+        {
+            TerrainData data = MakeData();
+            data.size = new Vector3(32, 10, 32);
+            prefab = new GameObject("Tree prefab");
+            m_Made.Add(prefab);
+            var prototype = new TreePrototype();
+            prototype.prefab = prefab;
+            prototype.bendFactor = 0.25f;
+            LifecycleCalls.StartLogCapture();
+            data.treePrototypes = new[] { prototype };
+            return data;
+        }
+
+        [Test]
+        public void TreePrototypesAndInstancesRoundTrip()
+        {
+            GameObject prefab;
+            TerrainData data = MakePlantedData(out prefab);
+            TreePrototype[] back = data.treePrototypes;
+            Assert.AreEqual(1, back.Length);
+            Assert.AreEqual(prefab, back[0].prefab);
+            Assert.AreEqual(0.25f, back[0].bendFactor);
+
+            var tree = new TreeInstance();
+            tree.position = new Vector3(0.25f, 0.9f, 0.75f);
+            tree.widthScale = 1.5f;
+            tree.heightScale = 2f;
+            tree.color = Color.white;
+            tree.lightmapColor = new Color32(1, 2, 3, 4);
+            tree.prototypeIndex = 0;
+            tree.temporaryDistance = 12f;
+            Assert.IsTrue(data.AddTree(ref tree));
+            Assert.IsTrue(data.HasTreeInstances());
+            TreeInstance[] planted = data.treeInstances;
+            Assert.AreEqual(1, planted.Length);
+            Assert.AreEqual(0f, planted[0].position.y, "seated on the flat ground");
+            Assert.AreEqual(0.25f, planted[0].position.x);
+
+            // Raw records: every byte a script writes comes back.
+            tree.position = new Vector3(0.5f, 0.5f, 0.5f);
+            data.treeInstances = new[] { tree, tree };
+            planted = data.treeInstances;
+            Assert.AreEqual(2, planted.Length);
+            Assert.AreEqual(tree, planted[1]);
+
+            // SetHeights re-seats the trees; the delayed form leaves them standing where they were.
+            float[,] raised = new float[33, 33];
+            for (int y = 0; y < 33; ++y)
+                for (int x = 0; x < 33; ++x)
+                    raised[y, x] = 0.5f;
+            data.SetHeights(0, 0, raised);
+            Assert.AreEqual(0.5f, data.treeInstances[0].position.y, 1e-3f);
+            for (int y = 0; y < 33; ++y)
+                for (int x = 0; x < 33; ++x)
+                    raised[y, x] = 0.8f;
+            data.SetHeightsDelayLOD(0, 0, raised);
+            Assert.AreEqual(0.5f, data.treeInstances[0].position.y, 1e-3f);
+
+            Assert.AreEqual(2, data.RemoveTrees(new Vector2(0.5f, 0.5f), 0.1f, 0));
+            Assert.IsFalse(data.HasTreeInstances());
+
+            NullReferenceException e = Assert.Throws<NullReferenceException>(
+                () => data.treePrototypes = new TreePrototype[] { null });
+            Assert.AreEqual("(null)", e.Message);
+            Assert.AreEqual(1, data.treePrototypes.Length);
+            LifecycleCalls.StartLogCapture();
+        }
+
+        [Test]
+        public void RemoveTreesOnADestroyedDataRaisesAnEmptyNullReference()
+        {
+            TerrainData data = MakeData();
+            Object.DestroyImmediate(data);
+            NullReferenceException e = Assert.Throws<NullReferenceException>(
+                () => data.RemoveTrees(new Vector2(0.5f, 0.5f), 1f, -1));
+            Assert.AreEqual("", e.Message);
+        }
+
         // One call per part of the data through a handle that is no live terrain data; GetHeights
         // tests its signs before the handle.
         private static void ExpectEveryCallRaises(TerrainData data, bool emptyMessage, string what)
@@ -564,6 +643,7 @@ namespace VorelTests
                 () => { var t = new TreeInstance(); data.AddTree(ref t); },
                 () => { var v = data.splatPrototypes; }, () => data.splatPrototypes = null,
                 () => { var v = data.detailPrototypes; }, () => data.detailPrototypes = null,
+                () => { var v = data.treePrototypes; }, () => data.treePrototypes = null,
             };
             for (int i = 0; i < calls.Length; ++i)
             {
