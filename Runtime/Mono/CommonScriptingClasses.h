@@ -95,5 +95,9 @@ enum CommonScriptingEntry
     kCommonProceduralPropertyDescription = 104,
     kCommonFloatArray = 108,
     kCommonTerrain = 83,
+    kCommonDetailPrototype = 84,
+    kCommonTreePrototype = 85,
+    kCommonTreeInstance = 86,
+    kCommonSplatPrototype = 87,
     kCommonWebCamDevice = 119
 };

@@ -219,6 +219,8 @@ void ICall_VorelEngine_TerrainData_Internal_Create(MonoObject* mono)
     if (!data)
         return;
     data->Reset();
+    // The smallest map (33 x 33 samples): a terrain data made by a script has heights to edit.
+    data->GetHeightmap().SetResolution(0);
     BindManagedWrapper(mono, data);
     data->AfterLoad(kAwakeInstantiateOrCreateFromCode);
 }
