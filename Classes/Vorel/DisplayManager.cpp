@@ -10,7 +10,9 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
+#include "Runtime/GfxDevice/GLES/OverdrawCountGLES.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -36,16 +38,52 @@ std::vector<FrameDump> gDumps;
 int gMainPresents = 0;
 FILE* gFrameReport = nullptr;
 
-// The device's counters of the frame being presented: the player loop zeroes them after the present.
-void ReportFrame(int frame)
+bool IsGLESDevice();
+
+// The framebuffers the main display's frame is drawn into and their size, for the counting pass.
+void WatchedTargets(const VorelRenderingSurface& surface, std::vector<unsigned>& framebuffers, int& w, int& h)
+{
+    framebuffers.clear();
+    for (unsigned fb : {surface.systemFB, surface.targetFB, surface.msaaFB})
+        if (fb && std::find(framebuffers.begin(), framebuffers.end(), fb) == framebuffers.end())
+            framebuffers.push_back(fb);
+    w = (int)(surface.targetFB ? surface.targetW : surface.systemW);
+    h = (int)(surface.targetFB ? surface.targetH : surface.systemH);
+}
+
+// The device's counters of the frame being presented (the player loop zeroes them after the
+// present), then the overdraw counting pass's fragments per category and the target's pixel count
+// (overdraw = fragments / pixels), and the draws the pass could not count. The pass is installed at
+// the first present (frame 1 reports no fragments) and again when the surface changes size.
+void ReportFrame(int frame, const VorelRenderingSurface& surface)
 {
     if (!gFrameReport)
         return;
     GfxDeviceStats::Counters c = {};
     if (IsGfxDeviceCreated())
         c = GetGfxDevice().GetFrameStats().counters;
-    std::fprintf(gFrameReport, "%d %d %d %d %d %d\n", frame, c.drawCalls, c.triangles, c.vertices, c.batches,
+    OverdrawCountsGLES o;
+    if (IsGLESDevice())
+    {
+        std::vector<unsigned> framebuffers;
+        int w = 0, h = 0;
+        WatchedTargets(surface, framebuffers, w, h);
+        o = ReadOverdrawCountsGLES();
+        if (!IsOverdrawCountingInstalledGLES() || o.pixelCount != w * h)
+        {
+            if (IsOverdrawCountingInstalledGLES())
+                o = OverdrawCountsGLES();
+            if (!InstallOverdrawCountingGLES(framebuffers, w, h))
+                PrintConsole("frame report: the overdraw counting targets cannot be made (%dx%d)\n", w, h);
+        }
+        else
+            ResetOverdrawCountsGLES();
+    }
+    std::fprintf(gFrameReport, "%d %d %d %d %d %d", frame, c.drawCalls, c.triangles, c.vertices, c.batches,
                  c.renderTargetChanges);
+    for (int i = 0; i < 5; ++i)
+        std::fprintf(gFrameReport, " %llu", (unsigned long long)o.fragments[i]);
+    std::fprintf(gFrameReport, " %d %d\n", o.pixelCount, o.uncountedDraws);
 }
 
 CGSize LayerPixelSize(UIView* view, UIScreen* screen)
@@ -193,7 +231,7 @@ void DisplayConnection::Present()
         if (this == main)
         {
             ++gMainPresents;
-            ReportFrame(gMainPresents);
+            ReportFrame(gMainPresents, m_Surface);
             for (FrameDump& dump : gDumps)
             {
                 if (dump.frame != gMainPresents)
@@ -492,12 +530,15 @@ bool OpenFrameReport(const std::string& path)
     gFrameReport = std::fopen(path.c_str(), "w");
     if (!gFrameReport)
         return false;
-    std::fprintf(gFrameReport, "# frame draws triangles vertices batches target-changes\n");
+    std::fprintf(gFrameReport, "# frame draws triangles vertices batches target-changes opaque-fragments sky-fragments "
+                               "planes-fragments transparent-fragments hud-fragments pixels uncounted-draws\n");
     return true;
 }
 
 void CloseFrameReport()
 {
+    if (IsGfxDeviceCreated())
+        UninstallOverdrawCountingGLES();
     if (gFrameReport)
         std::fclose(gFrameReport);
     gFrameReport = nullptr;

@@ -1,4 +1,5 @@
 #include "Runtime/GUI/GUILayer.h"
+#include "Runtime/GfxDevice/OverdrawCategory.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Containers/DynamicArray.h"
@@ -130,6 +131,7 @@ void GUILayer::CleanupClass()
 
 void RenderGUILayerOfCamera(Camera& camera)
 {
+    ScopedOverdrawCategory hud(kOverdrawHUD);
     GameObject* gameObject = camera.GetGameObjectPtr();
     if (!gameObject)
         return;

@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/GfxDevice/OverdrawCategory.h"
 
 #include "Runtime/Core/Memory/MemoryPool.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -227,6 +228,7 @@ void GUIManager::SendQueuedEvents()
 
 void GUIManager::DoRepaint()
 {
+    ScopedOverdrawCategory hud(kOverdrawHUD);
     if (InputManager* input = GetInputManagerPtr())
         input->SetTextFieldInput(false);
     InputEvent event = m_LastEvent;

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/CameraRenderLoop.h"
+#include "Runtime/GfxDevice/OverdrawCategory.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
@@ -207,6 +208,9 @@ void CameraRenderLoop::RenderCulledScene(CameraRenderLoop& loop, int renderingPa
     const bool wireframe = device.GetWireframe();
     Setup(loop, skipQueuePositionedRenderables, results.replacementShader != nullptr);
     BuildQueues(loop, results);
+    // An orthographic camera draws the HUD; a perspective one files its draws by queue (the loops).
+    const bool hud = loop.camera->GetOrthographic();
+    ScopedOverdrawCategory category(hud ? kOverdrawHUD : kOverdrawOpaque);
 
     int path = renderingPath;
     if (path == kRenderPathPrePass && !CameraRenderHook::HasPrePassLoop())
@@ -247,7 +251,10 @@ void CameraRenderLoop::RenderCulledScene(CameraRenderLoop& loop, int renderingPa
 
     if (linear)
         device.SetSRGBWrite(true);
-    loop.camera->RenderSkybox();
+    {
+        ScopedOverdrawCategory sky(hud ? kOverdrawHUD : kOverdrawSky);
+        loop.camera->RenderSkybox();
+    }
     device.SetSRGBWrite(false);
 
     RenderImageFilters(loop, loop.camera->GetTargetTexture(), true);

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/GfxDevice/OverdrawCategory.h"
 #include "Runtime/Camera/RenderLoops/RenderLoopSort.h"
 
 #include "Runtime/Camera/Camera.h"
@@ -460,6 +461,8 @@ void ForwardLoopCall::DrawPasses(const ActiveLight* mainShadowLight, RenderTextu
             if (!loop.skipQueuePositionedRenderables)
                 CameraRenderLoop::RunQueueHooksBelow(loop, int(entry.renderQueue) + 1);
             currentQueue = entry.renderQueue;
+            if (!loop.camera->GetOrthographic())
+                SetOverdrawCategory(OverdrawCategoryOfQueue(currentQueue));
         }
 
         ForwardStateKey key;

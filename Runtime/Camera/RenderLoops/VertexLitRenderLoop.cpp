@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
+#include "Runtime/GfxDevice/OverdrawCategory.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -213,6 +214,8 @@ void VertexLitLoopCall::DrawPasses(bool sRGBWrite, bool clear)
             if (!loop.skipQueuePositionedRenderables)
                 CameraRenderLoop::RunQueueHooksBelow(loop, int(entry.renderQueue) + 1);
             currentQueue = entry.renderQueue;
+            if (!loop.camera->GetOrthographic())
+                SetOverdrawCategory(OverdrawCategoryOfQueue(currentQueue));
         }
 
         VertexLitStateKey key;
