@@ -8,6 +8,7 @@
 // row (element (cy - y) * width + (cx - x)). Reports go to the log as errors. Main thread only.
 
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 #include "Runtime/Terrain/TreeDatabase.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+class Mesh;
 class TerrainData;
 
 class DetailDatabase
@@ -23,7 +25,14 @@ public:
     // The most patches per side a resolution change makes.
     static const int kMaxPatchCount = 1024;
 
+    // The most vertices one patch mesh holds (its indices stay 16-bit).
+    static const int kMaxPatchMeshVertices = 50000;
+    // Bytes of scratch arrays a patch build keeps on the stack; larger builds take temporary memory.
+    static const size_t kPatchScratchStackBytes = 1984;
+
     DetailDatabase(TerrainData* owner, TreeDatabase* trees);
+    // Destroys the atlas.
+    ~DetailDatabase();
     DetailDatabase(const DetailDatabase&) = delete;
     DetailDatabase& operator=(const DetailDatabase&) = delete;
 
@@ -53,6 +62,37 @@ public:
     void SetDetailPrototypesDirty() { m_PrototypesDirty = true; }
     bool AreDetailPrototypesDirty() const { return m_PrototypesDirty; }
 
+    // ---- prototypes and the atlas (DetailPrototypes.cpp)
+    // Replaces the prototypes by copies, refreshes them, then ReloadAll to the users.
+    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    void RefreshPrototypesIfDirty()
+    {
+        if (m_PrototypesDirty)
+            RefreshPrototypes();
+    }
+    // Rebuilds every prototype's geometry and the atlas (or finishes an atlas packed on the loading
+    // thread) and clears the dirty flag. Main thread.
+    void RefreshPrototypes();
+    // Loading thread, while the terrain data is not yet visible to the main thread: packs an atlas
+    // (no instance ID, not uploaded) from the stored preload list when every entry resolves.
+    void PrepareAtlasOnLoadingThread();
+    // Null before the first refresh.
+    Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
+    // One rectangle per prototype in 0..1 atlas units, (0, 0, 0, 0) for one without a texture.
+    const std::vector<Rectf>& GetAtlasRects() const { return m_AtlasRects; }
+
+    // ---- patch meshes (DetailMesh.cpp)
+    // The patch's mesh for the render mode at the density (0..1): null when it holds nothing for
+    // the mode; otherwise a new mesh (hide flags 13) the caller owns. size is the heightmap's.
+    Mesh* BuildPatchMesh(int px, int py, const Vector3f& size, int renderMode, float density);
+    // The vertex and index counts the patch's mesh for the mode reserves.
+    void ComputePatchMeshSize(int px, int py, int renderMode, float density, int& vertexCount, int& indexCount) const;
+    // Fills mesh with the patch's objects; never writes more than vertexCount and indexCount.
+    void GeneratePatchMesh(Mesh& mesh, int px, int py, const Vector3f& size, int renderMode, float density,
+                           int vertexCount, int indexCount);
+    // Builds whose scratch arrays did not fit on the stack (they took temporary memory).
+    static int GetScratchHeapBuildCount();
+
     int GetPatchCount() const { return m_PatchCount; }
     int GetPatchSamples() const { return m_PatchSamples; }
     // Cells per side.
@@ -63,6 +103,7 @@ public:
     std::vector<DetailPrototype>& GetDetailPrototypesForWriting() { return m_DetailPrototypes; }
     const std::vector<Vector3f>& GetRandomRotations() const { return m_RandomRotations; }
     const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+    std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasDataForWriting() { return m_PreloadTextureAtlasData; }
 
     const ColorRGBA& GetWavingGrassTint() const { return m_WavingGrassTint; }
     void SetWavingGrassTint(const ColorRGBA& tint) { m_WavingGrassTint = tint; }
@@ -90,8 +131,17 @@ private:
     template<class Visit>
     void ForEachPatchInRegion(int x, int y, int width, int height, const Visit& visit) const;
     void UpdateUsers(int flags);
+    // Builds prototype i's geometry; its atlas source texture (or null) into source.
+    void SetupPrototype(size_t i, Texture2D*& source);
+    // Each prototype's uvs moved into its atlas rectangle.
+    void RemapPrototypeUVs();
+    void SetAtlasUsageMode(const std::vector<Texture2D*>& sources);
+    // A layer of the patch taking part in the mode's mesh: its prototype, or null.
+    const DetailPrototype* LayerPrototype(const DetailPatch& patch, size_t k, int renderMode) const;
 
     bool m_PrototypesDirty = true;
+    Texture2D* m_AtlasTexture = nullptr;
+    std::vector<Rectf> m_AtlasRects;
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;
     TerrainData* m_TerrainData;

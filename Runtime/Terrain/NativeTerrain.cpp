@@ -7,6 +7,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
@@ -90,10 +91,12 @@ void NativeTerrain::OnDisable()
 
 void NativeTerrain::DestroySet(TerrainRendererSet& set)
 {
-    // Trees, terrain, details: the tree and detail renderers join with their own subsystems.
+    // Trees, terrain, details (the tree renderer joins with its own subsystem); the detail
+    // renderer's teardown destroys its materials and cached meshes.
     delete set.terrain;
     set.terrain = nullptr;
     set.trees = nullptr;
+    delete set.details;
     set.details = nullptr;
 }
 
@@ -142,6 +145,7 @@ TerrainRendererSet* NativeTerrain::GetRenderersForCamera()
     TerrainRendererSet set;
     set.cameraID = camera->GetInstanceID();
     set.terrain = new TerrainRenderer(data->GetInstanceID(), GetPosition(), m_LightmapIndex);
+    set.details = new DetailRenderer(data->GetInstanceID(), GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = CurrentFrame();
     m_Sets.reserve(m_Sets.size() + 1);
     m_Sets.push_back(set);
@@ -183,7 +187,11 @@ void NativeTerrain::ApplyPendingChanges()
         for (TerrainRendererSet& set : m_Sets)
             if (set.terrain)
                 set.terrain->RefreshErrors();
-    // Trees (flags 1 or 2) and details (1) reload in their own renderers once those exist.
+    // Trees (flags 1 or 2) reload in their own renderers once those exist.
+    if (pending & TerrainChangedFlags::HeightsChanged)
+        for (TerrainRendererSet& set : m_Sets)
+            if (set.details)
+                set.details->ReloadAllDetails();
     if (pending & TerrainChangedFlags::HeightsChanged)
         for (TerrainRendererSet& set : m_Sets)
             if (set.terrain)
@@ -192,7 +200,12 @@ void NativeTerrain::ApplyPendingChanges()
 
 void NativeTerrain::OnTerrainChanged(int flags)
 {
-    // Flag 16 drops the detail renderers' dirty patches at once (the detail renderers act on it).
+    // Flag 16 drops the detail renderers' dirty patches at once, while the write that marked them
+    // is still in progress.
+    if (flags & TerrainChangedFlags::DetailsDropDirty)
+        for (TerrainRendererSet& set : m_Sets)
+            if (set.details)
+                set.details->ReloadDirtyDetails();
     if (flags & TerrainChangedFlags::ReloadAll)
         Flush();
     else
@@ -236,15 +249,24 @@ void NativeTerrain::SetLightmapIndex(int index)
 {
     m_LightmapIndex = index;
     for (TerrainRendererSet& set : m_Sets)
+    {
         if (set.terrain)
             set.terrain->SetLightmapIndex(index);
+        if (set.details)
+            set.details->SetLightmapIndex(index);
+    }
 }
 
 void NativeTerrain::SetDetailObjectDensity(float density)
 {
     const float clamped = !(density > 0.0f) ? 0.0f : std::min(density, 1.0f);
     // The detail renderers reload their patches when the stored value changed.
+    const bool changed = clamped != m_DetailObjectDensity;
     m_DetailObjectDensity = clamped;
+    if (changed)
+        for (TerrainRendererSet& set : m_Sets)
+            if (set.details)
+                set.details->ReloadAllDetails();
 }
 
 float NativeTerrain::SampleHeight(const Vector3f& p) const
@@ -275,6 +297,9 @@ void NativeTerrain::ApplyDelayedHeightmapModification()
             set.terrain->RefreshErrors();
             set.terrain->RefreshBounds();
         }
+    for (TerrainRendererSet& set : m_Sets)
+        if (set.details)
+            set.details->ReloadAllDetails();
 }
 
 void NativeTerrain::AddTreeInstance(const TreeInstance& tree)

@@ -3,6 +3,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainManager.h"
 
 #include <vector>
@@ -24,6 +25,9 @@ void TerrainData::AfterLoad(AwakeFromLoadMode mode)
     NamedObject::AfterLoad(mode);
     m_SplatDatabase.AfterLoad(mode);
     m_DetailDatabase.SetDetailPrototypesDirty();
+    // Read on the loading thread: the atlas packed there is finished now.
+    if (mode & kAwakeDidLoadThreaded)
+        m_DetailDatabase.RefreshPrototypesIfDirty();
     m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(TerrainChangedFlags::ReloadAll);
     m_Heightmap.AfterLoad();
@@ -35,6 +39,8 @@ void TerrainData::AwakeOnLoadingThread()
 {
     NamedObject::AwakeOnLoadingThread();
     m_SplatDatabase.RecalculateBasemap(false);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    m_DetailDatabase.PrepareAtlasOnLoadingThread();
 }
 
 void TerrainData::CheckConsistency()
@@ -100,6 +106,8 @@ void DestroyTerrainManager()
         SetTerrainManager(nullptr);
     delete s_Manager;
     s_Manager = nullptr;
+    // The detail caches' node pool, once no detail renderer holds a node.
+    DetailRendererPool::Release();
 }
 } // namespace TerrainDataClassDetail
 

@@ -40,11 +40,13 @@ public:
     // Tells the users DataDestroyed, forgets them, then destroys the parts.
     ~TerrainData() override;
 
-    // The alpha maps made whole, the detail database's prototypes marked dirty, the tree records
+    // The alpha maps made whole, the detail database's prototypes marked dirty (and, for data read
+    // on the loading thread, refreshed: the atlas packed there is finished), the tree records
     // rebuilt (ReloadAll), the users told ReloadAll, the heightmap's height field made or reloaded,
     // and a base map built on the loading thread registered and uploaded.
     void AfterLoad(AwakeFromLoadMode mode) override;
-    // On the loading thread after reading: builds the base map (not registered, not uploaded).
+    // On the loading thread after reading: builds the base map and packs the detail atlas (neither
+    // registered nor uploaded).
     void AwakeOnLoadingThread() override;
     // Removes the tree instances of invalid prototypes (logged).
     void CheckConsistency() override;

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/NativeTerrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -67,7 +68,7 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
     for (TerrainRenderer* renderer : drawn)
         renderer->FixNeighborLevels();
 
-    // Drawing; the detail and tree renderers draw here too once they exist.
+    // Drawing: the heightmap, then the details; the tree renderers draw here too once they exist.
     for (NativeTerrain* terrain : m_Culled)
     {
         TerrainRendererSet* set = terrain->GetRenderersForCamera();
@@ -76,6 +77,8 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
         const int layer = terrain->GetLayer();
         if ((terrain->GetEditorRenderFlags() & kTerrainDrawHeightmap) && set->terrain)
             set->terrain->Render(camera, layer, terrain->GetCastShadows(), terrain->GetMaterialTemplate());
+        if (terrain->DrawsDetails() && set->details)
+            set->details->Render(*camera, terrain->GetDetailObjectDistance(), layer, terrain->GetDetailObjectDensity());
     }
 }
 

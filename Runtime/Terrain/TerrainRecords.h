@@ -96,6 +96,15 @@ struct DetailPrototype
     int32_t renderMode = 2;
     int32_t usePrototypeMesh = 0;
 
+    // Run-time geometry (never stored), built by DetailDatabase::RefreshPrototypes: the grass
+    // quad or the prototype mesh in its own space, uvs in atlas space once the atlas is packed.
+    // Usable when vertices is not empty.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
+
     static const char* GetTypeString() { return "DetailPrototype"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -481,6 +481,18 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             return false;
         }
     }
+#if VOREL_DATA_BUILDER_TERRAIN
+    // Detail counts go in once the prototypes they name were assigned (TerrainContent.h).
+    if (entry.description->className == "TerrainData")
+    {
+        int line = entry.description->line;
+        if (!ApplyTerrainDetailLayers(*entry.object, entry.description->assignments, sources.readPayload, line, reason))
+        {
+            error = Where(*entry.description, line) + reason;
+            return false;
+        }
+    }
+#endif
     // Light-probe tables go in together after the other fields and are checked against each other
     // (LightProbeContent.h).
     if (entry.description->className == "LightProbes")

@@ -23,7 +23,37 @@ int PayloadResolution(size_t bytes)
     return 0;
 }
 
-bool ParseSize(const std::string& value, float out[3])
+// "[a, b, ...]" of count finite numbers.
+bool ParseNumbers(const std::string& value, float* out, int count);
+
+bool ParseSize(const std::string& value, float out[3]) { return ParseNumbers(value, out, 3); }
+
+// The N of "detailLayer[N]" (0..255), -1 for another path, -2 for an index that is not one.
+int DetailLayerIndex(const std::string& path)
+{
+    static const std::string prefix = "detailLayer[";
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    if (path.size() < prefix.size() + 2 || path.back() != ']')
+        return -2;
+    const std::string digits = path.substr(prefix.size(), path.size() - prefix.size() - 1);
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -2;
+    const int index = std::atoi(digits.c_str());
+    return index <= 255 ? index : -2;
+}
+
+// The path inside a value of the form file "<path>", or false.
+bool FilePayloadPath(const std::string& value, std::string& path)
+{
+    static const std::string prefix = "file \"";
+    if (value.compare(0, prefix.size(), prefix) != 0 || value.size() < prefix.size() + 2 || value.back() != '"')
+        return false;
+    path = value.substr(prefix.size(), value.size() - prefix.size() - 1);
+    return true;
+}
+
+bool ParseNumbers(const std::string& value, float* out, int expected)
 {
     if (value.size() < 2 || value.front() != '[' || value.back() != ']')
         return false;
@@ -33,7 +63,7 @@ bool ParseSize(const std::string& value, float out[3])
     int count = 0;
     while (std::getline(stream, item, ','))
     {
-        if (count == 3)
+        if (count == expected)
             return false;
         char* end = nullptr;
         const float v = std::strtof(item.c_str(), &end);
@@ -43,13 +73,14 @@ bool ParseSize(const std::string& value, float out[3])
             return false;
         out[count++] = v;
     }
-    return count == 3;
+    return count == expected;
 }
 } // namespace TerrainContentDetail
 
 bool IsTerrainContentAssignment(const std::string& className, const std::string& path)
 {
-    return className == "TerrainData" && (path == "heights" || path == "size");
+    return className == "TerrainData" && (path == "heights" || path == "size" || path == "detailResolution" ||
+                                           TerrainContentDetail::DetailLayerIndex(path) != -1);
 }
 
 bool ApplyTerrainContent(Object& object, const std::vector<DataFieldAssignment>& assignments,
@@ -69,6 +100,22 @@ bool ApplyTerrainContent(Object& object, const std::vector<DataFieldAssignment>&
         if (assignment.path == "size")
         {
             sizeLine = &assignment;
+            continue;
+        }
+        if (DetailLayerIndex(assignment.path) != -1)
+            continue;
+        if (assignment.path == "detailResolution")
+        {
+            float numbers[2];
+            if (!ParseNumbers(assignment.value, numbers, 2) || numbers[0] != std::floor(numbers[0]) ||
+                numbers[1] != std::floor(numbers[1]) || numbers[0] < 0 || numbers[0] > 4096 || numbers[1] < 8 ||
+                numbers[1] > 1000)
+            {
+                error = "detailResolution: the value is [resolution, resolution per patch], whole numbers 0 to 4096 "
+                        "and 8 to 1000";
+                return false;
+            }
+            terrain.GetDetailDatabase().SetDetailResolution(int(numbers[0]), int(numbers[1]));
             continue;
         }
         static const std::string prefix = "file \"";
@@ -120,6 +167,58 @@ bool ApplyTerrainContent(Object& object, const std::vector<DataFieldAssignment>&
             return false;
         }
         heightmap.SetSize(Vector3f(size[0], size[1], size[2]));
+    }
+    return true;
+}
+
+bool ApplyTerrainDetailLayers(Object& object, const std::vector<DataFieldAssignment>& assignments,
+                              const std::function<bool(const std::string&, std::string&, std::string&)>& readFile,
+                              int& errorLine, std::string& error)
+{
+    using namespace TerrainContentDetail;
+    TerrainData& terrain = static_cast<TerrainData&>(object);
+    DetailDatabase& details = terrain.GetDetailDatabase();
+    for (const DataFieldAssignment& assignment : assignments)
+    {
+        const int layer = DetailLayerIndex(assignment.path);
+        if (layer == -1)
+            continue;
+        errorLine = assignment.line;
+        if (layer == -2)
+        {
+            error = assignment.path + ": the index of detailLayer[N] is a number 0 to 255";
+            return false;
+        }
+        std::string path;
+        if (!FilePayloadPath(assignment.value, path))
+        {
+            error = assignment.path + ": the value is file \"<path>\" of raw 8-bit counts";
+            return false;
+        }
+        std::string bytes, reason;
+        if (!readFile(path, bytes, reason))
+        {
+            error = assignment.path + ": " + reason;
+            return false;
+        }
+        const int r = details.GetResolution();
+        if (r == 0 || bytes.size() != size_t(r) * size_t(r))
+        {
+            error = assignment.path + ": " + std::to_string(bytes.size()) + " bytes are not the detail resolution (" +
+                    std::to_string(r) + ") squared";
+            return false;
+        }
+        if (layer >= int(details.GetDetailPrototypes().size()))
+        {
+            error = assignment.path + ": the terrain data has " + std::to_string(details.GetDetailPrototypes().size()) +
+                    " detail prototypes";
+            return false;
+        }
+        // [y, x] payload: count (x, y) at y * r + x, the region layout of SetLayers.
+        std::vector<int> counts(bytes.size());
+        for (size_t i = 0; i < counts.size(); ++i)
+            counts[i] = int(uint8_t(bytes[i]));
+        details.SetLayers(0, 0, r, r, layer, counts.data());
     }
     return true;
 }

@@ -9,11 +9,16 @@
 //                                               heights); r = sqrt(bytes / 2) = 16 * 2^k + 1
 //     size = [256, 40, 256]                     world size x, y (height range), z
 //     m_DetailDatabase.m_TreePrototypes[0].prefab = (12)     every other field: plain assignments
+//     detailResolution = [256, 16]              detail cells per side, cells per patch
+//     detailLayer[0] = file "Payloads/grass-256.r8"   the layer's counts: resolution x resolution
+//                                               bytes, rows of constant z first ([y, x])
 //
 // Each value v becomes the normalized height v / 65535 (a sample of v * 32766 / 65535, rounded),
 // given to the engine's own Heightmap::SetResolution, Heightmap::SetHeights and, with size,
-// Heightmap::SetSize, so the stored level-of-detail arrays are the engine's. The two lines are
-// applied before the object's other assignments. Tools only; main thread.
+// Heightmap::SetSize, so the stored level-of-detail arrays are the engine's. The two lines and
+// detailResolution (DetailDatabase::SetDetailResolution) are applied before the object's other
+// assignments; the detail layers (DetailDatabase::SetLayers) after them, once the prototypes they
+// name exist. Tools only; main thread.
 
 #include <functional>
 #include <string>
@@ -32,3 +37,10 @@ bool IsTerrainContentAssignment(const std::string& className, const std::string&
 bool ApplyTerrainContent(Object& terrainData, const std::vector<DataFieldAssignment>& assignments,
                          const std::function<bool(const std::string& path, std::string& bytes, std::string& error)>& readFile,
                          int& errorLine, std::string& error);
+
+// Applies the detailLayer lines after the other assignments. False with the line and the reason: a
+// value that is not a file, an index that is not a number, a payload of another size than the
+// detail resolution squared, a layer without a prototype.
+bool ApplyTerrainDetailLayers(Object& terrainData, const std::vector<DataFieldAssignment>& assignments,
+                              const std::function<bool(const std::string& path, std::string& bytes, std::string& error)>& readFile,
+                              int& errorLine, std::string& error);

@@ -676,6 +676,12 @@ void BM_QueuePatches_Render(benchmark::State& state)
 }
 BENCHMARK(BM_QueuePatches_Render)->Unit(benchmark::kMicrosecond);
 
+// The shared set-up the detail rows (DetailBenchmarks.cpp) start from: the object model, the
+// script mapper with the splat scene's shaders and the benchmark camera.
+TerrainData& TerrainBenchmarkTerrain() { return Terrain(); }
+Camera& TerrainBenchmarkCamera() { return BenchCamera(); }
+void TerrainBenchmarkScriptMapper() { MaterialScene(); }
+
 // ---- the terrain manager's camera pass ----
 
 namespace

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/GfxDevice/TestSupport/GfxDeviceRecording.h"
 #include "Runtime/Materials/MaterialsRegistration.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Objects/GameObject.h"
@@ -35,6 +36,8 @@ void EnsureTerrainBenchmarkEngine()
     AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     RegisterMaterialClasses();
     RegisterTextureClasses();
+    // The detail rows build patch meshes.
+    RegisterMeshClass();
     RunStaticInitCallbacks();
     InitializeObjectModel();
     RunClassStaticInitializers();

@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Rendering/IntermediateRendererList.h"
 #include "Runtime/Rendering/ModuleHooks.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/NativeTerrain.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainModule.h"
@@ -171,7 +173,9 @@ TEST_F(NativeTerrainTest, OnlyCamerasSeeingTheLayerGetASetAndEnablingAddsTheUser
     ASSERT_EQ(t.GetRendererSets().size(), 1u);
     EXPECT_EQ(t.GetRendererSets()[0].cameraID, cameraA->GetInstanceID());
     EXPECT_EQ(t.GetRendererSets()[0].trees, nullptr);
-    EXPECT_EQ(t.GetRendererSets()[0].details, nullptr);
+    // The set's detail renderer draws this terrain's data at the terrain's position.
+    ASSERT_NE(t.GetRendererSets()[0].details, nullptr);
+    EXPECT_EQ(t.GetRendererSets()[0].details->GetTerrainDataID(), data->GetInstanceID());
     EXPECT_GT(cameraA->GetIntermediateRenderers().GetCount() + 1, 0u);
     t.OnDisable();
     EXPECT_FALSE(data->HasUser(t.GetGameObject()));

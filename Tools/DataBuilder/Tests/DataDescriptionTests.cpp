@@ -1838,3 +1838,52 @@ TEST_F(DataFolderTest, AnimatorLinesAreRefusedWithTheirLine)
     }
 }
 #endif
+
+#if VOREL_DATA_BUILDER_TERRAIN
+// The terrain data's detail keys: a resolution, then a layer's raw counts after the prototypes; a
+// payload of another size, a missing prototype, a bad index or value stop the build with the line.
+TEST_F(DataFolderTest, TerrainDetailLinesAreAppliedOrRefusedWithTheirLine)
+{
+    WriteText(AppendPathName(m_Root, "flat-33.r16"), std::string(33 * 33 * 2, '\0'));
+    WriteText(AppendPathName(m_Root, "grass-32.r8"), std::string(32 * 32, '\x03'));
+    WriteText(AppendPathName(m_Root, "short.r8"), std::string(100, '\x03'));
+    const std::string head = "file a\nobject 1 TerrainData\n  heights = file \"flat-33.r16\"\n  size = [32, 4, 32]\n"
+                             "  detailResolution = [32, 16]\n";
+    const std::string prototype =
+        "  m_DetailDatabase.m_DetailPrototypes = [{null, null, 1, 2, 1, 2, 10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0}]\n";
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(head + prototype + "  detailLayer[0] = file \"grass-32.r8\"\n",
+                                         AppendPathName(m_Root, "test.description"), description, error));
+        EXPECT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+    }
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {head + prototype + "  detailLayer[0] = file \"short.r8\"\n",
+         "test.description:7: detailLayer[0]: 100 bytes are not the detail resolution (32) squared"},
+        {head + "  detailLayer[0] = file \"grass-32.r8\"\n",
+         "test.description:6: detailLayer[0]: the terrain data has 0 detail prototypes"},
+        {head + prototype + "  detailLayer[x] = file \"grass-32.r8\"\n",
+         "test.description:7: detailLayer[x]: the index of detailLayer[N] is a number 0 to 255"},
+        {head + prototype + "  detailLayer[0] = [3, 3]\n",
+         "test.description:7: detailLayer[0]: the value is file \"<path>\" of raw 8-bit counts"},
+        {"file a\nobject 1 TerrainData\n  detailResolution = [32]\n",
+         "test.description:3: detailResolution: the value is [resolution, resolution per patch]"},
+        {"file a\nobject 1 TerrainData\n  detailResolution = [32, 4]\n",
+         "test.description:3: detailResolution: the value is [resolution, resolution per patch]"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(c.text, AppendPathName(m_Root, "test.description"), description, error));
+        EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+    }
+}
+#endif

@@ -2,11 +2,14 @@
 """Runs vorel-player headless over the terrain scene bundle and checks its frame-3 picture.
 
 usage: terrain_run.py <vorel-player> <terrain scene bundle> <golden png> [<device profile>] [--write-golden]
+                     [--lower-half-differs <other bundle>]
 The run is "-batchmode -virtual-clock -screen 320x240 -frames 3 -dump-frame 3 <file>" and must end
 with status 0 on the ES 3.0 device, or on the ES 2.0 one with a profile, with no error line in its
 log. On 99% of the pixels no channel of the picture may differ from the golden by more than 4.
 Prints "terrain run checked" when all of that holds; with --write-golden it writes the picture to
-the golden's path instead of comparing (to review before committing).
+the golden's path instead of comparing (to review before committing). With --lower-half-differs the
+other bundle runs the same way and at least 5% of the lower half's pixels of the two pictures must
+differ by more than the tolerance (the grass scene against the grass-less one).
 """
 import os
 import shutil
@@ -34,6 +37,28 @@ def share_within(picture, golden):
     return within / float(a.size[0] * a.size[1])
 
 
+def lower_half_difference(picture, other):
+    """The share of the lower half's pixels whose channels differ by more than the tolerance."""
+    a = Image.open(picture).convert("RGB")
+    b = Image.open(other).convert("RGB")
+    if a.size != b.size:
+        return None
+    w, h = a.size
+    box = (0, h // 2, w, h)
+    pa, pb = a.crop(box).tobytes(), b.crop(box).tobytes()
+    differ = sum(1 for i in range(0, len(pa), 3) if max(abs(pa[i + c] - pb[i + c]) for c in range(3)) > TOLERANCE)
+    return differ / float(w * (h - h // 2))
+
+
+def run_player(player, bundle, picture, work, profile):
+    command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "320x240",
+               "-frames", str(FRAMES), "-dump-frame", str(FRAMES), picture,
+               "-defaults", os.path.join(work, "defaults")]
+    if profile:
+        command += ["-device", profile]
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
+
+
 def error_lines(lines):
     """Exceptions, errors and the terrain shaders' missing-shader message."""
     markers = ("Exception", "Error:", "error:", "Unable to find shaders used for the terrain engine")
@@ -44,6 +69,14 @@ def main():
     arguments = sys.argv[1:]
     write = "--write-golden" in arguments
     arguments = [a for a in arguments if a != "--write-golden"]
+    other_bundle = None
+    if "--lower-half-differs" in arguments:
+        at = arguments.index("--lower-half-differs")
+        if at + 1 >= len(arguments):
+            print(__doc__)
+            return 2
+        other_bundle = arguments[at + 1]
+        del arguments[at:at + 2]
     if len(arguments) not in (3, 4):
         print(__doc__)
         return 2
@@ -52,12 +85,7 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         picture = os.path.join(work, "frame.png")
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "320x240",
-                   "-frames", str(FRAMES), "-dump-frame", str(FRAMES), picture,
-                   "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
+        result = run_player(player, bundle, picture, work, profile)
         lines = result.stdout.splitlines()
         if result.returncode != 0:
             failures.append("exit status %d" % result.returncode)
@@ -80,6 +108,19 @@ def main():
                 print("pixels within %d of the golden: %.4f" % (TOLERANCE, share))
                 if share < SHARE:
                     failures.append("only %.4f of the pixels within %d of %s" % (share, TOLERANCE, golden))
+        if other_bundle and os.path.exists(picture):
+            other = os.path.join(work, "other.png")
+            other_result = run_player(player, other_bundle, other, os.path.join(work, "other"), profile)
+            if other_result.returncode != 0 or not os.path.exists(other):
+                failures.append("the other bundle's run failed (status %d)" % other_result.returncode)
+            else:
+                differ = lower_half_difference(picture, other)
+                if differ is None:
+                    failures.append("the other bundle's picture has another size")
+                else:
+                    print("lower-half pixels unlike the other bundle's: %.4f" % differ)
+                    if differ < 0.05:
+                        failures.append("only %.4f of the lower half differs from %s" % (differ, other_bundle))
     if failures:
         print("\n".join(lines[-30:]))
         for failure in failures:
