@@ -157,6 +157,10 @@ NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
         m_MeshData = h.heightField;
         m_MeshFlags = h.meshFlags;
         m_FieldScale = NxVec3(h.heightScale, h.rowScale, h.columnScale);
+        {
+            const NxU32 sample = h.heightField->getNbRows() && h.heightField->getNbColumns() ? h.heightField->getSample(0, 0) : 0;
+            m_FieldMaterial = NxMaterialIndex(((sample >> 16) & 0x7F) | NxU32(h.materialIndexHighBits) << 7);
+        }
         ++h.heightField->m_References;
         break;
     }

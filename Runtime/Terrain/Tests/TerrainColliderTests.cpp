@@ -8,7 +8,9 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
@@ -56,6 +58,13 @@ protected:
             if (GameObject* gameObject = CastToGameObject(InstanceIDToObjectNoLock(id)))
                 DestroyGameObjectHierarchy(*gameObject);
         m_Objects.clear();
+        for (int id : m_Materials)
+            if (PhysicMaterial* material = dynamic_cast<PhysicMaterial*>(InstanceIDToObjectNoLock(id)))
+            {
+                material->CleanupBeforeDestroy();
+                DeleteObjectLocked(material);
+            }
+        m_Materials.clear();
         SetIsWorldPlaying(m_WasPlaying);
         TerrainTest::TearDown();
         DeleteObjectLocked(m_Manager);
@@ -129,8 +138,35 @@ protected:
         collider->GetGameObject().SendMessage(Messages::OnTerrainChanged, data);
     }
 
+    PhysicMaterial* MakeMaterial(float friction)
+    {
+        PhysicMaterial* material =
+            static_cast<PhysicMaterial*>(Object::Produce(ClassID::PhysicMaterial, 0, kMemBaseObject, kCreateObjectDefault));
+        material->Reset();
+        material->AfterLoad(kAwakeDefault);
+        material->SetDynamicFriction(friction);
+        material->SetStaticFriction(friction);
+        m_Materials.push_back(material->GetInstanceID());
+        return material;
+    }
+    // A dynamic body with the collider class at the position.
+    GameObject* Body(const char* colliderClass, const Vector3f& position)
+    {
+        return MakeObject({"Transform", "Rigidbody", colliderClass}, position);
+    }
+    static void Step(int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            GetPhysicsScene()->simulate(0.02f);
+            GetPhysicsScene()->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        }
+    }
+    static NxVec3 BodyPosition(GameObject* body) { return body->QueryComponent<Rigidbody>()->GetActor()->getGlobalPosition(); }
+
     PhysicsManager* m_Manager = nullptr;
     std::vector<int> m_Objects;
+    std::vector<int> m_Materials;
     bool m_WasPlaying = false;
 };
 
@@ -419,4 +455,129 @@ TEST_F(TerrainColliderTest, DownRaysHitAtTheInterpolatedHeightBeforeAndAfterABlo
     data->GetHeightmap().SetHeights(200, 300, 64, 64, block.data(), false);
     EXPECT_LT(largestError(2, 0, 1), tolerance);
     EXPECT_LT(largestError(3, 200.0f / 512, 364.0f / 512), tolerance) << "over the block and its edges";
+}
+
+// ---- bodies on the terrain ------------------------------------------------------------------
+
+// A sphere on a flat terrain (whose default material is its own) rests at the interpolated
+// height plus the radius.
+TEST_F(TerrainColliderTest, SphereComesToRestAtTheInterpolatedHeightPlusItsRadius)
+{
+    const Vector3f P(-30, 2, -30);
+    TerrainData* data = MakeTerrainData();
+    Heightmap& map = data->GetHeightmap();
+    map.SetResolution(33);
+    map.SetSize(Vector3f(60, 40, 60));
+    std::vector<float> flat(33 * 33, 0.25f);
+    map.SetHeights(0, 0, 33, 33, flat.data(), false);
+    map.SetDefaultPhysicMaterial(PPtr<PhysicMaterial>(MakeMaterial(0.6f)));
+    MakeCollider(data, P);
+    GameObject* ball = Body("SphereCollider", Vector3f(1, 25, 2));
+    Step(300);
+    const float expected = P.y + map.GetInterpolatedHeight(31.0f / 60, 32.0f / 60) + 0.5f;
+    EXPECT_NEAR(BodyPosition(ball).y, expected, 1e-3);
+}
+
+TEST_F(TerrainColliderTest, SphereDroppedOnASlopeRolls)
+{
+    // A 10 degree ramp along x.
+    TerrainData* data = MakeTerrainData();
+    Heightmap& map = data->GetHeightmap();
+    map.SetResolution(33);
+    const float length = 64, rise = length * std::tan(10 * 3.14159265f / 180);
+    map.SetSize(Vector3f(length, rise, length));
+    std::vector<float> ramp(33 * 33);
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 33; ++x)
+            ramp[size_t(x + y * 33)] = float(x) / 32;
+    map.SetHeights(0, 0, 33, 33, ramp.data(), false);
+    MakeCollider(data);
+    GameObject* ball = Body("SphereCollider", Vector3f(40, rise * 40 / 64 + 1, 32));
+    Step(100);
+    EXPECT_LT(BodyPosition(ball).x, 39) << "rolled down towards -x";
+}
+
+struct SlopeCase
+{
+    const char* name;
+    float friction;
+    bool slides;
+};
+
+class BoxOnSlopeTest : public TerrainColliderTest, public ::testing::WithParamInterface<SlopeCase>
+{
+};
+
+// The heightmap's default material reaches the contacts through the samples.
+TEST_P(BoxOnSlopeTest, BoxOnAFiveDegreeSlopeSlidesOnlyWithoutFriction)
+{
+    TerrainData* data = MakeTerrainData();
+    Heightmap& map = data->GetHeightmap();
+    map.SetResolution(33);
+    const float length = 64, rise = length * std::tan(5 * 3.14159265f / 180);
+    map.SetSize(Vector3f(length, rise, length));
+    std::vector<float> ramp(33 * 33);
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 33; ++x)
+            ramp[size_t(x + y * 33)] = float(x) / 32;
+    map.SetHeights(0, 0, 33, 33, ramp.data(), false);
+    PhysicMaterial* material = MakeMaterial(GetParam().friction);
+    map.SetDefaultPhysicMaterial(PPtr<PhysicMaterial>(material));
+    MakeCollider(data);
+    GameObject* box = Body("BoxCollider", Vector3f(32, rise / 2 + 0.6f, 32));
+    box->QueryComponent<BoxCollider>()->SetMaterial(PPtr<PhysicMaterial>(material));
+    Step(10);
+    const float before = BodyPosition(box).x;
+    Step(100);
+    const float moved = std::fabs(BodyPosition(box).x - before);
+    if (GetParam().slides)
+        EXPECT_GT(moved, 0.3f);
+    else
+        EXPECT_LT(moved, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Friction, BoxOnSlopeTest,
+                         ::testing::Values(SlopeCase{"Frictionless", 0, true}, SlopeCase{"Rough", 0.6f, false}),
+                         [](const ::testing::TestParamInfo<SlopeCase>& info) { return std::string(info.param.name); });
+
+// ---- stored form ----------------------------------------------------------------------------
+
+TEST_F(TerrainColliderTest, StoredFormHasNoMaterialAndTheDataAndTreeFlagUnpadded)
+{
+    TerrainData* data = HillData(33);
+    TerrainCollider* collider = MakeCollider(data);
+    const int gameObject = collider->GetGameObject().GetInstanceID();
+    auto bytes = [&](int terrain, uint8_t trees) {
+        return StoredBytes().Ref(gameObject).U8(0).U8(1).Align().Ref(terrain).U8(trees).data;
+    };
+    const std::vector<uint8_t> expected = bytes(data->GetInstanceID(), 1);
+    EXPECT_EQ(WriteObjectBytes(*collider), expected);
+    ASSERT_TRUE(ReadObjectBytes(*collider, expected));
+    EXPECT_EQ(WriteObjectBytes(*collider), expected) << "read and written back byte-equal";
+
+    // References to nothing or to an object of another class: no shape, no message.
+    for (int reference : {987654, gameObject})
+    {
+        TerrainCollider* fresh = MakeCollider(nullptr);
+        LogRecorder log;
+        ASSERT_TRUE(ReadObjectBytes(*fresh, StoredBytes().Ref(fresh->GetGameObject().GetInstanceID()).U8(0).U8(1).Align().Ref(reference).U8(1).data));
+        fresh->AfterLoad(kAwakeDefault);
+        EXPECT_EQ(fresh->GetTerrainData(), nullptr);
+        EXPECT_EQ(fresh->GetShape(), nullptr);
+        EXPECT_TRUE(log.Empty()) << reference;
+    }
+    // Any byte other than 0 reads as true.
+    ASSERT_TRUE(ReadObjectBytes(*collider, bytes(data->GetInstanceID(), 7)));
+    EXPECT_TRUE(collider->GetCreateTreeColliders());
+    ASSERT_TRUE(ReadObjectBytes(*collider, bytes(data->GetInstanceID(), 0)));
+    EXPECT_FALSE(collider->GetCreateTreeColliders());
+}
+
+TEST_F(TerrainColliderTest, SettingAMaterialIsRefusedWithTheColliderMessage)
+{
+    TerrainCollider* collider = MakeCollider(HillData(33));
+    LogRecorder log;
+    collider->SetMaterial(PPtr<PhysicMaterial>(MakeMaterial(0.5f)));
+    EXPECT_TRUE(log.Contains("Setting the Material property is not supported for Colliders of type TerrainCollider."));
+    EXPECT_EQ(collider->GetMaterial().GetInstanceID(), 0);
 }
