@@ -83,8 +83,8 @@ btCollisionShape* MakeHeightField(const NxHeightField& hf, const NxVec3& scale, 
             lo = (r | c) ? std::min(lo, h) : h;
             hi = (r | c) ? std::max(hi, h) : h;
         }
-    // Bit 23 of a sample asks for each cell split from (i, j) to (i + 1, j + 1), Bullet's flipped
-    // quad edge; the field takes sample 0's choice for every cell.
+    // Bit 23 of a sample asks for each cell split from (i, j) to (i + 1, j + 1), Bullet's
+    // flipQuadEdges; the field takes sample 0's choice for every cell.
     const bool flip = rows && columns && (hf.getSample(0, 0) & (1u << 23)) != 0;
     shape->field = new btHeightfieldTerrainShape(int(rows), int(columns), shape->heights.data(), 1, lo, hi, 1, PHY_FLOAT, flip);
     shape->field->setLocalScaling(btVector3(scale.y, 1, scale.z));
