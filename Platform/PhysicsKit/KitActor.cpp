@@ -83,7 +83,10 @@ btCollisionShape* MakeHeightField(const NxHeightField& hf, const NxVec3& scale, 
             lo = (r | c) ? std::min(lo, h) : h;
             hi = (r | c) ? std::max(hi, h) : h;
         }
-    shape->field = new btHeightfieldTerrainShape(int(rows), int(columns), shape->heights.data(), 1, lo, hi, 1, PHY_FLOAT, false);
+    // Bit 23 of a sample asks for each cell split from (i, j) to (i + 1, j + 1), Bullet's
+    // flipQuadEdges; the field takes sample 0's choice for every cell.
+    const bool flip = rows && columns && (hf.getSample(0, 0) & (1u << 23)) != 0;
+    shape->field = new btHeightfieldTerrainShape(int(rows), int(columns), shape->heights.data(), 1, lo, hi, 1, PHY_FLOAT, flip);
     shape->field->setLocalScaling(btVector3(scale.y, 1, scale.z));
     shape->field->setUserPointer(owner);
     const btVector3 centre((rows - 1) * scale.y * 0.5f, (lo + hi) * 0.5f, (columns - 1) * scale.z * 0.5f);
@@ -154,6 +157,10 @@ NxShape::NxShape(NxActor* actor, const NxShapeDesc& desc)
         m_MeshData = h.heightField;
         m_MeshFlags = h.meshFlags;
         m_FieldScale = NxVec3(h.heightScale, h.rowScale, h.columnScale);
+        {
+            const NxU32 sample = h.heightField->getNbRows() && h.heightField->getNbColumns() ? h.heightField->getSample(0, 0) : 0;
+            m_FieldMaterial = NxMaterialIndex(((sample >> 16) & 0x7F) | NxU32(h.materialIndexHighBits) << 7);
+        }
         ++h.heightField->m_References;
         break;
     }

@@ -208,6 +208,13 @@ void KitFlushDeferredJoints(NxSceneState& st);
 
 // The shape of a compound child or ghost, from the Bullet shape's user pointer.
 inline NxShape* KitShapeOf(const btCollisionShape* shape) { return static_cast<NxShape*>(shape->getUserPointer()); }
+// The material a contact or ray hit on the shape takes: a height field's sample material, else
+// the shape's own.
+inline NxMaterialIndex KitReportedMaterial(NxShape& shape)
+{
+    const NxHeightFieldShape* field = shape.isHeightField();
+    return field ? field->getSampleMaterial() : shape.getMaterial();
+}
 // The kit shape of child index of a collision object (the ghost's shape when it is a trigger).
 NxShape* KitShapeOfObject(const btCollisionObject* object, int childIndex);
 // Whether two shapes may touch: collision enabled on both, the group table, the ignored pairs.

@@ -414,7 +414,7 @@ bool CastAt(const Candidate& c, const btVector3& from, const btVector3& to, NxRe
             hit.faceID = hit.internalFaceID = NxU32(result.triangle);
         }
     }
-    hit.materialIndex = c.shape->getMaterial();
+    hit.materialIndex = KitReportedMaterial(*c.shape);
     hit.flags = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_FACE_INDEX |
                 NX_RAYCAST_UV | NX_RAYCAST_MATERIAL;
     return true;

@@ -303,8 +303,8 @@ bool KitContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, in
     if (!s0 || !s1)
         return false;
     NxScene& scene = s0->getActor().getScene();
-    NxMaterial* m0 = scene.getMaterialFromIndex(s0->getMaterial());
-    NxMaterial* m1 = scene.getMaterialFromIndex(s1->getMaterial());
+    NxMaterial* m0 = scene.getMaterialFromIndex(KitReportedMaterial(*s0));
+    NxMaterial* m1 = scene.getMaterialFromIndex(KitReportedMaterial(*s1));
     if (!m0)
         m0 = scene.getMaterialFromIndex(0);
     if (!m1)

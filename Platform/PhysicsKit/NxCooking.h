@@ -15,8 +15,8 @@
 // What this layer cannot match: the kit's cooked bytes (streams of the kit itself are refused),
 // the limit counted in polygons rather than vertices and its hull inflation (a hull is Bullet's
 // hull of the points, shrunk by the collision margin and rounded by it again), per-cell height-field tessellation
-// (each cell splits along the same diagonal); height-field holes and materials are per triangle
-// index.
+// (every cell splits along the diagonal that bit 23 of sample 0 names); height-field holes and
+// materials are per triangle index.
 
 #include "Platform/PhysicsKit/NxStream.h"
 

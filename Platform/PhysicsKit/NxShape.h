@@ -212,6 +212,7 @@ protected:
     void* m_MeshData = nullptr; // the NxTriangleMesh or NxConvexMesh of a mesh shape
     NxU32 m_MeshFlags = 0;
     NxVec3 m_FieldScale; // height field: height, row and column scales
+    NxMaterialIndex m_FieldMaterial = 0; // height field: the material of its samples
     btCollisionShape* m_Geometry = nullptr;
     btCollisionObject* m_Trigger = nullptr; // the ghost of a trigger shape
     NxCCDSkeleton* m_CCDSkeleton = nullptr;
@@ -287,6 +288,9 @@ public:
     NxReal getHeightScale() const { return m_FieldScale.x; }
     NxReal getRowScale() const { return m_FieldScale.y; }
     NxReal getColumnScale() const { return m_FieldScale.z; }
+    // The material contacts and ray hits report: bits 16-22 of sample 0 of the field as it was
+    // when the shape was made, with the description's high bits above them.
+    NxMaterialIndex getSampleMaterial() const { return m_FieldMaterial; }
 };
 
 inline NxBoxShape* NxShape::isBox() { return m_Type == NX_SHAPE_BOX ? static_cast<NxBoxShape*>(this) : nullptr; }

@@ -19,6 +19,9 @@
 #include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Rendering/ModuleHooks.h"
+#if VOREL_WITH_TERRAIN_MODULE
+#include "Runtime/Terrain/TerrainCollider.h"
+#endif
 
 #include <cstring>
 
@@ -36,6 +39,9 @@ void RegisterPhysicsClasses()
     VOREL_REGISTER_PHYSICS_CLASS(RaycastCollider)
     VOREL_REGISTER_PHYSICS_CLASS(CharacterController)
     VOREL_REGISTER_PHYSICS_CLASS(WheelCollider)
+#if VOREL_WITH_TERRAIN_MODULE
+    VOREL_REGISTER_PHYSICS_CLASS(TerrainCollider)
+#endif
     VOREL_REGISTER_PHYSICS_CLASS(Rigidbody)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicsManager)
     VOREL_REGISTER_PHYSICS_CLASS(PhysicMaterial)

@@ -7,6 +7,10 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsManager.h"
 
+#if VOREL_WITH_TERRAIN_MODULE
+#include "Runtime/Terrain/TerrainCollider.h"
+#endif
+
 #include <vector>
 
 #include <algorithm>
@@ -233,7 +237,10 @@ bool NormalizeCastDirection(const Vector3f& direction, Vector3f& unit)
 Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
                                   int faceIndex, int textureSet)
 {
-    (void)point;
+#if VOREL_WITH_TERRAIN_MODULE
+    if (collider && collider->IsDerivedFromClassID(ClassID::TerrainCollider))
+        return static_cast<const TerrainCollider*>(collider)->TextureCoordOfPoint(point);
+#endif
     if (!collider || !collider->IsDerivedFromClassID(ClassID::MeshCollider))
         return Vector2f(0, 0);
     Mesh* mesh = static_cast<const MeshCollider*>(collider)->GetSharedMesh();

@@ -10,6 +10,8 @@
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/ScriptBindings/PhysicsScriptingHits.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -22,6 +24,7 @@ BoxCollider& BoxSelf(MonoObject* self) { return *ScriptingObjectToBoxColliderOrT
 SphereCollider& SphereSelf(MonoObject* self) { return *ScriptingObjectToSphereColliderOrThrow(self); }
 MeshCollider& MeshColliderSelf(MonoObject* self) { return *ScriptingObjectToMeshColliderOrThrow(self); }
 CapsuleCollider& CapsuleSelf(MonoObject* self) { return *ScriptingObjectToCapsuleColliderOrThrow(self); }
+TerrainCollider& TerrainColliderSelf(MonoObject* self) { return *ScriptingObjectToTerrainColliderOrThrow(self); }
 
 PPtr<PhysicMaterial> MaterialArgument(MonoObject* material)
 {
@@ -136,6 +139,18 @@ void ICall_VorelEngine_RaycastHit_INTERNAL_CALL_CalculateRaycastTexCoord(Vector2
 {
     // A null or destroyed collider answers the fallback without raising.
     *result = CalculateRaycastTexCoord(ScriptingObjectToCollider(collider), *uv, *point, face, index);
+}
+
+// TerrainCollider ----------------------------------------------------------------------------------
+
+MonoObject* ICall_VorelEngine_TerrainCollider_get_terrainData(MonoObject* self)
+{
+    return ObjectToManagedWrapper(TerrainColliderSelf(self).GetTerrainData());
+}
+// The wrapper's instance ID as it stands (a destroyed terrain data resolves to none: no shape).
+void ICall_VorelEngine_TerrainCollider_set_terrainData(MonoObject* self, MonoObject* value)
+{
+    TerrainColliderSelf(self).SetTerrainData(PPtr<TerrainData>(value ? ScriptingObjectToInstanceID(value) : 0));
 }
 
 // MeshCollider -------------------------------------------------------------------------------------

@@ -59,7 +59,16 @@ Vector3f SobelNormal(int x, int y, const Vector3f& scale, const Lookup& h)
 
 Heightmap::Heightmap(TerrainData* owner) : m_TerrainData(owner) {}
 
-Heightmap::~Heightmap() { ReleaseHeightField(); }
+Heightmap::~Heightmap()
+{
+    // Colliders that are no users of the data never heard DataDestroyed: they let go of their
+    // shapes before the field goes.
+    const std::vector<HeightmapCollider*> colliders = m_Colliders;
+    m_Colliders.clear();
+    for (HeightmapCollider* collider : colliders)
+        collider->HeightmapDestroyed();
+    ReleaseHeightField();
+}
 
 // ---- queries -------------------------------------------------------------------------------
 

@@ -30,6 +30,8 @@ class HeightmapCollider
 public:
     virtual ~HeightmapCollider() {}
     virtual void RebuildHeightfieldGeometry(int flags) = 0;
+    // The heightmap is being destroyed: release everything built over it and forget it.
+    virtual void HeightmapDestroyed() = 0;
 };
 
 // The terrains around one terrain (instance IDs of their terrain data, 0 for none), as the

@@ -381,6 +381,19 @@ namespace VorelEngine
             Internal_OnDisable(InstanceObject);
         }
 
+        // A static game object with a terrain and a terrain collider, both over the data.
+        public static GameObject CreateTerrainGameObject(TerrainData assignTerrain)
+        {
+            GameObject gameObject = new GameObject("Terrain", typeof(Terrain), typeof(TerrainCollider));
+            gameObject.isStatic = true;
+            Terrain terrain = (Terrain)gameObject.GetComponent(typeof(Terrain));
+            TerrainCollider collider = (TerrainCollider)gameObject.GetComponent(typeof(TerrainCollider));
+            collider.terrainData = assignTerrain;
+            terrain.terrainData = assignTerrain;
+            terrain.OnEnable();
+            return gameObject;
+        }
+
         // Every enabled terrain whose data is gone leaves; one whose data lost it as a user joins again.
         public static void ReconnectTerrainData()
         {

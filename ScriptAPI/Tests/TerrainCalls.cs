@@ -18,6 +18,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetTreeDistance(IntPtr terrain);
 
+        // Gives the terrain data an r x r heightmap of the world size, every sample at the
+        // normalized height.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetFlatHeightmap(VorelEngine.TerrainData data, int resolution, float sizeX, float sizeY, float sizeZ, float height);
+
         // Whether the pointer is a live native terrain.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsLive(IntPtr terrain);

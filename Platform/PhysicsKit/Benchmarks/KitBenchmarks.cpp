@@ -4,8 +4,10 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -857,4 +859,98 @@ void BM_StepHullOfSpherePoints(benchmark::State& state)
     state.counters["vertices"] = mesh->getNbVertices();
 }
 BENCHMARK(BM_StepHullOfSpherePoints)->Arg(256)->Arg(70000)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace
+{
+// A 513 x 513 rolling field of 1000 x 200 x 1000 (samples split from corner to corner, bit 23),
+// rays straight down at random points of it: the kit's closest-hit ray against Bullet's own
+// rayTest on a btHeightfieldTerrainShape made directly from the same heights.
+const int kFieldSide = 513;
+const float kFieldCell = 1000.0f / 512, kFieldScale = 200.0f / 32766;
+
+std::vector<NxU32> FieldSamples()
+{
+    std::vector<NxU32> samples(size_t(kFieldSide) * kFieldSide);
+    for (int r = 0; r < kFieldSide; ++r)
+        for (int c = 0; c < kFieldSide; ++c)
+        {
+            const float v = 0.5f + 0.3f * std::sin(r * 0.05f) * std::cos(c * 0.037f);
+            samples[size_t(r) * kFieldSide + c] = NxU32(int(v * 32766)) | 1u << 23;
+        }
+    return samples;
+}
+
+std::vector<NxVec3> FieldRayOrigins()
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0, 999);
+    std::vector<NxVec3> o(1024);
+    for (NxVec3& v : o)
+        v = NxVec3(u(rng), 500, u(rng));
+    return o;
+}
+
+void BM_HeightFieldRayLayer(benchmark::State& state)
+{
+    World w;
+    const std::vector<NxU32> samples = FieldSamples();
+    NxHeightFieldDesc hd;
+    hd.nbRows = hd.nbColumns = kFieldSide;
+    hd.samples = samples.data();
+    NxHeightFieldShapeDesc hs;
+    hs.heightField = w.sdk->createHeightField(hd);
+    hs.heightScale = kFieldScale;
+    hs.rowScale = hs.columnScale = kFieldCell;
+    NxActorDesc a;
+    a.shapes.push_back(&hs);
+    w.scene->createActor(a);
+    const std::vector<NxVec3> origins = FieldRayOrigins();
+    size_t i = 0, hits = 0;
+    for (auto _ : state)
+    {
+        NxRaycastHit hit;
+        hits += w.scene->raycastClosestShape(NxRay(origins[i++ & 1023], NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit, 0xffffffff, 1000) != nullptr;
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_HeightFieldRayLayer);
+
+void BM_HeightFieldRayRaw(benchmark::State& state)
+{
+    const std::vector<NxU32> samples = FieldSamples();
+    // Bullet's layout: index row + column x rows, x along rows; centred on its bounds.
+    std::vector<float> heights(samples.size());
+    float lo = 1e30f, hi = -1e30f;
+    for (int c = 0; c < kFieldSide; ++c)
+        for (int r = 0; r < kFieldSide; ++r)
+        {
+            const float h = float(int16_t(samples[size_t(r) * kFieldSide + c] & 0xffff)) * kFieldScale;
+            heights[size_t(c) * kFieldSide + r] = h;
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+    btHeightfieldTerrainShape field(kFieldSide, kFieldSide, heights.data(), 1, lo, hi, 1, PHY_FLOAT, true);
+    field.setLocalScaling(btVector3(kFieldCell, 1, kFieldCell));
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    btCollisionObject object;
+    object.setCollisionShape(&field);
+    object.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), btVector3(500, (lo + hi) * 0.5f, 500)));
+    world.addCollisionObject(&object);
+    const std::vector<NxVec3> origins = FieldRayOrigins();
+    size_t i = 0, hits = 0;
+    for (auto _ : state)
+    {
+        btVector3 from = ToBt(origins[i++ & 1023]), to = from - btVector3(0, 1000, 0);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        world.rayTest(from, to, cb);
+        hits += cb.hasHit();
+    }
+    world.removeCollisionObject(&object);
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_HeightFieldRayRaw);
 } // namespace

@@ -661,3 +661,56 @@ TEST_F(KitMeshTest, ALargeHullIsReducedToAtMost256VerticesThatStillHoldEveryPoin
     EXPECT_LE(worst, 0.02f);
     sdk->releaseConvexMesh(*mesh);
 }
+
+// A 2 x 2 field with one raised corner (row 1, column 1): the ray at (row 0.6, column 0.2) lands
+// on the raised triangle only when the cell splits from (0, 0) to (1, 1), the split bit 23 of
+// sample 0 asks for. Rows run along local x, columns along z; hits report the sample material
+// (bits 16-22) with the description's high bits above it; the hole material makes no holes.
+struct FieldCase
+{
+    const char* name;
+    NxU32 flags;  // the bits above the height in every sample
+    NxMaterialIndex highBits;
+    NxMaterialIndex holeMaterial;
+    float expectedHeight;
+    NxMaterialIndex expectedMaterial;
+};
+
+class KitHeightFieldAgreementTest : public KitMeshTest, public ::testing::WithParamInterface<FieldCase>
+{
+};
+
+TEST_P(KitHeightFieldAgreementTest, CellDiagonalAxesAndMaterialFollowTheSamples)
+{
+    const FieldCase& c = GetParam();
+    std::vector<NxU32> samples = {c.flags, c.flags, c.flags, c.flags | 4};
+    NxHeightFieldDesc hd;
+    hd.nbRows = hd.nbColumns = 2;
+    hd.samples = samples.data();
+    NxHeightField* field = sdk->createHeightField(hd);
+    ASSERT_NE(field, nullptr);
+    NxHeightFieldShapeDesc hs;
+    hs.heightField = field;
+    hs.rowScale = 10;
+    hs.columnScale = 20;
+    hs.materialIndexHighBits = c.highBits;
+    hs.holeMaterial = c.holeMaterial;
+    NxActor* ground = actor(At(100, 5, -50), hs, false);
+    ASSERT_NE(ground, nullptr);
+    NxRaycastHit hit;
+    ASSERT_NE(scene->raycastClosestShape(NxRay(NxVec3(100 + 6, 50, -50 + 4), NxVec3(0, -1, 0)), NX_ALL_SHAPES, hit), nullptr);
+    EXPECT_NEAR(hit.worldImpact.y, 5 + c.expectedHeight, 1e-4f);
+    EXPECT_EQ(hit.materialIndex, c.expectedMaterial);
+    scene->releaseActor(*ground);
+    EXPECT_TRUE(sdk->releaseHeightField(*field));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, KitHeightFieldAgreementTest,
+    ::testing::Values(FieldCase{"SplitFromFirstToLastCorner", 1u << 23, 0, 0, 0.8f, 0},
+                      FieldCase{"SplitAcross", 0, 0, 0, 0, 0},
+                      FieldCase{"SampleMaterial", 1u << 23 | 3u << 16, 0, 0, 0.8f, 3},
+                      FieldCase{"SampleMaterialWithHighBits", 1u << 23 | 5u << 16, 2, 0, 0.8f, 5 | 2 << 7},
+                      // The kit has no holes: samples of the hole material still collide.
+                      FieldCase{"SamplesOfTheHoleMaterial", 1u << 23 | 1u << 16, 0, 1, 0.8f, 1}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });

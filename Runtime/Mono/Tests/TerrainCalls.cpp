@@ -1,6 +1,10 @@
 // Bodies of VorelTests.TerrainCalls: what the native terrain behind a Terrain component holds.
 
+#include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Terrain/NativeTerrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+#include <vector>
 
 #include "ICallPrototypes.gen.h"
 
@@ -27,3 +31,16 @@ float ICall_VorelTests_TerrainCalls_GetTreeDistance(void* terrain)
 }
 
 MonoBoolean ICall_VorelTests_TerrainCalls_IsLive(void* terrain) { return NativeTerrain::IsLive(static_cast<NativeTerrain*>(terrain)); }
+
+void ICall_VorelTests_TerrainCalls_SetFlatHeightmap(MonoObject* data, int32_t resolution, float sizeX, float sizeY, float sizeZ,
+                                                    float height)
+{
+    TerrainData* terrain = data ? InstanceIDToObjectOfClass<TerrainData>(ScriptingObjectToInstanceID(data)) : nullptr;
+    if (!terrain)
+        return;
+    Heightmap& map = terrain->GetHeightmap();
+    map.SetResolution(resolution);
+    map.SetSize(Vector3f(sizeX, sizeY, sizeZ));
+    const std::vector<float> values(size_t(map.GetWidth()) * map.GetHeight(), height);
+    map.SetHeights(0, 0, map.GetWidth(), map.GetHeight(), values.data(), false);
+}

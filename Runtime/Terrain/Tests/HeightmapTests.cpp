@@ -25,6 +25,8 @@ struct CountingCollider : HeightmapCollider
         ++rebuilds;
         lastFlags = flags;
     }
+    void HeightmapDestroyed() override { ++destroyed; }
+    int destroyed = 0;
 };
 
 // The physics module with its height-field creation recorded (the description and its samples
