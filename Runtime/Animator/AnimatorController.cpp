@@ -1,5 +1,6 @@
 #include "Runtime/Animator/AnimatorController.h"
 
+#include "Runtime/Animator/AnimationSetBindings.h"
 #include "Runtime/Animator/BlobReadMeasure.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -216,12 +217,12 @@ namespace
 {
 void ControllerHearsMotionChange(Object* receiver, int, MessageData&)
 {
-    static_cast<AnimatorController*>(receiver)->NotifyObjectUsers(Messages::OnDidModifyAnimatorController);
+    static_cast<AnimatorController*>(receiver)->OnClipModified();
 }
 } // namespace
 
 AnimatorController::AnimatorController(MemoryLabel label, ObjectCreationMode mode)
-    : RuntimeAnimatorController(label, mode), m_Allocator(4096)
+    : RuntimeAnimatorController(label, mode), m_Allocator(4096), m_BindingAllocator(kMemAnimation)
 {
 }
 
@@ -241,9 +242,28 @@ void AnimatorController::InitializeClass()
 
 void AnimatorController::DropConstant()
 {
+    DestroyAnimationSetBindings();
     m_Controller = nullptr;
-    m_AnimationSetBindings = nullptr;
     m_Allocator.Reset();
+}
+
+void AnimatorController::DestroyAnimationSetBindings() const
+{
+    AnimationSetBindings::Destroy(m_AnimationSetBindings, m_BindingAllocator);
+    m_AnimationSetBindings = nullptr;
+}
+
+void AnimatorController::OnClipModified()
+{
+    DestroyAnimationSetBindings();
+    NotifyObjectUsers(Messages::OnDidModifyAnimatorController);
+}
+
+AnimationSetBindings* AnimatorController::GetAnimationSetBindings() const
+{
+    if (!m_AnimationSetBindings && m_Controller)
+        m_AnimationSetBindings = AnimationSetBindings::Create(m_Controller, m_AnimationClips, m_BindingAllocator);
+    return m_AnimationSetBindings;
 }
 
 void AnimatorController::AfterLoad(AwakeFromLoadMode mode)
@@ -252,6 +272,7 @@ void AnimatorController::AfterLoad(AwakeFromLoadMode mode)
     if (m_AnimationSetBindings || !m_Controller)
         return;
     UpdateClipDependencies();
+    GetAnimationSetBindings();
 }
 
 void AnimatorController::SetAsset(const ControllerConstant& constant, const TOSMap& paths,

@@ -67,11 +67,12 @@ public:
     // Registers the clip-change handler ("OnDidModifyMotion" tells the object users).
     static void InitializeClass();
 
-    // Links the clips (the animation set bindings are built here once they exist).
+    // Links the clips and builds the animation set bindings.
     void AfterLoad(AwakeFromLoadMode mode) override;
 
     const ControllerConstant* GetControllerConstant() const override { return m_Controller; }
-    AnimationSetBindings* GetAnimationSetBindings() const override { return m_AnimationSetBindings; }
+    // The set bindings, built again first when a clip change dropped them; null without constant.
+    AnimationSetBindings* GetAnimationSetBindings() const override;
     AnimationClipVector GetAnimationClips() const override { return m_AnimationClips; }
     std::string StringFromID(uint32_t hash) const override;
     AnimationClipVector GetDependencyClips() const override { return m_AnimationClips; }
@@ -85,13 +86,21 @@ public:
     const TOSMap& GetTOS() const { return m_TOS; }
     Kinemor::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
 
+    // Drops the set bindings (their clip maps point into the clips' data) before the users hear of
+    // a clip's change; the next GetAnimationSetBindings builds them again.
+    void OnClipModified();
+
 private:
     void DropConstant();
+    void DestroyAnimationSetBindings() const;
 
     AnimationClipVector m_AnimationClips;
     Kinemor::memory::ChainedAllocator m_Allocator;
     ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
-    AnimationSetBindings* m_AnimationSetBindings = nullptr;
+    // The set bindings come from an allocator of their own, so that a clip change can free them
+    // and they can be built again without touching the constant.
+    mutable Kinemor::memory::KinemorAllocator m_BindingAllocator;
+    mutable AnimationSetBindings* m_AnimationSetBindings = nullptr;
     TOSMap m_TOS;
 };

@@ -4,10 +4,9 @@
 //  - reading a stored 50-state controller into a fresh controller, against reading as many 32-bit
 //    words into a std::vector<uint32_t> with the binary reader (bound 2: the tree walk and the blob
 //    allocations are the difference).
-// Run with --benchmark_filter='Avatar|Controller' (the object model is started once per process by
-// the rows of one file).
+// Run with --benchmark_filter='Avatar|Controller' (the object model is started once per process).
 
-#include "Runtime/Animator/AnimatorClasses.h"
+#include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/BlendTree.h"
 #include "Runtime/Animator/Kinemor/StateMachine.h"
@@ -28,23 +27,9 @@
 
 namespace
 {
-void StartObjectModel()
-{
-    static const bool started = [] {
-        RegisterObjectModelStartupCallbacks();
-        RegisterPlayerManagerClasses();
-        RegisterAnimatorClasses();
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
-        return true;
-    }();
-    (void)started;
-}
-
 void BM_AvatarLoad(benchmark::State& state)
 {
-    StartObjectModel();
+    StartAnimatorObjectModel();
     AvatarSource source(AvatarKind::kHumanFull, 200 - HumanoidTestSupport::kHumanoidNodeCount);
     std::vector<uint8_t> bytes;
     {
@@ -122,7 +107,7 @@ std::vector<uint8_t> FiftyStateController()
 
 void BM_ControllerRead(benchmark::State& state)
 {
-    StartObjectModel();
+    StartAnimatorObjectModel();
     const std::vector<uint8_t> bytes = FiftyStateController();
     // The reference: the same number of words, stored as one counted array.
     std::vector<uint8_t> words(4 + bytes.size() / 4 * 4);

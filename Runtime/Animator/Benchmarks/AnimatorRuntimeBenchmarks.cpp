@@ -1,0 +1,377 @@
+// The animator runtime's hot steps, each against a plain reference run in the same process:
+//  - BM_ControllerEvaluate: the controller pass of 1,000 animators of a one-layer controller (Idle
+//    and Walk, a transition each way on a float threshold), against a plain state machine over
+//    1,000 records doing the same condition test, normalised-time advance and transition progress
+//    with a switch (bound 3);
+//  - BM_SetBindingsCreate: the set bindings of 20 clips of 60 bindings, against a std::map merge of
+//    the same bindings in the same order plus the per-clip index lists (bound 3);
+//  - BM_RootMotionBlend: the blend of 8 root-motion records, against a plain scalar loop doing the
+//    same weighted sums and normalisations (bound 1.5).
+// Run with --benchmark_filter='ControllerEvaluate|SetBindings|RootMotion'.
+
+#include "Runtime/Animator/AnimationSetBindings.h"
+#include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
+#include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
+#include "Runtime/Animator/Kinemor/RootMotion.h"
+#include "Runtime/Animator/Tests/RuntimeTestSupport.h"
+#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
+#include "Runtime/Player/PlayerManagers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace Kinemor;
+
+// ------------------------------------------------------------------------------ controller pass
+
+const float kThreshold = 0.5f;
+const float kTransitionDuration = 0.25f;
+const float kDeltaTime = 1.0f / 60.0f;
+const int kAnimators = 1000;
+
+// Idle → Walk when Speed > 0.5, Walk → Idle when Speed < 0.5, 0.25 s each; one clip per state.
+class IdleWalkController
+{
+public:
+    IdleWalkController() : m_Allocator(4096)
+    {
+        const uint32_t types[] = {kFloatType};
+        ValueArrayConstant* values = CreateValueArrayConstant(types, 1, m_Allocator);
+        values->m_ValueArray.Get()[0].m_ID = ComputeCRC32("Speed");
+        ValueArray* defaults = CreateValueArray(*values, m_Allocator);
+        StateConstant* states[2];
+        for (uint32_t s = 0; s < 2; ++s)
+        {
+            TransitionConstant* transition[1] = {Transition(1 - s, s == 0 ? kConditionGreater : kConditionLess)};
+            BlendTreeConstant* tree[1] = {CreateBlendTreeConstant(s, m_Allocator)};
+            states[s] = CreateStateConstant(transition, 1, 1.0f, false, false, 0.0f, tree, 1, 100 + s, 200 + s, 0, true,
+                                            m_Allocator);
+        }
+        StateMachineConstant* machine = CreateStateMachineConstant(states, 2, 0, nullptr, 0, 1, m_Allocator);
+        LayerConstant* layer = CreateLayerConstant(0, 0, m_Allocator);
+        layer->m_DefaultWeight = 1.0f;
+        constant = CreateControllerConstant(1, &layer, 1, &machine, values, defaults, m_Allocator);
+    }
+
+    TransitionConstant* Transition(uint32_t destination, uint32_t mode)
+    {
+        TransitionConstant* t = memory::New<TransitionConstant>(m_Allocator);
+        ConditionConstant* c = memory::New<ConditionConstant>(m_Allocator);
+        c->m_ConditionMode = mode;
+        c->m_EventID = ComputeCRC32("Speed");
+        c->m_EventThreshold = kThreshold;
+        OffsetPtr<ConditionConstant>* conditions = memory::NewArray<OffsetPtr<ConditionConstant>>(m_Allocator, 1);
+        conditions[0].Set(c);
+        t->m_ConditionConstantCount = 1;
+        t->m_ConditionConstantArray.Set(conditions);
+        t->m_DestinationState = destination;
+        t->m_TransitionDuration = kTransitionDuration;
+        return t;
+    }
+
+    ControllerConstant* constant = nullptr;
+
+private:
+    memory::ChainedAllocator m_Allocator;
+};
+
+// The reference: the same update written directly.
+struct PlainMachine
+{
+    int current = 0;
+    int next = 0;
+    float time = 0.0f;
+    float nextTime = 0.0f;
+    float transition = 0.0f;
+    bool inTransition = false;
+};
+
+void PlainUpdate(PlainMachine& m, float speed, float dt)
+{
+    if (m.inTransition)
+    {
+        m.transition += dt / kTransitionDuration;
+        m.time += dt;
+        m.nextTime += dt;
+        if (m.transition >= 1.0f)
+        {
+            m.current = m.next;
+            m.time = m.nextTime;
+            m.inTransition = false;
+            m.transition = 0.0f;
+        }
+        return;
+    }
+    bool go = false;
+    switch (m.current)
+    {
+        case 0: go = speed > kThreshold; break;
+        case 1: go = speed < kThreshold; break;
+        default: break;
+    }
+    m.time += dt;
+    if (go)
+    {
+        m.next = 1 - m.current;
+        m.nextTime = 0.0f;
+        m.transition = 0.0f;
+        m.inTransition = true;
+    }
+}
+
+// Speed flips every 40 frames, offset per animator.
+float SpeedAt(int animator, int frame)
+{
+    return ((frame + animator) / 40) % 2 ? 1.0f : 0.0f;
+}
+
+void BM_ControllerEvaluate(benchmark::State& state)
+{
+    IdleWalkController controller;
+    memory::KinemorAllocator allocator(kMemAnimation);
+    RuntimeAvatarSource avatar(RuntimeAvatar::kNone);
+    AnimationSet* set = CreateAnimationSet(*controller.constant, allocator);
+    ValueArrayConstant* dynamic = CreateValueArrayConstantOfType(kFloatType, 0, allocator);
+    // Each animator's records in a chained allocator of its own, as the component carves them.
+    std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;
+    std::vector<std::unique_ptr<AnimatorRecords>> animators;
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        blocks.emplace_back(new memory::ChainedAllocator(8192));
+        animators.emplace_back(new AnimatorRecords(*avatar.constant, *controller.constant, *set, *dynamic, *blocks.back()));
+    }
+    std::vector<PlainMachine> plain(kAnimators);
+    int frame = 0, plainFrame = 0;
+    RunAgainstReference(
+        state,
+        [&] {
+            for (int i = 0; i < kAnimators; ++i)
+            {
+                AnimatorRecords& r = *animators[size_t(i)];
+                r.controllerMemory->m_Values.Get()->m_FloatValues.Get()[0] = SpeedAt(i, frame);
+                r.input->m_DeltaTime = kDeltaTime;
+                EvaluateController(avatar.constant, *r.input, r.output, *r.memory, *r.scratch, controller.constant);
+            }
+            ++frame;
+        },
+        [&] {
+            for (int i = 0; i < kAnimators; ++i)
+                PlainUpdate(plain[size_t(i)], SpeedAt(i, plainFrame), kDeltaTime);
+            benchmark::DoNotOptimize(plain.data());
+            ++plainFrame;
+        });
+    animators.clear();
+    DestroyValueArrayConstant(dynamic, allocator);
+    DestroyAnimationSet(set, allocator);
+}
+BENCHMARK(BM_ControllerEvaluate)->UseManualTime();
+
+// ------------------------------------------------------------------------------ set bindings
+
+const int kClips = 20;
+const int kBindingsPerClip = 60;
+
+// The merge order of the set bindings, written plainly.
+struct PlainOrder
+{
+    bool operator()(const GenericBinding& a, const GenericBinding& b) const
+    {
+        const bool at = a.classID == 4, bt = b.classID == 4;
+        if (at != bt)
+            return at;
+        if (at)
+            return a.attribute != b.attribute ? a.attribute < b.attribute : a.path < b.path;
+        if (a.classID != b.classID)
+            return a.classID < b.classID;
+        if (a.isPPtrCurve != b.isPPtrCurve)
+            return a.isPPtrCurve < b.isPPtrCurve;
+        if (a.customType != b.customType)
+            return a.customType < b.customType;
+        if (a.path != b.path)
+            return a.path < b.path;
+        if (a.script.GetInstanceID() != b.script.GetInstanceID())
+            return a.script.GetInstanceID() < b.script.GetInstanceID();
+        return a.attribute < b.attribute;
+    }
+};
+
+void BM_SetBindingsCreate(benchmark::State& state)
+{
+    StartAnimatorObjectModel();
+    // Clip c: 20 transforms (paths shared by neighbouring clips) and 40 floats.
+    std::vector<std::unique_ptr<ScopedObject<AnimationClip>>> clips;
+    std::vector<PPtr<AnimationClip>> references;
+    std::vector<std::vector<GenericBinding>> lists;
+    for (int c = 0; c < kClips; ++c)
+    {
+        std::vector<GenericBinding> bindings;
+        uint32_t curves = 0;
+        for (int b = 0; b < kBindingsPerClip; ++b)
+        {
+            GenericBinding binding;
+            if (b < 20)
+            {
+                binding.classID = 4;
+                binding.path = 1000 + uint32_t((b + c) % 30);
+                binding.attribute = 1 + uint32_t(b % 3);
+                curves += binding.attribute == 2 ? 4 : 3;
+            }
+            else
+            {
+                binding.classID = b % 2 ? 23 : 114;
+                binding.path = uint32_t(b % 7);
+                binding.attribute = 5000 + uint32_t((b + 3 * c) % 80);
+                curves += 1;
+            }
+            bindings.push_back(binding);
+        }
+        clips.emplace_back(new ScopedObject<AnimationClip>());
+        AnimationClip& clip = **clips.back();
+        ClipMuscleConstant* muscle = clip.EnsureMuscleClip();
+        clip.SetMuscleClipSize(uint32_t(sizeof(ClipMuscleConstant)));
+        Clip* data = memory::New<Clip>(clip.GetClipAllocator());
+        data->m_StreamedClip.curveCount = curves;
+        muscle->m_Clip.Set(data);
+        clip.GetBindingConstant().genericBindings = bindings;
+        references.push_back(PPtr<AnimationClip>(&clip));
+        lists.push_back(bindings);
+    }
+    std::vector<TreeNode> nodes(1, TreeNode{kBlend1d, {}, kNone});
+    for (uint32_t c = 0; c < uint32_t(kClips); ++c)
+    {
+        nodes[0].children.push_back(c + 1);
+        nodes.push_back(TreeNode{kBlend1d, {}, c});
+    }
+    HandController controller({nodes}, {{0, 0, 1.0f, false}});
+    memory::KinemorAllocator allocator(kMemAnimation);
+    RunAgainstReference(
+        state,
+        [&] {
+            AnimationSetBindings* bindings = AnimationSetBindings::Create(controller.constant, references, allocator);
+            benchmark::DoNotOptimize(bindings);
+            AnimationSetBindings::Destroy(bindings, allocator);
+        },
+        [&] {
+            std::map<GenericBinding, int, PlainOrder> merged;
+            for (const std::vector<GenericBinding>& list : lists)
+                for (const GenericBinding& binding : list)
+                    merged.emplace(binding, 0);
+            int index = 0;
+            for (auto& entry : merged)
+                entry.second = index++;
+            std::vector<std::vector<int32_t>> maps(lists.size(), std::vector<int32_t>(merged.size(), -1));
+            for (size_t c = 0; c < lists.size(); ++c)
+            {
+                int32_t n = 0;
+                for (const GenericBinding& binding : lists[c])
+                {
+                    maps[c][size_t(merged.find(binding)->second)] = n;
+                    n += binding.classID == 4 ? (binding.attribute == 2 ? 4 : 3) : 1;
+                }
+            }
+            benchmark::DoNotOptimize(maps.data());
+        });
+}
+BENCHMARK(BM_SetBindingsCreate)->UseManualTime();
+
+// ------------------------------------------------------------------------------ root motion
+
+const int kRecords = 8;
+
+struct PlainXform
+{
+    float t[4], q[4];
+};
+
+void BM_RootMotionBlend(benchmark::State& state)
+{
+    std::vector<RootMotionRecord> records(kRecords);
+    const RootMotionRecord* inputs[kRecords];
+    float weights[kRecords];
+    std::vector<PlainXform> plain(size_t(kRecords) * 8);
+    for (int i = 0; i < kRecords; ++i)
+    {
+        RootMotionRecord& r = records[size_t(i)];
+        xform* fields[] = {&r.m_DX, &r.m_MotionX, &r.m_MotionStartX, &r.m_MotionStopX,
+                           &r.m_PrevRootX, &r.m_PrevLeftFootX, &r.m_PrevRightFootX, &r.m_TargetX};
+        for (int f = 0; f < 8; ++f)
+        {
+            const float a = 0.1f * float(i + f);
+            fields[f]->t = float4(a, 1.0f - a, 0.5f * a, 0.0f);
+            const float n = std::sqrt(a * a + 0.25f + 1.0f);
+            fields[f]->q = float4(a / n, 0.5f / n, 0.0f, 1.0f / n);
+            PlainXform& p = plain[size_t(i * 8 + f)];
+            for (int l = 0; l < 4; ++l)
+            {
+                p.t[l] = fields[f]->t[l];
+                p.q[l] = fields[f]->q[l];
+            }
+        }
+        r.m_GravityWeight = 0.1f * float(i);
+        inputs[i] = &r;
+        weights[i] = 1.0f / kRecords;
+    }
+    HumanPoseMask mask;
+    FullHumanPoseMask(mask);
+    RootMotionRecord out;
+    PlainXform plainOut[8];
+    float plainGravity = 0.0f;
+    const int kRepeats = 100;
+    RunAgainstReference(
+        state,
+        [&] {
+            for (int k = 0; k < kRepeats; ++k)
+            {
+                BlendRootMotionRecords(out, inputs, weights, kRecords, true, true, mask);
+                benchmark::DoNotOptimize(&out);
+            }
+        },
+        [&] {
+            for (int k = 0; k < kRepeats; ++k)
+            {
+                float sum = 0.0f, gravity = 0.0f;
+                for (int f = 0; f < 8; ++f)
+                    plainOut[f] = PlainXform{{0, 0, 0, 0}, {0, 0, 0, 0}};
+                for (int i = 0; i < kRecords; ++i)
+                {
+                    const float w = weights[i];
+                    sum += w;
+                    gravity += w * records[size_t(i)].m_GravityWeight;
+                    for (int f = 0; f < 8; ++f)
+                    {
+                        const PlainXform& p = plain[size_t(i * 8 + f)];
+                        PlainXform& o = plainOut[f];
+                        const float d = o.q[0] * p.q[0] + o.q[1] * p.q[1] + o.q[2] * p.q[2] + o.q[3] * p.q[3];
+                        const float s = d < 0.0f ? -w : w;
+                        for (int l = 0; l < 4; ++l)
+                        {
+                            o.t[l] += w * p.t[l];
+                            o.q[l] += s * p.q[l];
+                        }
+                    }
+                }
+                const float missing = std::fmin(std::fmax(1.0f - sum, 0.0f), 1.0f);
+                for (int f = 0; f < 8; ++f)
+                {
+                    PlainXform& o = plainOut[f];
+                    o.q[3] += missing;
+                    const float r =
+                        1.0f / std::sqrt(o.q[0] * o.q[0] + o.q[1] * o.q[1] + o.q[2] * o.q[2] + o.q[3] * o.q[3]);
+                    for (int l = 0; l < 4; ++l)
+                        o.q[l] *= r;
+                }
+                plainGravity = sum > 0.0f ? gravity / sum : 0.0f;
+                benchmark::DoNotOptimize(plainOut);
+                benchmark::DoNotOptimize(plainGravity);
+            }
+        });
+}
+BENCHMARK(BM_RootMotionBlend)->UseManualTime();
+} // namespace
