@@ -1,6 +1,7 @@
 #include "Runtime/Animator/AnimatorClasses.h"
 
 #include "Runtime/Animator/AnimatorController.h"
+#include "Runtime/Animator/AnimatorOverrideController.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Serialize/SerializedFieldRenames.h"
@@ -14,6 +15,8 @@ void RegisterImplementations()
         RegisterClassImplementation(RuntimeAnimatorController::GetClassImplementation());
     if (!HasClassImplementation(AnimatorController::kClassID))
         RegisterClassImplementation(AnimatorController::GetClassImplementation());
+    if (!HasClassImplementation(AnimatorOverrideController::kClassID))
+        RegisterClassImplementation(AnimatorOverrideController::GetClassImplementation());
     if (!HasClassImplementation(Avatar::kClassID))
         RegisterClassImplementation(Avatar::GetClassImplementation());
 }

@@ -2,6 +2,8 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animator/AnimatorController.h"
+#include "Runtime/Animator/AnimatorOverrideController.h"
+#include "Runtime/Animator/AvatarBuilder.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/HumanValueNames.h"
 #include "Runtime/Animator/Kinemor/Identifiers.h"
@@ -111,6 +113,156 @@ Kinemor::xform LocalXform(const Transform& transform)
                           Kinemor::float4(s.x, s.y, s.z, 1.0f));
 }
 
+// The seven settings of a human description, by their line names.
+struct HumanSetting
+{
+    const char* name;
+    float HumanDescription::*field;
+};
+const HumanSetting kHumanSettings[] = {
+    {"armTwist", &HumanDescription::m_ArmTwist},       {"foreArmTwist", &HumanDescription::m_ForeArmTwist},
+    {"upperLegTwist", &HumanDescription::m_UpperLegTwist}, {"legTwist", &HumanDescription::m_LegTwist},
+    {"armStretch", &HumanDescription::m_ArmStretch},   {"legStretch", &HumanDescription::m_LegStretch},
+    {"feetSpacing", &HumanDescription::m_FeetSpacing},
+};
+
+bool IsHumanSetting(const std::string& path)
+{
+    for (const HumanSetting& setting : kHumanSettings)
+        if (path == setting.name)
+            return true;
+    return false;
+}
+
+bool ToVector3(const Item& item, Vector3f& out)
+{
+    return item.kind == Item::kTuple && item.items.size() == 3 && ToFloat(item.items[0], out.x) &&
+           ToFloat(item.items[1], out.y) && ToFloat(item.items[2], out.z);
+}
+
+// The human lines of an avatar: `human "<bone>" = "<transform>"`, `human "<bone>" limit = (min, max
+// [, center][, axis length])` and the settings. False with the reason; nothing read makes no bone.
+bool ReadHumanLines(const std::vector<DataFieldAssignment>& assignments, HumanDescription& description,
+                    int& errorLine, std::string& error)
+{
+    std::map<std::string, HumanLimit> limits;
+    std::map<std::string, int> limitLines;
+    for (const DataFieldAssignment& assignment : assignments)
+    {
+        const bool human = assignment.path.compare(0, 6, "human ") == 0;
+        if (!human && !IsHumanSetting(assignment.path))
+            continue;
+        errorLine = assignment.line;
+        Item value;
+        if (!ItemParser(assignment.value).ParseWhole(value, error))
+        {
+            error = (human ? std::string("human") : assignment.path) + ": " + error;
+            return false;
+        }
+        if (!human)
+        {
+            for (const HumanSetting& setting : kHumanSettings)
+                if (assignment.path == setting.name && !ToFloat(value, description.*setting.field))
+                {
+                    error = assignment.path + ": the setting is a finite number";
+                    return false;
+                }
+            continue;
+        }
+        std::vector<Item> head;
+        if (!ItemParser(assignment.path).ParseSequence(head, error) || head.size() < 2 || head.size() > 3 ||
+            head[1].kind != Item::kString || (head.size() == 3 && !IsWord(head[2], "limit")))
+        {
+            error = "human: the line is human \"<human bone>\" = \"<transform>\" or human \"<human bone>\" limit";
+            return false;
+        }
+        const std::string& bone = head[1].text;
+        if (head.size() == 2)
+        {
+            if (value.kind != Item::kString)
+            {
+                error = "human: the human bone \"" + bone + "\" maps onto the \"name\" of a transform";
+                return false;
+            }
+            ::HumanBone mapped;
+            mapped.m_HumanName = bone;
+            mapped.m_BoneName = value.text;
+            description.m_Human.push_back(mapped);
+            continue;
+        }
+        HumanLimit limit;
+        limit.m_Modified = true;
+        const std::vector<Item>& parts = value.items;
+        bool good = value.kind == Item::kTuple && parts.size() >= 2 && parts.size() <= 4 &&
+                    ToVector3(parts[0], limit.m_Min) && ToVector3(parts[1], limit.m_Max);
+        for (size_t p = 2; good && p < parts.size(); ++p)
+            good = parts[p].kind == Item::kTuple ? ToVector3(parts[p], limit.m_Center)
+                                                 : ToFloat(parts[p], limit.m_AxisLength);
+        if (!good)
+        {
+            error = "human: a limit is ((min x, y, z), (max x, y, z)[, (center x, y, z)][, axis length]) in degrees";
+            return false;
+        }
+        limits[bone] = limit;
+        limitLines[bone] = assignment.line;
+    }
+    for (const auto& entry : limits)
+    {
+        bool found = false;
+        for (::HumanBone& bone : description.m_Human)
+            if (bone.m_HumanName == entry.first)
+            {
+                bone.m_Limit = entry.second;
+                found = true;
+            }
+        if (!found)
+        {
+            errorLine = limitLines[entry.first];
+            error = "human: the limit of \"" + entry.first + "\" needs its mapping line";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A human avatar: the avatar builder over the described hierarchy below the skeleton's root, with
+// every transform of it (at its described local pose) in the description's skeleton.
+bool BuildHumanAvatar(Avatar& avatar, Transform& root, const std::vector<DataFieldAssignment>& assignments,
+                      int skeletonLine, int& errorLine, std::string& error)
+{
+    HumanDescription description;
+    if (!ReadHumanLines(assignments, description, errorLine, error))
+        return false;
+    std::vector<HierarchyNode> nodes;
+    CollectHierarchy(root, -1, "", nodes);
+    for (const HierarchyNode& node : nodes)
+    {
+        SkeletonBone bone;
+        const GameObject* owner = node.transform->GetGameObjectPtr();
+        bone.m_Name = owner ? owner->GetName() : "";
+        bone.m_Position = node.transform->GetLocalPosition();
+        bone.m_Rotation = node.transform->GetLocalRotation();
+        bone.m_Scale = node.transform->GetLocalScale();
+        description.m_Skeleton.push_back(bone);
+    }
+    GameObject* owner = root.GetGameObjectPtr();
+    errorLine = skeletonLine;
+    if (!owner)
+    {
+        error = "skeleton: the root Transform has no game object";
+        return false;
+    }
+    std::string message;
+    AvatarBuilder::BuildAvatar(message, avatar, *owner, description, AvatarBuilder::kHuman,
+                               AvatarBuilder::kSkeletonFilter);
+    if (!message.empty())
+    {
+        error = message;
+        return false;
+    }
+    return true;
+}
+
 bool BuildAvatar(Avatar& avatar, const std::vector<DataFieldAssignment>& assignments, const Resolver& resolve,
                  int& errorLine, std::string& error)
 {
@@ -126,6 +278,13 @@ bool BuildAvatar(Avatar& avatar, const std::vector<DataFieldAssignment>& assignm
     }
     if (!skeletonLine)
     {
+        for (const DataFieldAssignment& assignment : assignments)
+            if (assignment.path.compare(0, 6, "human ") == 0 || IsHumanSetting(assignment.path))
+            {
+                errorLine = assignment.line;
+                error = "human: a human avatar needs the skeleton line";
+                return false;
+            }
         if (motionLine)
         {
             errorLine = motionLine->line;
@@ -148,6 +307,19 @@ bool BuildAvatar(Avatar& avatar, const std::vector<DataFieldAssignment>& assignm
     {
         error = "skeleton: the root is a Transform of a described hierarchy";
         return false;
+    }
+    bool human = false;
+    for (const DataFieldAssignment& assignment : assignments)
+        human = human || assignment.path.compare(0, 6, "human ") == 0 || IsHumanSetting(assignment.path);
+    if (human)
+    {
+        if (motionLine)
+        {
+            errorLine = motionLine->line;
+            error = "rootMotion: a human avatar has no root-motion node";
+            return false;
+        }
+        return BuildHumanAvatar(avatar, *rootTransform, assignments, skeletonLine->line, errorLine, error);
     }
     std::vector<HierarchyNode> nodes;
     CollectHierarchy(*rootTransform, -1, "", nodes);
@@ -1372,12 +1544,75 @@ bool ApplyClipLines(AnimationClip& clip, const std::vector<DataFieldAssignment>&
     }
     return true;
 }
+// --------------------------------------------------------------------------- override controllers
+
+// `controller = (<controller>)` and `override = ((<original clip>), (<override clip> | null))`.
+bool BuildOverrideController(AnimatorOverrideController& controller, const std::vector<DataFieldAssignment>& assignments,
+                             const Resolver& resolve, int& errorLine, std::string& error)
+{
+    int32_t baseID = 0;
+    bool any = false;
+    AnimatorOverrideController::OverrideList overrides;
+    for (const DataFieldAssignment& assignment : assignments)
+    {
+        if (assignment.path != "controller" && assignment.path != "override")
+            continue;
+        any = true;
+        errorLine = assignment.line;
+        Item value;
+        if (!ItemParser(assignment.value).ParseWhole(value, error))
+        {
+            error = assignment.path + ": " + error;
+            return false;
+        }
+        if (assignment.path == "controller")
+        {
+            if (!ResolveItem(value, resolve, "PPtr<RuntimeAnimatorController>", baseID, error))
+            {
+                error = "controller: " + error;
+                return false;
+            }
+            continue;
+        }
+        int32_t original = 0, replacement = 0;
+        if (value.kind != Item::kTuple || value.items.size() != 2)
+        {
+            error = "override: an override is ((<original clip>), (<override clip>) | null)";
+            return false;
+        }
+        if (!ResolveItem(value.items[0], resolve, "PPtr<AnimationClip>", original, error) ||
+            !ResolveItem(value.items[1], resolve, "PPtr<AnimationClip>", replacement, error))
+        {
+            error = "override: " + error;
+            return false;
+        }
+        if (original == 0)
+        {
+            error = "override: the original clip is a clip, not null";
+            return false;
+        }
+        for (const AnimationClipOverride& entry : overrides)
+            if (entry.m_OriginalClip.GetInstanceID() == original)
+            {
+                error = "override: the original clip is overridden twice";
+                return false;
+            }
+        overrides.push_back(AnimationClipOverride{PPtr<AnimationClip>(original), PPtr<AnimationClip>(replacement)});
+    }
+    if (!any)
+        return true;
+    controller.SetAsset(PPtr<RuntimeAnimatorController>(baseID), overrides);
+    return true;
+}
 } // namespace AnimatorContentDetail
 
 bool IsAnimatorContentAssignment(const std::string& className, const std::string& path)
 {
     if (className == "Avatar")
-        return path == "skeleton" || path == "rootMotion";
+        return path == "skeleton" || path == "rootMotion" || path.compare(0, 6, "human ") == 0 ||
+               AnimatorContentDetail::IsHumanSetting(path);
+    if (className == "AnimatorOverrideController")
+        return path == "controller" || path == "override";
     if (className == "AnimationClip")
         return path == "m_AnimationType";
     if (className != "AnimatorController")
@@ -1393,6 +1628,8 @@ bool ApplyAnimatorContent(Object& object, const std::vector<DataFieldAssignment>
     using namespace AnimatorContentDetail;
     if (Avatar* avatar = dynamic_cast<Avatar*>(&object))
         return BuildAvatar(*avatar, assignments, resolve, errorLine, error);
+    if (AnimatorOverrideController* overrides = dynamic_cast<AnimatorOverrideController*>(&object))
+        return BuildOverrideController(*overrides, assignments, resolve, errorLine, error);
     if (AnimatorController* controller = dynamic_cast<AnimatorController*>(&object))
         return BuildController(*controller, assignments, resolve, errorLine, error);
     if (AnimationClip* clip = dynamic_cast<AnimationClip*>(&object))

@@ -394,7 +394,8 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
     // Avatars from their hierarchy, controllers from their layers and states, animator clips from
     // the curves just set (AnimatorContent.h).
     const std::string& className = entry.description->className;
-    if (className == "Avatar" || className == "AnimatorController" || className == "AnimationClip")
+    if (className == "Avatar" || className == "AnimatorController" || className == "AnimatorOverrideController" ||
+        className == "AnimationClip")
     {
         int line = entry.description->line;
         if (!ApplyAnimatorContent(*entry.object, entry.description->assignments, sources.resolveReference, line, reason))

@@ -5,6 +5,7 @@
 // set-up), their constants laid out by the test and handed to the avatar with SetAsset.
 
 #include "Runtime/Animator/AnimatorController.h"
+#include "Runtime/Animator/AnimatorOverrideController.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/Kinemor/Identifiers.h"
 #include "Runtime/Animator/Kinemor/Memory.h"
@@ -46,6 +47,7 @@ private:
 inline void FinalizeRecordingHandlers()
 {
     AnimatorController::InitializeClass();
+    AnimatorOverrideController::InitializeClass();
     FinalizeMessageHandlers();
 }
 

@@ -103,4 +103,19 @@ TEST_F(BuiltAnimatorAssets, TheControllerReadsAndWritesTheSameBytes)
     EXPECT_EQ(count, 4u);
     EXPECT_EQ(std::memcmp(&stored[listAt + 4], expected, sizeof(expected)), 0);
 }
+
+// The override controller as stored: its base (path 5) and one entry {Bob (4), Swing (2)}, as file
+// indices (file 0, this file).
+TEST_F(BuiltAnimatorAssets, TheOverrideControllerStoresItsBaseAndEntries)
+{
+    const std::vector<uint8_t> stored = Stored(6);
+    // "ProbeOverride" (4 + 13 + 3 padding), the base, the count, one entry.
+    ASSERT_EQ(stored.size(), 20u + 8u + 4u + 16u);
+    const int32_t expected[] = {0, 5, 1, 0, 4, 0, 2};
+    EXPECT_EQ(std::memcmp(&stored[20], expected, sizeof(expected)), 0);
+    ScopedObject<AnimatorOverrideController> controller;
+    ASSERT_TRUE(ReadObjectBytes(*controller, stored));
+    EXPECT_STREQ(controller->GetName(), "ProbeOverride");
+    EXPECT_EQ(controller->GetOverrides().size(), 1u);
+}
 } // namespace

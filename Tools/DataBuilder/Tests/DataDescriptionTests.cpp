@@ -31,6 +31,8 @@
 #include "Runtime/Animator/AnimatorController.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/HumanValueNames.h"
+#include "Runtime/Animator/HumanTrait.h"
+#include "Runtime/Animator/Kinemor/TestSupport/SupportHumanoid.h"
 #endif
 #if VOREL_DATA_BUILDER_PROCEDURAL
 #include "Platform/ProceduralKit/ProcKit.h"
@@ -1595,6 +1597,61 @@ std::unique_ptr<T, void (*)(T*)> ReadAnimatorAsset(const std::string& data, int3
 }
 } // namespace
 
+// A human rig of 20 bones named after their human bones below "Rig", at the positions of the
+// support humanoid, with a description line per bone.
+std::string HumanRigDescription()
+{
+    using HumanoidTestSupport::kBodyPlaces;
+    std::string text = "file a\nobject 1 GameObject\n  m_Name = \"Rig\"\ncomponent 2 Transform\n";
+    std::string lines;
+    for (int32_t bone = 0; bone < Kinemor::kHumanBoneCount; ++bone)
+    {
+        if (bone == Kinemor::kLeftToes || bone == Kinemor::kRightToes || bone == Kinemor::kLeftEye ||
+            bone == Kinemor::kRightEye)
+            continue;
+        const int32_t parent = kBodyPlaces[bone].parentBone;
+        const float base[3] = {parent < 0 ? 0.0f : kBodyPlaces[parent].x, parent < 0 ? 0.0f : kBodyPlaces[parent].y,
+                               parent < 0 ? 0.0f : kBodyPlaces[parent].z};
+        const std::string id = std::to_string(10 + 2 * bone);
+        text += "object " + id + " GameObject\n  m_Name = \"" + Kinemor::BoneName(bone) + "\"\ncomponent " +
+                std::to_string(11 + 2 * bone) + " Transform\n  parent " +
+                std::to_string(parent < 0 ? 2 : 11 + 2 * parent) + "\n  m_LocalPosition.x = " +
+                std::to_string(kBodyPlaces[bone].x - base[0]) + "\n  m_LocalPosition.y = " +
+                std::to_string(kBodyPlaces[bone].y - base[1]) + "\n  m_LocalPosition.z = " +
+                std::to_string(kBodyPlaces[bone].z - base[2]) + "\n";
+        lines += std::string("  human \"") + Kinemor::BoneName(bone) + "\" = \"" + Kinemor::BoneName(bone) + "\"\n";
+    }
+    return text + "object 100 Avatar\n  m_Name = \"RigAvatar\"\n  skeleton = (2)\n" + lines +
+           "  human \"LeftUpperLeg\" limit = ((-30, -20, -10), (40, 50, 60))\n  armTwist = 0.25\n";
+}
+
+TEST_F(DataFolderTest, AHumanAvatarIsBuiltByTheAvatarBuilder)
+{
+    std::string error;
+    ASSERT_TRUE(Build(HumanRigDescription(), error)) << error;
+    auto avatar = ReadAnimatorAsset<Avatar>(m_Data, 100);
+    ASSERT_TRUE(avatar->IsHuman());
+    for (int32_t bone = 0; bone < Kinemor::kHumanBoneCount; ++bone)
+        EXPECT_EQ(avatar->GetHumanBoneIndex(bone) != -1,
+                  bone != Kinemor::kLeftToes && bone != Kinemor::kRightToes && bone != Kinemor::kLeftEye &&
+                      bone != Kinemor::kRightEye)
+            << bone;
+    const AvatarConstant& constant = *avatar->GetAvatarConstant();
+    EXPECT_EQ(constant.m_AvatarSkeleton.Get()->m_Count, 21u);
+    EXPECT_EQ(constant.m_AvatarSkeleton.Get()->m_ID[1], Crc("Hips"));
+    const Kinemor::Human& human = *constant.m_Human.Get();
+    EXPECT_EQ(human.m_Skeleton.Get()->m_Count, 21u);
+    EXPECT_FLOAT_EQ(human.m_ArmTwist, 0.25f);
+    const Kinemor::Skeleton& humans = *human.m_Skeleton.Get();
+    const Kinemor::Limit& limit =
+        humans.m_AxesArray[humans.m_Node[human.m_HumanBoneIndex[Kinemor::kLeftUpperLeg]].m_AxesId].m_Limit;
+    EXPECT_NEAR(limit.m_Min.x, -0.5236f, 1e-4f);
+    EXPECT_NEAR(limit.m_Max.z, 1.0472f, 1e-4f);
+    EXPECT_TRUE(HumanTrait::HasCollider(*avatar, Kinemor::kHead));
+    // The reference pose is the described one (the hips one metre up).
+    EXPECT_FLOAT_EQ(constant.m_AvatarSkeletonPose.Get()->m_X[1].t.y, 1.0f);
+}
+
 // The avatar of a described hierarchy: nodes in pre-order with path IDs, name IDs and poses, the
 // root-motion chain, and a stored size that reserves the constant as one block.
 TEST_F(DataFolderTest, AnAvatarIsBuiltFromItsHierarchy)
@@ -1826,6 +1883,19 @@ TEST_F(DataFolderTest, AnimatorLinesAreRefusedWithTheirLine)
          "test.description:10: the default state \"B\" is no state of \"M\""},
         {"AnimatorController", "layer \"L\" = \"M\"\n  state \"M\" \"A\" = null\n  state \"N\" \"B\" = null",
          "test.description:10: the machine \"N\" is played by no layer"},
+        {"Avatar", "skeleton = (2)\n  human \"Hips\" = \"Figure\"",
+         "test.description:8: AvatarBuilder 'Figure': Required human bone 'LeftUpperLeg' not found"},
+        {"Avatar", "human \"Hips\" = \"Figure\"", "test.description:8: human: a human avatar needs the skeleton line"},
+        {"Avatar", "skeleton = (2)\n  human \"Hips\" limit = ((0, 0, 0), (1, 1, 1))",
+         "test.description:9: human: the limit of \"Hips\" needs its mapping line"},
+        {"Avatar", "skeleton = (2)\n  human \"Hips\" = \"Figure\"\n  rootMotion = \"Hips\"",
+         "test.description:10: rootMotion: a human avatar has no root-motion node"},
+        {"Avatar", "skeleton = (2)\n  armTwist = wide", "test.description:9: armTwist: the setting is a finite number"},
+        {"AnimatorOverrideController", "override = (null, (3))",
+         "test.description:8: override: the original clip is a clip, not null"},
+        {"AnimatorOverrideController", "override = ((3), (3))\n  override = ((3), null)",
+         "test.description:9: override: the original clip is overridden twice"},
+        {"AnimatorOverrideController", "controller = (3)", "test.description:8: controller: the reference (a, 3) is a"},
     };
     for (const Case& c : cases)
     {
