@@ -117,6 +117,16 @@ void SampleGoalX(xform& out, const ClipMuscleConstant& clip, ClipMemory* memory,
     SampleMotionGroup(out, clip, memory, time, kGoalFirstSlot + 7 * goal);
 }
 
+void StorePreviousRootAndFeet(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,
+                              ClipMemory* memory)
+{
+    float normalized = 0.0f;
+    const float tp = ClipTimeOf(clip, input, input.m_PreviousTime, normalized);
+    SampleRootX(record.m_PrevRootX, clip, memory, tp);
+    SampleGoalX(record.m_PrevLeftFootX, clip, memory, tp, 0);
+    SampleGoalX(record.m_PrevRightFootX, clip, memory, tp, 1);
+}
+
 void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,
                                ClipMemory* memory)
 {

@@ -39,6 +39,10 @@ void SampleMotionX(xform& out, const ClipMuscleConstant& clip, ClipMemory* memor
 void SampleRootX(xform& out, const ClipMuscleConstant& clip, ClipMemory* memory, float time);
 void SampleGoalX(xform& out, const ClipMuscleConstant& clip, ClipMemory* memory, float time, int32_t goal);
 
+// The body root and the two feet at the clip time of the previous normalised time (m_PrevRootX,
+// m_PrevLeftFootX, m_PrevRightFootX); no other field is written.
+void StorePreviousRootAndFeet(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,
+                              ClipMemory* memory);
 // m_DX and m_MotionX of record from the clip's motion curves; both the identity for a clip without
 // motion curves. No other field is written.
 void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,

@@ -218,6 +218,25 @@ TEST(ClipRootMotion, KeepOriginalOrientationMeasuresFromTheStartsYaw)
     EXPECT_NEAR(turned.z, plain.m_DX.t.z, kMotionTolerance);
 }
 
+TEST(ClipRootMotion, ThePreviousRootAndFeetAreSampledAtThePreviousTime)
+{
+    MotionCurveClip clip(false);
+    for (int32_t k = 0; k < 7; ++k)
+        clip.muscle.m_IndexArray[7 + k] = -1, clip.muscle.m_IndexArray[14 + 7 + k] = -1;
+    clip.muscle.m_IndexArray[7] = 0;      // root x: 2t
+    clip.muscle.m_IndexArray[14 + 7] = 1; // right foot x: 0.5t
+    ClipSampleInput input;
+    input.m_PreviousTime = 0.9f; // clip time 1.8
+    input.m_Time = 0.1f;
+    RootMotionRecord record;
+    record.m_DX.t.x = 5.0f;
+    StorePreviousRootAndFeet(clip.muscle, input, record, clip.memory);
+    EXPECT_NEAR(record.m_PrevRootX.t.x, 3.6f, kMotionTolerance);
+    EXPECT_NEAR(record.m_PrevRightFootX.t.x, 0.9f, kMotionTolerance);
+    EXPECT_NEAR(record.m_PrevLeftFootX.t.x, 0.0f, kMotionTolerance) << "unbound slots";
+    EXPECT_EQ(record.m_DX.t.x, 5.0f);
+}
+
 TEST(ClipRootMotion, ClipTimeKeepsTheSignOfALoopingTime)
 {
     float n = 0.0f, whole = 0.0f;
