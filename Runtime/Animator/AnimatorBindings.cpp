@@ -99,8 +99,9 @@ const PathEntry* FindEntryOfNode(const std::vector<PathEntry>& entries, int32_t 
 }
 
 // Normalised; the identity for a quaternion of (almost) no length, where the reciprocal square
-// root would give NaN.
-Quaternionf NormalizedRotation(const float4& q)
+// root would give NaN. Forced inline: it is the writers' inner step (a call per rotation cost a
+// third of a write).
+[[gnu::always_inline]] inline Quaternionf NormalizedRotation(const float4& q)
 {
     const float square = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     if (!(square >= 1e-12f))
