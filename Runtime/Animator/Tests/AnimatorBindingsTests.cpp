@@ -285,6 +285,42 @@ TEST_F(AnimatorBindingSets, ADestroyedTransformIsUnboundAndItsListenersGoWithThe
     hips = nullptr;
 }
 
+TEST_F(AnimatorBindingSets, WithoutAHierarchyDirectChildrenAreExposedAndThePoseDrivesTheValues)
+{
+    avatarBindings = CreateAvatarBindingsWithoutHierarchy(T(root), *avatar.constant, allocator);
+    ASSERT_NE(avatarBindings, nullptr);
+    EXPECT_EQ(avatarBindings->m_TransformCount, 0u);
+    ASSERT_EQ(avatarBindings->m_ExposedCount, 2u) << "both children named Hips; Spine is no direct child";
+    EXPECT_EQ(avatarBindings->m_Exposed[0].m_Transform, &T(hips));
+    EXPECT_EQ(avatarBindings->m_Exposed[0].m_PoseIndex, 1);
+    EXPECT_EQ(avatarBindings->m_Exposed[1].m_Transform, &T(twin));
+
+    // The reference pose puts Hips at y = 0.1: a constant of 0.1 matches it, 0.2 does not.
+    fixture.AddTransform(kSpine, 2, true);
+    fixture.AddTransform(kHips, 1, false, {0.0f, 0.2f, 0.0f});
+    const ControllerConstant& controller = fixture.Controller({1.0f}, kHips);
+    controllerBindings =
+        CreateControllerBindingsWithoutHierarchy(fixture.Set(), T(root), *avatar.constant, controller, allocator);
+    ASSERT_NE(controllerBindings, nullptr);
+    EXPECT_EQ(controllerBindings->m_TransformCurveCount, 0u);
+    EXPECT_FALSE(controllerBindings->m_AllTransformsAnimated);
+    const EvaluationConstant& constant = *controllerBindings->m_EvaluationConstant;
+    EXPECT_EQ(constant.m_DynamicValuesConstant->m_Count, 2u);
+    EXPECT_EQ(constant.m_SkeletonBindings[1].m_PositionIndex, 0);
+    EXPECT_EQ(constant.m_SkeletonBindings[2].m_RotationIndex, 0);
+    EXPECT_NEAR(constant.m_DynamicValuesDefault->m_PositionValues.Get()[0].y, 0.1f, 1e-6f)
+        << "defaults from the avatar's reference pose";
+
+    // Placing the exposed children from a global pose.
+    memory::ChainedAllocator poses(1024);
+    SkeletonPose* pose = NewSkeletonPose(*avatar.constant->m_AvatarSkeleton.Get(), poses);
+    pose->m_X.Get()[1].t = float4(3.0f, 4.0f, 5.0f, 0.0f);
+    pose->m_X.Get()[1].q = float4(0.0f, 0.0f, 0.0f, 2.0f);
+    SetExposedTransformsFromGlobalPose(*avatarBindings, *pose);
+    EXPECT_EQ(T(twin).GetPosition().y, 4.0f);
+    EXPECT_NEAR(T(hips).GetLocalRotation().w, 1.0f, 1e-6f);
+}
+
 TEST_F(AnimatorBindingSets, FindAvatarRootTakesTheBestCandidateOrNone)
 {
     const Skeleton& skeleton = *avatar.constant->m_AvatarSkeleton.Get();
