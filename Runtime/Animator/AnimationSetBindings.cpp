@@ -153,6 +153,7 @@ AnimationSetBindings* AnimationSetBindings::Create(const ControllerConstant* con
                     constant.pptrCurveMapping.empty()
                         ? nullptr
                         : reinterpret_cast<const int32_t*>(constant.pptrCurveMapping.data());
+                entry.m_IntegerTableCount = entry.m_IntegerTable ? uint32_t(constant.pptrCurveMapping.size()) : 0;
                 source.m_Muscle = muscle;
                 source.m_Bindings = constant.genericBindings.data();
                 source.m_StreamedAndDense = curves->m_StreamedClip.curveCount + curves->m_DenseClip.m_CurveCount;

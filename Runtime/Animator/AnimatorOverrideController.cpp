@@ -1,5 +1,7 @@
 #include "Runtime/Animator/AnimatorOverrideController.h"
 
+#include "Runtime/Animator/AnimationSetBindings.h"
+
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectDefines.h"
 #include "Runtime/Objects/Serialize/TypeTreeTransfer.h"
@@ -65,6 +67,7 @@ void AnimatorOverrideController::AfterLoad(AwakeFromLoadMode mode)
 {
     Super::AfterLoad(mode);
     LinkToBase();
+    BuildAnimationSetBindings();
     NotifyObjectUsers(Messages::OnDidModifyAnimatorController);
 }
 
@@ -203,14 +206,14 @@ void AnimatorOverrideController::BuildAnimationSetBindings()
     RuntimeAnimatorController* base = ResolveBase();
     if (!base || !base->GetControllerConstant())
         return;
-    // The clips played are linked first, so that their changes drop what is built from them. The
-    // bindings over the base's constant and GetAnimationClips() are made here, from m_Allocator,
-    // once the animation set bindings exist (as for AnimatorController).
+    // The clips played are linked first, so that their changes drop what is built from them.
     UpdateClipDependencies();
+    m_AnimationSetBindings = AnimationSetBindings::Create(base->GetControllerConstant(), GetAnimationClips(), m_Allocator);
 }
 
 void AnimatorOverrideController::ClearAnimationSetBindings()
 {
+    AnimationSetBindings::Destroy(m_AnimationSetBindings, m_Allocator);
     m_AnimationSetBindings = nullptr;
 }
 

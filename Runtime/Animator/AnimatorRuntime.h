@@ -47,6 +47,7 @@ struct AnimationSetEntry
     int32_t* m_FloatBindings = nullptr;
     int32_t* m_IntegerBindings = nullptr;
     const int32_t* m_IntegerTable = nullptr; // the clip's object-reference values (instance IDs)
+    uint32_t m_IntegerTableCount = 0;        // entries of m_IntegerTable
 };
 
 struct AnimationSet

@@ -10,6 +10,9 @@
 // Run with --benchmark_filter='ControllerEvaluate|SetBindings|RootMotion'.
 
 #include "Runtime/Animator/AnimationSetBindings.h"
+#include "Runtime/Animator/AnimatorBindings.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 #include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/RootMotion.h"
@@ -375,3 +378,91 @@ void BM_RootMotionBlend(benchmark::State& state)
 }
 BENCHMARK(BM_RootMotionBlend)->UseManualTime();
 } // namespace
+
+// ------------------------------------------------------------------------------ transform writes
+
+// SetTransformValues for 100 animators of 30 bones (position and rotation curves), against a plain
+// loop storing the same values into the same transforms' local fields in the same order (bound 1.5).
+void BM_SetTransformValues(benchmark::State& state)
+{
+    StartAnimatorObjectModel();
+    const int kRigs = 100, kBones = 30;
+    std::vector<GameObject*> objects;
+    std::vector<std::vector<AnimatorBoundCurve>> curves(kRigs);
+    memory::ChainedAllocator allocator(1 << 16);
+    std::vector<uint32_t> types;
+    for (int b = 0; b < kBones; ++b)
+        types.push_back(kPositionType);
+    for (int b = 0; b < kBones; ++b)
+        types.push_back(kQuaternionType);
+    ValueArrayConstant* constant = CreateValueArrayConstant(types.data(), uint32_t(types.size()), allocator);
+    ValueArray* values = CreateValueArray(*constant, allocator);
+    for (int b = 0; b < kBones; ++b)
+    {
+        values->m_PositionValues.Get()[b] = float4(0.1f * float(b), 1.0f, 0.0f, 0.0f);
+        const float n = std::sqrt(0.01f * float(b * b) + 1.0f);
+        values->m_QuaternionValues.Get()[b] = float4(0.1f * float(b) / n, 0.0f, 0.0f, 1.0f / n);
+    }
+    for (int r = 0; r < kRigs; ++r)
+    {
+        std::vector<Transform*> bones;
+        for (int b = 0; b < kBones; ++b)
+        {
+            GameObject* object = GameObject::Internal_CreateGameObject("Bone");
+            if (b > 0)
+                object->GetTransformPtr()->SetParent(bones.back(), 0);
+            bones.push_back(object->GetTransformPtr());
+            objects.push_back(object);
+        }
+        for (int kind = 1; kind <= 2; ++kind)
+            for (int b = 0; b < kBones; ++b)
+            {
+                AnimatorBoundCurve curve;
+                curve.kind = kind;
+                curve.targetObject = bones[size_t(b)];
+                curves[size_t(r)].push_back(curve);
+            }
+    }
+    RunAgainstReference(
+        state,
+        [&] {
+            for (int r = 0; r < kRigs; ++r)
+                AnimatorBindings::SetTransformValues(curves[size_t(r)].data(), uint32_t(curves[size_t(r)].size()),
+                                                     *values, nullptr);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            const float4* p = values->m_PositionValues.Get();
+            const float4* q = values->m_QuaternionValues.Get();
+            for (int r = 0; r < kRigs; ++r)
+            {
+                // The same stores in the curves' order: every position, then every rotation.
+                const std::vector<AnimatorBoundCurve>& list = curves[size_t(r)];
+                for (int b = 0; b < kBones; ++b)
+                {
+                    Transform* t = static_cast<Transform*>(list[size_t(b)].targetObject);
+                    *t->GetLocalPositionAddress() = Vector3f(p[b].x, p[b].y, p[b].z);
+                }
+                for (int b = 0; b < kBones; ++b)
+                {
+                    Transform* t = static_cast<Transform*>(list[size_t(kBones + b)].targetObject);
+                    const float4& v = q[b];
+                    const float inverse = 1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w);
+                    *t->GetLocalRotationAddress() = Quaternionf(v.x * inverse, v.y * inverse, v.z * inverse, v.w * inverse);
+                }
+            }
+            benchmark::ClobberMemory();
+        });
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    {
+        (*it)->GetTransformPtr()->RemoveFromParent();
+        while ((*it)->GetComponentCount() > 0)
+        {
+            Component* component = (*it)->GetComponentPtrAtIndex(0);
+            (*it)->GetComponentList().erase((*it)->GetComponentList().begin());
+            DeleteObjectLocked(component);
+        }
+        DeleteObjectLocked(*it);
+    }
+}
+BENCHMARK(BM_SetTransformValues)->UseManualTime();

@@ -3,7 +3,10 @@
 // stored form.
 #include "Runtime/Animator/AnimatorOverrideController.h"
 
+#include "Runtime/Animator/AnimationSetBindings.h"
+#include "Runtime/Animator/AnimatorRuntime.h"
 #include "Runtime/Animator/Tests/AvatarTestSupport.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Animator/Tests/ControllerTestSupport.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -178,6 +181,41 @@ TEST_F(OverrideControllerTest, AModifiedClipReachesTheAnimators)
     EXPECT_EQ(s_ControllerChanges, 1);
     walk->GetUserList().SendMessage(Messages::OnDidModifyMotion);
     EXPECT_EQ(s_ControllerChanges, 1) << "the replaced clip is no dependency";
+}
+
+TEST_F(OverrideControllerTest, SetBindingsAreBuiltAtLoadAndFreedWhenAPlayedClipChanges)
+{
+    override_->SetClipByName("Walk", Ref(sneak.get()));
+    GetMemoryManager().SetLiveAllocationCounting(true);
+    const MemoryLabel label = override_->GetMemoryLabel();
+    base->AfterLoad(AwakeFromLoadMode(0)); // links the base's clips and builds its bindings
+    const uint32_t baseLayers = base->GetAnimationSetBindings()->m_AnimationSet->m_LayerCount;
+    const int64_t before = GetMemoryManager().GetLiveAllocationCount(label);
+    override_->AfterLoad(AwakeFromLoadMode(0));
+    const int64_t withBindings = GetMemoryManager().GetLiveAllocationCount(label);
+    EXPECT_GT(withBindings, before) << "built by the load, over the base's constant";
+    AnimationSetBindings* built = override_->GetAnimationSetBindings();
+    ASSERT_NE(built, nullptr);
+    ASSERT_NE(built->m_AnimationSet, nullptr);
+    EXPECT_NE(built, base->GetAnimationSetBindings());
+    EXPECT_EQ(built->m_AnimationSet->m_LayerCount, baseLayers);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(label), withBindings) << "a request reuses them";
+
+    // A played clip changes: the bindings are freed at once and built again on request.
+    sneak->GetUserList().SendMessage(Messages::OnDidModifyMotion);
+    const int64_t overrideFreed = GetMemoryManager().GetLiveAllocationCount(label);
+    EXPECT_LT(overrideFreed, withBindings);
+    EXPECT_GE(overrideFreed, before) << "the base keeps its bindings";
+    ASSERT_NE(override_->GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(label), withBindings);
+
+    // A change of a base clip (Run, played by both) drops both, and each builds again.
+    run->GetUserList().SendMessage(Messages::OnDidModifyMotion);
+    EXPECT_LT(GetMemoryManager().GetLiveAllocationCount(label), overrideFreed);
+    ASSERT_NE(base->GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(label), overrideFreed);
+    EXPECT_NE(override_->GetAnimationSetBindings(), nullptr);
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(label), withBindings);
 }
 
 TEST_F(OverrideControllerTest, WithoutABaseTheOverridesAreKept)

@@ -1,0 +1,176 @@
+#include "Runtime/Animator/Kinemor/ClipRootMotion.h"
+
+#include "Runtime/Animator/Kinemor/Math/VectorMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kinemor
+{
+namespace
+{
+const int32_t kMotionFirstSlot = 0;
+const int32_t kRootFirstSlot = 7;
+const int32_t kGoalFirstSlot = 14;
+const float kOffsetDegreesToRadians = 0.017453292f;
+// Just below a quarter turn: tan stays finite.
+const float kMaxOffsetHalfAngle = 1.5707954f;
+
+const xform kIdentityX = xform();
+
+// Normalised through the refined reciprocal square root; the identity for no length.
+float4 NormalizeMotionRotation(const float4& q)
+{
+    const float square = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(square >= 1e-12f))
+        return float4(0.0f, 0.0f, 0.0f, 1.0f);
+    const float inverse = 1.0f / std::sqrt(square);
+    return float4(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
+}
+
+void SampleMotionGroup(xform& out, const ClipMuscleConstant& constant, ClipMemory* memory, float time, int32_t first)
+{
+    float v[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    const Clip* clip = constant.m_Clip.Get();
+    const uint64_t curves = clip ? GetClipCurveCount(*clip) : 0;
+    for (int32_t k = 0; k < 7; ++k)
+    {
+        const int32_t curve = constant.m_IndexArray[first + k];
+        if (curve >= 0 && uint64_t(curve) < curves && memory)
+            v[k] = SampleClipCurve(*clip, *memory, time, uint32_t(curve));
+    }
+    out.t = float4(v[0], v[1], v[2], 0.0f);
+    out.q = NormalizeMotionRotation(float4(v[3], v[4], v[5], v[6]));
+    out.s = float4(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// The turn about the vertical axis alone.
+float4 MotionYawOnly(const float4& q) { return NormalizeMotionRotation(float4(0.0f, q.y, 0.0f, q.w)); }
+
+// a⁻¹∘b without a's scale: b's scale is carried.
+xform RelativeX(const xform& a, const xform& b)
+{
+    const float4 c = conj(a.q);
+    return xform(rot(c, sub(b.t, a.t)), NormalizeMotionRotation(qmul(c, b.q)), b.s);
+}
+
+// The xform product: the left scale multiplies the right translation.
+xform ProductX(const xform& a, const xform& b) { return mul(a, b); }
+
+void AdjustMotionX(xform& x, const ClipMuscleConstant& clip, const float4& startYaw, const float4& startT,
+            const float4& offset)
+{
+    float4 q = MotionYawOnly(x.q);
+    if (clip.m_LoopBlendOrientation)
+        q = startYaw;
+    if (clip.m_KeepOriginalOrientation)
+        q = NormalizeMotionRotation(qmul(conj(startYaw), q));
+    x.q = NormalizeMotionRotation(qmul(q, offset));
+    if (clip.m_LoopBlendPositionY)
+        x.t.y = startT.y;
+    if (clip.m_LoopBlendPositionXZ)
+        x.t.x = startT.x, x.t.z = startT.z;
+    if (clip.m_KeepOriginalPositionY)
+        x.t.y -= startT.y;
+    if (clip.m_KeepOriginalPositionXZ)
+        x.t.x -= startT.x, x.t.z -= startT.z;
+    x.t.y += clip.m_Level;
+}
+} // namespace
+
+float ClipTimeFromNormalized(float n0, float start, float stop, float cycleOffset, bool loop, bool reverse,
+                             float& normalized, float& whole)
+{
+    const float fraction = std::modf(n0 + cycleOffset, &whole);
+    float n = loop ? fraction : std::min(std::max(n0, 0.0f), 1.0f);
+    if (reverse)
+        n = 1.0f - n;
+    normalized = n;
+    return start + (stop - start) * n;
+}
+
+float ClipTimeOf(const ClipMuscleConstant& clip, const ClipSampleInput& input, float normalizedTime, float& normalized)
+{
+    float whole = 0.0f;
+    return ClipTimeFromNormalized(normalizedTime, clip.m_StartTime, clip.m_StopTime,
+                                  clip.m_CycleOffset + input.m_CycleOffset, clip.m_LoopTime, input.m_Reverse, normalized,
+                                  whole);
+}
+
+void SampleMotionX(xform& out, const ClipMuscleConstant& clip, ClipMemory* memory, float time)
+{
+    SampleMotionGroup(out, clip, memory, time, kMotionFirstSlot);
+}
+
+void SampleRootX(xform& out, const ClipMuscleConstant& clip, ClipMemory* memory, float time)
+{
+    SampleMotionGroup(out, clip, memory, time, kRootFirstSlot);
+}
+
+void SampleGoalX(xform& out, const ClipMuscleConstant& clip, ClipMemory* memory, float time, int32_t goal)
+{
+    if (goal < 0 || goal > 3)
+    {
+        out = kIdentityX;
+        return;
+    }
+    SampleMotionGroup(out, clip, memory, time, kGoalFirstSlot + 7 * goal);
+}
+
+void StorePreviousRootAndFeet(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,
+                              ClipMemory* memory)
+{
+    float normalized = 0.0f;
+    const float tp = ClipTimeOf(clip, input, input.m_PreviousTime, normalized);
+    SampleRootX(record.m_PrevRootX, clip, memory, tp);
+    SampleGoalX(record.m_PrevLeftFootX, clip, memory, tp, 0);
+    SampleGoalX(record.m_PrevRightFootX, clip, memory, tp, 1);
+}
+
+void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,
+                               ClipMemory* memory)
+{
+    record.m_DX = kIdentityX;
+    record.m_MotionX = kIdentityX;
+    if (clip.m_IndexArray[kMotionFirstSlot] == -1)
+        return;
+    float nPrev = 0.0f, nCur = 0.0f;
+    const float tp = ClipTimeOf(clip, input, input.m_PreviousTime, nPrev);
+    const float tc = ClipTimeOf(clip, input, input.m_Time, nCur);
+    xform prev, cur;
+    SampleMotionX(prev, clip, memory, tp);
+    SampleMotionX(cur, clip, memory, tc);
+    xform start = clip.m_MotionStartX, stop = clip.m_MotionStopX;
+
+    const float4 startYaw = MotionYawOnly(clip.m_MotionStartX.q);
+    const float4 startT = clip.m_MotionStartX.t;
+    const float half = std::min(std::max(clip.m_OrientationOffsetY * kOffsetDegreesToRadians * 0.5f, -kMaxOffsetHalfAngle),
+                                kMaxOffsetHalfAngle);
+    const float4 offset = NormalizeMotionRotation(float4(0.0f, std::tan(half), 0.0f, 1.0f));
+    for (xform* x : {&prev, &cur, &start, &stop})
+        AdjustMotionX(*x, clip, startYaw, startT, offset);
+    record.m_MotionX = cur;
+
+    xform dx = kIdentityX;
+    if (!clip.m_LoopTime)
+    {
+        if (input.m_Time != input.m_PreviousTime)
+            dx = RelativeX(prev, cur);
+    }
+    else
+    {
+        const float d = std::fabs(nCur - nPrev);
+        if (d <= 0.5f)
+        {
+            if (nCur != nPrev)
+                dx = RelativeX(prev, cur);
+        }
+        else if (nPrev <= nCur)
+            dx = ProductX(RelativeX(prev, start), RelativeX(stop, cur)); // backwards past the start
+        else
+            dx = ProductX(RelativeX(prev, stop), RelativeX(start, cur)); // forwards past the stop
+    }
+    record.m_DX.t = dx.t;
+    record.m_DX.q = dx.q.w < 0.0f ? float4(-dx.q.x, -dx.q.y, -dx.q.z, -dx.q.w) : dx.q;
+}
+} // namespace Kinemor

@@ -1,0 +1,250 @@
+// Generic root motion of one clip over a dense clip from 0 to 2 s whose motion curves are
+// translation x = 2t, y = 0.5t (and, for the orientation cases, a yaw curve): the step across the
+// loop point, clamping, reverse, the orientation offset and the loop-blend and keep-original
+// options. Expected values are the motion's own arithmetic (distances along x), not the formulas.
+#include "Runtime/Animator/Kinemor/ClipRootMotion.h"
+
+#include "Runtime/Animator/Kinemor/Math/VectorMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace Kinemor;
+
+namespace
+{
+const float kMotionTolerance = 1e-5f;
+
+// Motion curves 0..6: tx, ty, tz, qx, qy, qz, qw, sampled 10 times a second from 0 to 2 s.
+class MotionCurveClip
+{
+public:
+    explicit MotionCurveClip(bool yaw)
+    {
+        const int frames = 21;
+        m_Samples.resize(frames * 7);
+        for (int f = 0; f < frames; ++f)
+        {
+            const float t = float(f) / 10.0f;
+            float* s = &m_Samples[f * 7];
+            s[0] = 2.0f * t, s[1] = 0.5f * t, s[2] = 0.0f;
+            s[3] = 0.0f, s[4] = yaw ? 0.2f * t : 0.0f, s[5] = 0.0f, s[6] = 1.0f;
+        }
+        m_Clip.m_DenseClip.m_FrameCount = frames;
+        m_Clip.m_DenseClip.m_CurveCount = 7;
+        m_Clip.m_DenseClip.m_SampleRate = 10.0f;
+        m_Clip.m_DenseClip.m_SampleArrayCount = uint32_t(m_Samples.size());
+        m_Clip.m_DenseClip.m_SampleArray.Set(m_Samples.data());
+        for (int32_t& slot : muscle.m_IndexArray)
+            slot = -1;
+        for (int32_t k = 0; k < 7; ++k)
+            muscle.m_IndexArray[k] = k;
+        muscle.m_Clip.Set(&m_Clip);
+        muscle.m_StartTime = 0.0f;
+        muscle.m_StopTime = 2.0f;
+        muscle.m_LoopTime = true;
+        muscle.m_KeepOriginalPositionY = false;
+        muscle.m_KeepOriginalPositionXZ = false;
+        memory = CreateClipMemory(m_Clip, 7, m_Allocator);
+        SampleMotionX(muscle.m_MotionStartX, muscle, memory, 0.0f);
+        SampleMotionX(muscle.m_MotionStopX, muscle, memory, 2.0f);
+    }
+    ~MotionCurveClip() { DestroyClipMemory(memory, m_Allocator); }
+
+    RootMotionRecord Step(float previous, float time, bool reverse = false)
+    {
+        ClipSampleInput input;
+        input.m_PreviousTime = previous;
+        input.m_Time = time;
+        input.m_Reverse = reverse;
+        RootMotionRecord record;
+        record.m_GravityWeight = 7.0f;
+        record.m_PrevRootX.t = float4(3.0f, 3.0f, 3.0f, 0.0f);
+        EvaluateGenericRootMotion(muscle, input, record, memory);
+        return record;
+    }
+
+    ClipMuscleConstant muscle;
+    ClipMemory* memory = nullptr;
+
+private:
+    std::vector<float> m_Samples;
+    Clip m_Clip;
+    memory::KinemorAllocator m_Allocator{kMemAnimation};
+};
+
+void ExpectIdentityX(const xform& x, const char* what)
+{
+    EXPECT_NEAR(x.t.x, 0.0f, kMotionTolerance) << what;
+    EXPECT_NEAR(x.t.y, 0.0f, kMotionTolerance) << what;
+    EXPECT_NEAR(x.t.z, 0.0f, kMotionTolerance) << what;
+    EXPECT_NEAR(x.q.w, 1.0f, kMotionTolerance) << what;
+}
+
+struct MotionStepCase
+{
+    const char* name;
+    bool loop;
+    bool reverse;
+    float previous, time;
+    float distance; // of m_DX along x (and a quarter of it along y)
+};
+
+class TranslationSteps : public ::testing::TestWithParam<MotionStepCase>
+{
+};
+
+TEST_P(TranslationSteps, TheDeltaCoversTheDistanceTravelled)
+{
+    const MotionStepCase& c = GetParam();
+    MotionCurveClip clip(false);
+    clip.muscle.m_LoopTime = c.loop;
+    const RootMotionRecord r = clip.Step(c.previous, c.time, c.reverse);
+    EXPECT_NEAR(r.m_DX.t.x, c.distance, kMotionTolerance);
+    EXPECT_NEAR(r.m_DX.t.y, c.distance / 4.0f, kMotionTolerance);
+    EXPECT_NEAR(r.m_DX.q.w, 1.0f, kMotionTolerance);
+    EXPECT_EQ(r.m_DX.s.x, 1.0f);
+    EXPECT_EQ(r.m_DX.s.w, 1.0f);
+}
+
+// Clip times: 2 s per cycle, x = 2t, so one cycle covers 4 along x.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TranslationSteps,
+    ::testing::Values(MotionStepCase{"ForwardAcrossTheLoop", true, false, 0.9f, 1.2f, 1.2f},     // 3.6 -> 4 | 0 -> 0.8
+                      MotionStepCase{"BackwardAcrossTheLoop", true, false, 0.1f, 0.9f, -0.8f},   // 0.4 -> 0 | 4 -> 3.6
+                      MotionStepCase{"HalfACycleIsNoCrossing", true, false, 0.2f, 0.7f, 2.0f},
+                      MotionStepCase{"OneCrossingOfSeveralCycles", true, false, 0.9f, 2.3f, 1.6f},
+                      MotionStepCase{"WholeCyclesDropOut", true, false, 1.2f, 3.4f, 0.8f},
+                      MotionStepCase{"NotLoopingClampsToTheEnd", false, false, 1.2f, 1.5f, 0.0f},
+                      MotionStepCase{"NotLoopingWithinTheClip", false, false, 0.25f, 0.5f, 1.0f},
+                      MotionStepCase{"ReverseCrossesForwards", true, true, 0.1f, 0.9f, 0.8f}),
+    [](const ::testing::TestParamInfo<MotionStepCase>& info) { return std::string(info.param.name); });
+
+TEST(ClipRootMotion, WithoutMotionCurvesOnlyTheTwoTransformsAreReset)
+{
+    MotionCurveClip clip(false);
+    clip.muscle.m_IndexArray[0] = -1;
+    const RootMotionRecord r = clip.Step(0.1f, 0.4f);
+    ExpectIdentityX(r.m_DX, "delta");
+    ExpectIdentityX(r.m_MotionX, "motion");
+    EXPECT_EQ(r.m_GravityWeight, 7.0f);
+    EXPECT_EQ(r.m_PrevRootX.t.x, 3.0f);
+}
+
+TEST(ClipRootMotion, SamplersKeepTheIdentityForUnboundSlots)
+{
+    MotionCurveClip clip(false);
+    for (int32_t k = 0; k < 7; ++k)
+        clip.muscle.m_IndexArray[7 + k] = -1;
+    xform root;
+    root.t = float4(9.0f, 9.0f, 9.0f, 9.0f);
+    SampleRootX(root, clip.muscle, clip.memory, 1.0f);
+    ExpectIdentityX(root, "all slots unbound");
+    clip.muscle.m_IndexArray[7 + 4] = 0; // root rotation y driven by the tx curve (2 at t = 1)
+    SampleRootX(root, clip.muscle, clip.memory, 1.0f);
+    EXPECT_NEAR(root.q.y, 2.0f / std::sqrt(5.0f), kMotionTolerance);
+    EXPECT_NEAR(root.q.w, 1.0f / std::sqrt(5.0f), kMotionTolerance);
+    EXPECT_EQ(root.q.x, 0.0f);
+}
+
+TEST(ClipRootMotion, TheOrientationOffsetTurnsTheMotionAndTheDeltaFollows)
+{
+    MotionCurveClip clip(false);
+    clip.muscle.m_OrientationOffsetY = 90.0f;
+    const RootMotionRecord r = clip.Step(0.25f, 0.5f);
+    const float half = std::sqrt(0.5f);
+    EXPECT_NEAR(r.m_MotionX.q.y, half, kMotionTolerance);
+    EXPECT_NEAR(r.m_MotionX.q.w, half, kMotionTolerance);
+    // One along x in the turned frame is one along z.
+    EXPECT_NEAR(r.m_DX.t.x, 0.0f, kMotionTolerance);
+    EXPECT_NEAR(r.m_DX.t.z, 1.0f, kMotionTolerance);
+    EXPECT_NEAR(r.m_DX.q.w, 1.0f, kMotionTolerance);
+
+    for (float degrees : {200.0f, -400.0f})
+    {
+        clip.muscle.m_OrientationOffsetY = degrees;
+        const RootMotionRecord turned = clip.Step(0.25f, 0.5f);
+        EXPECT_NEAR(std::fabs(turned.m_MotionX.q.y), 1.0f, 1e-4f) << degrees;
+        EXPECT_GT(turned.m_MotionX.q.y * degrees, 0.0f) << "in the offset's direction";
+        EXPECT_NEAR(turned.m_MotionX.q.w, 0.0f, 1e-4f) << degrees;
+    }
+}
+
+TEST(ClipRootMotion, LoopBlendOrientationRemovesTheTurn)
+{
+    MotionCurveClip clip(true);
+    const RootMotionRecord turning = clip.Step(0.25f, 0.5f);
+    EXPECT_LT(turning.m_DX.q.w, 1.0f - 1e-4f) << "the clip turns";
+    clip.muscle.m_LoopBlendOrientation = true;
+    const RootMotionRecord r = clip.Step(0.25f, 0.5f);
+    EXPECT_NEAR(r.m_DX.q.y, 0.0f, kMotionTolerance);
+    EXPECT_NEAR(r.m_DX.q.w, 1.0f, kMotionTolerance);
+    ExpectIdentityX(xform(float4(), r.m_MotionX.q, float4()), "the start's yaw, which is none");
+}
+
+TEST(ClipRootMotion, KeepOriginalAndLoopBlendHeightLeaveTheLevel)
+{
+    MotionCurveClip clip(false);
+    clip.muscle.m_KeepOriginalPositionY = true;
+    clip.muscle.m_LoopBlendPositionY = true;
+    clip.muscle.m_Level = 0.5f;
+    const RootMotionRecord r = clip.Step(0.25f, 0.5f);
+    EXPECT_NEAR(r.m_MotionX.t.y, 0.5f, kMotionTolerance);
+    EXPECT_NEAR(r.m_DX.t.y, 0.0f, kMotionTolerance);
+    EXPECT_NEAR(r.m_DX.t.x, 1.0f, kMotionTolerance);
+}
+
+TEST(ClipRootMotion, KeepOriginalOrientationMeasuresFromTheStartsYaw)
+{
+    MotionCurveClip clip(true);
+    // A start turned a quarter about y: the motion is measured from there.
+    const float half = std::sqrt(0.5f);
+    clip.muscle.m_MotionStartX.q = float4(0.0f, half, 0.0f, half);
+    const RootMotionRecord plain = clip.Step(0.25f, 0.5f);
+    clip.muscle.m_KeepOriginalOrientation = true;
+    const RootMotionRecord r = clip.Step(0.25f, 0.5f);
+    EXPECT_NEAR(r.m_DX.q.y, plain.m_DX.q.y, kMotionTolerance) << "the turn between the steps is kept";
+    EXPECT_NEAR(r.m_DX.q.w, plain.m_DX.q.w, kMotionTolerance);
+    // The motion's yaw is the current one less the start's quarter turn.
+    const float4 expected = normalize(qmul(conj(float4(0.0f, half, 0.0f, half)), plain.m_MotionX.q));
+    EXPECT_NEAR(r.m_MotionX.q.y, expected.y, kMotionTolerance);
+    EXPECT_NEAR(r.m_MotionX.q.w, expected.w, kMotionTolerance);
+    // The delta's translation turns with the start's yaw.
+    const float4 turned = rot(conj(float4(0.0f, half, 0.0f, half)), r.m_DX.t);
+    EXPECT_NEAR(turned.x, plain.m_DX.t.x, kMotionTolerance);
+    EXPECT_NEAR(turned.z, plain.m_DX.t.z, kMotionTolerance);
+}
+
+TEST(ClipRootMotion, ThePreviousRootAndFeetAreSampledAtThePreviousTime)
+{
+    MotionCurveClip clip(false);
+    for (int32_t k = 0; k < 7; ++k)
+        clip.muscle.m_IndexArray[7 + k] = -1, clip.muscle.m_IndexArray[14 + 7 + k] = -1;
+    clip.muscle.m_IndexArray[7] = 0;      // root x: 2t
+    clip.muscle.m_IndexArray[14 + 7] = 1; // right foot x: 0.5t
+    ClipSampleInput input;
+    input.m_PreviousTime = 0.9f; // clip time 1.8
+    input.m_Time = 0.1f;
+    RootMotionRecord record;
+    record.m_DX.t.x = 5.0f;
+    StorePreviousRootAndFeet(clip.muscle, input, record, clip.memory);
+    EXPECT_NEAR(record.m_PrevRootX.t.x, 3.6f, kMotionTolerance);
+    EXPECT_NEAR(record.m_PrevRightFootX.t.x, 0.9f, kMotionTolerance);
+    EXPECT_NEAR(record.m_PrevLeftFootX.t.x, 0.0f, kMotionTolerance) << "unbound slots";
+    EXPECT_EQ(record.m_DX.t.x, 5.0f);
+}
+
+TEST(ClipRootMotion, ClipTimeKeepsTheSignOfALoopingTime)
+{
+    float n = 0.0f, whole = 0.0f;
+    EXPECT_NEAR(ClipTimeFromNormalized(-0.25f, 0.0f, 2.0f, 0.0f, true, false, n, whole), -0.5f, kMotionTolerance);
+    EXPECT_NEAR(n, -0.25f, kMotionTolerance);
+    EXPECT_NEAR(ClipTimeFromNormalized(2.75f, 1.0f, 3.0f, 0.0f, true, false, n, whole), 2.5f, kMotionTolerance);
+    EXPECT_EQ(whole, 2.0f);
+    EXPECT_NEAR(ClipTimeFromNormalized(1.5f, 0.0f, 2.0f, 0.25f, false, true, n, whole), 0.0f, kMotionTolerance)
+        << "clamped, then reversed; no cycle offset without looping";
+}
+} // namespace
