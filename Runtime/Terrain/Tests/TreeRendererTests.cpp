@@ -1,0 +1,326 @@
+// The tree renderer's camera pass: distance classification over the spatial tree, the tree
+// lights, the mesh-tree renderers and their hand-over to the camera, reloads and teardown.
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Persistence/ModuleInterfaces.h"
+#include "Runtime/Objects/Transform.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/Tests/WindTestSupport.h"
+#include "Runtime/Terrain/TreeDatabase.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+
+#include "Runtime/Lighting/LightingRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+const bool s_LightsRegistered = (RegisterLightingClasses(), true);
+const Vector3f kTerrainSize(1000, 1000, 1000);
+const Vector3f kTerrainOrigin(0, 0, 0);
+
+// A tree at a world position (the terrain spans 0..1000 from the origin), white colours.
+TreeInstance TreeAt(float x, float y, float z, int prototype = 0)
+{
+    TreeInstance t;
+    t.position = Vector3f(x / kTerrainSize.x, y / kTerrainSize.y, z / kTerrainSize.z);
+    t.widthScale = 1;
+    t.heightScale = 1;
+    t.color = ColorRGBA32{255, 255, 255, 255};
+    t.lightmapColor = ColorRGBA32{255, 255, 255, 255};
+    t.index = prototype;
+    return t;
+}
+
+bool Contains(const std::vector<int>& list, int i) { return std::find(list.begin(), list.end(), i) != list.end(); }
+} // namespace
+
+class TreeRendererTest : public WindTest
+{
+protected:
+    void SetUp() override
+    {
+        WindTest::SetUp();
+        m_SavedCaps = GetGraphicsCaps();
+        m_SavedWindow = GetRenderManager().GetWindowRect();
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 160, 120));
+        Shader* billboard = MakeShader(ShaderText("Test/TreeImposter", "SubShader { Pass { } }"));
+        mapper->AddShader(billboard, "Test/TreeImposter");
+        m_TreeShader = MakeShader(ShaderText("Test/Tree", "Properties { _Color (\"c\", Color) = (1,1,1,1) }\n"
+                                                          "SubShader { Pass { } }\n"
+                                                          "Dependency \"BillboardShader\" = \"Test/TreeImposter\""));
+    }
+    void TearDown() override
+    {
+        if (m_Camera)
+            m_Camera->GetIntermediateRenderers().Clear();
+        if (m_Renderer)
+            m_Renderer->Destroy();
+        m_Renderer.reset();
+        GetGraphicsCaps() = m_SavedCaps;
+        GetRenderManager().SetWindowRect(m_SavedWindow);
+        SetActiveColorSpaceQuery(nullptr);
+        WindTest::TearDown();
+        m_Meshes.clear();
+    }
+
+    // A prototype mesh with the bounds and the number of submeshes (one triangle each).
+    Mesh* TreeMesh(const AABB& bounds, int submeshes)
+    {
+        Mesh* mesh = Mesh::ConstructComplete(kMemBaseObject);
+        m_Meshes.emplace_back(new ScopedObjectForTest(mesh));
+        if (submeshes > 0)
+        {
+            const Vector3f points[3] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 2, 0)};
+            mesh->SetVertices(points, 3);
+            mesh->SetSubMeshCount(submeshes);
+            const uint32_t triangle[3] = {0, 1, 2};
+            for (int s = 0; s < submeshes; ++s)
+                mesh->SetIndices(triangle, 3, size_t(s), kPrimitiveTriangles);
+        }
+        mesh->SetBounds(bounds);
+        return mesh;
+    }
+    // A database of one prototype: its mesh (none when mesh is null) and materials.
+    TreeDatabase& Forest(Mesh* mesh, int materials, float bendFactor = 0)
+    {
+        m_Data = MakeTerrainData("Forest");
+        GameObject* go = MakeGameObject("Tree");
+        if (mesh)
+            static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        Renderer* renderer = static_cast<Renderer*>(AddComponentOfClass(*go, ClassID::MeshRenderer));
+        renderer->SetMaterialCount(materials);
+        for (int i = 0; i < materials; ++i)
+            renderer->SetMaterial(PPtr<Material>(MakeMaterial(m_TreeShader)), i);
+        m_Data->GetTreeDatabase().SetTreePrototypes({TreePrototype{PPtr<GameObject>(go), bendFactor}});
+        return m_Data->GetTreeDatabase();
+    }
+    TreeRenderer& Construct(TreeDatabase& trees, int lightmapIndex = -1)
+    {
+        m_Renderer.reset(new TreeRenderer());
+        m_Renderer->Construct(&trees, kTerrainSize, kTerrainOrigin, lightmapIndex);
+        return *m_Renderer;
+    }
+    Camera& MakeCamera(const Vector3f& position)
+    {
+        GameObject* go = MakeGameObject("Tree Camera");
+        m_Camera = static_cast<Camera*>(AddComponentOfClass(*go, ClassID::Camera));
+        m_Camera->AfterLoad(kAwakeInstantiateOrCreateFromCode);
+        m_Camera->GetTransformPtr()->SetPosition(position);
+        return *m_Camera;
+    }
+    Light* MakeLight(const ColorRGBA& color, float intensity, const Vector3f& euler)
+    {
+        GameObject* go = MakeGameObject("Tree Light");
+        Light* light = static_cast<Light*>(AddComponentOfClass(*go, ClassID::Light));
+        light->SetType(kLightTypeDirectional);
+        light->SetColor(color);
+        light->SetIntensity(intensity);
+        go->GetTransformPtr()->SetRotation(EulerToQuaternion(euler));
+        return light;
+    }
+    void Render(TreeRenderer& r, Camera& camera, float billboard, float distance, float fade, int layer = 0)
+    {
+        r.Render(camera, {}, billboard, distance, fade, 50, layer);
+    }
+
+    GraphicsCaps m_SavedCaps;
+    Rectf m_SavedWindow;
+    Shader* m_TreeShader = nullptr;
+    TerrainData* m_Data = nullptr;
+    std::unique_ptr<TreeRenderer> m_Renderer;
+    Camera* m_Camera = nullptr;
+    std::vector<std::unique_ptr<ScopedObjectForTest>> m_Meshes;
+};
+
+// ---- Classification ----
+
+enum TreeClass
+{
+    kMeshTree,
+    kBillboard,
+    kNotDrawn
+};
+
+struct ClassificationCase
+{
+    const char* name;
+    bool renderTextures;
+    float billboardDistance, treeDistance, crossFade;
+    float expectedCrossFade;
+    // For the trees 5 behind the camera, 10 ahead and 500 below, and 40, 60, 100, 250 ahead.
+    TreeClass expected[6];
+};
+
+class TreeClassificationTest : public TreeRendererTest, public ::testing::WithParamInterface<ClassificationCase>
+{
+};
+
+TEST_P(TreeClassificationTest, HorizontalDistancesSelectMeshesFadingMeshesBillboardsOrNothing)
+{
+    const ClassificationCase& c = GetParam();
+    GetGraphicsCaps().hasRenderToTexture = c.renderTextures;
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(0.5f, 2, 0.5f)), 1), 1);
+    const float ahead[6] = {-5, 10, 40, 60, 100, 250};
+    for (int i = 0; i < 6; ++i)
+        trees.GetInstances().push_back(TreeAt(500, i == 1 ? -500.0f : 0.0f, 500 + ahead[i]));
+    TreeRenderer& r = Construct(trees);
+    Camera& camera = MakeCamera(Vector3f(500, 2, 500));
+    Render(r, camera, c.billboardDistance, c.treeDistance, c.crossFade);
+    EXPECT_FLOAT_EQ(r.crossFadeLength, c.expectedCrossFade);
+    EXPECT_TRUE(r.billboardLeaves.empty()) << "the camera stands inside the only leaf";
+    for (int i = 0; i < 6; ++i)
+    {
+        const bool mesh = Contains(r.meshTrees, i);
+        const bool billboard = Contains(r.GetLastSingleBillboards(), i);
+        EXPECT_FALSE(mesh && billboard) << i;
+        const TreeClass got = mesh ? kMeshTree : (billboard ? kBillboard : kNotDrawn);
+        EXPECT_EQ(got, c.expected[i]) << "tree " << i << " at " << ahead[i];
+    }
+    EXPECT_FLOAT_EQ(trees.GetInstances()[1].temporaryDistance, 100.0f) << "heights are ignored";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TreeClassificationTest,
+    ::testing::Values(
+        ClassificationCase{"FadeBetween50And70", true, 50, 200, 20, 20,
+                           {kMeshTree, kMeshTree, kMeshTree, kMeshTree, kBillboard, kNotDrawn}},
+        ClassificationCase{"BillboardBeyondTreeDistanceNeverBillboards", true, 300, 200, 20, 0,
+                           {kMeshTree, kMeshTree, kMeshTree, kMeshTree, kMeshTree, kNotDrawn}},
+        ClassificationCase{"NegativeCrossFadeIsZero", true, 50, 200, -5, 0,
+                           {kMeshTree, kMeshTree, kMeshTree, kBillboard, kBillboard, kNotDrawn}},
+        ClassificationCase{"WithoutRenderTexturesOnlyMeshesUpToTheBillboardDistance", false, 50, 200, 20, 0,
+                           {kMeshTree, kMeshTree, kMeshTree, kNotDrawn, kNotDrawn, kNotDrawn}}),
+    [](const ::testing::TestParamInfo<ClassificationCase>& info) { return info.param.name; });
+
+TEST_F(TreeRendererTest, FarLeavesBecomeBillboardMeshesAndLoseThemWhenNoLongerDrawnHiddenNodesGiveMeshTrees)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(0.5f, 2, 0.5f)), 1), 1);
+    // Two groups of 400 along z: a leaf each.
+    for (int i = 0; i < 400; ++i)
+        trees.GetInstances().push_back(TreeAt(495 + float(i % 20) * 0.5f, 0, 495 + float(i / 20) * 0.5f));
+    for (int i = 0; i < 400; ++i)
+        trees.GetInstances().push_back(TreeAt(495 + float(i % 20) * 0.5f, 0, 645 + float(i / 20) * 0.5f));
+    TreeRenderer& r = Construct(trees);
+    ASSERT_TRUE(r.root && !r.root->IsLeaf());
+    Camera& camera = MakeCamera(Vector3f(500, 2, 500));
+
+    Render(r, camera, 50, 300, 10);
+    ASSERT_EQ(r.billboardLeaves.size(), 1u);
+    TreeBinaryTree* far = r.billboardLeaves[0];
+    EXPECT_EQ(far->billboardState, 1);
+    EXPECT_NE(far->billboardMesh, nullptr);
+    EXPECT_EQ(r.meshTrees.size(), 400u) << "the near group are meshes";
+    for (int i : r.meshTrees)
+        EXPECT_LT(i, 400);
+
+    // The camera walks into the far group: the near group is behind it and handed over whole.
+    camera.GetTransformPtr()->SetPosition(Vector3f(500, 2, 650));
+    Render(r, camera, 50, 300, 10);
+    EXPECT_TRUE(r.billboardLeaves.empty());
+    EXPECT_EQ(far->billboardState, 0);
+    EXPECT_EQ(far->billboardMesh, nullptr) << "a leaf not drawn in a pass loses its mesh";
+    EXPECT_EQ(r.meshTrees.size(), 800u);
+
+    // Beyond the tree distance nothing at all.
+    camera.GetTransformPtr()->SetPosition(Vector3f(500, 2, -2000));
+    Render(r, camera, 50, 300, 10);
+    EXPECT_TRUE(r.meshTrees.empty());
+    EXPECT_TRUE(r.billboardLeaves.empty());
+    EXPECT_TRUE(r.GetLastSingleBillboards().empty());
+}
+
+TEST_F(TreeRendererTest, SingleBillboardsAreOrderedFarthestFirst)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(0.5f, 2, 0.5f)), 1), 1);
+    const float ahead[5] = {-1, 80, 150, 60, 120};
+    for (float d : ahead)
+        trees.GetInstances().push_back(TreeAt(500, 0, 500 + d));
+    TreeRenderer& r = Construct(trees);
+    Render(r, MakeCamera(Vector3f(500, 2, 500)), 50, 200, 0);
+    EXPECT_EQ(r.GetLastSingleBillboards(), (std::vector<int>{2, 4, 1, 3}));
+}
+
+// ---- Tree lights ----
+
+struct LightCase
+{
+    const char* name;
+    int lights;
+    bool linear;
+    float intensity;
+};
+
+class TreeLightTest : public TreeRendererTest, public ::testing::WithParamInterface<LightCase>
+{
+};
+
+TEST_P(TreeLightTest, TheFirstFourLightsFillTheSlotsAndTheRestAreDark)
+{
+    const LightCase& c = GetParam();
+    static int (*const linearQuery)() = [] { return 1; };
+    static int (*const gammaQuery)() = [] { return 0; };
+    SetActiveColorSpaceQuery(c.linear ? linearQuery : gammaQuery);
+    Tintscript::PropertySheet* sheet = Tintscript::GetGlobalProperties();
+    ASSERT_NE(sheet, nullptr);
+    const FastPropertyName dir3("_TerrainTreeLightDirections3");
+    sheet->SetVector(dir3, Vector4f(7, 8, 9, 0));
+    std::vector<Light*> lights;
+    for (int i = 0; i < c.lights; ++i)
+        lights.push_back(MakeLight(ColorRGBA(0.5f, 0.02f, 1.0f, 0.25f), c.intensity * float(i + 1),
+                                   Vector3f(0, 0.5f * float(i), 0)));
+    TreeRenderer::SetTreeLights(lights);
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string index = std::to_string(i);
+        const Vector4f color =
+            Tintscript::PropertySheet::GetVectorValue(sheet, FastPropertyName(("_TerrainTreeLightColors" + index).c_str()));
+        const Vector4f direction = Tintscript::PropertySheet::GetVectorValue(
+            sheet, FastPropertyName(("_TerrainTreeLightDirections" + index).c_str()));
+        if (i >= c.lights || !std::isfinite(c.intensity))
+        {
+            EXPECT_EQ(color, Vector4f(0, 0, 0, 0)) << i;
+            if (i == 3 && c.lights < 4)
+                EXPECT_EQ(direction, Vector4f(7, 8, 9, 0)) << "an unused slot keeps its direction";
+            continue;
+        }
+        const float k = c.intensity * float(i + 1);
+        auto channel = [&](float v) {
+            if (!c.linear)
+                return v;
+            return v <= 0.04045f ? v / 12.92f : (v < 1 ? std::pow((v + 0.055f) / 1.055f, 2.4f) : std::pow(v, 2.4f));
+        };
+        EXPECT_NEAR(color.x, channel(0.5f * k), 1e-5f) << i;
+        EXPECT_NEAR(color.y, channel(0.02f * k), 1e-5f) << i;
+        EXPECT_NEAR(color.z, channel(1.0f * k), 1e-5f) << i;
+        EXPECT_NEAR(color.w, 0.25f * k, 1e-6f) << "alpha stays as it is";
+        // The light shines along its forward axis; the slot holds the opposite direction.
+        const Vector3f f = lights[i]->GetTransformPtr()->TransformDirection(Vector3f(0, 0, 1));
+        EXPECT_NEAR(direction.x, -f.x, 1e-6f);
+        EXPECT_NEAR(direction.y, -f.y, 1e-6f);
+        EXPECT_NEAR(direction.z, -f.z, 1e-6f);
+        EXPECT_EQ(direction.w, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeLightTest,
+                         ::testing::Values(LightCase{"ThreeLights", 3, false, 0.5f}, LightCase{"SixLights", 6, false, 0.25f},
+                                           LightCase{"LinearColourSpace", 2, true, 0.5f},
+                                           LightCase{"NonFiniteIntensity", 2, false,
+                                                     std::numeric_limits<float>::quiet_NaN()}),
+                         [](const ::testing::TestParamInfo<LightCase>& info) { return info.param.name; });
