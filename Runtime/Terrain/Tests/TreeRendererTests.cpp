@@ -94,13 +94,12 @@ protected:
         mesh->SetBounds(bounds);
         return mesh;
     }
-    // A database of one prototype: its mesh (none when mesh is null) and materials.
+    // A database of one prototype: its mesh and materials.
     TreeDatabase& Forest(Mesh* mesh, int materials, float bendFactor = 0)
     {
         m_Data = MakeTerrainData("Forest");
         GameObject* go = MakeGameObject("Tree");
-        if (mesh)
-            static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
         Renderer* renderer = static_cast<Renderer*>(AddComponentOfClass(*go, ClassID::MeshRenderer));
         renderer->SetMaterialCount(materials);
         for (int i = 0; i < materials; ++i)
@@ -324,3 +323,243 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeLightTest,
                                            LightCase{"NonFiniteIntensity", 2, false,
                                                      std::numeric_limits<float>::quiet_NaN()}),
                          [](const ::testing::TestParamInfo<LightCase>& info) { return info.param.name; });
+
+// ---- Mesh trees ----
+
+struct MeshTreeCase
+{
+    const char* name;
+    bool wind;            // a directional zone along +x of strength 1, no turbulence or pulse
+    float ahead;          // horizontal distance in front of the camera (S = 50, F' = 20)
+    uint8_t lightmapGrey; // the instance's lightmap colour on r, g, b
+    int terrainLightmap;
+    // expected
+    float leanDegrees;    // towards +x
+    float squashAmount;
+    bool shadows;
+    float tintRGB;
+    int lightmapIndex;
+};
+
+class MeshTreeTest : public TreeRendererTest, public ::testing::WithParamInterface<MeshTreeCase>
+{
+};
+
+TEST_P(MeshTreeTest, EachSubmeshRendererGetsTheSevenPropertiesAndThePassState)
+{
+    const MeshTreeCase& c = GetParam();
+    GetGraphicsCaps().hasRenderToTexture = true;
+    if (c.wind)
+    {
+        WindZone* zone = MakeZone(WindZone::kDirectional, Vector3f(0, 0, 0), Vector3f(0, 1.5707964f, 0));
+        zone->SetWindMain(1);
+        zone->SetWindTurbulence(0);
+        zone->SetWindPulseMagnitude(0);
+    }
+    // Three submeshes, two materials: two renderers per tree.
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), 3), 2, 1.0f);
+    TreeInstance tree = TreeAt(500, 0, 500 + c.ahead);
+    tree.lightmapColor = ColorRGBA32{c.lightmapGrey, c.lightmapGrey, c.lightmapGrey, 255};
+    trees.GetInstances().push_back(tree);
+    trees.GetInstances().push_back(TreeAt(500, 0, 499));  // keeps the camera inside the leaf
+    TreeRenderer& r = Construct(trees, c.terrainLightmap);
+    ASSERT_EQ(r.instanceRenderers.size(), 2u);
+    ASSERT_EQ(r.instanceRenderers[0].count, 2);
+    ASSERT_EQ(r.sceneNodes.size(), 4u);
+    const Matrix4x4f matrixBefore = r.sceneNodes[0].renderer->GetWorldMatrix();
+    const AABB boundsBefore = r.rendererBounds[0];
+
+    Render(r, MakeCamera(Vector3f(500, 2, 500)), 50, 200, 20, 9);
+    ASSERT_TRUE(Contains(r.meshTrees, 0));
+    static const char* const kOrder[7] = {"_TerrainEngineBendTree", "_Color", "_Cutoff", "_Scale",
+                                          "_SquashPlaneNormal", "_SquashAmount", "_Wind"};
+    for (int j = 0; j < 2; ++j)
+    {
+        const SceneNode& node = r.sceneNodes[size_t(j)];
+        BaseRenderer* renderer = node.renderer;
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(node.layer, 9);
+        EXPECT_EQ(renderer->GetLayer(), 9);
+        EXPECT_EQ(renderer->GetCastShadows(), c.shadows);
+        EXPECT_EQ(renderer->GetReceiveShadows(), c.shadows);
+        EXPECT_EQ(renderer->GetLightmapIndex(), c.lightmapIndex);
+        const MaterialPropertyBlock* block = renderer->GetPropertyBlockPtr();
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(block->properties.size(), 7u);
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(block->properties[size_t(k)].nameIndex, FastPropertyName(kOrder[k]).index) << kOrder[k];
+        for (float v : block->values)
+            EXPECT_TRUE(std::isfinite(v));
+        const float* bend = block->GetMatrix(FastPropertyName("_TerrainEngineBendTree").index);
+        ASSERT_NE(bend, nullptr);
+        // The bent up axis: column 1 of the column-major matrix.
+        const float lean = std::atan2(bend[4], bend[5]) * 57.29578f;
+        EXPECT_NEAR(lean, c.leanDegrees, 1e-4f);
+        EXPECT_NEAR(bend[6], 0.0f, 1e-6f) << "no lean along z";
+        EXPECT_NEAR(*block->GetFloat(FastPropertyName("_SquashAmount").index), c.squashAmount, 1e-6f);
+        float color[4];
+        ASSERT_TRUE(block->GetColor(FastPropertyName("_Color").index, color));
+        EXPECT_NEAR(color[0], c.tintRGB, 1e-6f);
+        EXPECT_NEAR(color[3], 1.0f, 1e-6f);
+        EXPECT_NEAR(*block->GetFloat(FastPropertyName("_Cutoff").index), 0.5f, 1e-6f);
+        const float* wind = block->GetVector(FastPropertyName("_Wind").index);
+        EXPECT_NEAR(wind[0], c.wind ? 1.0f : 0.0f, 1e-5f);
+    }
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(r.sceneNodes[0].renderer->GetWorldMatrix().m_Data[k], matrixBefore.m_Data[k])
+            << "matrices never change after creation";
+    EXPECT_EQ(r.rendererBounds[0].GetCenter(), boundsBefore.GetCenter());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeshTreeTest,
+    ::testing::Values(MeshTreeCase{"NoWindZoneGivesTheIdentity", false, 10, 255, -1, 0, 1, true, 1, -1},
+                      MeshTreeCase{"WindAlongXLeansSevenDegrees", true, 10, 255, 3, 7, 1, true, 1, 254},
+                      MeshTreeCase{"AtTheEndOfTheFadeAlphaIsZero", true, 70, 255, -1, 0, 0.04f, false, 1, -1},
+                      MeshTreeCase{"HalfLightmapColourHalvesTheTint", false, 10, 127, 3, 0, 1, true, 127 / 255.0f,
+                                   254}),
+    [](const ::testing::TestParamInfo<MeshTreeCase>& info) { return info.param.name; });
+
+TEST_F(TreeRendererTest, ANonFinitePositionSwaysNothingAndKeepsTheBlockFinite)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    WindZone* zone = MakeZone(WindZone::kDirectional, Vector3f(0, 0, 0));
+    zone->SetWindMain(1);
+    zone->SetWindTurbulence(1);
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), 1), 1, 1.0f);
+    trees.GetInstances().push_back(TreeAt(500, 0, 510));
+    TreeRenderer& r = Construct(trees);
+    Camera& camera = MakeCamera(Vector3f(500, 2, 500));
+    Render(r, camera, 50, 200, 20);
+    // A script writes a non-finite position after the pass classified the tree.
+    trees.GetInstances()[0].position = Vector3f(std::numeric_limits<float>::infinity(), 0, 0.5f);
+    trees.GetInstances()[0].temporaryDistance = 0;
+    r.meshTrees = {0};
+    r.UpdateMeshTrees(camera, 0);
+    const MaterialPropertyBlock* block = r.sceneNodes[0].renderer->GetPropertyBlockPtr();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->properties.size(), 7u);
+    for (float v : block->values)
+        EXPECT_TRUE(std::isfinite(v));
+}
+
+// ---- Hand-over, reloads and teardown ----
+
+TEST_F(TreeRendererTest, CollectTreeRenderersAppendsTheSelectedInstancesInListAndSubmeshOrder)
+{
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), 2), 2);
+    for (int i = 0; i < 3; ++i)
+        trees.GetInstances().push_back(TreeAt(100 + 10 * float(i), 0, 100));
+    TreeRenderer& r = Construct(trees);
+    ASSERT_EQ(r.sceneNodes.size(), 6u);
+    r.meshTrees = {2, 0};
+    DynamicArray<SceneNode> nodes;
+    DynamicArray<AABB> bounds;
+    nodes.push_back(SceneNode());  // appended after what the camera already holds
+    bounds.push_back(AABB());
+    r.CollectTreeRenderers(nodes, bounds);
+    ASSERT_EQ(nodes.size(), 5u);
+    const int expected[4] = {4, 5, 0, 1};
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(nodes[size_t(k + 1)].renderer, r.sceneNodes[size_t(expected[k])].renderer) << k;
+        EXPECT_EQ(bounds[size_t(k + 1)].GetCenter(), r.rendererBounds[size_t(expected[k])].GetCenter()) << k;
+    }
+    EXPECT_NEAR(bounds[1].GetCenter().x, 120.0f, 1e-4f) << "world bounds at the tree";
+}
+
+TEST_F(TreeRendererTest, APrototypeWithoutMeshGetsNoRenderersAndIsStillClassified)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), 1), 1);
+    m_Meshes.back().reset();  // the prototype's mesh is destroyed: its reference resolves to nothing
+    trees.GetInstances().push_back(TreeAt(500, 0, 510));
+    trees.GetInstances().push_back(TreeAt(500, 0, 600));
+    TreeRenderer& r = Construct(trees);
+    ASSERT_EQ(r.instanceRenderers.size(), 2u);
+    EXPECT_EQ(r.instanceRenderers[0].firstNode, -1);
+    EXPECT_EQ(r.instanceRenderers[0].count, 0);
+    Render(r, MakeCamera(Vector3f(500, 2, 500)), 50, 200, 0);
+    EXPECT_EQ(r.meshTrees, std::vector<int>{0});
+    EXPECT_EQ(r.GetLastSingleBillboards(), std::vector<int>{1});
+    DynamicArray<SceneNode> nodes;
+    DynamicArray<AABB> bounds;
+    r.CollectTreeRenderers(nodes, bounds);
+    EXPECT_EQ(nodes.size(), 0u);
+}
+
+TEST_F(TreeRendererTest, PrototypesWithoutMaterialsDrawNothingAlsoAfterInjectTree)
+{
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), 1), 0);
+    trees.GetInstances().push_back(TreeAt(500, 0, 510));
+    TreeRenderer& r = Construct(trees);
+    EXPECT_EQ(r.database, nullptr);
+    trees.GetInstances().push_back(TreeAt(500, 0, 520));
+    r.InjectTree();
+    r.ReloadTrees();
+    Camera& camera = MakeCamera(Vector3f(500, 2, 500));
+    Render(r, camera, 50, 200, 0);
+    EXPECT_EQ(r.root, nullptr);
+    EXPECT_TRUE(r.sceneNodes.empty());
+    EXPECT_EQ(camera.GetIntermediateRenderers().GetCount(), 0u);
+}
+
+TEST_F(TreeRendererTest, InjectTreeAddsOnlyTheLastInstanceUntilTheLeafIsFullThenRebuilds)
+{
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), 1), 1);
+    for (int i = 0; i < TreeRenderer::kMaxTreesPerLeaf; ++i)
+        trees.GetInstances().push_back(TreeAt(100 + float(i % 25), 0, 100 + float(i / 25)));
+    TreeRenderer& r = Construct(trees);
+    ASSERT_TRUE(r.root && r.root->IsLeaf());
+    BaseRenderer* firstRenderer = r.sceneNodes[0].renderer;
+    TreeBinaryTree* firstRoot = r.root.get();
+    // The single leaf takes up to 1,000 trees.
+    for (int i = TreeRenderer::kMaxTreesPerLeaf; i < 2 * TreeRenderer::kMaxTreesPerLeaf; ++i)
+    {
+        trees.GetInstances().push_back(TreeAt(300 + float(i % 25), 0, 100 + float(i / 25)));
+        r.InjectTree();
+    }
+    EXPECT_EQ(r.root.get(), firstRoot);
+    EXPECT_EQ(r.sceneNodes.size(), 1000u);
+    EXPECT_EQ(r.sceneNodes[0].renderer, firstRenderer) << "earlier renderers stay";
+    trees.GetInstances().push_back(TreeAt(400, 0, 400));
+    r.InjectTree();
+    EXPECT_FALSE(r.root->IsLeaf()) << "a full leaf rebuilds the spatial tree";
+    EXPECT_EQ(r.sceneNodes.size(), 1001u);
+    EXPECT_EQ(r.instanceRenderers.size(), 1001u);
+    EXPECT_EQ(r.sceneNodes[0].renderer, firstRenderer);
+}
+
+TEST_F(TreeRendererTest, ReloadTreesRebuildsAndDestroyReturnsEveryChunk)
+{
+    MemoryManager& memory = GetMemoryManager();
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), 2), 2);
+    for (int i = 0; i < 200; ++i)
+        trees.GetInstances().push_back(TreeAt(100 + float(i % 20), 0, 100 + float(i / 20)));
+    memory.SetLiveAllocationCounting(true);
+    const int64_t live = memory.GetLiveAllocationCount(kMemTerrain);
+    {
+        TreeRenderer& r = Construct(trees);
+        EXPECT_EQ(r.sceneNodes.size(), 400u);
+        EXPECT_GT(r.rendererStorage.GetChunkCount(), 1u);
+        trees.GetInstances().resize(50);
+        r.ReloadTrees();
+        EXPECT_EQ(r.sceneNodes.size(), 100u);
+        EXPECT_EQ(r.instanceRenderers.size(), 50u);
+        for (const SceneNode& node : r.sceneNodes)
+            EXPECT_NE(node.renderer, nullptr);
+        trees.GetInstances().clear();
+        r.ReloadTrees();
+        EXPECT_EQ(r.root, nullptr);
+        EXPECT_TRUE(r.sceneNodes.empty());
+        EXPECT_EQ(r.rendererStorage.GetChunkCount(), 1u) << "the first chunk is kept, emptied";
+        EXPECT_EQ(r.rendererStorage.GetLastChunkUsed(), 0u);
+        r.Destroy();
+        EXPECT_EQ(r.rendererStorage.GetChunkCount(), 0u);
+        EXPECT_EQ(r.billboardMaterial, nullptr);
+        EXPECT_EQ(r.imposterAtlas, nullptr);
+        m_Renderer.reset();
+    }
+    EXPECT_EQ(memory.GetLiveAllocationCount(kMemTerrain), live);
+    memory.SetLiveAllocationCounting(false);
+}
