@@ -13,7 +13,11 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/NativeTerrain.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Rendering/CullResults.h"
 #include "Runtime/Terrain/Tests/WindTestSupport.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Terrain/TreeRenderer.h"
@@ -562,4 +566,122 @@ TEST_F(TreeRendererTest, ReloadTreesRebuildsAndDestroyReturnsEveryChunk)
     }
     EXPECT_EQ(memory.GetLiveAllocationCount(kMemTerrain), live);
     memory.SetLiveAllocationCounting(false);
+}
+
+// ---- In a terrain, through a real camera ----
+
+class TerrainTreePassTest : public TreeRendererTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Terrain)
+            m_Terrain->OnDisable();
+        m_Terrain.reset();
+        TreeRendererTest::TearDown();
+    }
+    // A terrain over the forest; trees at relative (0.5, 0, z) for each z.
+    NativeTerrain& Terrain(TreeDatabase& trees, const std::vector<float>& zs)
+    {
+        for (float z : zs)
+        {
+            TreeInstance t = TreeAt(0, 0, 0);
+            t.position = Vector3f(0.5f, 0, z);
+            trees.GetInstances().push_back(t);
+        }
+        // A flat 64 x 64 heightmap at height 0.
+        Heightmap& map = m_Data->GetHeightmap();
+        map.SetResolution(33);
+        map.SetSize(Vector3f(64, 10, 64));
+        GameObject* go = MakeGameObject("Terrain");
+        go->SetLayer(0);
+        m_Terrain.reset(new NativeTerrain(go));
+        m_Terrain->SetTerrainData(m_Data);
+        m_Terrain->OnEnable();
+        m_Size = GetTerrainManager()->GetTerrainSize(&m_Data->GetHeightmap());
+        return *m_Terrain;
+    }
+    Vector3f World(float x, float y, float z) const { return Vector3f(x * m_Size.x, y, z * m_Size.z); }
+    std::vector<const BaseRenderer*> CullTrees(Camera& camera)
+    {
+        CullResults results;
+        GetRenderManager().SetCurrentCamera(&camera);
+        camera.Cull(results);
+        GetRenderManager().SetCurrentCamera(nullptr);
+        std::vector<const BaseRenderer*> out;
+        for (const VisibleRenderer& v : results.visibleRenderers)
+            if (dynamic_cast<const TreeMeshIntermediateRenderer*>(v.renderer))
+                out.push_back(v.renderer);
+        camera.GetIntermediateRenderers().Clear();
+        return out;
+    }
+    TreeRenderer* Trees(Camera& camera)
+    {
+        for (TerrainRendererSet& set : m_Terrain->GetRendererSets())
+            if (set.cameraID == camera.GetInstanceID())
+                return set.trees;
+        return nullptr;
+    }
+
+    std::unique_ptr<NativeTerrain> m_Terrain;
+    Vector3f m_Size;
+};
+
+TEST_F(TerrainTreePassTest, TheCameraCullsTheHandedOverMeshTreesAndDrawsOnlyTheVisibleOnes)
+{
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(0.2f, 2, 0.2f)), 2), 2);
+    NativeTerrain& terrain = Terrain(trees, {0.2f, 0.6f, 0.7f});
+    terrain.SetTreeDistance(1e6f);
+    terrain.SetTreeBillboardDistance(1e6f);
+    Camera& camera = MakeCamera(World(0.5f, 2, 0.4f));
+    const std::vector<const BaseRenderer*> visible = CullTrees(camera);
+    TreeRenderer* r = Trees(camera);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->database, nullptr);
+    EXPECT_EQ(r->meshTrees.size(), 3u) << "the tree behind is handed over too";
+    // Trees 1 and 2 ahead, two submesh renderers each; tree 0 behind the camera is culled.
+    std::vector<const BaseRenderer*> expected;
+    for (int i : {1, 2})
+        for (int j = 0; j < 2; ++j)
+            expected.push_back(r->sceneNodes[size_t(r->instanceRenderers[size_t(i)].firstNode + j)].renderer);
+    std::vector<const BaseRenderer*> sortedVisible = visible;
+    std::sort(sortedVisible.begin(), sortedVisible.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sortedVisible, expected);
+
+    // A tree distance of 0.001 or less contributes nothing (the float nearest 0.001 lies above it).
+    terrain.SetTreeDistance(0.0009f);
+    EXPECT_TRUE(CullTrees(camera).empty());
+}
+
+TEST_F(TerrainTreePassTest, RemovingOrAddingTreesInsideACameraPassWaitsForTheNextPass)
+{
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(0.2f, 2, 0.2f)), 1), 1);
+    NativeTerrain& terrain = Terrain(trees, {0.6f, 0.7f, 0.8f});
+    terrain.SetTreeDistance(1e6f);
+    terrain.SetTreeBillboardDistance(1e6f);
+    Camera& camera = MakeCamera(World(0.5f, 2, 0.4f));
+    EXPECT_EQ(CullTrees(camera).size(), 3u);
+    TreeRenderer* r = Trees(camera);
+    ASSERT_NE(r, nullptr);
+    const std::vector<SceneNode> held = r->sceneNodes;
+    {
+        ScopedCurrentCamera current(&camera);
+        terrain.RemoveTrees(0.5f, 0.6f, 0.01f, -1);
+        TreeInstance added = TreeAt(0, 0, 0);
+        added.position = Vector3f(0.5f, 0, 0.9f);
+        terrain.AddTreeInstance(added);
+        // The camera may still hold these renderers: nothing was destroyed or added.
+        ASSERT_EQ(r->sceneNodes.size(), held.size());
+        for (size_t k = 0; k < held.size(); ++k)
+            EXPECT_EQ(r->sceneNodes[k].renderer, held[k].renderer);
+    }
+    EXPECT_EQ(trees.GetInstances().size(), 3u);
+    EXPECT_EQ(CullTrees(camera).size(), 3u) << "reloaded at the next pass: two old trees and the new one";
+    EXPECT_EQ(Trees(camera)->sceneNodes.size(), 3u);
+    // Outside a pass an addition is injected at once.
+    TreeInstance more = TreeAt(0, 0, 0);
+    more.position = Vector3f(0.5f, 0, 0.95f);
+    terrain.AddTreeInstance(more);
+    EXPECT_EQ(Trees(camera)->sceneNodes.size(), 4u);
 }
