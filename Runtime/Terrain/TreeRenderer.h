@@ -81,7 +81,8 @@ public:
 
     // Single billboards of the last pass (farthest first), for inspection.
     const std::vector<int>& GetLastSingleBillboards() const { return m_SingleBillboards; }
-    // Destroys the owned meshes, the billboard material, the spatial tree and the atlas.
+    // Destroys the mesh-tree renderers, the owned meshes, the billboard material, the spatial tree
+    // and the atlas.
     ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
