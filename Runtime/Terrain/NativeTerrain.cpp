@@ -10,6 +10,7 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 #include <algorithm>
 #include <limits>
@@ -89,13 +90,25 @@ void NativeTerrain::OnDisable()
     Flush();
 }
 
+TreeRenderer* NativeTerrain::NewTreeRenderer(TerrainData& data)
+{
+    TreeRenderer* trees = new TreeRenderer();
+    ITerrainManager* manager = GetTerrainManager();
+    const Vector3f size = manager ? manager->GetTerrainSize(&data.GetHeightmap()) : Vector3f(0, 0, 0);
+    trees->Construct(&data.GetTreeDatabase(), size, GetPosition(), m_LightmapIndex);
+    return trees;
+}
+
 void NativeTerrain::DestroySet(TerrainRendererSet& set)
 {
-    // Trees, terrain, details (the tree renderer joins with its own subsystem); the detail
-    // renderer's teardown destroys its materials and cached meshes.
+    // Trees, terrain, details; the detail renderer's teardown destroys its materials and cached
+    // meshes.
+    if (set.trees)
+        set.trees->Destroy();
+    delete set.trees;
+    set.trees = nullptr;
     delete set.terrain;
     set.terrain = nullptr;
-    set.trees = nullptr;
     delete set.details;
     set.details = nullptr;
 }
@@ -145,6 +158,7 @@ TerrainRendererSet* NativeTerrain::GetRenderersForCamera()
     TerrainRendererSet set;
     set.cameraID = camera->GetInstanceID();
     set.terrain = new TerrainRenderer(data->GetInstanceID(), GetPosition(), m_LightmapIndex);
+    set.trees = NewTreeRenderer(*data);
     set.details = new DetailRenderer(data->GetInstanceID(), GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = CurrentFrame();
     m_Sets.reserve(m_Sets.size() + 1);
@@ -187,7 +201,10 @@ void NativeTerrain::ApplyPendingChanges()
         for (TerrainRendererSet& set : m_Sets)
             if (set.terrain)
                 set.terrain->RefreshErrors();
-    // Trees (flags 1 or 2) reload in their own renderers once those exist.
+    if (pending & (TerrainChangedFlags::HeightsChanged | TerrainChangedFlags::TreesChanged))
+        for (TerrainRendererSet& set : m_Sets)
+            if (set.trees)
+                set.trees->ReloadTrees();
     if (pending & TerrainChangedFlags::HeightsChanged)
         for (TerrainRendererSet& set : m_Sets)
             if (set.details)
@@ -252,6 +269,8 @@ void NativeTerrain::SetLightmapIndex(int index)
     {
         if (set.terrain)
             set.terrain->SetLightmapIndex(index);
+        if (set.trees)
+            set.trees->lightmapIndex = index;
         if (set.details)
             set.details->SetLightmapIndex(index);
     }
@@ -304,15 +323,49 @@ void NativeTerrain::ApplyDelayedHeightmapModification()
 
 void NativeTerrain::AddTreeInstance(const TreeInstance& tree)
 {
-    // The tree renderers take the new tree once they exist.
-    if (TerrainData* data = GetTerrainData())
-        data->GetTreeDatabase().AddTree(tree);
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr)
+        return;
+    TreeDatabase& database = data->GetTreeDatabase();
+    const bool first = database.GetInstances().empty();
+    if (!database.AddTree(tree))
+        return;
+    // Inside a camera's callbacks the camera may still hold the tree renderers' mesh trees: the
+    // renderers take the tree at the terrain's next pass.
+    if (GetRenderManager().GetCurrentCamera() != nullptr)
+    {
+        m_PendingChanges |= TerrainChangedFlags::TreesChanged;
+        return;
+    }
+    for (TerrainRendererSet& set : m_Sets)
+    {
+        if (first)
+        {
+            if (set.trees)
+                set.trees->Destroy();
+            delete set.trees;
+            set.trees = NewTreeRenderer(*data);
+        }
+        else if (set.trees)
+            set.trees->InjectTree();
+    }
 }
 
 void NativeTerrain::RemoveTrees(float x, float z, float radius, int prototypeIndex)
 {
-    if (TerrainData* data = GetTerrainData())
-        data->GetTreeDatabase().RemoveTrees(Vector2f(x, z), radius, prototypeIndex);
+    TerrainData* data = GetTerrainData();
+    if (data == nullptr || data->GetTreeDatabase().RemoveTrees(Vector2f(x, z), radius, prototypeIndex) == 0)
+        return;
+    // A reload destroys the mesh-tree renderers a current camera may still hold: it waits for the
+    // terrain's next pass then.
+    if (GetRenderManager().GetCurrentCamera() != nullptr)
+    {
+        m_PendingChanges |= TerrainChangedFlags::TreesChanged;
+        return;
+    }
+    for (TerrainRendererSet& set : m_Sets)
+        if (set.trees)
+            set.trees->ReloadTrees();
 }
 
 bool NativeTerrain::DrawsTrees() const

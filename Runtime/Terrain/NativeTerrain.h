@@ -98,6 +98,8 @@ public:
     // Step one: move check, aging, pending changes, the set, the base map and the selection.
     // Answers the set or null.
     TerrainRendererSet* PrepareForCamera(Camera& camera);
+    // A constructed tree renderer for the data's tree database at the terrain's position.
+    TreeRenderer* NewTreeRenderer(TerrainData& data);
     // Whether the set's renderers draw: the threshold is compared in double precision.
     bool DrawsTrees() const;
     bool DrawsDetails() const;

@@ -1,12 +1,15 @@
 #include "Runtime/Terrain/TerrainManager.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/NativeTerrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 #include <algorithm>
 #include <vector>
@@ -68,7 +71,8 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
     for (TerrainRenderer* renderer : drawn)
         renderer->FixNeighborLevels();
 
-    // Drawing: the heightmap, then the details; the tree renderers draw here too once they exist.
+    // Drawing: the heightmap, then the details, then the trees.
+    std::vector<Light*> lights;
     for (NativeTerrain* terrain : m_Culled)
     {
         TerrainRendererSet* set = terrain->GetRenderersForCamera();
@@ -79,6 +83,14 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
             set->terrain->Render(camera, layer, terrain->GetCastShadows(), terrain->GetMaterialTemplate());
         if (terrain->DrawsDetails() && set->details)
             set->details->Render(*camera, terrain->GetDetailObjectDistance(), layer, terrain->GetDetailObjectDensity());
+        if (terrain->DrawsTrees() && set->trees)
+        {
+            lights.clear();
+            if (LightManager* lightManager = GetLightManagerPtr())
+                lightManager->GetLights(kLightTypeDirectional, layer, lights);
+            set->trees->Render(*camera, lights, terrain->GetTreeBillboardDistance(), terrain->GetTreeDistance(),
+                               terrain->GetTreeCrossFadeLength(), terrain->GetTreeMaximumFullLODCount(), layer);
+        }
     }
 }
 
@@ -129,7 +141,13 @@ void TerrainManager::RestoreTerrainVertexBuffers()
 
 void TerrainManager::CollectTreeRenderers(DynamicArray<SceneNode>& nodes, DynamicArray<AABB>& bounds)
 {
-    // The tree renderers append their mesh trees once they exist; until then no terrain has one.
-    (void)nodes;
-    (void)bounds;
+    // The mesh trees each enabled terrain selected in its last pass for the current camera.
+    for (NativeTerrain* terrain : m_Terrains)
+    {
+        if (!terrain->DrawsTrees())
+            continue;
+        TerrainRendererSet* set = terrain->GetRenderersForCamera();
+        if (set && set->trees)
+            set->trees->CollectTreeRenderers(nodes, bounds);
+    }
 }

@@ -51,6 +51,8 @@ int TreeRenderer::ComputeViewSector(const Vector3f& c, const AABB& box)
 
 TreeRenderer::~TreeRenderer()
 {
+    // The mesh-tree renderers are unlinked from their meshes before their storage goes.
+    DestroyMeshTreeRenderers();
     billboardLeaves.clear();
     root.reset();
     if (singleBillboardMesh)

@@ -10,7 +10,10 @@
 // classifies trees, the mesh trees and the renderer's creation and reloads live beside these
 // members. Main thread only.
 
+#include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Memory/ChunkedAllocator.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
@@ -20,9 +23,22 @@
 #include <vector>
 
 class Camera;
+class Light;
 class Material;
 class Mesh;
 class TreeDatabase;
+
+// A mesh-tree renderer: an intermediate renderer that lives in its tree renderer's chunked
+// storage and is destroyed in place, never freed on its own.
+class TreeMeshIntermediateRenderer : public MeshIntermediateRenderer
+{
+public:
+    static void* operator new(size_t, void* storage) { return storage; }
+    static void operator delete(void*, void*) {}
+    static void operator delete(void*) {}
+    // Kept across passes, the renderer takes each pass's layer.
+    void SetLayer(int layer) { m_Layer = layer; }
+};
 
 class TreeRenderer
 {
@@ -42,7 +58,31 @@ public:
     static int ComputeViewSector(const Vector3f& cameraPosition, const AABB& box);
 
     TreeRenderer() = default;
-    // Destroys the owned meshes, the billboard material, the spatial tree and the atlas.
+
+    // The camera pass and its data. Construct fills the record for a database (nothing to draw
+    // without prototypes that have a material); Destroy frees every mesh, material, renderer and
+    // chunk it holds. Render classifies the trees for one camera, sets the tree lights, draws the
+    // billboards and re-parameterises the mesh trees that CollectTreeRenderers hands to the camera.
+    void Construct(TreeDatabase* database, const Vector3f& terrainSize, const Vector3f& terrainPosition,
+                   int lightmapIndex);
+    void Destroy();
+    void Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance, float treeDistance,
+                float crossFadeLength, int maxFullLODCount, int layer);
+    void ReloadTrees();
+    void InjectTree();
+    void CollectTreeRenderers(DynamicArray<SceneNode>& nodes, DynamicArray<AABB>& bounds) const;
+
+    // One renderer record per instance (in index order), its renderers from rendererStorage.
+    void CreateMeshTreeRenderers(int instanceIndex);
+    void DestroyMeshTreeRenderers();
+    void UpdateMeshTrees(Camera& camera, int layer);
+    // The eight global tree-light properties from the first four lights.
+    static void SetTreeLights(const std::vector<Light*>& lights);
+
+    // Single billboards of the last pass (farthest first), for inspection.
+    const std::vector<int>& GetLastSingleBillboards() const { return m_SingleBillboards; }
+    // Destroys the mesh-tree renderers, the owned meshes, the billboard material, the spatial tree
+    // and the atlas.
     ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
@@ -95,11 +135,14 @@ public:
     std::vector<SceneNode> sceneNodes;
     std::vector<AABB> rendererBounds;
     std::vector<InstanceRenderers> instanceRenderers;
+    ChunkedAllocator rendererStorage{8192, kMemTerrain};
 
 private:
+    void Classify(TreeBinaryTree* node, const Vector3f& cameraPosition, const Plane* planes);
     Mesh* NewBillboardMesh(bool dynamic);
 
     std::vector<uint16_t> m_Indices;
     std::vector<std::pair<float, int>> m_SortKeys;
     int m_LeafSortCount = 0;
+    std::vector<int> m_SingleBillboards;
 };

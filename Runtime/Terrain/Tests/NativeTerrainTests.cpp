@@ -16,6 +16,7 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,7 +173,9 @@ TEST_F(NativeTerrainTest, OnlyCamerasSeeingTheLayerGetASetAndEnablingAddsTheUser
     Pass(cameraA);
     ASSERT_EQ(t.GetRendererSets().size(), 1u);
     EXPECT_EQ(t.GetRendererSets()[0].cameraID, cameraA->GetInstanceID());
-    EXPECT_EQ(t.GetRendererSets()[0].trees, nullptr);
+    // Every set has a tree renderer; a terrain without tree prototypes gives one that draws nothing.
+    ASSERT_NE(t.GetRendererSets()[0].trees, nullptr);
+    EXPECT_EQ(t.GetRendererSets()[0].trees->database, nullptr);
     // The set's detail renderer draws this terrain's data at the terrain's position.
     ASSERT_NE(t.GetRendererSets()[0].details, nullptr);
     EXPECT_EQ(t.GetRendererSets()[0].details->GetTerrainDataID(), data->GetInstanceID());
