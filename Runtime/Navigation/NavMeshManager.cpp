@@ -6,6 +6,7 @@
 #include "Runtime/Navigation/NavMesh/TiledNavMesh.h"
 #include "Runtime/Navigation/NavMesh/VelocitySampler.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -84,7 +85,15 @@ void CleanupNavMeshManager()
     DeleteNavigationObject(manager);
 }
 
-NavMeshManager::NavMeshManager() = default;
+NavMeshManager::NavMeshManager() : m_CarvingManager(NewNavigationObject<CarvingManager>())
+{
+    m_Carving = m_CarvingManager;
+}
+
+void NavMeshManager::SetCarving(NavMeshCarving* carving)
+{
+    m_Carving = carving ? carving : m_CarvingManager;
+}
 
 NavMeshManager::~NavMeshManager()
 {
@@ -101,6 +110,7 @@ NavMeshManager::~NavMeshManager()
         obstacle->m_ManagerIndex = -1;
     for (NavMeshManagedLink* link : m_Links)
         link->m_ManagerIndex = -1;
+    DeleteNavigationObject(m_CarvingManager);
 }
 
 void NavMeshManager::RegisterAgent(NavMeshManagedAgent& agent, int& index) { RegisterEntry(m_Agents, agent, index); }
@@ -151,6 +161,9 @@ void NavMeshManager::SetAvoidancePresets()
 void NavMeshManager::LoadNavMesh(const TiledNavMesh* mesh, const NavHeightQuery* heightQuery)
 {
     const NavMeshTile* first = mesh && mesh->GetMaxTiles() > 0 ? mesh->TileAtIndex(0) : nullptr;
+    // Cuts waiting to be undone belong to the previous mesh; a new one is as baked.
+    if (mesh != GetTiledNavMesh())
+        m_CarvingManager->ForgetDirtyBounds();
     if (first && first->header && InitializeCrowd(*mesh, heightQuery))
     {
         SetAvoidancePresets();
@@ -170,6 +183,7 @@ void NavMeshManager::LoadNavMesh(const TiledNavMesh* mesh, const NavHeightQuery*
 
 void NavMeshManager::UnloadNavMesh()
 {
+    m_CarvingManager->ForgetDirtyBounds();
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->RemoveFromCrowd();
     for (size_t i = 0; i < m_Obstacles.size(); ++i)

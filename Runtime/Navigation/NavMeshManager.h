@@ -16,6 +16,7 @@
 
 class TiledNavMesh;
 class NavHeightQuery;
+class CarvingManager;
 class NavMeshQuery;
 
 // What the manager asks of a registered agent.
@@ -114,9 +115,11 @@ public:
     // The cost is used as at least 0.0001 by the crowd.
     void SetAreaCostForAll(int area, float cost);
 
-    // Not owned; null until the obstacle module installs its carving.
-    void SetCarving(NavMeshCarving* carving) { m_Carving = carving; }
+    // The carving the frame runs: the manager's own carving manager (the carving obstacles
+    // register with it), or one installed in its place (not owned); null goes back to the own one.
+    void SetCarving(NavMeshCarving* carving);
     NavMeshCarving* GetCarving() const { return m_Carving; }
+    CarvingManager* GetCarvingManager() const { return m_CarvingManager; }
 
     const std::vector<NavMeshManagedAgent*>& GetAgents() const { return m_Agents; }
     const std::vector<NavMeshManagedObstacle*>& GetObstacles() const { return m_Obstacles; }
@@ -132,6 +135,7 @@ private:
     std::vector<NavMeshManagedAgent*> m_Agents;
     std::vector<NavMeshManagedObstacle*> m_Obstacles;
     std::vector<NavMeshManagedLink*> m_Links;
+    CarvingManager* m_CarvingManager = nullptr;
     NavMeshCarving* m_Carving = nullptr;
     CrowdManager* m_Crowd = nullptr;
     CrowdProfiler m_Profiler;

@@ -3,6 +3,7 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -18,6 +19,7 @@ void RegisterNavigationClasses()
     VOREL_REGISTER_NAVIGATION_CLASS(NavMeshAgent)
     VOREL_REGISTER_NAVIGATION_CLASS(NavMeshSettings)
     VOREL_REGISTER_NAVIGATION_CLASS(OffMeshLink)
+    VOREL_REGISTER_NAVIGATION_CLASS(NavMeshObstacle)
 #undef VOREL_REGISTER_NAVIGATION_CLASS
 }
 

@@ -1,3 +1,7 @@
+// Also the carving manager's update with 20 carving obstacles none of which moved past its
+// threshold (the refresh tests alone), against one CarveTile of a 300-triangle tile with five
+// obstacles in the same iteration; "ratio" is update / carve.
+//
 // The agents' part of the navigation frame after the crowd update, over 500 walking agents: every
 // agent's post-crowd step, then every agent's write-back, timed against a plain loop that gives
 // the same 500 transforms a position and a rotation through SetPositionSilently and
@@ -5,7 +9,9 @@
 // counter is engine / loop.
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
+#include "Runtime/Navigation/Benchmarks/CarveBenchmarkSupport.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Navigation/NavigationModule.h"
@@ -38,13 +44,14 @@ struct AgentScene
     std::vector<Vector3f> positions;
 };
 
-// The object model with the navigation classes, a 60 Hz time manager, a 50 x 50 m floor of 5 m
-// quads, and 500 agents on a grid, each walking to the far side for 30 frames.
-AgentScene& Scene()
+// The object model with the navigation classes, a 60 Hz time manager and a playing world whose
+// scene settings name a 50 x 50 m floor of 5 m quads; made once for every benchmark of the binary.
+bool World()
 {
-    static AgentScene scene;
-    if (!scene.agents.empty())
-        return scene;
+    static int state = 0;
+    if (state != 0)
+        return state > 0;
+    state = -1;
     RegisterObjectModelStartupCallbacks();
     RegisterPlayerManagerClasses();
     AddModuleClassRegistrationHook(&RegisterNavigationClasses);
@@ -76,7 +83,7 @@ AgentScene& Scene()
     std::vector<uint8_t> blob;
     std::string error;
     if (!WriteNavTileSet(grid, blob, error))
-        return scene;
+        return false;
     NavMesh* asset = static_cast<NavMesh*>(Object::Produce(ClassID::NavMesh, 0, kMemBaseObject, kCreateObjectDefault));
     asset->SetMeshData(blob.data(), blob.size());
     NavMeshSettings* settings =
@@ -86,6 +93,17 @@ AgentScene& Scene()
     settings->AfterLoad(kAwakeDefault);
 
     SetIsWorldPlaying(true);
+    state = 1;
+    return true;
+}
+
+// 500 agents on a grid, each walking to the far side for 30 frames.
+AgentScene& Scene()
+{
+    static AgentScene scene;
+    if (!scene.agents.empty() || !World())
+        return scene;
+    TimeManager* time = &GetTimeManager();
     for (int i = 0; i < kAgents; ++i)
     {
         GameObject* go = CreateGameObjectWithComponents("Agent", {"Transform"});
@@ -159,4 +177,58 @@ void BM_AgentStepAndWriteBack500(benchmark::State& state)
     state.counters["loop_us"] = loopSeconds / double(state.iterations()) * 1e6;
 }
 BENCHMARK(BM_AgentStepAndWriteBack500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CarvingUpdate20Idle(benchmark::State& state)
+{
+    static std::vector<NavMeshObstacle*> obstacles;
+    CarvingManager* carving = World() ? GetCarvingManager() : nullptr;
+    if (!carving)
+    {
+        state.SkipWithError("no carving manager");
+        return;
+    }
+    if (obstacles.empty())
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Obstacle", {"Transform"});
+            go->QueryComponent<Transform>()->SetPosition(Vector3f(4.0f + float(i % 5) * 10.0f, 0, 6.0f + float(i / 5) * 11.0f));
+            std::string addError;
+            NavMeshObstacle* obstacle =
+                static_cast<NavMeshObstacle*>(AddComponentToGameObjectByName(*go, "NavMeshObstacle", addError));
+            obstacle->SetCarving(true);
+            obstacle->SetCarvingMoveThreshold(0.5f);
+            obstacles.push_back(obstacle);
+        }
+        carving->Update();
+    }
+    if (carving->GetRecords().size() != 20 || carving->Update())
+    {
+        state.SkipWithError("the obstacles are not idle carvers");
+        return;
+    }
+    carvebench::CarveFixture fixture;
+    if (!fixture.ok)
+    {
+        state.SkipWithError("no carve reference");
+        return;
+    }
+    // An idle update is far below a clock read: each iteration times 100 of them, and one carve.
+    using Clock = std::chrono::steady_clock;
+    double updateSeconds = 0, carveSeconds = 0;
+    for (auto _ : state)
+    {
+        const auto a = Clock::now();
+        for (int k = 0; k < 100; ++k)
+            benchmark::DoNotOptimize(carving->Update());
+        const auto b = Clock::now();
+        carveSeconds += fixture.TimedCarve();
+        const double e = std::chrono::duration<double>(b - a).count() / 100.0;
+        updateSeconds += e;
+        state.SetIterationTime(e);
+    }
+    state.counters["ratio"] = carveSeconds > 0 ? updateSeconds / carveSeconds : 0;
+    state.counters["carve_us"] = carveSeconds / double(state.iterations()) * 1e6;
+}
+BENCHMARK(BM_CarvingUpdate20Idle)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -697,6 +697,15 @@ NavMeshStatus TiledNavMesh::AttachTile(uint8_t* data, int size, int flags, NavMe
     return kNavMeshSuccess;
 }
 
+NavMeshStatus TiledNavMesh::DetachTileKeepingData(NavMeshPolyRef ref, uint8_t** data, int* size)
+{
+    NavMeshTile* tile = ResolveTile(ref);
+    if (tile == nullptr || tile->header == nullptr)
+        return kMeshRefused;
+    tile->flags &= ~uint32_t(kNavTileFreeData);
+    return DetachTile(ref, data, size);
+}
+
 NavMeshStatus TiledNavMesh::DetachTile(NavMeshPolyRef ref, uint8_t** data, int* size)
 {
     if (ref == 0 || m_Tiles == nullptr)

@@ -79,6 +79,9 @@ public:
     // Detaches the tile; the blob is freed when the mesh owns it (outputs null and 0), else handed
     // back through the outputs.
     NavMeshStatus DetachTile(NavMeshPolyRef ref, uint8_t** data, int* size);
+    // Detaches the tile and hands its blob back whoever owns it (the caller then owns a blob the
+    // mesh owned), so that it can be attached again when a replacement fails.
+    NavMeshStatus DetachTileKeepingData(NavMeshPolyRef ref, uint8_t** data, int* size);
 
     NavMeshPolyRef TileReference(const NavMeshTile* tile) const;
     // The slot, or null for an index outside the slots.
