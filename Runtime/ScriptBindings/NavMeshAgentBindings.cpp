@@ -51,3 +51,54 @@ MonoBoolean ICall_VorelEngine_NavMeshAgent_INTERNAL_CALL_Warp(MonoObject* self, 
 void ICall_VorelEngine_NavMeshAgent_Stop(MonoObject* self, MonoBoolean stopUpdates) { AgentSelf(self).Stop(stopUpdates != 0); }
 void ICall_VorelEngine_NavMeshAgent_Resume(MonoObject* self) { AgentSelf(self).Resume(); }
 void ICall_VorelEngine_NavMeshAgent_ResetPath(MonoObject* self) { AgentSelf(self).ResetPath(); }
+
+void ICall_VorelEngine_NavMeshAgent_INTERNAL_get_nextPosition(MonoObject* self, Vector3f* value) { *value = AgentSelf(self).GetNextPosition(); }
+void ICall_VorelEngine_NavMeshAgent_INTERNAL_set_nextPosition(MonoObject* self, Vector3f* value) { AgentSelf(self).SetNextPosition(*value); }
+void ICall_VorelEngine_NavMeshAgent_INTERNAL_get_steeringTarget(MonoObject* self, Vector3f* value) { *value = AgentSelf(self).GetSteeringTarget(); }
+void ICall_VorelEngine_NavMeshAgent_INTERNAL_get_desiredVelocity(MonoObject* self, Vector3f* value) { *value = AgentSelf(self).GetDesiredVelocity(); }
+void ICall_VorelEngine_NavMeshAgent_INTERNAL_get_pathEndPosition(MonoObject* self, Vector3f* value) { *value = AgentSelf(self).GetPathEndPosition(); }
+float ICall_VorelEngine_NavMeshAgent_get_baseOffset(MonoObject* self) { return AgentSelf(self).GetBaseOffset(); }
+void ICall_VorelEngine_NavMeshAgent_set_baseOffset(MonoObject* self, float value) { AgentSelf(self).SetBaseOffset(value); }
+MonoBoolean ICall_VorelEngine_NavMeshAgent_get_isOnOffMeshLink(MonoObject* self) { return AgentSelf(self).IsOnOffMeshLink(); }
+
+void ICall_VorelEngine_NavMeshAgent_ActivateCurrentOffMeshLink(MonoObject* self, MonoBoolean activated)
+{
+    AgentSelf(self).ActivateCurrentOffMeshLink(activated != 0);
+}
+
+void ICall_VorelEngine_NavMeshAgent_CompleteOffMeshLink(MonoObject* self) { AgentSelf(self).CompleteOffMeshLink(); }
+MonoBoolean ICall_VorelEngine_NavMeshAgent_get_autoTraverseOffMeshLink(MonoObject* self) { return AgentSelf(self).GetAutoTraverseOffMeshLink(); }
+
+void ICall_VorelEngine_NavMeshAgent_set_autoTraverseOffMeshLink(MonoObject* self, MonoBoolean value)
+{
+    AgentSelf(self).SetAutoTraverseOffMeshLink(value != 0);
+}
+
+MonoBoolean ICall_VorelEngine_NavMeshAgent_get_autoBraking(MonoObject* self) { return AgentSelf(self).GetAutoBraking(); }
+void ICall_VorelEngine_NavMeshAgent_set_autoBraking(MonoObject* self, MonoBoolean value) { AgentSelf(self).SetAutoBraking(value != 0); }
+MonoBoolean ICall_VorelEngine_NavMeshAgent_get_autoRepath(MonoObject* self) { return AgentSelf(self).GetAutoRepath(); }
+void ICall_VorelEngine_NavMeshAgent_set_autoRepath(MonoObject* self, MonoBoolean value) { AgentSelf(self).SetAutoRepath(value != 0); }
+void ICall_VorelEngine_NavMeshAgent_INTERNAL_CALL_Move(MonoObject* self, Vector3f* offset) { AgentSelf(self).Move(*offset); }
+void ICall_VorelEngine_NavMeshAgent_SetLayerCost(MonoObject* self, int32_t layer, float cost) { AgentSelf(self).SetLayerCost(layer, cost); }
+float ICall_VorelEngine_NavMeshAgent_GetLayerCost(MonoObject* self, int32_t layer) { return AgentSelf(self).GetLayerCost(layer); }
+
+// The mask crosses as a signed word: -1 is every layer.
+int32_t ICall_VorelEngine_NavMeshAgent_get_walkableMask(MonoObject* self) { return static_cast<int32_t>(AgentSelf(self).GetWalkableMask()); }
+void ICall_VorelEngine_NavMeshAgent_set_walkableMask(MonoObject* self, int32_t value) { AgentSelf(self).SetWalkableMask(static_cast<uint32_t>(value)); }
+
+float ICall_VorelEngine_NavMeshAgent_get_angularSpeed(MonoObject* self) { return AgentSelf(self).GetAngularSpeed(); }
+void ICall_VorelEngine_NavMeshAgent_set_angularSpeed(MonoObject* self, float value) { AgentSelf(self).SetAngularSpeed(value); }
+float ICall_VorelEngine_NavMeshAgent_get_acceleration(MonoObject* self) { return AgentSelf(self).GetAcceleration(); }
+void ICall_VorelEngine_NavMeshAgent_set_acceleration(MonoObject* self, float value) { AgentSelf(self).SetAcceleration(value); }
+MonoBoolean ICall_VorelEngine_NavMeshAgent_get_updatePosition(MonoObject* self) { return AgentSelf(self).GetUpdatePosition(); }
+void ICall_VorelEngine_NavMeshAgent_set_updatePosition(MonoObject* self, MonoBoolean value) { AgentSelf(self).SetUpdatePosition(value != 0); }
+MonoBoolean ICall_VorelEngine_NavMeshAgent_get_updateRotation(MonoObject* self) { return AgentSelf(self).GetUpdateRotation(); }
+void ICall_VorelEngine_NavMeshAgent_set_updateRotation(MonoObject* self, MonoBoolean value) { AgentSelf(self).SetUpdateRotation(value != 0); }
+float ICall_VorelEngine_NavMeshAgent_get_radius(MonoObject* self) { return AgentSelf(self).GetRadius(); }
+void ICall_VorelEngine_NavMeshAgent_set_radius(MonoObject* self, float value) { AgentSelf(self).SetRadius(value); }
+float ICall_VorelEngine_NavMeshAgent_get_height(MonoObject* self) { return AgentSelf(self).GetHeight(); }
+void ICall_VorelEngine_NavMeshAgent_set_height(MonoObject* self, float value) { AgentSelf(self).SetHeight(value); }
+int32_t ICall_VorelEngine_NavMeshAgent_get_obstacleAvoidanceType(MonoObject* self) { return AgentSelf(self).GetObstacleAvoidanceType(); }
+void ICall_VorelEngine_NavMeshAgent_set_obstacleAvoidanceType(MonoObject* self, int32_t value) { AgentSelf(self).SetObstacleAvoidanceType(value); }
+int32_t ICall_VorelEngine_NavMeshAgent_get_avoidancePriority(MonoObject* self) { return AgentSelf(self).GetAvoidancePriority(); }
+void ICall_VorelEngine_NavMeshAgent_set_avoidancePriority(MonoObject* self, int32_t value) { AgentSelf(self).SetAvoidancePriority(value); }

@@ -37,6 +37,11 @@ namespace VorelTests
                 { "Resume", a => { a.Resume(); return null; } },
                 { "ResetPath", a => { a.ResetPath(); return null; } },
                 { "destination", a => { a.destination = new Vector3(2, 0, 2); return null; } },
+                { "Move", a => { a.Move(new Vector3(1, 0, 0)); return null; } },
+                { "CompleteOffMeshLink", a => { a.CompleteOffMeshLink(); return null; } },
+                { "SetLayerCost", a => { a.SetLayerCost(3, 2f); return null; } },
+                { "SetLayerCost(-1)", a => { a.SetLayerCost(-1, 1f); return null; } },
+                { "GetLayerCost", a => a.GetLayerCost(3) },
             };
 
         [TestCase("SetDestination", "SetDestination", false)]
@@ -46,6 +51,11 @@ namespace VorelTests
         [TestCase("Resume", "Resume", null)]
         [TestCase("ResetPath", "ResetPath", null)]
         [TestCase("destination", "SetDestination", null)]
+        [TestCase("Move", "Move", null)]
+        [TestCase("CompleteOffMeshLink", "CompleteOffMeshLink", null)]
+        [TestCase("SetLayerCost", "SetLayerCost", null)]
+        [TestCase("SetLayerCost(-1)", "SetLayerCost", null)]
+        [TestCase("GetLayerCost", "GetLayerCost", 0f)]
         public void ACallNeedingTheMeshLogsOnceAndAnswersTheNeutralValue(string call, string reported, object neutral)
         {
             NavMeshAgent agent = MakeAgent("Off " + call);
@@ -66,7 +76,70 @@ namespace VorelTests
             Assert.IsFalse(agent.pathPending);
             Assert.IsFalse(agent.isPathStale);
             Assert.AreEqual(NavMeshPathStatus.PathInvalid, agent.pathStatus);
+            Assert.AreEqual(Vector3.zero, agent.desiredVelocity);
+            Assert.IsFalse(agent.isOnOffMeshLink);
+            agent.ActivateCurrentOffMeshLink(true);
             Assert.AreEqual(0, Logged(kOffMeshTail));
+        }
+
+        // Off the mesh the position getters answer the transform's position, and setting the next
+        // position leaves the transform where it is.
+        [Test]
+        public void ThePositionGettersFallBackToTheTransform()
+        {
+            NavMeshAgent agent = MakeAgent("Positions");
+            agent.transform.position = new Vector3(2, 3, 4);
+            agent.nextPosition = new Vector3(9, 9, 9);
+            Assert.AreEqual(new Vector3(2, 3, 4), agent.nextPosition);
+            Assert.AreEqual(new Vector3(2, 3, 4), agent.steeringTarget);
+            Assert.AreEqual(new Vector3(2, 3, 4), agent.transform.position);
+        }
+
+        // Every stored member reads back what was set (the bool ones both ways).
+        [TestCase("baseOffset", 0.75f)]
+        [TestCase("angularSpeed", 90f)]
+        [TestCase("acceleration", 12.5f)]
+        [TestCase("walkableMask", -1)]
+        [TestCase("walkableMask", 5)]
+        [TestCase("avoidancePriority", 17)]
+        [TestCase("obstacleAvoidanceType", ObstacleAvoidanceType.NoObstacleAvoidance)]
+        [TestCase("obstacleAvoidanceType", ObstacleAvoidanceType.GoodQualityObstacleAvoidance)]
+        [TestCase("autoTraverseOffMeshLink", false)]
+        [TestCase("autoTraverseOffMeshLink", true)]
+        [TestCase("autoBraking", false)]
+        [TestCase("autoRepath", false)]
+        [TestCase("updatePosition", false)]
+        [TestCase("updateRotation", false)]
+        [TestCase("updateRotation", true)]
+        public void AStoredMemberReadsBackWhatWasSet(string name, object value)
+        {
+            NavMeshAgent agent = MakeAgent("Member " + name);
+            System.Reflection.PropertyInfo p = typeof(NavMeshAgent).GetProperty(name);
+            Assert.IsNotNull(p, name);
+            if (value is bool)
+            {
+                p.SetValue(agent, !(bool)value, null);
+                Assert.AreEqual(!(bool)value, p.GetValue(agent, null), name);
+            }
+            p.SetValue(agent, value, null);
+            Assert.AreEqual(value, p.GetValue(agent, null), name);
+        }
+
+        // Radius and height are kept above 0.00001; NaN keeps the stored value.
+        [TestCase("radius", 0.3f, 0.3f)]
+        [TestCase("radius", 0f, 0.00001f)]
+        [TestCase("radius", -4f, 0.00001f)]
+        [TestCase("radius", float.NaN, 2f)]
+        [TestCase("height", 1.8f, 1.8f)]
+        [TestCase("height", -1f, 0.00001f)]
+        [TestCase("height", float.NaN, 2f)]
+        public void TheSizeIsKeptAboveItsMinimum(string name, float value, float expected)
+        {
+            NavMeshAgent agent = MakeAgent("Size " + name);
+            System.Reflection.PropertyInfo p = typeof(NavMeshAgent).GetProperty(name);
+            p.SetValue(agent, 2f, null);
+            p.SetValue(agent, value, null);
+            Assert.AreEqual(expected, (float)p.GetValue(agent, null), name);
         }
 
         [Test]
@@ -136,12 +209,36 @@ namespace VorelTests
             a => a.Stop(true),
             a => a.Resume(),
             a => a.ResetPath(),
+            a => { Vector3 v = a.nextPosition; },
+            a => a.nextPosition = Vector3.one,
+            a => { Vector3 v = a.steeringTarget; },
+            a => { Vector3 v = a.desiredVelocity; },
+            a => { Vector3 v = a.pathEndPosition; },
+            a => a.baseOffset = 1f,
+            a => { bool b = a.isOnOffMeshLink; },
+            a => a.ActivateCurrentOffMeshLink(true),
+            a => a.CompleteOffMeshLink(),
+            a => a.autoTraverseOffMeshLink = false,
+            a => a.autoBraking = false,
+            a => a.autoRepath = false,
+            a => a.Move(Vector3.one),
+            a => a.SetLayerCost(1, 2f),
+            a => a.GetLayerCost(1),
+            a => a.walkableMask = 3,
+            a => a.angularSpeed = 3f,
+            a => a.acceleration = 3f,
+            a => a.updatePosition = false,
+            a => a.updateRotation = false,
+            a => a.radius = 3f,
+            a => a.height = 3f,
+            a => a.obstacleAvoidanceType = ObstacleAvoidanceType.NoObstacleAvoidance,
+            a => a.avoidancePriority = 3,
         };
 
         [Test]
-        public void EveryCallOnADestroyedAgentRaisesAnEmptyNullReference([NUnit.Framework.Range(0, 17)] int index)
+        public void EveryCallOnADestroyedAgentRaisesAnEmptyNullReference([NUnit.Framework.Range(0, 41)] int index)
         {
-            Assert.AreEqual(18, kEveryCall.Length);
+            Assert.AreEqual(42, kEveryCall.Length);
             NavMeshAgent agent = MakeAgent("Dead");
             Object.DestroyImmediate(agent);
             NullReferenceException e = Assert.Throws<NullReferenceException>(() => kEveryCall[index](agent));
