@@ -173,6 +173,10 @@ VOREL_SCRIPTING_CONVERTERS(ProceduralTexture, ScriptingObjectToProceduralTexture
 // The terrain's wind zones (class 182) and tree components (class 193).
 VOREL_SCRIPTING_CONVERTERS(WindZone, ScriptingObjectToWindZone, ScriptingObjectToWindZoneOrThrow)
 VOREL_SCRIPTING_CONVERTERS(Tree, ScriptingObjectToTree, ScriptingObjectToTreeOrThrow)
+// The navigation agent (class 195), off-mesh link (class 191) and obstacle (class 208).
+VOREL_SCRIPTING_CONVERTERS(NavMeshAgent, ScriptingObjectToNavMeshAgent, ScriptingObjectToNavMeshAgentOrThrow)
+VOREL_SCRIPTING_CONVERTERS(OffMeshLink, ScriptingObjectToOffMeshLink, ScriptingObjectToOffMeshLinkOrThrow)
+VOREL_SCRIPTING_CONVERTERS(NavMeshObstacle, ScriptingObjectToNavMeshObstacle, ScriptingObjectToNavMeshObstacleOrThrow)
 #undef VOREL_SCRIPTING_CONVERTERS
 
 // The registration of every engine internal call (the generated table; module hooks are empty).
