@@ -1,5 +1,6 @@
 #include "Runtime/Animator/AvatarBuilder.h"
 
+#include "Runtime/Animator/AnimatorRuntime.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/HumanTrait.h"
 #include "Runtime/Animator/Kinemor/Hand.h"
@@ -105,56 +106,6 @@ int32_t FindFilledIndex(const Skeleton& skeleton, uint32_t count, uint32_t id)
         if (skeleton.m_ID[i] == id)
             return int32_t(i);
     return -1;
-}
-
-// The avatar constant around its parts: the human's index arrays both ways, or the root-motion
-// chain's index array; never both.
-AvatarConstant* AssembleAvatarConstant(memory::Allocator& allocator, Skeleton* skeleton, SkeletonPose* pose,
-                                       SkeletonPose* defaultPose, Human* human, Skeleton* motionSkeleton,
-                                       int32_t motionIndex, const xform& motionX)
-{
-    AvatarConstant* constant = memory::New<AvatarConstant>(allocator);
-    if (!constant)
-        return nullptr;
-    constant->m_AvatarSkeleton.Set(skeleton);
-    constant->m_AvatarSkeletonPose.Set(pose);
-    constant->m_DefaultPose.Set(defaultPose);
-    constant->m_Human.Set(human);
-    constant->m_RootMotionSkeleton.Set(motionSkeleton);
-    constant->m_RootMotionBoneIndex = motionIndex;
-    constant->m_RootMotionBoneX = motionX;
-    const uint32_t nodeCount = skeleton ? skeleton->m_Count : 0;
-    if (human && human->m_Skeleton.Get())
-    {
-        const Skeleton& humanSkeleton = *human->m_Skeleton.Get();
-        int32_t* forward = memory::NewArray<int32_t>(allocator, humanSkeleton.m_Count);
-        int32_t* reverse = memory::NewArray<int32_t>(allocator, nodeCount);
-        if ((humanSkeleton.m_Count && !forward) || (nodeCount && !reverse))
-            return nullptr;
-        for (uint32_t i = 0; i < nodeCount; ++i)
-            reverse[i] = -1;
-        for (uint32_t i = 0; i < humanSkeleton.m_Count; ++i)
-        {
-            forward[i] = skeleton ? FindIndexInArray(*skeleton, humanSkeleton.m_ID[i]) : -1;
-            if (forward[i] != -1)
-                reverse[forward[i]] = int32_t(i);
-        }
-        constant->m_HumanSkeletonIndexCount = humanSkeleton.m_Count;
-        constant->m_HumanSkeletonIndexArray.Set(forward);
-        constant->m_HumanSkeletonReverseIndexCount = nodeCount;
-        constant->m_HumanSkeletonReverseIndexArray.Set(reverse);
-    }
-    else if (motionIndex != -1 && motionSkeleton)
-    {
-        int32_t* map = memory::NewArray<int32_t>(allocator, motionSkeleton->m_Count);
-        if (motionSkeleton->m_Count && !map)
-            return nullptr;
-        for (uint32_t i = 0; i < motionSkeleton->m_Count; ++i)
-            map[i] = skeleton ? FindIndexInArray(*skeleton, motionSkeleton->m_ID[i]) : -1;
-        constant->m_RootMotionSkeletonIndexCount = motionSkeleton->m_Count;
-        constant->m_RootMotionSkeletonIndexArray.Set(map);
-    }
-    return constant;
 }
 
 const char kOutOfMemory[] = "Not enough memory to build the avatar";
@@ -398,7 +349,7 @@ std::string BuildConstant(memory::ChainedAllocator& allocator, const HumanDescri
         }
     }
     AvatarConstant* constant =
-        AssembleAvatarConstant(allocator, skeleton, pose, scene, human, motionSkeleton, motionIndex, motionX);
+        CreateAvatarConstant(skeleton, pose, scene, human, motionSkeleton, motionIndex, motionX, allocator);
     if (!constant)
         return kOutOfMemory;
     constant->m_SkeletonNameIDCount = count;
