@@ -88,14 +88,9 @@ public:
 
     bool Start()
     {
-        m_Peer = RakPeerInterface::GetInstance();
-        SocketDescriptor descriptor(uint16_t(m_Options.port), m_Options.address.c_str());
-        if (!m_Peer->Startup(64, 1, &descriptor, 1))
-        {
-            LogLine("tester: cannot listen on %s:%d", m_Options.address.c_str(), m_Options.port);
+        m_Peer = StartListening(m_Options, 64, "tester");
+        if (!m_Peer)
             return false;
-        }
-        m_Peer->SetMaximumIncomingConnections(64);
         m_SecondPort = OpenUdp(m_Options.address, m_Options.port + 1);
         if (m_SecondPort < 0)
         {
@@ -114,23 +109,7 @@ public:
         return true;
     }
 
-    void Run()
-    {
-        while (Running())
-        {
-            bool idle = true;
-            for (Packet* packet = m_Peer->Receive(); packet; packet = m_Peer->Receive())
-            {
-                idle = false;
-                Handle(*packet);
-                m_Peer->DeallocatePacket(packet);
-            }
-            idle = !ReadPortProbes() && idle;
-            if (idle)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_Peer->Shutdown(100);
-    }
+    void Run() { ServePackets(*m_Peer, [this](Packet& packet) { Handle(packet); }, [this] { return ReadPortProbes(); }); }
 
 private:
     void Refuse(const Packet& packet, const char* why)

@@ -36,14 +36,9 @@ public:
 
     bool Start()
     {
-        m_Peer = RakPeerInterface::GetInstance();
-        SocketDescriptor descriptor(uint16_t(m_Options.port), m_Options.address.c_str());
-        if (!m_Peer->Startup(64, 1, &descriptor, 1))
-        {
-            LogLine("facilitator: cannot listen on %s:%d", m_Options.address.c_str(), m_Options.port);
+        m_Peer = StartListening(m_Options, 64, "facilitator");
+        if (!m_Peer)
             return false;
-        }
-        m_Peer->SetMaximumIncomingConnections(64);
         return true;
     }
 
@@ -51,20 +46,10 @@ public:
 
     void Run()
     {
-        while (Running())
-        {
-            bool idle = true;
-            for (Packet* packet = m_Peer->Receive(); packet; packet = m_Peer->Receive())
-            {
-                idle = false;
-                Handle(*packet);
-                m_Peer->DeallocatePacket(packet);
-            }
+        ServePackets(*m_Peer, [this](Packet& packet) { Handle(packet); }, [this] {
             Expire();
-            if (idle)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_Peer->Shutdown(100);
+            return false;
+        });
     }
 
 private:

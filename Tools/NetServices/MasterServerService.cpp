@@ -90,33 +90,13 @@ public:
             m_HasRedirect = true;
         }
         Seed();
-        m_Peer = RakPeerInterface::GetInstance();
-        SocketDescriptor descriptor(uint16_t(m_Options.port), m_Options.address.c_str());
-        if (!m_Peer->Startup(128, 1, &descriptor, 1))
-        {
-            LogLine("master: cannot listen on %s:%d", m_Options.address.c_str(), m_Options.port);
+        m_Peer = StartListening(m_Options, 128, "master");
+        if (!m_Peer)
             return false;
-        }
-        m_Peer->SetMaximumIncomingConnections(128);
         return true;
     }
 
-    void Run()
-    {
-        while (Running())
-        {
-            bool idle = true;
-            for (Packet* packet = m_Peer->Receive(); packet; packet = m_Peer->Receive())
-            {
-                idle = false;
-                Handle(*packet);
-                m_Peer->DeallocatePacket(packet);
-            }
-            if (idle)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        m_Peer->Shutdown(100);
-    }
+    void Run() { ServePackets(*m_Peer, [this](Packet& packet) { Handle(packet); }); }
 
 private:
     void Seed()

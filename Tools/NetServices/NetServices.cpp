@@ -1,11 +1,14 @@
 #include "Tools/NetServices/NetServices.h"
 
+#include "Platform/NetworkKit/RakPeerInterface.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace NetServices
 {
@@ -104,4 +107,38 @@ void StartClock(double timeLimitSeconds)
 }
 
 bool Running() { return !g_Stop.load() && std::chrono::steady_clock::now() < g_Deadline; }
+
+NetworkKit::RakPeerInterface* StartListening(const Options& options, unsigned short maxConnections, const char* role)
+{
+    NetworkKit::RakPeerInterface* peer = NetworkKit::RakPeerInterface::GetInstance();
+    NetworkKit::SocketDescriptor descriptor(uint16_t(options.port), options.address.c_str());
+    if (!peer->Startup(maxConnections, 1, &descriptor, 1))
+    {
+        LogLine("%s: cannot listen on %s:%d", role, options.address.c_str(), options.port);
+        NetworkKit::RakPeerInterface::DestroyInstance(peer);
+        return nullptr;
+    }
+    peer->SetMaximumIncomingConnections(maxConnections);
+    return peer;
+}
+
+void ServePackets(NetworkKit::RakPeerInterface& peer, const std::function<void(NetworkKit::Packet&)>& handle,
+                  const std::function<bool()>& afterPass)
+{
+    while (Running())
+    {
+        bool idle = true;
+        for (NetworkKit::Packet* packet = peer.Receive(); packet; packet = peer.Receive())
+        {
+            idle = false;
+            handle(*packet);
+            peer.DeallocatePacket(packet);
+        }
+        if (afterPass && afterPass())
+            idle = false;
+        if (idle)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    peer.Shutdown(100);
+}
 } // namespace NetServices

@@ -10,7 +10,13 @@
 #include "Platform/NetworkKit/NetworkTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+namespace NetworkKit
+{
+class RakPeerInterface;
+} // namespace NetworkKit
 
 namespace NetServices
 {
@@ -61,4 +67,13 @@ void ReportPort(int port);
 // Installs the signal handlers and the deadline; Running() is false once either fires.
 void StartClock(double timeLimitSeconds);
 bool Running();
+
+// A peer of the role listening on the options' address and port for up to maxConnections; null,
+// with one log line naming the role, when it cannot listen.
+NetworkKit::RakPeerInterface* StartListening(const Options& options, unsigned short maxConnections, const char* role);
+// Serves until Running() is false: every received packet goes to handle and is freed; afterPass
+// (when given) runs once a pass and answers whether it did work; a pass without work sleeps 2 ms.
+// Shuts the peer down at the end.
+void ServePackets(NetworkKit::RakPeerInterface& peer, const std::function<void(NetworkKit::Packet&)>& handle,
+                  const std::function<bool()>& afterPass = nullptr);
 } // namespace NetServices
