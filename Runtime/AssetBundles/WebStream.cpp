@@ -225,9 +225,14 @@ unsigned char* WebStream::AllocateChunk()
     for (;;)
     {
         unsigned seen = WakeCount();
-        if (m_ChunksInFlight.fetch_add(1) + 1 <= kWebStreamMaxChunksInFlight)
+        // Take a slot only below the bound, so the count never reads above it, not even for a moment.
+        int inFlight = m_ChunksInFlight.load();
+        while (inFlight < kWebStreamMaxChunksInFlight &&
+               !m_ChunksInFlight.compare_exchange_weak(inFlight, inFlight + 1))
+        {
+        }
+        if (inFlight < kWebStreamMaxChunksInFlight)
             break;
-        m_ChunksInFlight.fetch_sub(1);
         if (m_Error.load())
             return nullptr;
         WaitForWake(m_FeederWake, seen);
