@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Tests/PersistentTestSupport.h"
+#include "Runtime/Objects/Tests/DamagedFileLoads.h"
 #include "Runtime/Objects/Tests/SerializedFileDamage.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -49,37 +50,20 @@ protected:
     // Loads the copy both ways; answers how many loads gave a clip.
     int LoadAndWork(const std::vector<uint8_t>& bytes, const std::string& label)
     {
-        int loaded = 0;
-        FilePersistentManager& manager = GetPersistentManager();
-        for (int threaded = 0; threaded < 2; ++threaded)
-        {
-            const std::string name = label + (threaded ? "-threaded.assets" : ".assets");
-            EXPECT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), m_Folder.File(name)));
-            const size_t before = GetTotalAllocatedMemory();
-            if (threaded)
-            {
-                manager.LoadFileCompletelyThreaded(name, nullptr, nullptr, -1, false, nullptr);
-                manager.IntegrateAllThreadedObjects();
-            }
-            const int id = manager.InstanceIDFromPathAndLocalID(name, 1);
-            if (AnimationClip* clip = dynamic_cast<AnimationClip*>(InstanceIDToObjectOrLoad(id)))
-            {
-                ++loaded;
-                const size_t keys = clip->GetRotationCurves().empty() ? 0 : size_t(clip->GetRotationCurves()[0].curve.GetKeyCount());
-                EXPECT_LE(keys * sizeof(AnimationCurveQuat::Key), bytes.size() * 8) << label;
-                EXPECT_LE(clip->GetEvents().size(), bytes.size()) << label;
-                const std::pair<float, float> range = clip->GetRange();
-                EXPECT_FALSE(std::isnan(range.first) || std::isnan(range.second)) << label;
-                AnimationCurve curve = LinearCurve({{0, 0}, {1, 1}});
-                clip->SetAnimationType(AnimationClip::kLegacy);
-                clip->SetCurve("Arm", 4, PPtr<MonoScript>(), "localPosition.y", &curve);
-            }
-            EXPECT_LT(GetTotalAllocatedMemory(), before + (1u << 20)) << label;
-            if (Object* object = InstanceIDToObjectNoLock(id))
-                DestroyObjectByInstanceID(object->GetInstanceID());
-            manager.UnloadStream(name);
-        }
-        return loaded;
+        return LoadDamagedCopyBothWays(m_Folder, bytes, label, [&](Object* object) {
+            AnimationClip* clip = dynamic_cast<AnimationClip*>(object);
+            if (!clip)
+                return false;
+            const size_t keys = clip->GetRotationCurves().empty() ? 0 : size_t(clip->GetRotationCurves()[0].curve.GetKeyCount());
+            EXPECT_LE(keys * sizeof(AnimationCurveQuat::Key), bytes.size() * 8) << label;
+            EXPECT_LE(clip->GetEvents().size(), bytes.size()) << label;
+            const std::pair<float, float> range = clip->GetRange();
+            EXPECT_FALSE(std::isnan(range.first) || std::isnan(range.second)) << label;
+            AnimationCurve curve = LinearCurve({{0, 0}, {1, 1}});
+            clip->SetAnimationType(AnimationClip::kLegacy);
+            clip->SetCurve("Arm", 4, PPtr<MonoScript>(), "localPosition.y", &curve);
+            return true;
+        });
     }
 
     TemporaryDataFolder m_Folder;

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Tests/PersistentTestSupport.h"
+#include "Runtime/Objects/Tests/DamagedFileLoads.h"
 #include "Runtime/Objects/Tests/SerializedFileDamage.h"
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -189,33 +190,16 @@ protected:
     // Loads the copy both ways; answers how many loads kept a constant.
     int LoadAndWork(const std::vector<uint8_t>& bytes, const std::string& label)
     {
-        int kept = 0;
-        FilePersistentManager& manager = GetPersistentManager();
-        for (int threaded = 0; threaded < 2; ++threaded)
-        {
-            const std::string name = label + (threaded ? "-threaded.assets" : ".assets");
-            EXPECT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), m_Folder.File(name)));
-            const size_t before = GetTotalAllocatedMemory();
-            if (threaded)
-            {
-                manager.LoadFileCompletelyThreaded(name, nullptr, nullptr, -1, false, nullptr);
-                manager.IntegrateAllThreadedObjects();
-            }
-            const int id = manager.InstanceIDFromPathAndLocalID(name, 1);
-            if (AnimatorController* controller = dynamic_cast<AnimatorController*>(InstanceIDToObjectOrLoad(id)))
-                if (const ControllerConstant* c = controller->GetControllerConstant())
-                {
-                    ++kept;
-                    EXPECT_EQ(FindBadControllerIndex(*c, controller->GetAnimationClips().size()), nullptr) << label;
-                    WalkConstant(*c);
-                    controller->StringFromID(0x12345678u);
-                }
-            EXPECT_LT(GetTotalAllocatedMemory(), before + (1u << 20)) << label;
-            if (Object* object = InstanceIDToObjectNoLock(id))
-                DestroyObjectByInstanceID(object->GetInstanceID());
-            manager.UnloadStream(name);
-        }
-        return kept;
+        return LoadDamagedCopyBothWays(m_Folder, bytes, label, [&](Object* object) {
+            AnimatorController* controller = dynamic_cast<AnimatorController*>(object);
+            const ControllerConstant* c = controller ? controller->GetControllerConstant() : nullptr;
+            if (!c)
+                return false;
+            EXPECT_EQ(FindBadControllerIndex(*c, controller->GetAnimationClips().size()), nullptr) << label;
+            WalkConstant(*c);
+            controller->StringFromID(0x12345678u);
+            return true;
+        });
     }
 
     TemporaryDataFolder m_Folder;

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Tests/PersistentTestSupport.h"
+#include "Runtime/Objects/Tests/DamagedFileLoads.h"
 #include "Runtime/Objects/Tests/SerializedFileDamage.h"
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -205,47 +206,31 @@ protected:
     // Loads the copy both ways; answers how many loads gave a human avatar.
     int LoadAndWork(const std::vector<uint8_t>& bytes, const std::string& label)
     {
-        int humans = 0;
-        FilePersistentManager& manager = GetPersistentManager();
-        for (int threaded = 0; threaded < 2; ++threaded)
-        {
-            const std::string name = label + (threaded ? "-threaded.assets" : ".assets");
-            EXPECT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), m_Folder.File(name)));
-            const size_t before = GetTotalAllocatedMemory();
-            if (threaded)
+        return LoadDamagedCopyBothWays(m_Folder, bytes, label, [&](Object* object) {
+            Avatar* avatar = dynamic_cast<Avatar*>(object);
+            if (!avatar)
+                return false;
+            const bool human = avatar->IsHuman();
+            avatar->CheckConsistency();
+            for (int bone = 0; bone < 54; ++bone)
             {
-                manager.LoadFileCompletelyThreaded(name, nullptr, nullptr, -1, false, nullptr);
-                manager.IntegrateAllThreadedObjects();
+                const float4 roll = avatar->GetZYRoll(bone, float4(0.5f, -0.5f, 0.25f, 0));
+                const float4 swing = avatar->GetZYPostQ(bone, float4(0, 0, 0, 1), roll);
+                EXPECT_FALSE(std::isnan(avatar->GetAxisLength(bone)) && avatar->GetHumanBoneIndex(bone) < 0) << label;
+                (void)swing;
+                HumanTrait::HasCollider(*avatar, bone);
             }
-            const int id = manager.InstanceIDFromPathAndLocalID(name, 1);
-            if (Avatar* avatar = dynamic_cast<Avatar*>(InstanceIDToObjectOrLoad(id)))
+            avatar->SetMuscleMinMax(0, -10, 10);
+            avatar->SetParameter(3, 0.5f);
+            avatar->GetLeftFeetBottomHeight();
+            if (const AvatarConstant* c = avatar->GetAvatarConstant())
             {
-                avatar->CheckConsistency();
-                humans += avatar->IsHuman();
-                for (int bone = 0; bone < 54; ++bone)
-                {
-                    const float4 roll = avatar->GetZYRoll(bone, float4(0.5f, -0.5f, 0.25f, 0));
-                    const float4 swing = avatar->GetZYPostQ(bone, float4(0, 0, 0, 1), roll);
-                    EXPECT_FALSE(std::isnan(avatar->GetAxisLength(bone)) && avatar->GetHumanBoneIndex(bone) < 0) << label;
-                    (void)swing;
-                    HumanTrait::HasCollider(*avatar, bone);
-                }
-                avatar->SetMuscleMinMax(0, -10, 10);
-                avatar->SetParameter(3, 0.5f);
-                avatar->GetLeftFeetBottomHeight();
-                if (const AvatarConstant* c = avatar->GetAvatarConstant())
-                {
-                    // Every stored index the runtime follows lies inside its array.
-                    EXPECT_EQ(FindBadAvatarIndex(*c), nullptr) << label;
-                    EXPECT_LE(size_t(c->m_AvatarSkeleton.Get()->m_Count) * 8, bytes.size()) << label;
-                }
+                // Every stored index the runtime follows lies inside its array.
+                EXPECT_EQ(FindBadAvatarIndex(*c), nullptr) << label;
+                EXPECT_LE(size_t(c->m_AvatarSkeleton.Get()->m_Count) * 8, bytes.size()) << label;
             }
-            EXPECT_LT(GetTotalAllocatedMemory(), before + (1u << 20)) << label;
-            if (Object* object = InstanceIDToObjectNoLock(id))
-                DestroyObjectByInstanceID(object->GetInstanceID());
-            manager.UnloadStream(name);
-        }
-        return humans;
+            return human;
+        });
     }
 
     TemporaryDataFolder m_Folder;
