@@ -2,14 +2,15 @@
 """Runs vorel-player headless over the terrain scene bundle and checks its frame-3 picture.
 
 usage: terrain_run.py <vorel-player> <terrain scene bundle> <golden png> [<device profile>] [--write-golden]
-                     [--lower-half-differs <other bundle>]
+                     [--lower-half-differs <other bundle>] [--log-holds <text>]
 The run is "-batchmode -virtual-clock -screen 320x240 -frames 3 -dump-frame 3 <file>" and must end
 with status 0 on the ES 3.0 device, or on the ES 2.0 one with a profile, with no error line in its
 log. On 99% of the pixels no channel of the picture may differ from the golden by more than 4.
 Prints "terrain run checked" when all of that holds; with --write-golden it writes the picture to
 the golden's path instead of comparing (to review before committing). With --lower-half-differs the
 other bundle runs the same way and at least 5% of the lower half's pixels of the two pictures must
-differ by more than the tolerance (the grass scene against the grass-less one).
+differ by more than the tolerance (the grass scene against the grass-less one). With --log-holds some
+line of the log must contain the text (a scene script's report that it finished).
 """
 import os
 import shutil
@@ -77,6 +78,14 @@ def main():
             return 2
         other_bundle = arguments[at + 1]
         del arguments[at:at + 2]
+    expected_line = None
+    if "--log-holds" in arguments:
+        at = arguments.index("--log-holds")
+        if at + 1 >= len(arguments):
+            print(__doc__)
+            return 2
+        expected_line = arguments[at + 1]
+        del arguments[at:at + 2]
     if len(arguments) not in (3, 4):
         print(__doc__)
         return 2
@@ -95,6 +104,8 @@ def main():
         errors = error_lines(lines)
         if errors:
             failures.append("error lines in the log: %s" % errors[:10])
+        if expected_line is not None and not any(expected_line in line for line in lines):
+            failures.append("no line of the log holds %r" % expected_line)
         if not os.path.exists(picture):
             failures.append("no picture written")
         elif write:
