@@ -15,7 +15,8 @@ namespace
 {
 const int kTreeMaterialHideFlags = 13;
 
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+// NaN becomes 0: instance records may come from scripts as any bytes.
+float Clamp01(float v) { return v >= 0 ? (v > 1 ? 1 : v) : 0; }
 
 void DestroyMaterials(std::vector<Material*>& materials)
 {
