@@ -86,10 +86,12 @@ namespace VorelTests
                 return 0;
             }
             // VOREL_BENCH_ONLY=terrain: a terrain setting read from script against one call of the
-            // native getter alone.
+            // native getter alone; a 257 x 257 block of heights read and written from script against
+            // the heightmap's own calls.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "terrain")
             {
                 MeasureTerrain(count);
+                MeasureTerrainHeights(200);
                 return 0;
             }
             // VOREL_BENCH_ONLY=module: static batching and the text generator's cache.
@@ -356,6 +358,44 @@ namespace VorelTests
             double property = Measure("Terrain.treeDistance", count, n => { float s = 0; for (int i = 0; i < n; i++) s += terrain.treeDistance; return (int)s; });
             Console.WriteLine("{0,-40} {1,8:F2}", "Terrain.treeDistance ratio", property / reference);
             VorelEngine.Object.DestroyImmediate(go);
+        }
+
+        // TerrainData.GetHeights and SetHeights of a 257 x 257 block of a 513 x 513 map (the array's
+        // creation, the checks and the copy included) against Heightmap::GetHeights and SetHeights on
+        // the same block natively. Native and script runs alternate five times; each side's fastest
+        // round counts, so a busy machine moves both sides alike.
+        private static void MeasureTerrainHeights(int count)
+        {
+            TerrainData data = new TerrainData();
+            data.heightmapResolution = 513;
+            data.size = new Vector3(512, 100, 512);
+            const int at = 128, side = 257;
+            float[,] block = new float[side, side];
+            for (int y = 0; y < side; y++)
+                for (int x = 0; x < side; x++)
+                    block[y, x] = 0.5f + 0.25f * Mathf.Sin(x * 0.05f) * Mathf.Cos(y * 0.07f);
+            data.SetHeights(at, at, block);
+            Func<int, int> get = n => { float s = 0; for (int i = 0; i < n; i++) s += data.GetHeights(at, at, side, side)[1, 1]; return (int)s; };
+            Func<int, int> set = n => { for (int i = 0; i < n; i++) data.SetHeights(at, at, block); return 0; };
+            HeightsRow("GetHeights", data, false, get, at, side, count);
+            HeightsRow("SetHeights", data, true, set, at, side, count / 8);
+            VorelEngine.Object.DestroyImmediate(data);
+        }
+
+        private static void HeightsRow(string call, TerrainData data, bool setting, Func<int, int> script, int at, int side, int count)
+        {
+            double native = double.MaxValue, managed = double.MaxValue;
+            script(count / 10 + 1);
+            for (int round = 0; round < 5; round++)
+            {
+                native = Math.Min(native, TerrainCalls.NativeHeightsNanoseconds(data, setting, at, at, side, count) / 1000.0);
+                Stopwatch watch = Stopwatch.StartNew();
+                script(count);
+                managed = Math.Min(managed, watch.Elapsed.TotalMilliseconds * 1000.0 / count);
+            }
+            Console.WriteLine("{0,-40} {1,8:F2} us/call", "Heightmap::" + call + " 257^2 (native)", native);
+            Console.WriteLine("{0,-40} {1,8:F2} us/call", "TerrainData." + call + " 257^2", managed);
+            Console.WriteLine("{0,-40} {1,8:F2}", "TerrainData." + call + " 257^2 ratio", managed / native);
         }
 
         private static void MeasureScriptApi(int count, VorelEngine.Object transform)

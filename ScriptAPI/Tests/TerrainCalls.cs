@@ -23,6 +23,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetFlatHeightmap(VorelEngine.TerrainData data, int resolution, float sizeX, float sizeY, float sizeZ, float height);
 
+        // Nanoseconds per native Heightmap::GetHeights (set false) or SetHeights (set true) of the
+        // size x size block at (xBase, yBase), count times over one buffer (the benchmark's reference).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern double NativeHeightsNanoseconds(VorelEngine.TerrainData data, bool set, int xBase, int yBase, int size, int count);
+
         // Whether the pointer is a live native terrain.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsLive(IntPtr terrain);

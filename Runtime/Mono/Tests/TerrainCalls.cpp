@@ -4,6 +4,7 @@
 #include "Runtime/Terrain/NativeTerrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 
+#include <chrono>
 #include <vector>
 
 #include "ICallPrototypes.gen.h"
@@ -43,4 +44,30 @@ void ICall_VorelTests_TerrainCalls_SetFlatHeightmap(MonoObject* data, int32_t re
     map.SetSize(Vector3f(sizeX, sizeY, sizeZ));
     const std::vector<float> values(size_t(map.GetWidth()) * map.GetHeight(), height);
     map.SetHeights(0, 0, map.GetWidth(), map.GetHeight(), values.data(), false);
+}
+
+// The benchmark's native reference: Heightmap::GetHeights (set false) or SetHeights without delay
+// (set true) of the size x size block at (xBase, yBase), count times, into and out of one buffer
+// made before the clock starts; nanoseconds per call. 0 for a bad handle or a block outside the map.
+double ICall_VorelTests_TerrainCalls_NativeHeightsNanoseconds(MonoObject* data, MonoBoolean set, int32_t xBase, int32_t yBase,
+                                                              int32_t size, int32_t count)
+{
+    TerrainData* terrain = data ? InstanceIDToObjectOfClass<TerrainData>(ScriptingObjectToInstanceID(data)) : nullptr;
+    if (!terrain || count <= 0 || size <= 0 || xBase < 0 || yBase < 0)
+        return 0.0;
+    Heightmap& map = terrain->GetHeightmap();
+    if (xBase + size > map.GetWidth() || yBase + size > map.GetHeight())
+        return 0.0;
+    std::vector<float> block(size_t(size) * size);
+    map.GetHeights(xBase, yBase, size, size, block.data());
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (set)
+            map.SetHeights(xBase, yBase, size, size, block.data(), false);
+        else
+            map.GetHeights(xBase, yBase, size, size, block.data());
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / count;
 }
