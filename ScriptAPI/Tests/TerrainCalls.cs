@@ -28,6 +28,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern double NativeHeightsNanoseconds(VorelEngine.TerrainData data, bool set, int xBase, int yBase, int size, int count);
 
+        // The terrain data of the serialized file at path under the local ID, loaded as a level load
+        // would (null when there is none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern VorelEngine.TerrainData LoadTerrainData(string path, int localID);
+
         // Whether the pointer is a live native terrain.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsLive(IntPtr terrain);

@@ -1,10 +1,14 @@
 // Bodies of VorelTests.TerrainCalls: what the native terrain behind a Terrain component holds.
 
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/ScriptingConversions.h"
+#include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Terrain/NativeTerrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ICallPrototypes.gen.h"
@@ -70,4 +74,17 @@ double ICall_VorelTests_TerrainCalls_NativeHeightsNanoseconds(MonoObject* data, 
     }
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count() / count;
+}
+
+// The terrain data stored under the local ID in the serialized file at path, loaded through the
+// persistent manager as a level load would (the file is read under a name of the Data folder
+// remapped to the path); null when the file has no terrain data there.
+MonoObject* ICall_VorelTests_TerrainCalls_LoadTerrainData(MonoString* path, int32_t localID)
+{
+    if (!path)
+        return nullptr;
+    const std::string name = "terrain-test-" + std::to_string(std::hash<std::string>()(MonoStringToUTF8String(path))) + ".assets";
+    GetPersistentManager().SetPathRemap(name, MonoStringToUTF8String(path));
+    const int instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(name, localID);
+    return ObjectToManagedWrapper(dynamic_cast<TerrainData*>(InstanceIDToObjectOrLoad(instanceID)));
 }
