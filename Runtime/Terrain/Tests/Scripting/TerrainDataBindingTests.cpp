@@ -52,6 +52,8 @@ void ICall_VorelEngine_TerrainData_Internal_SetAlphamaps(MonoObject* self, int x
 void ICall_VorelEngine_TerrainData_set_alphamapResolution(MonoObject* self, int resolution);
 MonoArray* ICall_VorelEngine_TerrainData_get_treeInstances(MonoObject* self);
 void ICall_VorelEngine_TerrainData_set_treeInstances(MonoObject* self, MonoArray* instances);
+MonoArray* ICall_VorelEngine_TerrainData_get_detailPrototypes(MonoObject* self);
+void ICall_VorelEngine_TerrainData_set_detailPrototypes(MonoObject* self, MonoArray* prototypes);
 int ICall_VorelEngine_TerrainData_INTERNAL_CALL_RemoveTrees(MonoObject* data, Vector2f* position, float radius,
                                                             int prototypeIndex);
 
@@ -338,6 +340,52 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"SetAlphamapsNullArray", BlockCall::SetAlphamaps, 0, 0, 1, 1, -1, 0, kNull, "(null)"}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
+// A [y, x] block lands x-major in the samples (x * height + y), scaled to 0..32766 and clamped.
+TEST_F(TerrainDataBindingTest, SetHeightsWritesTheSamplesOfTheScriptArray)
+{
+    MonoArray* block = Floats2D(2, 3, 0);
+    uint32_t blockPin = mono_gchandle_new(reinterpret_cast<MonoObject*>(block), 0);
+    float* values = reinterpret_cast<float*>(GetScriptingArrayElementAddress(block, 0, sizeof(float)));
+    const float written[6] = {1.0f, 0.5f, 1.5f, -1.0f, 0.25f, 0.0f};  // [0, 0..2], [1, 0..2]
+    std::memcpy(values, written, sizeof(written));
+    ASSERT_EQ(Call([&] { ICall_VorelEngine_TerrainData_Internal_SetHeights(handle, 0, 0, 3, 2, block); }).className, "");
+    const std::vector<int16_t>& samples = data->GetHeightmap().GetSamples();
+    const int height = data->GetHeightmap().GetHeight();
+    const struct
+    {
+        int x, y, sample;
+    } expected[] = {{0, 0, 32766}, {1, 0, 16383}, {2, 0, 32766}, {0, 1, 0}, {1, 1, 8192}, {2, 1, 0}};
+    for (const auto& e : expected)
+        EXPECT_NEAR(samples[size_t(e.x) * height + e.y], e.sample, 1) << "sample (" << e.x << ", " << e.y << ")";
+    mono_gchandle_free(blockPin);
+}
+
+// The script's copy of a native detail prototype keeps the fields scripts cannot see
+// (lightmapFactor) when it is sent back; a prototype made in script sends its own defaults.
+TEST_F(TerrainDataBindingTest, DetailPrototypesSentBackKeepTheNativeLightmapFactor)
+{
+    LogRecorder quiet{LogRecorder::kConsole};
+    DetailPrototype native;
+    native.lightmapFactor = 0.7f;
+    native.noiseSpread = 10;
+    data->GetDetailDatabase().SetDetailPrototypes(std::vector<DetailPrototype>(2, native));
+    MonoArray* copies = ICall_VorelEngine_TerrainData_get_detailPrototypes(handle);
+    uint32_t copiesPin = mono_gchandle_new(reinterpret_cast<MonoObject*>(copies), 0);
+    ASSERT_EQ(GetScriptingArrayLength(copies), 2u);
+    // The second element becomes a new script prototype (its constructor's defaults).
+    MonoObject* fresh = NewScriptingObject(GetEngineScriptingClass("DetailPrototype", false));
+    mono_runtime_object_init(fresh);
+    SetScriptingArrayElement(copies, 1, fresh);
+    ASSERT_EQ(Call([&] { ICall_VorelEngine_TerrainData_set_detailPrototypes(handle, copies); }).className, "");
+    const std::vector<DetailPrototype>& stored = data->GetDetailDatabase().GetDetailPrototypes();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_FLOAT_EQ(stored[0].lightmapFactor, 0.7f);
+    EXPECT_FLOAT_EQ(stored[0].noiseSpread, 10.0f);
+    EXPECT_FLOAT_EQ(stored[1].noiseSpread, 0.1f);
+    EXPECT_FLOAT_EQ(stored[1].bendFactor, 0.1f);
+    mono_gchandle_free(copiesPin);
+}
+
 // ---- The handle conversion -----------------------------------------------------------------------
 
 struct HandleCall
@@ -351,6 +399,8 @@ struct HandleCall
 // comes first.
 TEST_F(TerrainDataBindingTest, BadHandlesRaiseAnEmptyNullReferenceAndChangeNothing)
 {
+    // The live handle's detail write names a layer without a prototype: the database's own error.
+    LogRecorder quiet{LogRecorder::kConsole};
     MonoObject* heights = reinterpret_cast<MonoObject*>(Floats2D(1, 1, 1.0f));
     MonoObject* counts = reinterpret_cast<MonoObject*>(Ints2D(1, 1, 1));
     MonoObject* instances = reinterpret_cast<MonoObject*>(NewScriptingArray(GetCommonScriptingClass(kCommonTreeInstance), 0));
@@ -426,6 +476,8 @@ TEST_F(TerrainDataBindingTest, BadHandlesRaiseAnEmptyNullReferenceAndChangeNothi
 // index is reported once.
 TEST_F(TerrainDataBindingTest, TreeInstancesOfAnyBytesAreMadeValid)
 {
+    // The prototypes have no prefabs: the tree database reports each.
+    LogRecorder quiet{LogRecorder::kConsole};
     data->GetTreeDatabase().SetTreePrototypes(std::vector<TreePrototype>(2));
     const size_t count = 400;
     MonoArray* records = NewScriptingArray(GetCommonScriptingClass(kCommonTreeInstance), count);
