@@ -1116,7 +1116,6 @@ void KitClothsAfterStep(NxScene& scene)
         if (NxClothPasses::resting(*cloth))
             continue;
         NxClothState& cs = NxClothPasses::state(*cloth);
-        const NxClothDesc& d = NxClothPasses::desc(*cloth);
         AfterSolve(*cloth);
         cs.body->updateNormals();
         cs.body->updateBounds();

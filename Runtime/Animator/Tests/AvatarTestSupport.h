@@ -13,6 +13,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Object.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,8 +107,10 @@ public:
             skeleton->m_ID.Get()[i] = own ? human.m_ID.Get()[i] : 50000u + i;
             names[i] = 70000u + i;
         }
-        for (uint32_t a = 0; a < human.m_AxesCount; ++a)
-            skeleton->m_AxesArray.Get()[a] = human.m_AxesArray.Get()[a];
+        // Through plain pointers: GCC reads an offset pointer's Get() as pointing into the pointer itself.
+        const Axes* sourceAxes = human.m_AxesArray.Get();
+        Axes* axes = skeleton->m_AxesArray.Get();
+        std::copy(sourceAxes, sourceAxes + human.m_AxesCount, axes);
         SetSkeleton(*skeleton, names);
         constant->m_Human.Set(humanoid->human);
         constant->m_HumanSkeletonIndexCount = human.m_Count;
