@@ -44,6 +44,16 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int HitWord(ref NavMeshHit hit);
 
+        // Keeps the agents' native components for BenchAgentFrames (null forgets them); false when one
+        // of them has no crowd slot.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool SetBenchAgents(NavMeshAgent[] agents);
+
+        // frames times: every kept agent's destination set (a on even frames, b on odd ones) and its
+        // remaining distance read, natively.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float BenchAgentFrames(int frames, ref Vector3 a, ref Vector3 b);
+
         // A zero link record except for its valid and activated words and the owner's instance ID.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern OffMeshLinkData MakeLinkData(int valid, int activated, int instanceID);

@@ -3,10 +3,13 @@
 // the main thread's release queue, the script path records' counts, and records filled word by
 // word.
 
+#include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Navigation/NavMesh.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Objects/GameManager.h"
@@ -28,6 +31,7 @@ namespace NavMeshCallsDetail
 NavMesh* s_Asset = nullptr;
 NavMeshSettings* s_Settings = nullptr;
 bool s_WasPlaying = false;
+std::vector<NavMeshAgent*> s_BenchAgents;
 int s_CaptureFramerate = 0;
 
 NavTileWriterPolygon Quad(float x0, float z0, float x1, float z1, uint8_t area)
@@ -151,4 +155,33 @@ ScriptingOffMeshLinkData ICall_VorelTests_NavMeshCalls_MakeLinkData(int32_t vali
     data.m_Activated = activated;
     data.m_InstanceID = instanceID;
     return data;
+}
+
+MonoBoolean ICall_VorelTests_NavMeshCalls_SetBenchAgents(MonoArray* agents)
+{
+    s_BenchAgents.clear();
+    bool allInCrowd = true;
+    ScriptingArrayRange<MonoObject*> range = GetScriptingArrayRange<MonoObject*>(agents);
+    for (size_t i = 0; i < range.length; ++i)
+        if (NavMeshAgent* agent = ScriptingObjectToNavMeshAgent(range.elements[i]))
+        {
+            s_BenchAgents.push_back(agent);
+            allInCrowd = allInCrowd && agent->GetCrowdIndex() >= 0;
+        }
+    return allInCrowd && !s_BenchAgents.empty();
+}
+
+float ICall_VorelTests_NavMeshCalls_BenchAgentFrames(int32_t frames, Vector3f* a, Vector3f* b)
+{
+    float sum = 0.0f;
+    for (int f = 0; f < frames; ++f)
+    {
+        const Vector3f& target = (f & 1) == 0 ? *a : *b;
+        for (NavMeshAgent* agent : s_BenchAgents)
+        {
+            agent->SetDestination(target);
+            sum += agent->GetRemainingDistance();
+        }
+    }
+    return sum;
 }
