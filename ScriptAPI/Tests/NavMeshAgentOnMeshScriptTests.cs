@@ -162,6 +162,38 @@ namespace VorelTests
             Assert.Less(hit.distance, Vector3.Distance(new Vector3(2, 0, 2), new Vector3(14, 0, 14)));
         }
 
+        // On the mesh a layer index of 32 or -1 (taken unsigned) is out of bounds; NaN and infinite
+        // targets, masks of no layer and distances of -1 and NaN answer false without harm.
+        [Test]
+        public void BadArgumentsOnTheMeshAreRefused()
+        {
+            NavMeshAgent agent = MakeAgent("open", new Vector3(2, 0, 2));
+            LifecycleCalls.StartLogCapture();
+            agent.SetLayerCost(-1, 1f);
+            agent.SetLayerCost(32, 1f);
+            Assert.AreEqual(0f, agent.GetLayerCost(-1));
+            Assert.AreEqual(4, LifecycleCalls.CapturedLogCount("Index out of bounds", 1));
+            agent.SetLayerCost(3, 4f);
+            Assert.AreEqual(4f, agent.GetLayerCost(3));
+            NavMeshHit hit;
+            Vector3[] targets = { new Vector3(float.NaN, 0, 2), new Vector3(float.PositiveInfinity, 0, 2) };
+            foreach (Vector3 target in targets)
+            {
+                Assert.IsFalse(agent.SetDestination(target), "destination " + target);
+                Assert.IsFalse(agent.CalculatePath(target, new NavMeshPath()), "path " + target);
+                agent.Raycast(target, out hit);
+                Assert.IsFalse(float.IsNaN(hit.distance), "ray " + target);
+            }
+            Assert.IsTrue(agent.SetDestination(new Vector3(14, 0, 2)));
+            NavMeshCalls.Frames(2);
+            Assert.IsFalse(agent.SamplePathPosition(-1, -1f, out hit));
+            Assert.IsFalse(agent.SamplePathPosition(-1, float.NaN, out hit));
+            Assert.IsFalse(agent.SamplePathPosition(-1, 1e30f, out hit), "the clear path ends first");
+            Assert.IsTrue(agent.SamplePathPosition(0, 5f, out hit), "a mask of no layer stops at once");
+            Assert.AreEqual(0f, hit.distance);
+            LifecycleCalls.StartLogCapture();
+        }
+
         // An agent crossing a link made by a script between the two floors: the next link before,
         // the current one while crossing, both naming the link component.
         [Test]
