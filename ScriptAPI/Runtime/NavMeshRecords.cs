@@ -1,5 +1,6 @@
 using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace VorelEngine
 {
@@ -68,7 +69,9 @@ namespace VorelEngine
     }
 
     // A path over the nav mesh's polygons, filled by path queries; the corners along it are
-    // computed on the first read and kept until the next query.
+    // computed on the first read and kept until the next query. The native record's address is the
+    // first field, ahead of the corner array.
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class NavMeshPath
     {
         internal IntPtr m_Ptr;

@@ -168,11 +168,14 @@ namespace VorelTests
         public void BadArgumentsOnTheMeshAreRefused()
         {
             NavMeshAgent agent = MakeAgent("open", new Vector3(2, 0, 2));
-            LifecycleCalls.StartLogCapture();
-            agent.SetLayerCost(-1, 1f);
-            agent.SetLayerCost(32, 1f);
-            Assert.AreEqual(0f, agent.GetLayerCost(-1));
-            Assert.AreEqual(4, LifecycleCalls.CapturedLogCount("Index out of bounds", 1));
+            Action[] outOfBounds = { () => agent.SetLayerCost(-1, 1f), () => agent.SetLayerCost(32, 1f),
+                                     () => Assert.AreEqual(0f, agent.GetLayerCost(-1)), () => Assert.AreEqual(0f, agent.GetLayerCost(32)) };
+            for (int i = 0; i < outOfBounds.Length; ++i)
+            {
+                LifecycleCalls.StartLogCapture();
+                outOfBounds[i]();
+                Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("Index out of bounds", 1), "call " + i);
+            }
             agent.SetLayerCost(3, 4f);
             Assert.AreEqual(4f, agent.GetLayerCost(3));
             NavMeshHit hit;

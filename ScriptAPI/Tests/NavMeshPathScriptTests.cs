@@ -1,6 +1,6 @@
 using System;
 using System.Reflection;
-using System.Runtime.CompilerServices;
+using System.Threading;
 using NUnit.Framework;
 using VorelEngine;
 
@@ -25,11 +25,17 @@ namespace VorelTests
             }
         }
 
-        [MethodImpl(MethodImplOptions.NoInlining)]
+        // The paths are made on a thread of their own that has ended before the collection, so no
+        // stack still holds one (the collector scans stacks conservatively).
         private static void MakeAndDrop(int count)
         {
-            for (int i = 0; i < count; ++i)
-                new NavMeshPath();
+            Thread maker = new Thread(() =>
+            {
+                for (int i = 0; i < count; ++i)
+                    new NavMeshPath();
+            });
+            maker.Start();
+            maker.Join();
         }
 
         [TearDown]

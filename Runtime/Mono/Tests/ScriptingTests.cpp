@@ -1201,6 +1201,11 @@ TEST(SharedRecordCatalogue, TheNavigationRecordsHaveTheirLayouts)
         ASSERT_NE(field, nullptr) << row.name << "." << row.field;
         EXPECT_EQ(int(mono_field_get_offset(field)) - int(sizeof(MonoObject)), row.offset) << row.name << "." << row.field;
     }
+    // The path object holds its record's address first, then the corner array.
+    MonoClass* path = s_Manager->FindClassInAssemblies("VorelEngine", "NavMeshPath");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(mono_field_get_offset(mono_class_get_field_from_name(path, "m_Ptr")), sizeof(MonoObject));
+    EXPECT_EQ(mono_field_get_offset(mono_class_get_field_from_name(path, "m_corners")), sizeof(MonoObject) + sizeof(void*));
     EXPECT_EQ(sizeof(ScriptingNavMeshHit), 36u);
     EXPECT_EQ(sizeof(ScriptingOffMeshLinkData), 40u);
     EXPECT_EQ(sizeof(ScriptingNavMeshTriangulation), 24u);
