@@ -88,7 +88,7 @@ void RegisterPointerWrapperClass(const char* namespaze, const char* name)
 void RegisterEnginePointerWrapperClasses()
 {
     for (const char* name : {"AnimationCurve", "BitStream", "ComputeBuffer", "Event", "GUIStyle", "GUIStyleState", "Gradient", "iPhoneKeyboard",
-                             "LocalNotification", "MaterialPropertyBlock", "Ping", "RectOffset", "RemoteNotification", "TextGenerator",
+                             "LocalNotification", "MaterialPropertyBlock", "NavMeshPath", "Ping", "RectOffset", "RemoteNotification", "TextGenerator",
                              "TouchScreenKeyboard", "WWW"})
         RegisterPointerWrapperClass("VorelEngine", name);
 }

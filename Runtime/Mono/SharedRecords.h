@@ -585,3 +585,42 @@ struct ScriptingNetworkMessageInfo
 static_assert(sizeof(ScriptingNetworkMessageInfo) == 24 && offsetof(ScriptingNetworkMessageInfo, m_Sender) == 8 &&
                   offsetof(ScriptingNetworkMessageInfo, m_NetworkView) == 12,
               "the message info is 24 bytes");
+
+// VorelEngine.NavMeshHit: position, normal, distance, area mask and the hit word (36 bytes, no
+// references). The navigation bindings check that it has the layout of the queries' NavMeshHit.
+struct ScriptingNavMeshHit
+{
+    Vector3f m_Position;
+    Vector3f m_Normal;
+    float m_Distance;
+    int32_t m_Mask;
+    int32_t m_Hit;
+};
+static_assert(sizeof(ScriptingNavMeshHit) == 36 && offsetof(ScriptingNavMeshHit, m_Distance) == 24 &&
+                  offsetof(ScriptingNavMeshHit, m_Hit) == 32,
+              "the nav-mesh hit is 36 bytes");
+
+// VorelEngine.OffMeshLinkData: the valid and activated words, the owning link's instance ID, the
+// link type and the two end points (40 bytes, no references), as the agent's OffMeshLinkData.
+struct ScriptingOffMeshLinkData
+{
+    int32_t m_Valid;
+    int32_t m_Activated;
+    int32_t m_InstanceID;
+    int32_t m_LinkType;
+    Vector3f m_StartPos;
+    Vector3f m_EndPos;
+};
+static_assert(sizeof(ScriptingOffMeshLinkData) == 40 && offsetof(ScriptingOffMeshLinkData, m_StartPos) == 16 &&
+                  offsetof(ScriptingOffMeshLinkData, m_EndPos) == 28,
+              "the off-mesh link record is 40 bytes");
+
+// VorelEngine.NavMeshTriangulation: three array references (24 bytes on 64-bit). A record may be
+// a field of a heap object, so its references are stored with the write barrier.
+struct ScriptingNavMeshTriangulation
+{
+    ScriptingArrayPtr vertices;
+    ScriptingArrayPtr indices;
+    ScriptingArrayPtr layers;
+};
+static_assert(sizeof(ScriptingNavMeshTriangulation) == 3 * sizeof(void*), "three array references");

@@ -626,6 +626,14 @@ bool NavMeshAgent::SetPath(const NavMeshPath& path)
     if (path.status == NavMeshPath::kInvalid || path.polygonCount <= 0 || path.polygonCount > NavMeshPath::kMaxPolygons)
         return false;
     CrowdManager& crowd = *Crowd();
+    // A path computed before the mesh last changed (or on another mesh) may name polygons that
+    // are gone: the agent is left idle with an invalid corridor.
+    if (!crowd.GetMesh() || path.timestamp != crowd.GetMesh()->GetChangeCounter())
+    {
+        const float here[3] = {path.source.x, path.source.y, path.source.z};
+        crowd.SetPath(m_CrowdIndex, here, here, nullptr, 0, false);
+        return false;
+    }
     const float start[3] = {path.source.x, path.source.y, path.source.z};
     const float end[3] = {path.target.x, path.target.y, path.target.z};
     crowd.SetPath(m_CrowdIndex, start, end, path.polygons, path.polygonCount, path.status == NavMeshPath::kPartial);
@@ -648,6 +656,7 @@ void NavMeshAgent::CopyPathTo(NavMeshPath& path) const
     const int count = std::min(agent->corridor.GetPathCount(), int(NavMeshPath::kMaxPolygons));
     std::copy(agent->corridor.GetPath(), agent->corridor.GetPath() + count, path.polygons);
     path.polygonCount = count;
+    path.timestamp = Crowd()->GetMesh() ? Crowd()->GetMesh()->GetChangeCounter() : 0;
     path.source = ToVector(agent->corridor.GetPosition());
     path.target = ToVector(agent->corridor.GetTarget());
     path.status = GetPathStatus();

@@ -3,15 +3,56 @@
 // component, which logs and answers the neutral value while the agent has no crowd slot.
 
 #include "Runtime/Mono/ManagedWrapper.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/ScriptBindings/NavMeshBindings.h"
 
 #include "ICallPrototypes.gen.h"
 
 #include <mono/metadata/object.h>
 
+#include <cstring>
+
+#include <cstddef>
+
+static_assert(sizeof(ScriptingOffMeshLinkData) == sizeof(OffMeshLinkData) &&
+                  offsetof(ScriptingOffMeshLinkData, m_Valid) == offsetof(OffMeshLinkData, valid) &&
+                  offsetof(ScriptingOffMeshLinkData, m_Activated) == offsetof(OffMeshLinkData, activated) &&
+                  offsetof(ScriptingOffMeshLinkData, m_InstanceID) == offsetof(OffMeshLinkData, instanceID) &&
+                  offsetof(ScriptingOffMeshLinkData, m_LinkType) == offsetof(OffMeshLinkData, linkType) &&
+                  offsetof(ScriptingOffMeshLinkData, m_StartPos) == offsetof(OffMeshLinkData, startPos) &&
+                  offsetof(ScriptingOffMeshLinkData, m_EndPos) == offsetof(OffMeshLinkData, endPos),
+              "the script link record has the layout of the agent's");
+
 namespace NavMeshAgentBindingsDetail
 {
 NavMeshAgent& AgentSelf(MonoObject* self) { return *ScriptingObjectToNavMeshAgentOrThrow(self); }
+
+// The record of a path argument; a null path, or one whose record was released, raises
+// NullReferenceException "(null)".
+NavMeshPath& PathArgument(MonoObject* path)
+{
+    NavMeshPath* record = ScriptNavMeshPathRecord(path);
+    if (!record)
+        RaiseNullException("(null)");
+    return *record;
+}
+
+// Agent queries start from the reset hit, so a refused query leaves a defined record.
+NavMeshHit& ResetHit(ScriptingNavMeshHit* hit)
+{
+    NavMeshHit& native = *reinterpret_cast<NavMeshHit*>(hit);
+    native.Reset();
+    return native;
+}
+
+ScriptingOffMeshLinkData ToScripting(const OffMeshLinkData& data)
+{
+    ScriptingOffMeshLinkData result;
+    std::memcpy(&result, &data, sizeof result);
+    return result;
+}
 } // namespace NavMeshAgentBindingsDetail
 
 using namespace NavMeshAgentBindingsDetail;
@@ -102,3 +143,57 @@ int32_t ICall_VorelEngine_NavMeshAgent_get_obstacleAvoidanceType(MonoObject* sel
 void ICall_VorelEngine_NavMeshAgent_set_obstacleAvoidanceType(MonoObject* self, int32_t value) { AgentSelf(self).SetObstacleAvoidanceType(value); }
 int32_t ICall_VorelEngine_NavMeshAgent_get_avoidancePriority(MonoObject* self) { return AgentSelf(self).GetAvoidancePriority(); }
 void ICall_VorelEngine_NavMeshAgent_set_avoidancePriority(MonoObject* self, int32_t value) { AgentSelf(self).SetAvoidancePriority(value); }
+
+ScriptingOffMeshLinkData ICall_VorelEngine_NavMeshAgent_GetCurrentOffMeshLinkDataInternal(MonoObject* self)
+{
+    OffMeshLinkData data;
+    AgentSelf(self).GetCurrentOffMeshLinkData(data);
+    return ToScripting(data);
+}
+
+ScriptingOffMeshLinkData ICall_VorelEngine_NavMeshAgent_GetNextOffMeshLinkDataInternal(MonoObject* self)
+{
+    OffMeshLinkData data;
+    AgentSelf(self).GetNextOffMeshLinkData(data);
+    return ToScripting(data);
+}
+
+MonoBoolean ICall_VorelEngine_NavMeshAgent_SetPath(MonoObject* self, MonoObject* path)
+{
+    NavMeshAgent& agent = AgentSelf(self);
+    return agent.SetPath(PathArgument(path));
+}
+
+void ICall_VorelEngine_NavMeshAgent_CopyPathTo(MonoObject* self, MonoObject* path)
+{
+    NavMeshAgent& agent = AgentSelf(self);
+    agent.CopyPathTo(PathArgument(path));
+}
+
+MonoBoolean ICall_VorelEngine_NavMeshAgent_FindClosestEdge(MonoObject* self, ScriptingNavMeshHit* hit)
+{
+    NavMeshAgent& agent = AgentSelf(self);
+    return agent.FindClosestEdge(ResetHit(hit));
+}
+
+MonoBoolean ICall_VorelEngine_NavMeshAgent_INTERNAL_CALL_Raycast(MonoObject* self, Vector3f* targetPosition, ScriptingNavMeshHit* hit)
+{
+    NavMeshAgent& agent = AgentSelf(self);
+    return agent.Raycast(*targetPosition, ResetHit(hit));
+}
+
+// A null path (or one whose record was released) answers false without a query.
+MonoBoolean ICall_VorelEngine_NavMeshAgent_INTERNAL_CALL_CalculatePathInternal(MonoObject* self, Vector3f* targetPosition, MonoObject* path)
+{
+    NavMeshAgent& agent = AgentSelf(self);
+    NavMeshPath* record = ScriptNavMeshPathRecord(path);
+    return record && agent.CalculatePolygonPath(*targetPosition, *record);
+}
+
+// The mask crosses as a signed word: -1 is every layer.
+MonoBoolean ICall_VorelEngine_NavMeshAgent_SamplePathPosition(MonoObject* self, int32_t passableMask, float maxDistance,
+                                                            ScriptingNavMeshHit* hit)
+{
+    NavMeshAgent& agent = AgentSelf(self);
+    return agent.SamplePathPosition(static_cast<uint32_t>(passableMask), maxDistance, ResetHit(hit));
+}

@@ -86,3 +86,12 @@ void ICall_VorelEngine_NavMeshObstacle_set_carvingMoveThreshold(MonoObject* self
 {
     ObstacleSelf(self).SetCarvingMoveThreshold(value);
 }
+
+// ---- OffMeshLinkData ----
+
+// The script object of the link with the ID (made when it has none yet); null for 0, an ID that
+// resolves to nothing or an object of another class.
+MonoObject* ICall_VorelEngine_OffMeshLinkData_GetOffMeshLinkInternal(int32_t instanceID)
+{
+    return ObjectToManagedWrapper(PPtr<OffMeshLink>::DerefBindingsCopy(instanceID));
+}

@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace VorelEngine
@@ -219,6 +220,75 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Move(NavMeshAgent self, ref Vector3 offset);
+
+        // The agent's path as a new object; changing it changes nothing until it is assigned back.
+        public NavMeshPath path
+        {
+            get
+            {
+                NavMeshPath result = new NavMeshPath();
+                CopyPathTo(result);
+                return result;
+            }
+            set
+            {
+                if (value == null)
+                    throw new NullReferenceException();
+                SetPath(value);
+            }
+        }
+
+        // The off-mesh link the agent is crossing; an invalid record when it is on none.
+        public OffMeshLinkData currentOffMeshLinkData { get { return GetCurrentOffMeshLinkDataInternal(); } }
+
+        // The next off-mesh link on the agent's path; an invalid record when there is none.
+        public OffMeshLinkData nextOffMeshLinkData { get { return GetNextOffMeshLinkDataInternal(); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern OffMeshLinkData GetCurrentOffMeshLinkDataInternal();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern OffMeshLinkData GetNextOffMeshLinkDataInternal();
+
+        // Gives the agent the path's polygons; true when the agent's corridor then ends where the
+        // path ends. A path of a mesh that changed since it was computed is refused.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool SetPath(NavMeshPath path);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void CopyPathTo(NavMeshPath path);
+
+        // The nearest boundary edge of the mesh around the agent.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool FindClosestEdge(out NavMeshHit hit);
+
+        // Walks a straight line over the mesh from the agent towards the target with the agent's
+        // areas; true when an edge stops it.
+        public bool Raycast(Vector3 targetPosition, out NavMeshHit hit) { return INTERNAL_CALL_Raycast(this, ref targetPosition, out hit); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_Raycast(NavMeshAgent self, ref Vector3 targetPosition, out NavMeshHit hit);
+
+        // Fills the path from the agent to the target (its corners emptied first, even when the
+        // query fails) without walking it; true when the path holds polygons.
+        public bool CalculatePath(Vector3 targetPosition, NavMeshPath path)
+        {
+            path.ClearCorners();
+            return CalculatePathInternal(targetPosition, path);
+        }
+
+        private bool CalculatePathInternal(Vector3 targetPosition, NavMeshPath path)
+        {
+            return INTERNAL_CALL_CalculatePathInternal(this, ref targetPosition, path);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_CalculatePathInternal(NavMeshAgent self, ref Vector3 targetPosition, NavMeshPath path);
+
+        // Follows the agent's corners up to maxDistance within the areas of the mask; true when an
+        // edge or an area outside the mask stops it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool SamplePathPosition(int passableMask, float maxDistance, out NavMeshHit hit);
 
         // The agent's own cost of an area layer (0 to 31).
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -67,3 +67,6 @@
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkPlayer), "ScriptingNetworkPlayer")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkViewID), "ScriptingNetworkViewID")]
 [assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NetworkMessageInfo), "ScriptingNetworkMessageInfo")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NavMeshHit), "ScriptingNavMeshHit")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.OffMeshLinkData), "ScriptingOffMeshLinkData")]
+[assembly: VorelEngine.SharedRecord(typeof(VorelEngine.NavMeshTriangulation), "ScriptingNavMeshTriangulation")]

@@ -165,6 +165,12 @@ namespace VorelTests
                 ParticleBenchmarks.Run();
                 return 0;
             }
+            // VOREL_BENCH_ONLY=navigation: a frame of 200 agents from a script beside the same calls natively.
+            if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "navigation")
+            {
+                NavMeshBenchmarks.Run();
+                return 0;
+            }
             // VOREL_BENCH_ONLY=mouse: the mouse messages beside their ray casts.
             if (Environment.GetEnvironmentVariable("VOREL_BENCH_ONLY") == "mouse")
             {
@@ -212,6 +218,7 @@ namespace VorelTests
             MouseEventBenchmarks.Run();
             ModuleBenchmarks.Run();
             ParticleBenchmarks.Run();
+            NavMeshBenchmarks.Run();
             return 0;
         }
 

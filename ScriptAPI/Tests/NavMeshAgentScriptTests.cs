@@ -42,6 +42,11 @@ namespace VorelTests
                 { "SetLayerCost", a => { a.SetLayerCost(3, 2f); return null; } },
                 { "SetLayerCost(-1)", a => { a.SetLayerCost(-1, 1f); return null; } },
                 { "GetLayerCost", a => a.GetLayerCost(3) },
+                { "CalculatePath", a => a.CalculatePath(Vector3.one, new NavMeshPath()) },
+                { "SetPath", a => a.SetPath(new NavMeshPath()) },
+                { "FindClosestEdge", a => { NavMeshHit h; return a.FindClosestEdge(out h); } },
+                { "Raycast", a => { NavMeshHit h; return a.Raycast(Vector3.one, out h); } },
+                { "SamplePathPosition", a => { NavMeshHit h; return a.SamplePathPosition(-1, 5f, out h); } },
             };
 
         [TestCase("SetDestination", "SetDestination", false)]
@@ -56,6 +61,11 @@ namespace VorelTests
         [TestCase("SetLayerCost", "SetLayerCost", null)]
         [TestCase("SetLayerCost(-1)", "SetLayerCost", null)]
         [TestCase("GetLayerCost", "GetLayerCost", 0f)]
+        [TestCase("CalculatePath", "CalculatePolygonPath", false)]
+        [TestCase("SetPath", "SetPath", false)]
+        [TestCase("FindClosestEdge", "DistanceToEdge", false)]
+        [TestCase("Raycast", "Raycast", false)]
+        [TestCase("SamplePathPosition", "SamplePathPosition", false)]
         public void ACallNeedingTheMeshLogsOnceAndAnswersTheNeutralValue(string call, string reported, object neutral)
         {
             NavMeshAgent agent = MakeAgent("Off " + call);
@@ -233,12 +243,20 @@ namespace VorelTests
             a => a.height = 3f,
             a => a.obstacleAvoidanceType = ObstacleAvoidanceType.NoObstacleAvoidance,
             a => a.avoidancePriority = 3,
+            a => { NavMeshPath p = a.path; },
+            a => a.path = new NavMeshPath(),
+            a => { OffMeshLinkData d = a.currentOffMeshLinkData; },
+            a => { OffMeshLinkData d = a.nextOffMeshLinkData; },
+            a => { NavMeshHit h; a.FindClosestEdge(out h); },
+            a => { NavMeshHit h; a.Raycast(Vector3.one, out h); },
+            a => a.CalculatePath(Vector3.one, new NavMeshPath()),
+            a => { NavMeshHit h; a.SamplePathPosition(-1, 1f, out h); },
         };
 
         [Test]
-        public void EveryCallOnADestroyedAgentRaisesAnEmptyNullReference([NUnit.Framework.Range(0, 41)] int index)
+        public void EveryCallOnADestroyedAgentRaisesAnEmptyNullReference([NUnit.Framework.Range(0, 49)] int index)
         {
-            Assert.AreEqual(42, kEveryCall.Length);
+            Assert.AreEqual(50, kEveryCall.Length);
             NavMeshAgent agent = MakeAgent("Dead");
             Object.DestroyImmediate(agent);
             NullReferenceException e = Assert.Throws<NullReferenceException>(() => kEveryCall[index](agent));

@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRegistries.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
@@ -47,6 +48,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -1137,6 +1139,76 @@ TEST(ScriptingInternalCalls, TheAudioCallsHaveTheirCountPerClass)
         total += counted[group.first];
     }
     EXPECT_EQ(total, 192);
+}
+
+// The navigation calls per class: 106 in all, none raw. The constructor of NavMeshPath and the
+// link record's owner lookup are among them.
+TEST(ScriptingInternalCalls, TheNavigationCallsHaveTheirCountPerClass)
+{
+    const std::pair<std::string, int> kNavigationGroups[] = {{"NavMeshAgent", 63}, {"OffMeshLinkData", 1}, {"NavMesh", 11},
+                                                             {"OffMeshLink", 16},  {"NavMeshPath", 5},     {"NavMeshObstacle", 10}};
+    std::map<std::string, int> counted;
+    std::set<std::string> names;
+    for (const ManifestLine& line : ReadManifestLines())
+    {
+        const std::string owner = line.fullName.substr(0, line.fullName.find("::"));
+        for (const auto& group : kNavigationGroups)
+            if (owner == "VorelEngine." + group.first)
+            {
+                ++counted[group.first];
+                names.insert(line.fullName);
+                EXPECT_FALSE(line.raw) << line.fullName;
+            }
+    }
+    int total = 0;
+    for (const auto& group : kNavigationGroups)
+    {
+        EXPECT_EQ(counted[group.first], group.second) << group.first;
+        total += counted[group.first];
+    }
+    EXPECT_EQ(total, 106);
+    for (const char* name : {"VorelEngine.NavMeshPath::.ctor", "VorelEngine.NavMeshPath::DestroyNavMeshPath",
+                             "VorelEngine.OffMeshLinkData::GetOffMeshLinkInternal", "VorelEngine.NavMesh::TriangulateInternal",
+                             "VorelEngine.NavMeshAgent::INTERNAL_CALL_CalculatePathInternal",
+                             "VorelEngine.NavMeshAgent::GetNextOffMeshLinkDataInternal"})
+        EXPECT_EQ(names.count(name), 1u) << name;
+}
+
+// The navigation records: the hit (36 bytes) and the link record (40 bytes) hold no references;
+// the triangulation holds three array references (24 bytes).
+TEST(SharedRecordCatalogue, TheNavigationRecordsHaveTheirLayouts)
+{
+    const struct
+    {
+        const char* name;
+        int size;
+        const char* field;
+        int offset;
+    } kFields[] = {{"NavMeshHit", 36, "m_Position", 0},          {"NavMeshHit", 36, "m_Normal", 12},
+                   {"NavMeshHit", 36, "m_Distance", 24},         {"NavMeshHit", 36, "m_Mask", 28},
+                   {"NavMeshHit", 36, "m_Hit", 32},              {"OffMeshLinkData", 40, "m_Valid", 0},
+                   {"OffMeshLinkData", 40, "m_Activated", 4},    {"OffMeshLinkData", 40, "m_InstanceID", 8},
+                   {"OffMeshLinkData", 40, "m_LinkType", 12},    {"OffMeshLinkData", 40, "m_StartPos", 16},
+                   {"OffMeshLinkData", 40, "m_EndPos", 28},      {"NavMeshTriangulation", 24, "vertices", 0},
+                   {"NavMeshTriangulation", 24, "indices", 8},   {"NavMeshTriangulation", 24, "layers", 16}};
+    for (const auto& row : kFields)
+    {
+        MonoClass* klass = s_Manager->FindClassInAssemblies("VorelEngine", row.name);
+        ASSERT_NE(klass, nullptr) << row.name;
+        uint32_t alignment = 0;
+        EXPECT_EQ(mono_class_value_size(klass, &alignment), row.size) << row.name;
+        MonoClassField* field = mono_class_get_field_from_name(klass, row.field);
+        ASSERT_NE(field, nullptr) << row.name << "." << row.field;
+        EXPECT_EQ(int(mono_field_get_offset(field)) - int(sizeof(MonoObject)), row.offset) << row.name << "." << row.field;
+    }
+    // The path object holds its record's address first, then the corner array.
+    MonoClass* path = s_Manager->FindClassInAssemblies("VorelEngine", "NavMeshPath");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(mono_field_get_offset(mono_class_get_field_from_name(path, "m_Ptr")), sizeof(MonoObject));
+    EXPECT_EQ(mono_field_get_offset(mono_class_get_field_from_name(path, "m_corners")), sizeof(MonoObject) + sizeof(void*));
+    EXPECT_EQ(sizeof(ScriptingNavMeshHit), 36u);
+    EXPECT_EQ(sizeof(ScriptingOffMeshLinkData), 40u);
+    EXPECT_EQ(sizeof(ScriptingNavMeshTriangulation), 24u);
 }
 
 // The 2D physics calls per class: 200 in all, the ledger's complete 2D groups.

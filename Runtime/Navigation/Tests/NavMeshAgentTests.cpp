@@ -473,6 +473,27 @@ TEST_F(AgentWorld, PathQueriesSampleCalculateSetAndCopyThePath)
     EXPECT_FALSE(agent->SetPath(invalid));
 }
 
+// A path computed before the mesh changed is refused and leaves the agent idle; a copy of the
+// agent's own path is stamped with the mesh's current counter and taken back.
+TEST_F(AgentWorld, APathOfAnEarlierMeshStateIsRefused)
+{
+    NavMeshAgent* agent = MakeAgent(Vector3f(2, 0, 2));
+    NavMeshPath path;
+    ASSERT_TRUE(agent->CalculatePolygonPath(Vector3f(14, 0, 14), path));
+    Mesh()->AdvanceChangeCounter();
+    EXPECT_FALSE(agent->SetPath(path));
+    EXPECT_FALSE(agent->HasPath());
+    EXPECT_EQ(NavMeshPath::kInvalid, agent->GetPathStatus());
+
+    ASSERT_TRUE(agent->CalculatePolygonPath(Vector3f(14, 0, 14), path));
+    ASSERT_TRUE(agent->SetPath(path));
+    NavMeshPath copy;
+    agent->CopyPathTo(copy);
+    EXPECT_EQ(Mesh()->GetChangeCounter(), copy.timestamp);
+    EXPECT_TRUE(agent->SetPath(copy));
+    EXPECT_EQ(path.polygons[path.polygonCount - 1], agent->GetTargetPolygon());
+}
+
 struct WithoutSlotCase
 {
     const char* word;

@@ -37,8 +37,9 @@ protected:
         return dynamic_cast<GameObject*>(InstanceIDToObjectNoLock(sceneIDs[pathID]));
     }
     // As the player loads a level: the file's scene objects (not its global managers, nor the
-    // camera's object, whose class these tests do not register) on a loading thread with
-    // instance IDs of their own, then registered and awoken on the main thread in the queue's order.
+    // camera's object with its camera and probe script, whose classes these tests do not
+    // register) on a loading thread with instance IDs of their own, then registered and awoken on
+    // the main thread in the queue's order.
     void LoadWalkScene()
     {
         FilePersistentManager& persistent = GetPersistentManager();
@@ -50,7 +51,7 @@ protected:
         for (const SerializedObjectInfo& info : infos)
         {
             const ClassRecord* record = FindClassRecord(info.classID);
-            const bool camera = info.localIdentifier >= 20 && info.localIdentifier <= 22;
+            const bool camera = info.localIdentifier >= 20 && info.localIdentifier <= 23;
             if (!IsDerivedFrom(info.classID, ClassID::GlobalGameManager) && record && record->factory && !camera)
                 pathIDs.push_back(info.localIdentifier);
         }
