@@ -48,7 +48,14 @@ namespace VorelTests
             int before = NavMeshCalls.LivePathCount();
             MakeAndDrop(10000);
             Assert.AreEqual(before + 10000, NavMeshCalls.LivePathCount());
-            Settle();
+            // The maker's stack can still be scanned for a moment after Join (the thread detaches
+            // from the runtime after it signals), so settle until every path is back, within bounds.
+            for (int round = 0; round < 50 && NavMeshCalls.LivePathCount() != before; ++round)
+            {
+                Settle();
+                if (NavMeshCalls.LivePathCount() != before)
+                    Thread.Sleep(20);
+            }
             Assert.AreEqual(before, NavMeshCalls.LivePathCount());
             Assert.AreEqual(0, NavMeshCalls.PathReleasesOffMainThread());
         }

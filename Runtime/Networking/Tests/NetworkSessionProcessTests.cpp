@@ -25,6 +25,7 @@ using namespace NetworkManagerTest;
 namespace NetworkSession
 {
 const int kPasses = 8;
+const int kPassHoldMS = 3000;
 const NetworkAssetGUID kCrate{{11, 12, 13, 14}};
 const NetworkViewID kMoverID = NetworkViewID::MakeScene(1);
 
@@ -140,7 +141,9 @@ int RunSessionServer(const std::vector<std::string>& args)
         Quaternionf rotation;
         PoseOf(pass, position, rotation);
         scene.Mover().SetLocalTRS(position, rotation, Vector3f(1, 1, 1));
-        PumpUntil([] { return false; }, 1500);
+        // Long enough for a state lost twice on the lossy line to be resent before the next pass
+        // (the resend timeout doubles), so a loaded client still sees every pass on its own.
+        PumpUntil([] { return false; }, kPassHoldMS);
     }
     int left = 0;
     size_t seen = 0;
@@ -281,12 +284,14 @@ TEST(NetworkSessionProcesses, AServerAndThreeClientsAgreeThroughALossyLine)
     ASSERT_TRUE(relay.IsRunning());
     const std::string relayed = std::to_string(relay.Port());
 
-    KitChildProcess first("sessionclient", {relayed, "24000", "1"});
-    KitChildProcess second("sessionclient", {relayed, "24000", "0"});
+    // The clients stay for all passes (the late one for the second half) and then leave.
+    const std::string stay = std::to_string(kPasses * kPassHoldMS + 12000);
+    KitChildProcess first("sessionclient", {relayed, stay, "1"});
+    KitChildProcess second("sessionclient", {relayed, stay, "0"});
     std::string line;
     // The third joins while the mover is already moving.
     ASSERT_TRUE(first.WaitForLine("REACHED 3", line, 40.0));
-    KitChildProcess late("sessionclient", {relayed, "12000", "0"});
+    KitChildProcess late("sessionclient", {relayed, std::to_string(kPasses / 2 * kPassHoldMS + 6000), "0"});
 
     std::map<std::string, std::string> summaries[3];
     KitChildProcess* clients[] = {&first, &second, &late};
