@@ -398,7 +398,8 @@ void TreeRenderer::UpdateMeshTrees(Camera& camera, int layer)
     static const FastPropertyName kWind("_Wind");
     const float start = std::sqrt(std::max(sqrMeshDistance, 0.0f)) - crossFadeLength;
     const float fade = crossFadeLength;
-    const float t = float(GetTimeManager().GetTimeSinceSceneLoad());
+    const TimeManager* time = GetTimeManagerPtr();
+    const float t = time ? float(time->GetTimeSinceSceneLoad()) : 0.0f;
     Transform* cameraTransform = camera.GetTransformPtr();
     const Vector3f fwd = cameraTransform ? cameraTransform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
     float pitchA = 0, pitchB = 1;
