@@ -65,9 +65,9 @@ uint32_t BaseRenderer::ComputePropertiesHash()
         const size_t floats = size_t(p.rows) * p.cols * (p.arraySize ? p.arraySize : 1);
         if (p.offset >= 0 && size_t(p.offset) + floats <= block.values.size())
         {
-            const size_t at = words.size();
-            words.resize(at + floats);
-            memcpy(words.data() + at, block.values.data() + p.offset, floats * sizeof(float));
+            // The values' bits, appended without a zero fill first.
+            const uint32_t* bits = reinterpret_cast<const uint32_t*>(block.values.data() + p.offset);
+            words.insert(words.end(), bits, bits + floats);
         }
     }
     return m_CustomPropertiesHash = MurmurHash2A(words.data(), words.size() * sizeof(uint32_t), 0x9747b28c);
