@@ -148,4 +148,5 @@ private:
     std::vector<std::pair<float, int>> m_SortKeys;
     int m_LeafSortCount = 0;
     std::vector<int> m_SingleBillboards;
+    std::vector<Mesh*> m_PrototypeMeshes;  // UpdateMeshTrees' per-pass resolves
 };

@@ -443,6 +443,11 @@ void TreeRenderer::UpdateMeshTrees(Camera& camera, int layer)
                            kSquashAmount.index, kWind.index};
     const bool linearColors = IsActiveColorSpaceLinear();
     const std::vector<TreeInstance>& instances = database->GetInstances();
+    // Each prototype's mesh resolved once per pass.
+    const std::vector<TreeDatabase::Prototype>& records = database->GetPrototypeRecords();
+    m_PrototypeMeshes.resize(records.size());
+    for (size_t p = 0; p < records.size(); ++p)
+        m_PrototypeMeshes[p] = static_cast<Mesh*>(records[p].mesh);
     for (int i : meshTrees)
     {
         if (i < 0 || size_t(i) >= instanceRenderers.size() || size_t(i) >= instances.size())
@@ -452,7 +457,7 @@ void TreeRenderer::UpdateMeshTrees(Camera& camera, int layer)
             continue;
         const TreeInstance& instance = instances[i];
         const TreeDatabase::Prototype* record = RecordOf(*database, instance);
-        Mesh* mesh = record ? static_cast<Mesh*>(record->mesh) : nullptr;
+        Mesh* mesh = record ? m_PrototypeMeshes[size_t(instance.index)] : nullptr;
         if (mesh == nullptr)
             continue;
         float alpha = 1;
