@@ -5,8 +5,8 @@ using Object = VorelEngine.Object;
 
 namespace VorelTests
 {
-    // Removes the terrain's trees (and plants one) from "OnWillRenderObject", inside the camera's
-    // render, once.
+    // Removes the terrain's trees, plants one and rewrites the data's instances from
+    // "OnWillRenderObject", inside the camera's render, once.
     public class TreeRemoverOnRender : MonoBehaviour
     {
         public Terrain terrain;
@@ -24,6 +24,8 @@ namespace VorelTests
             tree.color = Color.white;
             tree.lightmapColor = Color.white;
             terrain.AddTreeInstance(tree);
+            // The data's own path too: replacing the instances tells the terrain as a user.
+            terrain.terrainData.treeInstances = terrain.terrainData.treeInstances;
         }
     }
 
