@@ -8,7 +8,7 @@
 //                                               of constant z first ([y, x], as scripts pass
 //                                               heights); r = sqrt(bytes / 2) = 16 * 2^k + 1
 //     size = [256, 40, 256]                     world size x, y (height range), z
-//     m_DetailDatabase.m_TreePrototypes[0].prefab = (12)     every other field: plain assignments
+//     m_DetailDatabase.m_TreePrototypes = [{(12), 1}]   every other field: plain assignments
 //     detailResolution = [256, 16]              detail cells per side, cells per patch
 //     detailLayer[0] = file "Payloads/grass-256.r8"   the layer's counts: resolution x resolution
 //                                               bytes, rows of constant z first ([y, x])
