@@ -34,7 +34,7 @@ namespace Tarnholm.Tiles
 
         readonly ITileStoreHost world;
         internal Tile[] tiles;
-        Dictionary<TilePosition, IDynamicTile> dynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
+        DynamicTileMap dynamicTiles = new DynamicTileMap();
         TileDefinition[] definitions;
         // Cell indices: the queue being filled and the one a tick drains.
         CellQueue pendingUpdates;
@@ -276,14 +276,16 @@ namespace Tarnholm.Tiles
         public IDynamicTile GetDynamicTile(int x, int y, int z)
         {
             IDynamicTile tile;
-            if (!dynamicTiles.TryGetValue(new TilePosition(x, y, z), out tile))
+            if (!IsValidTile(x, y, z) || !dynamicTiles.TryGetValue(Index(x, y, z), out tile))
                 throw new KeyNotFoundException("no dynamic tile at " + new TilePosition(x, y, z));
             return tile;
         }
 
         public List<IDynamicTile> GetDynamicTileList()
         {
-            return new List<IDynamicTile>(dynamicTiles.Values);
+            var list = new List<IDynamicTile>(dynamicTiles.Count);
+            dynamicTiles.CopyValuesTo(list);
+            return list;
         }
 
         public int GetTickCount()
@@ -456,15 +458,12 @@ namespace Tarnholm.Tiles
             tiles[b] = arriving;
             if (moving.IsDynamic())
             {
-                var from = new TilePosition(x, y, z);
-                var to = new TilePosition(toX, toY, toZ);
                 IDynamicTile dynamicTile;
-                if (dynamicTiles.TryGetValue(from, out dynamicTile))
+                if (dynamicTiles.Move(a, b, out dynamicTile))
                 {
-                    dynamicTiles.Remove(from);
-                    dynamicTiles[to] = dynamicTile;
+                    var to = new TilePosition(toX, toY, toZ);
                     dynamicTile.TilePosition = to;
-                    if (timedDynamicTiles.Count > 0 && timedDynamicTiles.Remove(from))
+                    if (timedDynamicTiles.Count > 0 && timedDynamicTiles.Remove(new TilePosition(x, y, z)))
                         timedDynamicTiles[to] = dynamicTile;
                 }
             }
@@ -650,7 +649,7 @@ namespace Tarnholm.Tiles
                     int i = cells[k];
                     IDynamicTile tile;
                     if ((records[i].state & Tile.DynamicBit) != 0 &&
-                        dynamicTiles.TryGetValue(new TilePosition(i & xMask, (i >> bitsX) & yMask, i >> zShift), out tile))
+                        dynamicTiles.TryGetValue(i, out tile))
                         tile.MarkChanged();
                 }
             }
@@ -678,9 +677,9 @@ namespace Tarnholm.Tiles
             if (!dynamic)
             {
                 IDynamicTile old;
-                if (dynamicTiles.TryGetValue(position, out old))
+                if (dynamicTiles.TryGetValue(i, out old))
                 {
-                    dynamicTiles.Remove(position);
+                    dynamicTiles.Remove(i);
                     timedDynamicTiles.Remove(position);
                     world.ObjectRemoved(old);
                     old.Destroy();
@@ -691,7 +690,7 @@ namespace Tarnholm.Tiles
             {
                 tiles[i].SetDynamic(true);
                 IDynamicTile created = world.CreateDynamicTile(x, y, z, world.NextObjectId(), withMover);
-                dynamicTiles[position] = created;
+                dynamicTiles.Set(i, created);
                 if (timeout > 0)
                 {
                     created.Timeout = timeout;
@@ -708,7 +707,8 @@ namespace Tarnholm.Tiles
             Check(x, y, z);
             var position = new TilePosition(x, y, z);
             IDynamicTile tile;
-            if (!tiles[Index(x, y, z)].IsDynamic() || !dynamicTiles.TryGetValue(position, out tile))
+            int i = Index(x, y, z);
+            if (!tiles[i].IsDynamic() || !dynamicTiles.TryGetValue(i, out tile))
                 return;
             if (tile.Timeout != Math.Max(timeout, 0))
                 changeCount++;
@@ -1148,7 +1148,7 @@ namespace Tarnholm.Tiles
             if (tiles[Index(x, y, z)].IsDynamic())
             {
                 IDynamicTile tile;
-                if (dynamicTiles.TryGetValue(new TilePosition(x, y, z), out tile))
+                if (dynamicTiles.TryGetValue(Index(x, y, z), out tile))
                     tile.MarkChanged();
             }
             world.OnTileChanged(x, y, z, lightOnly);
@@ -1328,7 +1328,7 @@ namespace Tarnholm.Tiles
         {
             dynamicSnapshot.Clear();
             if (dynamicTiles.Count > 0)
-                dynamicSnapshot.AddRange(dynamicTiles.Values);
+                dynamicTiles.CopyValuesTo(dynamicSnapshot);
             dynamicStepped = 0;
             splitUpdate = SplitPhase.Stepping;
         }
@@ -1528,10 +1528,12 @@ namespace Tarnholm.Tiles
         internal void WriteDynamicTilesAndTops(BinaryWriter writer)
         {
             writer.Write(dynamicTiles.Count);
-            foreach (KeyValuePair<TilePosition, IDynamicTile> entry in dynamicTiles)
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            foreach (KeyValuePair<int, IDynamicTile> entry in dynamicTiles.Entries())
             {
+                int i = entry.Key;
                 writer.Write(entry.Value.Id);
-                BinaryStreamUtils.WriteTilePosition(writer, entry.Key);
+                BinaryStreamUtils.WriteTilePosition(writer, new TilePosition(i & xMask, (i >> bitsX) & yMask, i >> zShift));
                 writer.Write(entry.Value.Timeout);
             }
             writer.Write(columnTops);
@@ -1578,7 +1580,7 @@ namespace Tarnholm.Tiles
             ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
             // Entries the stream has backed get their room at once.
             if (dynamicTiles.Count == 0 && dynamicCount > 4096)
-                dynamicTiles = new Dictionary<TilePosition, IDynamicTile>(dynamicCount);
+                dynamicTiles = new DynamicTileMap(dynamicCount);
             bool derivedChanged = records.WaitScanned();
             CreateDynamicTiles(entries, dynamicCount);
 
@@ -1649,7 +1651,7 @@ namespace Tarnholm.Tiles
                         throw new InvalidDataException("two saved dynamic tiles share the cell " + p);
                     tiles[i].SetDynamic(true);
                     IDynamicTile tile = world.CreateDynamicTile(p.x, p.y, p.z, id, true);
-                    dynamicTiles.Add(p, tile);
+                    dynamicTiles.Add(i, tile);
                     if (timeout > 0)
                     {
                         tile.Timeout = timeout;
@@ -1741,7 +1743,9 @@ namespace Tarnholm.Tiles
         /// <summary>Destroys every dynamic tile and drops the cells; the store is unusable afterwards.</summary>
         public void Clear()
         {
-            foreach (IDynamicTile tile in new List<IDynamicTile>(dynamicTiles.Values))
+            var destroyed = new List<IDynamicTile>(dynamicTiles.Count);
+            dynamicTiles.CopyValuesTo(destroyed);
+            foreach (IDynamicTile tile in destroyed)
                 tile.Destroy();
             dynamicTiles.Clear();
             timedDynamicTiles.Clear();
