@@ -960,7 +960,7 @@ namespace Tarnholm.Tiles
             /// Queues cell i + steps[k] for each bit k of which (in rising order), each unless its
             /// queued flag is set, setting it; returns how many were queued now. At most 7 bits.
             /// </summary>
-            public int EnqueueUnqueued(Tile[] cells, int i, int which, int[] steps)
+            public unsafe int EnqueueUnqueued(Tile[] cells, int i, int which, int[] steps)
             {
                 if (count + 7 > items.Length)
                     Grow(Math.Max(count * 2, count + 7));
@@ -969,17 +969,25 @@ namespace Tarnholm.Tiles
                 if (at >= a.Length)
                     at -= a.Length;
                 int queued = 0;
-                // Locals rather than the parameters: the runtime keeps parameters it changes on the stack.
-                for (int k = 0, bits = which; bits != 0; k++, bits >>= 1)
+                // Every index is inside the store: the box bits leave out the neighbours beyond it.
+                fixed (Tile* records = cells)
+                fixed (int* step = steps)
+                fixed (int* ring = a)
                 {
-                    int cell = i + steps[k];
-                    if ((bits & 1) == 0 || (cells[cell].flags & Tile.UpdateQueuedBit) != 0)
-                        continue;
-                    cells[cell].flags |= Tile.UpdateQueuedBit;
-                    a[at] = cell;
-                    if (++at == a.Length)
-                        at = 0;
-                    queued++;
+                    int length = a.Length;
+                    for (int k = 0, bits = which; bits != 0; k++, bits >>= 1)
+                    {
+                        if ((bits & 1) == 0)
+                            continue;
+                        Tile* cell = records + (i + step[k]);
+                        if ((cell->flags & Tile.UpdateQueuedBit) != 0)
+                            continue;
+                        cell->flags |= Tile.UpdateQueuedBit;
+                        ring[at] = i + step[k];
+                        if (++at == length)
+                            at = 0;
+                        queued++;
+                    }
                 }
                 count += queued;
                 return queued;
