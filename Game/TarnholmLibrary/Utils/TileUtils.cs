@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using Tarnholm.Rules;
 using Tarnholm.Tiles;
 
@@ -44,6 +45,7 @@ namespace Tarnholm.Utils
         /// <summary>The nearest whole cell, halves to the even neighbour (as <see cref="Math.Round(double)"/>).</summary>
         static readonly bool UnitCells = TileSize == 1f;
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static int RoundToInt(float value)
         {
             // With cells one unit wide the division is exact and left out.
