@@ -70,6 +70,12 @@ namespace Tarnholm.Tiles
         /// <summary>The world that owns the store.</summary>
         public ITileStoreHost Host { get { return world; } }
 
+        // The host's counters, asked for once: every queued and processed cell counts.
+        WorldStats stats;
+
+        /// <summary>The host's statistics (null without a host), read once and kept.</summary>
+        internal WorldStats Stats { get { return stats ?? (stats = world == null ? null : world.Stats); } }
+
         public int BitsX { get { return bitsX; } }
         public int BitsY { get { return bitsY; } }
         public int BitsZ { get { return bitsZ; } }
@@ -741,7 +747,7 @@ namespace Tarnholm.Tiles
         void QueueUpdateAt(int x, int y, int z)
         {
             if (QueueCell(Index(x, y, z)))
-                world.Stats.updatesQueued++;
+                Stats.updatesQueued++;
         }
 
         // Queues the cell unless it is queued already; true when it was queued now.
@@ -770,7 +776,7 @@ namespace Tarnholm.Tiles
                 (z > 0 ? 32 : 0) | (z < sizeZ - 1 ? 64 : 0);
             int queued = pendingUpdates.EnqueueUnqueued(tiles, i, which, cellAndNeighbours);
             if (queued > 0)
-                world.Stats.updatesQueued += queued;
+                Stats.updatesQueued += queued;
         }
 
         // Index steps from a cell to itself and its face neighbours: -x, +x, -y, +y, -z, +z.
@@ -819,7 +825,7 @@ namespace Tarnholm.Tiles
             fixed (int* to = &slots[at])
             fixed (int* xs = xStarts)
                 ScatterByX(from, count, to, xs, sizeX - 1);
-            world.Stats.updatesQueued += count;
+            Stats.updatesQueued += count;
         }
 
         // Writes each of the count cells to the next place of its x (cell & xMask) in to.
@@ -920,7 +926,7 @@ namespace Tarnholm.Tiles
                     pendingUpdates.Enqueue(i);
                     added++;
                 }
-            world.Stats.updatesQueued += added;
+            Stats.updatesQueued += added;
         }
 
         // Per type, whether it has update actions; null when none has.
@@ -1088,7 +1094,7 @@ namespace Tarnholm.Tiles
             TileActionList actions = definitions[tile.type].updateActions;
             if (actions == null)
                 return;
-            world.Stats.updatesProcessed++;
+            Stats.updatesProcessed++;
             RunActionsAt(i, x, y, z, tile, actions.actions);
         }
 
@@ -1107,7 +1113,7 @@ namespace Tarnholm.Tiles
         {
             if (actions == null)
                 return;
-            world.Stats.actionsRun += actions.Length;
+            Stats.actionsRun += actions.Length;
             chainActions += actions.Length;
             for (int a = 0; a < actions.Length; a++)
             {
@@ -1123,7 +1129,7 @@ namespace Tarnholm.Tiles
         public void RunAction(int x, int y, int z, Tile tile, RuleAction action)
         {
             Check(x, y, z);
-            world.Stats.actionsRun++;
+            Stats.actionsRun++;
             chainActions++;
             if (action.CheckCondition(this, tile, x, y, z))
                 action.Execute(this, tile, x, y, z);
@@ -1440,7 +1446,7 @@ namespace Tarnholm.Tiles
                 Tick();
                 return;
             }
-            world.Stats.updatesQueued += count;
+            Stats.updatesQueued += count;
             // The cells of one word lie a z step apart, a page or more: their records are read once
             // before the updates run, so that the misses overlap instead of stalling one by one.
             var batch = new int[64];
