@@ -12,13 +12,15 @@ namespace Tarnholm.Tiles
     internal sealed class DynamicTileMap
     {
         const int Free = -1;
+        // Cells per page of the lookup: a falling tile's cell and the one below share a page.
+        const int PageBits = 10, PageMask = (1 << PageBits) - 1;
 
-        // Per slot: the cell (Free when unused), the next slot in its bucket's chain or, for a free
-        // slot, the next free slot; buckets hold slot + 1 (0: empty).
+        // Per slot: the cell (Free when unused) and, for a free slot, the next free slot. The lookup
+        // holds slot + 1 per cell (0: none) in pages made when a cell of theirs first gets a tile.
         int[] cells;
         int[] next;
         IDynamicTile[] values;
-        int[] buckets;
+        int[][] pages = new int[0][];
         int used;
         int freeList = -1;
         int freeCount;
@@ -29,33 +31,23 @@ namespace Tarnholm.Tiles
 
         public DynamicTileMap(int capacity)
         {
-            Allocate(Math.Max(capacity, 4));
-        }
-
-        public int Count { get { return used - freeCount; } }
-
-        void Allocate(int capacity)
-        {
             int size = 4;
             while (size < capacity)
                 size <<= 1;
             cells = new int[size];
             next = new int[size];
             values = new IDynamicTile[size];
-            buckets = new int[size];
         }
 
-        int Bucket(int cell)
-        {
-            return (int)(((uint)cell * 2654435769u) >> 7) & (buckets.Length - 1);
-        }
+        public int Count { get { return used - freeCount; } }
 
         int Find(int cell)
         {
-            for (int s = buckets[Bucket(cell)] - 1; s >= 0; s = next[s])
-                if (cells[s] == cell)
-                    return s;
-            return -1;
+            int p = cell >> PageBits;
+            if (p >= pages.Length)
+                return -1;
+            int[] page = pages[p];
+            return page == null ? -1 : page[cell & PageMask] - 1;
         }
 
         public bool TryGetValue(int cell, out IDynamicTile value)
@@ -109,25 +101,20 @@ namespace Tarnholm.Tiles
 
         void Link(int s, int cell)
         {
-            int b = Bucket(cell);
+            if (cell < 0)
+                throw new ArgumentOutOfRangeException("cell");
+            int p = cell >> PageBits;
+            if (p >= pages.Length)
+                Array.Resize(ref pages, Math.Max(p + 1, pages.Length * 2));
+            int[] page = pages[p] ?? (pages[p] = new int[1 << PageBits]);
+            page[cell & PageMask] = s + 1;
             cells[s] = cell;
-            next[s] = buckets[b] - 1;
-            buckets[b] = s + 1;
         }
 
-        // Takes slot s out of its cell's chain.
         void Unlink(int s)
         {
-            int b = Bucket(cells[s]);
-            int at = buckets[b] - 1;
-            if (at == s)
-            {
-                buckets[b] = next[s] + 1;
-                return;
-            }
-            while (next[at] != s)
-                at = next[at];
-            next[at] = next[s];
+            int cell = cells[s];
+            pages[cell >> PageBits][cell & PageMask] = 0;
         }
 
         public bool Remove(int cell)
@@ -175,10 +162,6 @@ namespace Tarnholm.Tiles
             Array.Resize(ref cells, size);
             Array.Resize(ref next, size);
             Array.Resize(ref values, size);
-            buckets = new int[size];
-            // Only slots in use exist (no free ones when growing): chain them again.
-            for (int s = 0; s < used; s++)
-                Link(s, cells[s]);
         }
 
         /// <summary>Appends the values in slot order.</summary>
@@ -203,7 +186,7 @@ namespace Tarnholm.Tiles
         public void Clear()
         {
             Array.Clear(values, 0, used);
-            Array.Clear(buckets, 0, buckets.Length);
+            pages = new int[0][];
             used = 0;
             freeList = -1;
             freeCount = 0;
