@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESTestFixture.h"
 #include "Runtime/GfxDevice/OverdrawCategory.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,11 +85,12 @@ protected:
         const GLuint position = (GLuint)GLES().GetAttribLocation(m_Program, "_glesVertex");
         const GLuint uv = (GLuint)GLES().GetAttribLocation(m_Program, "_glesMultiTexCoord0");
         GLES().BindBuffer(GL_ARRAY_BUFFER, fromBuffer ? m_Buffer : 0);
-        const char* base = fromBuffer ? nullptr : (const char*)kRefQuads;
+        // A buffer offset or a client address, as the attribute pointer takes either.
+        const uintptr_t base = fromBuffer ? 0 : (uintptr_t)kRefQuads;
         GLES().EnableVertexAttribArray(position);
         GLES().EnableVertexAttribArray(uv);
-        GLES().VertexAttribPointer(position, 4, GL_FLOAT, GL_FALSE, kRefStride, base);
-        GLES().VertexAttribPointer(uv, 2, GL_FLOAT, GL_FALSE, kRefStride, base + 4 * sizeof(float));
+        GLES().VertexAttribPointer(position, 4, GL_FLOAT, GL_FALSE, kRefStride, (const void*)base);
+        GLES().VertexAttribPointer(uv, 2, GL_FLOAT, GL_FALSE, kRefStride, (const void*)(base + 4 * sizeof(float)));
         GLES().DrawArrays(GL_TRIANGLE_STRIP, quad * 4, 4);
         GLES().DisableVertexAttribArray(position);
         GLES().DisableVertexAttribArray(uv);
