@@ -133,7 +133,7 @@ const std::vector<CommandLineOption>& GetPlayerCommandLineOptions()
         {"automated", "", 0, "automated run (reported to scripts)"},
         {"bundlePath", "<folder>", 1, "the application folder holding \"Data\" and \"Info\""},
         {"dump-frame", "<n> <file>", 2, "write the main display's n-th presented frame as a PNG (repeatable)"},
-        {"frame-report", "<file>", 1, "write each presented frame's draws, triangles, vertices, batches, target changes and overdraw per part of the frame (a second, counting render) to <file>"},
+        {"frame-report", "<file>", 1, "write each presented frame's draws, triangles, vertices, batches, target changes, overdraw per part of the frame (a second, counting render) and GL state changes to <file>"},
         {"gamekit", "<file>", 1, "the GameCenter stand-in's profile (JSON)"},
         {"audiodebuglevel", "<n>", 1, "the audio kit's debug level (0 quiet)"},
         {"audioprofiler", "", 0, "start the audio kit with its profiling flag"},

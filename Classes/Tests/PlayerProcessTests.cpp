@@ -173,8 +173,8 @@ TEST_F(PlayerProcessTest, TheFrameDumpWritesTheNthPresentedFrame)
 }
 
 // The frame report: a header, then one line per presented frame, numbered from 1, of the frame's
-// counts and the overdraw counting pass's fragments per category, the target's pixels and the
-// draws left uncounted; a report that cannot be written refuses the run before it starts.
+// counts and the overdraw counting pass's fragments per category, the target's pixels, the
+// draws left uncounted and the state changes; a report that cannot be written refuses the run before it starts.
 TEST_F(PlayerProcessTest, TheFrameReportHasOneLinePerPresentedFrame)
 {
     const std::string report = m_Root + "/frames.txt";
@@ -189,7 +189,7 @@ TEST_F(PlayerProcessTest, TheFrameReportHasOneLinePerPresentedFrame)
     std::string line;
     ASSERT_TRUE(std::getline(in, line)) << r.out;
     EXPECT_EQ("# frame draws triangles vertices batches target-changes opaque-fragments sky-fragments "
-              "planes-fragments transparent-fragments hud-fragments pixels uncounted-draws",
+              "planes-fragments transparent-fragments hud-fragments pixels uncounted-draws state-changes",
               line);
     int lines = 0;
     while (std::getline(in, line))
@@ -204,7 +204,7 @@ TEST_F(PlayerProcessTest, TheFrameReportHasOneLinePerPresentedFrame)
             ++counts;
         }
         EXPECT_EQ(++lines, frame) << line;
-        EXPECT_EQ(12, counts) << line;
+        EXPECT_EQ(13, counts) << line;
     }
     EXPECT_EQ(lines, Counter(r.out, "child-main-presents")) << r.out;
     EXPECT_GE(lines, 8);

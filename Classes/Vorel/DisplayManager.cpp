@@ -11,10 +11,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/OverdrawCountGLES.h"
+#include "Runtime/GfxDevice/GLES/ReferenceFrameGLES.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <png.h>
 #include <vector>
@@ -53,8 +55,9 @@ void WatchedTargets(const VorelRenderingSurface& surface, std::vector<unsigned>&
 
 // The device's counters of the frame being presented (the player loop zeroes them after the
 // present), then the overdraw counting pass's fragments per category and the target's pixel count
-// (overdraw = fragments / pixels), and the draws the pass could not count. The pass is installed at
-// the first present (frame 1 reports no fragments) and again when the surface changes size.
+// (overdraw = fragments / pixels), the draws the pass could not count and the frame's state-setting
+// GL calls. The pass is installed at the first present (frame 1 reports no fragments or state
+// changes) and again when the surface changes size.
 void ReportFrame(int frame, const VorelRenderingSurface& surface)
 {
     if (!gFrameReport)
@@ -73,6 +76,7 @@ void ReportFrame(int frame, const VorelRenderingSurface& surface)
         {
             if (IsOverdrawCountingInstalledGLES())
                 o = OverdrawCountsGLES();
+            UninstallReferenceFrameGLES(); // it sits above the pass; it installs itself again
             if (!InstallOverdrawCountingGLES(framebuffers, w, h))
                 PrintConsole("frame report: the overdraw counting targets cannot be made (%dx%d)\n", w, h);
         }
@@ -83,7 +87,47 @@ void ReportFrame(int frame, const VorelRenderingSurface& surface)
                  c.renderTargetChanges);
     for (int i = 0; i < 5; ++i)
         std::fprintf(gFrameReport, " %llu", (unsigned long long)o.fragments[i]);
-    std::fprintf(gFrameReport, " %d %d\n", o.pixelCount, o.uncountedDraws);
+    std::fprintf(gFrameReport, " %d %d %d\n", o.pixelCount, o.uncountedDraws, o.stateChanges);
+}
+
+// VOREL_REFERENCE_FRAME_FILE=<path>: each presented frame's world drawn again, front to back, with
+// one plain textured and fogged program (the reference of the frame-cost row), one line a frame:
+// the frame, the replay's time, the time the replay added to the frame (both in nanoseconds), the
+// draws replayed and the world draws it could not replay. Installed at the first present (frame 1
+// replays nothing) and again when the surface changes size.
+FILE* ReferenceFrameFile()
+{
+    static FILE* file = [] {
+        const char* path = std::getenv("VOREL_REFERENCE_FRAME_FILE");
+        FILE* f = path && *path ? std::fopen(path, "w") : nullptr;
+        if (f)
+            std::fprintf(f, "# frame reference-ns overhead-ns drawn skipped\n");
+        return f;
+    }();
+    return file;
+}
+
+int gReferenceSize = 0;
+
+void ReportReferenceFrame(int frame, const VorelRenderingSurface& surface)
+{
+    FILE* file = ReferenceFrameFile();
+    if (!file || !IsGLESDevice())
+        return;
+    std::vector<unsigned> framebuffers;
+    int w = 0, h = 0;
+    WatchedTargets(surface, framebuffers, w, h);
+    ReferenceFrameResult r;
+    if (IsReferenceFrameInstalledGLES() && gReferenceSize == w * h)
+        r = DrawReferenceFrameGLES();
+    else
+    {
+        gReferenceSize = w * h;
+        if (!InstallReferenceFrameGLES(framebuffers, w, h))
+            PrintConsole("reference frame: its target or program cannot be made (%dx%d)\n", w, h);
+    }
+    std::fprintf(file, "%d %lld %lld %d %d\n", frame, (long long)r.nanoseconds, (long long)r.overheadNanoseconds, r.drawn,
+                 r.skipped);
 }
 
 CGSize LayerPixelSize(UIView* view, UIScreen* screen)
@@ -232,6 +276,7 @@ void DisplayConnection::Present()
         {
             ++gMainPresents;
             ReportFrame(gMainPresents, m_Surface);
+            ReportReferenceFrame(gMainPresents, m_Surface);
             for (FrameDump& dump : gDumps)
             {
                 if (dump.frame != gMainPresents)
@@ -531,14 +576,18 @@ bool OpenFrameReport(const std::string& path)
     if (!gFrameReport)
         return false;
     std::fprintf(gFrameReport, "# frame draws triangles vertices batches target-changes opaque-fragments sky-fragments "
-                               "planes-fragments transparent-fragments hud-fragments pixels uncounted-draws\n");
+                               "planes-fragments transparent-fragments hud-fragments pixels uncounted-draws state-changes\n");
     return true;
 }
 
 void CloseFrameReport()
 {
     if (IsGfxDeviceCreated())
+    {
+        // The reference recording sits above the counting pass: taken out first.
+        UninstallReferenceFrameGLES();
         UninstallOverdrawCountingGLES();
+    }
     if (gFrameReport)
         std::fclose(gFrameReport);
     gFrameReport = nullptr;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,22 +56,27 @@ uint32_t BaseRenderer::ComputePropertiesHash()
     // Names and shapes enter the hash with the values: blocks that merely hold the same numbers
     // must not compare equal, or the loops would batch them under one block.
     const MaterialPropertyBlock& block = *m_CustomProperties;
-    static std::vector<uint32_t> words; // main thread only; kept to avoid a per-call allocation
-    words.clear();
+    // Word by word, as MurmurHash2A of the records' words followed by their values' bits.
+    MurmurHash2AWords hash(0x9747b28c);
     for (const MaterialPropertyBlock::Property& p : block.properties)
     {
-        words.push_back(uint32_t(p.nameIndex));
-        words.push_back(uint32_t(p.rows) | (uint32_t(p.texDim) << 8) | (uint32_t(p.arraySize) << 16));
-        words.push_back(p.cols);
+        hash.Add(uint32_t(p.nameIndex));
+        hash.Add(uint32_t(p.rows) | (uint32_t(p.texDim) << 8) | (uint32_t(p.arraySize) << 16));
+        hash.Add(p.cols);
         const size_t floats = size_t(p.rows) * p.cols * (p.arraySize ? p.arraySize : 1);
         if (p.offset >= 0 && size_t(p.offset) + floats <= block.values.size())
         {
-            const size_t at = words.size();
-            words.resize(at + floats);
-            memcpy(words.data() + at, block.values.data() + p.offset, floats * sizeof(float));
+            static_assert(sizeof(float) == sizeof(uint32_t), "values hash as their bits");
+            uint32_t bits[16];
+            for (size_t done = 0; done < floats; done += 16)
+            {
+                const size_t n = std::min<size_t>(16, floats - done);
+                memcpy(bits, block.values.data() + p.offset + done, n * sizeof(float));
+                hash.Add(bits, n);
+            }
         }
     }
-    return m_CustomPropertiesHash = MurmurHash2A(words.data(), words.size() * sizeof(uint32_t), 0x9747b28c);
+    return m_CustomPropertiesHash = hash.Finish();
 }
 
 namespace BaseRendererDetail

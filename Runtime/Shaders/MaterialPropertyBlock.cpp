@@ -24,13 +24,6 @@ MaterialPropertyBlock::Property* FindByName(std::vector<MaterialPropertyBlock::P
             return &p;
     return nullptr;
 }
-
-void GrowValuesExactly(std::vector<float>& values, size_t size)
-{
-    if (values.capacity() < size)
-        values.reserve(size);
-    values.resize(size);
-}
 } // namespace PropertyBlockDetail
 
 using namespace PropertyBlockDetail;
@@ -42,9 +35,10 @@ void MaterialPropertyBlock::AddProperty(int32_t name, const float* data, int row
     if (properties.size() == properties.capacity())
         properties.reserve(properties.empty() ? 1 : properties.size() * 2);
     properties.push_back(Property{name, uint8_t(rows), uint8_t(cols), uint16_t(arrayCount), int32_t(offset), 0});
-    GrowValuesExactly(values, offset + count);
-    if (count)
-        std::memcpy(values.data() + offset, data, count * sizeof(float));
+    // Appended in place (no zero fill first): blocks rebuilt every frame add several values each.
+    if (values.capacity() < offset + count)
+        values.reserve(offset + count);
+    values.insert(values.end(), data, data + count);
 }
 
 void MaterialPropertyBlock::AddFloat(int32_t name, float value)

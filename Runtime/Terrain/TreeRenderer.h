@@ -68,6 +68,9 @@ public:
     void Destroy();
     void Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance, float treeDistance,
                 float crossFadeLength, int maxFullLODCount, int layer);
+    // The classification step of Render (the root and database must be there): fills meshTrees,
+    // billboardLeaves and the single billboards for the camera; true when the atlas is valid.
+    bool ClassifyTrees(Camera& camera, float billboardDistance, float treeDistance, float crossFadeLength);
     void ReloadTrees();
     void InjectTree();
     void CollectTreeRenderers(DynamicArray<SceneNode>& nodes, DynamicArray<AABB>& bounds) const;
@@ -145,4 +148,5 @@ private:
     std::vector<std::pair<float, int>> m_SortKeys;
     int m_LeafSortCount = 0;
     std::vector<int> m_SingleBillboards;
+    std::vector<Mesh*> m_PrototypeMeshes;  // UpdateMeshTrees' per-pass resolves
 };

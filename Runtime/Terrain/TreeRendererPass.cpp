@@ -17,6 +17,7 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Rendering/CameraUtility.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Terrain/TreeRenderer.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 static_assert(alignof(TreeMeshIntermediateRenderer) <= kDefaultMemoryAlignment,
               "mesh-tree renderers must fit the chunk alignment");
@@ -54,6 +56,26 @@ float GammaToLinear(float c)
     if (c < 1.0f)
         return std::pow((c + 0.055f) / 1.055f, 2.4f);
     return std::pow(c, 2.4f);
+}
+
+// Whether the block holds exactly the seven mesh-tree properties in order, with their shapes
+// (matrix, colour, float, vector, vector, float, vector) and values back to back.
+bool HasMeshTreeLayout(const MaterialPropertyBlock& block, const int (&names)[7])
+{
+    static const uint8_t kRows[7] = {4, 1, 1, 1, 1, 1, 1};
+    static const uint8_t kCols[7] = {4, 4, 1, 4, 4, 1, 4};
+    if (block.properties.size() != 7 || block.values.size() != 34)
+        return false;
+    int offset = 0;
+    for (int k = 0; k < 7; ++k)
+    {
+        const MaterialPropertyBlock::Property& p = block.properties[size_t(k)];
+        if (p.nameIndex != names[k] || p.rows != kRows[k] || p.cols != kCols[k] || p.arraySize != 1 ||
+            p.offset != offset || p.texDim != 0)
+            return false;
+        offset += kRows[k] * kCols[k];
+    }
+    return true;
 }
 
 // Squared x-z distance from a point to a box (0 inside its x and z ranges).
@@ -260,12 +282,14 @@ void TreeRenderer::Classify(TreeBinaryTree* node, const Vector3f& cameraPosition
     }
 }
 
-void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
-                          float treeDistance, float crossFade, int maxFullLODCount, int layer)
+bool TreeRenderer::ClassifyTrees(Camera& camera, float billboardDistance, float treeDistance, float crossFade)
 {
-    (void)maxFullLODCount;  // accepted; every near tree is drawn in full
-    if (!root || database == nullptr)
-        return;
+    if (database == nullptr)
+    {
+        meshTrees.clear();
+        m_SingleBillboards.clear();
+        return false;
+    }
     const bool canRenderTextures = RenderTexture::IsSupported();
     if (!imposterAtlas || canRenderTextures != imposterAtlas->IsSupported())
     {
@@ -321,7 +345,16 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     std::stable_sort(m_SingleBillboards.begin(), m_SingleBillboards.end(), [&](int a, int b) {
         return instances[a].temporaryDistance > instances[b].temporaryDistance;
     });
+    return validAtlas;
+}
 
+void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
+                          float treeDistance, float crossFade, int maxFullLODCount, int layer)
+{
+    (void)maxFullLODCount;  // accepted; every near tree is drawn in full
+    if (!root || database == nullptr)
+        return;
+    const bool validAtlas = ClassifyTrees(camera, billboardDistance, treeDistance, crossFade);
     SetTreeLights(lights);
     if (RenderSettings* settings = GetRenderSettings())
         settings->SetupAmbient(GetGfxDevice());
@@ -398,14 +431,23 @@ void TreeRenderer::UpdateMeshTrees(Camera& camera, int layer)
     static const FastPropertyName kWind("_Wind");
     const float start = std::sqrt(std::max(sqrMeshDistance, 0.0f)) - crossFadeLength;
     const float fade = crossFadeLength;
-    const float t = float(GetTimeManager().GetTimeSinceSceneLoad());
+    const TimeManager* time = GetTimeManagerPtr();
+    const float t = time ? float(time->GetTimeSinceSceneLoad()) : 0.0f;
     Transform* cameraTransform = camera.GetTransformPtr();
     const Vector3f fwd = cameraTransform ? cameraTransform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
     float pitchA = 0, pitchB = 1;
     if (imposterAtlas && imposterAtlas->IsSupported())
         imposterAtlas->GetPitchFactors(pitchA, pitchB);
     const int treeLightmap = lightmapIndex != -1 ? 254 : -1;
+    const int layout[7] = {kBend.index, kColor.index, kCutoff.index, kScale.index, kSquashNormal.index,
+                           kSquashAmount.index, kWind.index};
+    const bool linearColors = IsActiveColorSpaceLinear();
     const std::vector<TreeInstance>& instances = database->GetInstances();
+    // Each prototype's mesh resolved once per pass.
+    const std::vector<TreeDatabase::Prototype>& records = database->GetPrototypeRecords();
+    m_PrototypeMeshes.resize(records.size());
+    for (size_t p = 0; p < records.size(); ++p)
+        m_PrototypeMeshes[p] = static_cast<Mesh*>(records[p].mesh);
     for (int i : meshTrees)
     {
         if (i < 0 || size_t(i) >= instanceRenderers.size() || size_t(i) >= instances.size())
@@ -415,7 +457,7 @@ void TreeRenderer::UpdateMeshTrees(Camera& camera, int layer)
             continue;
         const TreeInstance& instance = instances[i];
         const TreeDatabase::Prototype* record = RecordOf(*database, instance);
-        Mesh* mesh = record ? static_cast<Mesh*>(record->mesh) : nullptr;
+        Mesh* mesh = record ? m_PrototypeMeshes[size_t(instance.index)] : nullptr;
         if (mesh == nullptr)
             continue;
         float alpha = 1;
@@ -475,14 +517,33 @@ void TreeRenderer::UpdateMeshTrees(Camera& camera, int layer)
             const ColorRGBA base = j < int(record->materialColors.size()) ? record->materialColors[j] : ColorRGBA(1, 1, 1, 1);
             const float color[4] = {base.r * tint[0], base.g * tint[1], base.b * tint[2], base.a * tint[3]};
             const float inverseCutoff = j < int(record->inverseAlphaCutoff.size()) ? record->inverseAlphaCutoff[j] : 1.0f;
-            propertyBlock.Clear();
-            propertyBlock.AddMatrix(kBend.index, bendMatrix.m_Data);
-            propertyBlock.AddColor(kColor.index, color);
-            propertyBlock.AddFloat(kCutoff.index, 0.5f / inverseCutoff);
-            propertyBlock.AddVector(kScale.index, scale);
-            propertyBlock.AddVector(kSquashNormal.index, squashNormal);
-            propertyBlock.AddFloat(kSquashAmount.index, squashAmount);
-            propertyBlock.AddVector(kWind.index, windValues);
+            const float cutoff = 0.5f / inverseCutoff;
+            if (HasMeshTreeLayout(propertyBlock, layout))
+            {
+                // The block already holds the seven properties in order (the previous tree's):
+                // the values are rewritten in place, as emptying and adding again would leave them.
+                float* v = propertyBlock.values.data();
+                std::memcpy(v + propertyBlock.properties[0].offset, bendMatrix.m_Data, 16 * sizeof(float));
+                float* c = v + propertyBlock.properties[1].offset;
+                for (int k = 0; k < 4; ++k)
+                    c[k] = k < 3 && linearColors ? GammaToLinearSpace(color[k]) : color[k];
+                v[propertyBlock.properties[2].offset] = cutoff;
+                std::memcpy(v + propertyBlock.properties[3].offset, scale, 4 * sizeof(float));
+                std::memcpy(v + propertyBlock.properties[4].offset, squashNormal, 4 * sizeof(float));
+                v[propertyBlock.properties[5].offset] = squashAmount;
+                std::memcpy(v + propertyBlock.properties[6].offset, windValues, 4 * sizeof(float));
+            }
+            else
+            {
+                propertyBlock.Clear();
+                propertyBlock.AddMatrix(kBend.index, bendMatrix.m_Data);
+                propertyBlock.AddColor(kColor.index, color);
+                propertyBlock.AddFloat(kCutoff.index, cutoff);
+                propertyBlock.AddVector(kScale.index, scale);
+                propertyBlock.AddVector(kSquashNormal.index, squashNormal);
+                propertyBlock.AddFloat(kSquashAmount.index, squashAmount);
+                propertyBlock.AddVector(kWind.index, windValues);
+            }
             renderer->SetLayer(layer);
             renderer->SetCastShadows(opaque);
             renderer->SetReceiveShadows(opaque);

@@ -493,6 +493,16 @@ bool DescribedObjects::Assign(Entry& entry, const std::vector<std::pair<std::str
             return false;
         }
     }
+    // Tree instances too, once their prototypes were assigned (TerrainContent.h).
+    if (entry.description->className == "TerrainData")
+    {
+        int line = entry.description->line;
+        if (!ApplyTerrainTrees(*entry.object, entry.description->assignments, line, reason))
+        {
+            error = Where(*entry.description, line) + reason;
+            return false;
+        }
+    }
 #endif
     // Light-probe tables go in together after the other fields and are checked against each other
     // (LightProbeContent.h).

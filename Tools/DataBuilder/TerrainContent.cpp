@@ -53,6 +53,27 @@ bool FilePayloadPath(const std::string& value, std::string& path)
     return true;
 }
 
+// The generator of the trees lines (see ApplyTerrainTrees).
+class Xorshift128
+{
+public:
+    explicit Xorshift128(uint32_t seed) : m_X(seed == 0 ? 1u : seed) {}
+    uint32_t Next()
+    {
+        const uint32_t t = m_X ^ (m_X << 11);
+        m_X = m_Y;
+        m_Y = m_Z;
+        m_Z = m_W;
+        m_W = m_W ^ (m_W >> 19) ^ t ^ (t >> 8);
+        return m_W;
+    }
+    // In [0, 1).
+    float NextUnit() { return float(double(Next()) / 4294967296.0); }
+
+private:
+    uint32_t m_X, m_Y = 362436069u, m_Z = 521288629u, m_W = 88675123u;
+};
+
 bool ParseNumbers(const std::string& value, float* out, int expected)
 {
     if (value.size() < 2 || value.front() != '[' || value.back() != ']')
@@ -80,7 +101,7 @@ bool ParseNumbers(const std::string& value, float* out, int expected)
 bool IsTerrainContentAssignment(const std::string& className, const std::string& path)
 {
     return className == "TerrainData" && (path == "heights" || path == "size" || path == "detailResolution" ||
-                                           TerrainContentDetail::DetailLayerIndex(path) != -1);
+                                           path == "trees" || TerrainContentDetail::DetailLayerIndex(path) != -1);
 }
 
 bool ApplyTerrainContent(Object& object, const std::vector<DataFieldAssignment>& assignments,
@@ -102,7 +123,7 @@ bool ApplyTerrainContent(Object& object, const std::vector<DataFieldAssignment>&
             sizeLine = &assignment;
             continue;
         }
-        if (DetailLayerIndex(assignment.path) != -1)
+        if (DetailLayerIndex(assignment.path) != -1 || assignment.path == "trees")
             continue;
         if (assignment.path == "detailResolution")
         {
@@ -219,6 +240,60 @@ bool ApplyTerrainDetailLayers(Object& object, const std::vector<DataFieldAssignm
         for (size_t i = 0; i < counts.size(); ++i)
             counts[i] = int(uint8_t(bytes[i]));
         details.SetLayers(0, 0, r, r, layer, counts.data());
+    }
+    return true;
+}
+
+bool ApplyTerrainTrees(Object& object, const std::vector<DataFieldAssignment>& assignments, int& errorLine,
+                       std::string& error)
+{
+    using namespace TerrainContentDetail;
+    TerrainData& terrain = static_cast<TerrainData&>(object);
+    TreeDatabase& trees = terrain.GetTreeDatabase();
+    const Heightmap& heightmap = terrain.GetHeightmap();
+    for (const DataFieldAssignment& assignment : assignments)
+    {
+        if (assignment.path != "trees")
+            continue;
+        errorLine = assignment.line;
+        float numbers[3];
+        if (!ParseNumbers(assignment.value, numbers, 3) || numbers[0] != std::floor(numbers[0]) ||
+            numbers[1] != std::floor(numbers[1]) || numbers[2] != std::floor(numbers[2]) || numbers[0] < 0 ||
+            numbers[2] < 0 || numbers[2] > 16777216.0f)
+        {
+            error = "trees: the value is [prototype, count, seed], three whole numbers of 0 or more (a seed up to 2^24)";
+            return false;
+        }
+        const int prototype = int(numbers[0]);
+        if (prototype >= int(trees.GetTreePrototypes().size()))
+        {
+            error = "trees: the terrain data has " + std::to_string(trees.GetTreePrototypes().size()) +
+                    " tree prototypes, no prototype " + std::to_string(prototype);
+            return false;
+        }
+        if (numbers[1] > 100000)
+        {
+            error = "trees: the count is 0 to 100000";
+            return false;
+        }
+        const float scale = heightmap.GetScale().y;
+        Xorshift128 random{uint32_t(numbers[2])};
+        for (int i = 0; i < int(numbers[1]); ++i)
+        {
+            TreeInstance tree;
+            tree.position.x = random.NextUnit();
+            tree.position.z = random.NextUnit();
+            // Seated on the ground: the height relative to the terrain's height range.
+            tree.position.y = heightmap.GetWidth() > 0 && scale > 0 && std::isfinite(scale)
+                                  ? heightmap.GetInterpolatedHeight(tree.position.x, tree.position.z) / scale
+                                  : 0.0f;
+            tree.widthScale = 1;
+            tree.heightScale = 1;
+            tree.color = ColorRGBA32{255, 255, 255, 255};
+            tree.lightmapColor = ColorRGBA32{255, 255, 255, 255};
+            tree.index = prototype;
+            trees.GetInstances().push_back(tree);
+        }
     }
     return true;
 }

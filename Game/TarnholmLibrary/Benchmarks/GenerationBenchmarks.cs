@@ -5,6 +5,7 @@ using System.Globalization;
 using System.IO;
 using Tarnholm.Config;
 using Tarnholm.Generation;
+using Tarnholm.Generators;
 using Tarnholm.Objects;
 using Tarnholm.Operations;
 using Tarnholm.Tiles;
@@ -171,6 +172,66 @@ namespace Tarnholm.Benchmarks
             Report("tile updates per tick (mean)", (updates / (double)ticks).ToString("F0", CultureInfo.InvariantCulture));
             Report("tile updates per second", (updates / seconds).ToString("F0", CultureInfo.InvariantCulture));
             Report("slowest tick", Ms(slowest));
+        }
+
+        static void SeedAll(WorldGenerator generator, int seed)
+        {
+            var composite = generator as CompositeWorldGenerator;
+            if (composite != null)
+            {
+                foreach (WorldGenerator child in composite.Children)
+                    SeedAll(child, seed++ * 31 + 1);
+                return;
+            }
+            ((OneStepGenerator)generator).UseRandom(new RandomSource(seed));
+        }
+
+        // Milliseconds of one whole runner, start to finish, for the generator preset on the size
+        // preset, every generator drawing from a fixed seed.
+        static double TimeSeeded(string folder, string size, string generator, int seed, out int blocks)
+        {
+            WorldConfig config = LoadConfig(folder);
+            WorldCreationParameters parameters = Parameters(config, size, generator);
+            SeedAll(parameters.generatorPreset.generator, seed);
+            var views = new NoViews();
+            var world = new World(views, views);
+            GC.Collect();
+            var clock = Stopwatch.StartNew();
+            WorldGenerationRunner runner = world.Create(parameters);
+            while (!runner.Step())
+            {
+            }
+            double ms = clock.Elapsed.TotalMilliseconds;
+            blocks = world.SizeX * world.SizeY * world.SizeZ;
+            world.Clear();
+            return ms;
+        }
+
+        /// <summary>
+        /// The 'islands' preset per block beside the 'large' preset per block at the large size, one
+        /// thread, taken in turn over a few seeds: the ratio of the medians.
+        /// </summary>
+        public static void IslandsBesideLarge(int runs)
+        {
+            string folder = FindConfigFolder();
+            int blocks;
+            TimeSeeded(folder, "medium", "islands", 1, out blocks);
+            var islands = new double[runs];
+            var large = new double[runs];
+            int islandBlocks = 0, largeBlocks = 0;
+            for (int run = 0; run < runs; run++)
+            {
+                large[run] = TimeSeeded(folder, "large", "large", run + 1, out largeBlocks);
+                islands[run] = TimeSeeded(folder, "large", "islands", run + 1, out islandBlocks);
+            }
+            Array.Sort(islands);
+            Array.Sort(large);
+            double i = islands[runs / 2] / islandBlocks, l = large[runs / 2] / largeBlocks;
+            Console.WriteLine("'islands' beside 'large' at the large size, seeds 1-" + runs + " (medians):");
+            Report("islands", Ms(islands[runs / 2]) + " (min " + Ms(islands[0]) + ")");
+            Report("large", Ms(large[runs / 2]) + " (min " + Ms(large[0]) + ")");
+            Report("islands per block / large per block", (i / l).ToString("0.00", CultureInfo.InvariantCulture) + "x  (min " +
+                (islands[0] / islandBlocks / (large[0] / largeBlocks)).ToString("0.00", CultureInfo.InvariantCulture) + "x)");
         }
 
         public static void Run()

@@ -4,7 +4,7 @@ namespace Tarnholm.Benchmarks
 {
     /// <summary>
     /// Runs the library's benchmarks by hand: "TarnholmLibrary.Benchmarks.exe --bench [group...]", the
-    /// groups being tiles, side, world, generation and network (all when none is named); side may be
+    /// groups being tiles, side, world, generation, islands and network (all when none is named); side may be
     /// narrowed to some of its parts: sources, ambient, edits, updating, save.
     /// </summary>
     static class Program
@@ -13,7 +13,7 @@ namespace Tarnholm.Benchmarks
         {
             if (Array.IndexOf(args, "--bench") < 0)
             {
-                Console.WriteLine("usage: TarnholmLibrary.Benchmarks.exe --bench [tiles] [side [sources] [ambient] [edits] [updating] [save]] [world] [generation] [network]");
+                Console.WriteLine("usage: TarnholmLibrary.Benchmarks.exe --bench [tiles] [side [sources] [ambient] [edits] [updating] [save]] [world] [generation] [islands] [network]");
                 return 2;
             }
             bool all = args.Length == 1;
@@ -25,6 +25,8 @@ namespace Tarnholm.Benchmarks
                 WorldBenchmarks.Run();
             if (all || Array.IndexOf(args, "generation") >= 0)
                 GenerationBenchmarks.Run();
+            if (all || Array.IndexOf(args, "islands") >= 0)
+                GenerationBenchmarks.IslandsBesideLarge(3);
             if (all || Array.IndexOf(args, "network") >= 0)
                 NetworkBenchmarks.Run();
             return 0;

@@ -76,8 +76,11 @@ namespace Tarnholm.Tiles
                 tiles.ExecuteRestRules(cell.x, cell.y, cell.z);
                 return;
             }
-            bool solid = IsSolidBelow(below);
-            bool player = IsPlayerBelow(below);
+            // IsSolidBelow and IsPlayerBelow, read straight from the store.
+            TilePosition p = t.tilePosition;
+            bool solid = below != p.y && (uint)p.x < (uint)tiles.sizeX && (uint)below < (uint)tiles.sizeY &&
+                (uint)p.z < (uint)tiles.sizeZ && tiles.Definitions[tiles.tiles[tiles.Index(p.x, below, p.z)].type].solid;
+            bool player = t.world.PlayerManager.IsTileOccupiedByPlayer(p.x, below, p.z);
             if (solid || player)
             {
                 if (!falling)

@@ -35,6 +35,57 @@ namespace Tarnholm.Tests
             return world;
         }
 
+        // The store steps and saves its dynamic tiles in the order a Dictionary keyed by position gives
+        // them (a freed place is taken by the next tile made, a moved tile keeps its place): worlds
+        // generated and saved before depend on it. Random makes, releases and moves (onto free and
+        // dynamic cells) are played on the store and on such a dictionary side by side.
+        [TestCase(1)]
+        [TestCase(2)]
+        [TestCase(3)]
+        public void DynamicTilesKeepTheOrderOfAPositionDictionary(int seed)
+        {
+            World world = WorldWithRestRule(new ReleaseAction(), 32);
+            TileManager tiles = world.TileManager;
+            var reference = new System.Collections.Generic.Dictionary<TilePosition, int>();
+            var random = new RandomSource(seed);
+            for (int op = 0; op < 3000; op++)
+            {
+                var p = new TilePosition(random.NextInt(0, 16), random.NextInt(0, 32), random.NextInt(0, 16));
+                int kind = random.NextInt(0, 10);
+                if (kind < 5 && tiles.GetTileType(p.x, p.y, p.z) != 0 && !tiles.IsTileDynamic(p.x, p.y, p.z))
+                {
+                    tiles.SetTileDynamic(p.x, p.y, p.z, true, false, 0);
+                    reference.Add(p, tiles.GetDynamicTile(p.x, p.y, p.z).Id);
+                }
+                else if (kind < 7 && tiles.IsTileDynamic(p.x, p.y, p.z))
+                {
+                    tiles.SetTileDynamic(p.x, p.y, p.z, false, false, 0);
+                    Assert.IsTrue(reference.Remove(p));
+                }
+                else if (tiles.IsTileDynamic(p.x, p.y, p.z))
+                {
+                    var to = new TilePosition(p.x, random.NextInt(0, 32), p.z);
+                    if (to.y == p.y)
+                        continue;
+                    reference.Remove(to);
+                    int id = reference[p];
+                    reference.Remove(p);
+                    reference[to] = id;
+                    tiles.MoveTile(p.x, p.y, p.z, to.x, to.y, to.z);
+                }
+                if (op % 100 != 99)
+                    continue;
+                var expected = new System.Collections.Generic.List<string>();
+                foreach (var entry in reference)
+                    expected.Add(entry.Key + " " + entry.Value);
+                var actual = new System.Collections.Generic.List<string>();
+                foreach (IDynamicTile tile in tiles.GetDynamicTileList())
+                    actual.Add(tile.TilePosition + " " + tile.Id);
+                CollectionAssert.AreEqual(expected, actual, "after operation " + op);
+            }
+            Assert.That(reference.Count, Is.GreaterThan(100));
+        }
+
         [Test]
         public void FallingTileMovesCellByCellAndRestsOnce()
         {

@@ -197,6 +197,41 @@ namespace Tarnholm.Tests
                 Assert.AreEqual(TestWorlds.Stone, loaded.TileManager.GetTileType(p.x, p.y, p.z), "cell " + p);
         }
 
+        // Burning stone scattered over a saved world, rows' first and last cells among it, in a world
+        // read on one thread and one read on two: every burning cell loads burning, lit and clear, and
+        // the loaded world saves the same payload.
+        [TestCase(4, 4, 4)]
+        [TestCase(7, 6, 7)]
+        public void BurningCellsLoadBurning(int bitsX, int bitsY, int bitsZ)
+        {
+            var world = new World(null, null);
+            WorldGenerationRunner runner = world.Create(TestWorlds.Parameters(bitsX, bitsY, bitsZ, new FlatFillGenerator(8, TestWorlds.Stone)));
+            while (!runner.Step())
+            {
+            }
+            TileManager tiles = world.TileManager;
+            var random = new RandomSource(5);
+            var burning = new List<TilePosition>();
+            for (int k = 0; k < 300; k++)
+            {
+                int x = k % 3 == 0 ? (k % 2) * (world.SizeX - 1) : random.NextInt(0, world.SizeX);
+                var p = new TilePosition(x, random.NextInt(1, 8), random.NextInt(0, world.SizeZ));
+                tiles.SetTileBurning(p.x, p.y, p.z, true);
+                burning.Add(p);
+            }
+            byte[] image = world.Save();
+
+            var loaded = new World(null, null);
+            loaded.Load(TestWorlds.Parameters(bitsX, bitsY, bitsZ, null), image);
+            foreach (TilePosition p in burning)
+            {
+                Tile t = loaded.TileManager.GetTile(p.x, p.y, p.z);
+                Assert.IsTrue(t.IsBurning() && t.IsLightSource() && !t.IsOpaque(), "cell " + p);
+            }
+            Assert.IsFalse(loaded.TileManager.IsTileBurning(1, 9, 1));
+            CollectionAssert.AreEqual(Payload(image, true), Payload(loaded.Save(), true));
+        }
+
         // A world whose water flows (a spread of 5, every tick), poured into a basin and ticked until
         // it settled, then saved: the loaded world, its first tick run, equals the saved one cell by
         // cell (type, light, flags without the queued one, state with the liquid's level), and a tick

@@ -34,7 +34,7 @@ namespace Tarnholm.Tiles
 
         readonly ITileStoreHost world;
         internal Tile[] tiles;
-        Dictionary<TilePosition, IDynamicTile> dynamicTiles = new Dictionary<TilePosition, IDynamicTile>();
+        DynamicTileMap dynamicTiles = new DynamicTileMap();
         TileDefinition[] definitions;
         // Cell indices: the queue being filled and the one a tick drains.
         CellQueue pendingUpdates;
@@ -69,6 +69,12 @@ namespace Tarnholm.Tiles
 
         /// <summary>The world that owns the store.</summary>
         public ITileStoreHost Host { get { return world; } }
+
+        // The host's counters, asked for once: every queued and processed cell counts.
+        WorldStats stats;
+
+        /// <summary>The host's statistics (null without a host), read once and kept.</summary>
+        internal WorldStats Stats { get { return stats ?? (stats = world == null ? null : world.Stats); } }
 
         public int BitsX { get { return bitsX; } }
         public int BitsY { get { return bitsY; } }
@@ -276,14 +282,16 @@ namespace Tarnholm.Tiles
         public IDynamicTile GetDynamicTile(int x, int y, int z)
         {
             IDynamicTile tile;
-            if (!dynamicTiles.TryGetValue(new TilePosition(x, y, z), out tile))
+            if (!IsValidTile(x, y, z) || !dynamicTiles.TryGetValue(Index(x, y, z), out tile))
                 throw new KeyNotFoundException("no dynamic tile at " + new TilePosition(x, y, z));
             return tile;
         }
 
         public List<IDynamicTile> GetDynamicTileList()
         {
-            return new List<IDynamicTile>(dynamicTiles.Values);
+            var list = new List<IDynamicTile>(dynamicTiles.Count);
+            dynamicTiles.CopyValuesTo(list);
+            return list;
         }
 
         public int GetTickCount()
@@ -456,15 +464,12 @@ namespace Tarnholm.Tiles
             tiles[b] = arriving;
             if (moving.IsDynamic())
             {
-                var from = new TilePosition(x, y, z);
-                var to = new TilePosition(toX, toY, toZ);
                 IDynamicTile dynamicTile;
-                if (dynamicTiles.TryGetValue(from, out dynamicTile))
+                if (dynamicTiles.Move(a, b, out dynamicTile))
                 {
-                    dynamicTiles.Remove(from);
-                    dynamicTiles[to] = dynamicTile;
+                    var to = new TilePosition(toX, toY, toZ);
                     dynamicTile.TilePosition = to;
-                    if (timedDynamicTiles.Count > 0 && timedDynamicTiles.Remove(from))
+                    if (timedDynamicTiles.Count > 0 && timedDynamicTiles.Remove(new TilePosition(x, y, z)))
                         timedDynamicTiles[to] = dynamicTile;
                 }
             }
@@ -650,7 +655,7 @@ namespace Tarnholm.Tiles
                     int i = cells[k];
                     IDynamicTile tile;
                     if ((records[i].state & Tile.DynamicBit) != 0 &&
-                        dynamicTiles.TryGetValue(new TilePosition(i & xMask, (i >> bitsX) & yMask, i >> zShift), out tile))
+                        dynamicTiles.TryGetValue(i, out tile))
                         tile.MarkChanged();
                 }
             }
@@ -678,9 +683,9 @@ namespace Tarnholm.Tiles
             if (!dynamic)
             {
                 IDynamicTile old;
-                if (dynamicTiles.TryGetValue(position, out old))
+                if (dynamicTiles.TryGetValue(i, out old))
                 {
-                    dynamicTiles.Remove(position);
+                    dynamicTiles.Remove(i);
                     timedDynamicTiles.Remove(position);
                     world.ObjectRemoved(old);
                     old.Destroy();
@@ -691,7 +696,7 @@ namespace Tarnholm.Tiles
             {
                 tiles[i].SetDynamic(true);
                 IDynamicTile created = world.CreateDynamicTile(x, y, z, world.NextObjectId(), withMover);
-                dynamicTiles[position] = created;
+                dynamicTiles.Set(i, created);
                 if (timeout > 0)
                 {
                     created.Timeout = timeout;
@@ -708,7 +713,8 @@ namespace Tarnholm.Tiles
             Check(x, y, z);
             var position = new TilePosition(x, y, z);
             IDynamicTile tile;
-            if (!tiles[Index(x, y, z)].IsDynamic() || !dynamicTiles.TryGetValue(position, out tile))
+            int i = Index(x, y, z);
+            if (!tiles[i].IsDynamic() || !dynamicTiles.TryGetValue(i, out tile))
                 return;
             if (tile.Timeout != Math.Max(timeout, 0))
                 changeCount++;
@@ -741,7 +747,7 @@ namespace Tarnholm.Tiles
         void QueueUpdateAt(int x, int y, int z)
         {
             if (QueueCell(Index(x, y, z)))
-                world.Stats.updatesQueued++;
+                Stats.updatesQueued++;
         }
 
         // Queues the cell unless it is queued already; true when it was queued now.
@@ -770,7 +776,7 @@ namespace Tarnholm.Tiles
                 (z > 0 ? 32 : 0) | (z < sizeZ - 1 ? 64 : 0);
             int queued = pendingUpdates.EnqueueUnqueued(tiles, i, which, cellAndNeighbours);
             if (queued > 0)
-                world.Stats.updatesQueued += queued;
+                Stats.updatesQueued += queued;
         }
 
         // Index steps from a cell to itself and its face neighbours: -x, +x, -y, +y, -z, +z.
@@ -819,7 +825,7 @@ namespace Tarnholm.Tiles
             fixed (int* to = &slots[at])
             fixed (int* xs = xStarts)
                 ScatterByX(from, count, to, xs, sizeX - 1);
-            world.Stats.updatesQueued += count;
+            Stats.updatesQueued += count;
         }
 
         // Writes each of the count cells to the next place of its x (cell & xMask) in to.
@@ -920,7 +926,7 @@ namespace Tarnholm.Tiles
                     pendingUpdates.Enqueue(i);
                     added++;
                 }
-            world.Stats.updatesQueued += added;
+            Stats.updatesQueued += added;
         }
 
         // Per type, whether it has update actions; null when none has.
@@ -960,7 +966,7 @@ namespace Tarnholm.Tiles
             /// Queues cell i + steps[k] for each bit k of which (in rising order), each unless its
             /// queued flag is set, setting it; returns how many were queued now. At most 7 bits.
             /// </summary>
-            public int EnqueueUnqueued(Tile[] cells, int i, int which, int[] steps)
+            public unsafe int EnqueueUnqueued(Tile[] cells, int i, int which, int[] steps)
             {
                 if (count + 7 > items.Length)
                     Grow(Math.Max(count * 2, count + 7));
@@ -969,17 +975,25 @@ namespace Tarnholm.Tiles
                 if (at >= a.Length)
                     at -= a.Length;
                 int queued = 0;
-                // Locals rather than the parameters: the runtime keeps parameters it changes on the stack.
-                for (int k = 0, bits = which; bits != 0; k++, bits >>= 1)
+                // Every index is inside the store: the box bits leave out the neighbours beyond it.
+                fixed (Tile* records = cells)
+                fixed (int* step = steps)
+                fixed (int* ring = a)
                 {
-                    int cell = i + steps[k];
-                    if ((bits & 1) == 0 || (cells[cell].flags & Tile.UpdateQueuedBit) != 0)
-                        continue;
-                    cells[cell].flags |= Tile.UpdateQueuedBit;
-                    a[at] = cell;
-                    if (++at == a.Length)
-                        at = 0;
-                    queued++;
+                    int length = a.Length;
+                    for (int k = 0, bits = which; bits != 0; k++, bits >>= 1)
+                    {
+                        if ((bits & 1) == 0)
+                            continue;
+                        Tile* cell = records + (i + step[k]);
+                        if ((cell->flags & Tile.UpdateQueuedBit) != 0)
+                            continue;
+                        cell->flags |= Tile.UpdateQueuedBit;
+                        ring[at] = i + step[k];
+                        if (++at == length)
+                            at = 0;
+                        queued++;
+                    }
                 }
                 count += queued;
                 return queued;
@@ -1080,7 +1094,7 @@ namespace Tarnholm.Tiles
             TileActionList actions = definitions[tile.type].updateActions;
             if (actions == null)
                 return;
-            world.Stats.updatesProcessed++;
+            Stats.updatesProcessed++;
             RunActionsAt(i, x, y, z, tile, actions.actions);
         }
 
@@ -1099,7 +1113,7 @@ namespace Tarnholm.Tiles
         {
             if (actions == null)
                 return;
-            world.Stats.actionsRun += actions.Length;
+            Stats.actionsRun += actions.Length;
             chainActions += actions.Length;
             for (int a = 0; a < actions.Length; a++)
             {
@@ -1115,7 +1129,7 @@ namespace Tarnholm.Tiles
         public void RunAction(int x, int y, int z, Tile tile, RuleAction action)
         {
             Check(x, y, z);
-            world.Stats.actionsRun++;
+            Stats.actionsRun++;
             chainActions++;
             if (action.CheckCondition(this, tile, x, y, z))
                 action.Execute(this, tile, x, y, z);
@@ -1148,7 +1162,7 @@ namespace Tarnholm.Tiles
             if (tiles[Index(x, y, z)].IsDynamic())
             {
                 IDynamicTile tile;
-                if (dynamicTiles.TryGetValue(new TilePosition(x, y, z), out tile))
+                if (dynamicTiles.TryGetValue(Index(x, y, z), out tile))
                     tile.MarkChanged();
             }
             world.OnTileChanged(x, y, z, lightOnly);
@@ -1328,7 +1342,7 @@ namespace Tarnholm.Tiles
         {
             dynamicSnapshot.Clear();
             if (dynamicTiles.Count > 0)
-                dynamicSnapshot.AddRange(dynamicTiles.Values);
+                dynamicTiles.CopyValuesTo(dynamicSnapshot);
             dynamicStepped = 0;
             splitUpdate = SplitPhase.Stepping;
         }
@@ -1432,7 +1446,7 @@ namespace Tarnholm.Tiles
                 Tick();
                 return;
             }
-            world.Stats.updatesQueued += count;
+            Stats.updatesQueued += count;
             // The cells of one word lie a z step apart, a page or more: their records are read once
             // before the updates run, so that the misses overlap instead of stalling one by one.
             var batch = new int[64];
@@ -1528,10 +1542,12 @@ namespace Tarnholm.Tiles
         internal void WriteDynamicTilesAndTops(BinaryWriter writer)
         {
             writer.Write(dynamicTiles.Count);
-            foreach (KeyValuePair<TilePosition, IDynamicTile> entry in dynamicTiles)
+            int xMask = sizeX - 1, yMask = sizeY - 1;
+            foreach (KeyValuePair<int, IDynamicTile> entry in dynamicTiles.Entries())
             {
+                int i = entry.Key;
                 writer.Write(entry.Value.Id);
-                BinaryStreamUtils.WriteTilePosition(writer, entry.Key);
+                BinaryStreamUtils.WriteTilePosition(writer, new TilePosition(i & xMask, (i >> bitsX) & yMask, i >> zShift));
                 writer.Write(entry.Value.Timeout);
             }
             writer.Write(columnTops);
@@ -1578,7 +1594,7 @@ namespace Tarnholm.Tiles
             ReadFully(reader, new byte[columnTops.Length], columnTops.Length);
             // Entries the stream has backed get their room at once.
             if (dynamicTiles.Count == 0 && dynamicCount > 4096)
-                dynamicTiles = new Dictionary<TilePosition, IDynamicTile>(dynamicCount);
+                dynamicTiles = new DynamicTileMap(dynamicCount);
             bool derivedChanged = records.WaitScanned();
             CreateDynamicTiles(entries, dynamicCount);
 
@@ -1649,7 +1665,7 @@ namespace Tarnholm.Tiles
                         throw new InvalidDataException("two saved dynamic tiles share the cell " + p);
                     tiles[i].SetDynamic(true);
                     IDynamicTile tile = world.CreateDynamicTile(p.x, p.y, p.z, id, true);
-                    dynamicTiles.Add(p, tile);
+                    dynamicTiles.Add(i, tile);
                     if (timeout > 0)
                     {
                         tile.Timeout = timeout;
@@ -1741,7 +1757,9 @@ namespace Tarnholm.Tiles
         /// <summary>Destroys every dynamic tile and drops the cells; the store is unusable afterwards.</summary>
         public void Clear()
         {
-            foreach (IDynamicTile tile in new List<IDynamicTile>(dynamicTiles.Values))
+            var destroyed = new List<IDynamicTile>(dynamicTiles.Count);
+            dynamicTiles.CopyValuesTo(destroyed);
+            foreach (IDynamicTile tile in destroyed)
                 tile.Destroy();
             dynamicTiles.Clear();
             timedDynamicTiles.Clear();

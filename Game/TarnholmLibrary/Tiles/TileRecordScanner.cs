@@ -246,8 +246,8 @@ namespace Tarnholm.Tiles
             // Rewrites run records of one row from cell first, at height y and depth z from x on; top
             // points at the first one's column top. The common record (neither dynamic nor burning) takes
             // its bits from the per-type table; the others are noted and rewritten after the row. Column
-            // tops and the updating bits are written without branches, and the loop calls nothing, which
-            // keeps its values in registers. Along a row the updating bit keeps its place in the word and
+            // tops are written without branches; only the updating cells touch their set, whose words
+            // lie far apart. The loop calls nothing, which keeps its values in registers. Along a row the updating bit keeps its place in the word and
             // moves by 2^(bitsZ + bitsY - 6) words per cell.
             void ScanRow(int first, int run, int y, int z, int x, byte* top)
             {
@@ -270,21 +270,26 @@ namespace Tarnholm.Tiles
                 {
                     uint record = row[k];
                     uint result = (record & keep) | set[record & 0xFF];
-                    // 1 for a common record, 0 for a marked one.
-                    uint common = (((record >> 24) & 3u) - 1u) >> 31;
-                    differs |= (result ^ record) & (0u - common);
+                    // Marked records (dynamic or burning) are rare: they are noted for after the row.
+                    if ((record & 3u << 24) != 0)
+                    {
+                        notedAt[marked] = k;
+                        notedSaved[marked] = record;
+                        marked++;
+                    }
+                    else
+                        differs |= result ^ record;
                     row[k] = result;
-                    notedAt[marked] = k;
-                    notedSaved[marked] = record;
-                    marked += (int)(common ^ 1u);
                     uint what = kind[result & 0xFF];
                     // The top becomes y where the cell is not empty.
                     uint t = top[k];
                     top[k] = (byte)(t ^ ((t ^ (uint)y) & (0u - (what & 1u))));
-                    uint updates = what >> 1;
-                    *word |= (ulong)updates << shift;
-                    word += stride;
-                    added += (int)updates;
+                    // Most cells do not update: only theirs touch the set, whose words lie far apart.
+                    if ((what & 2u) != 0)
+                    {
+                        word[(long)k * stride] |= 1ul << shift;
+                        added++;
+                    }
                 }
                 updatingCount += sink ? 0 : added;
                 for (int m = 0; m < marked; m++)

@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using Tarnholm.Rules;
 using Tarnholm.Tiles;
 
@@ -42,9 +43,13 @@ namespace Tarnholm.Utils
         }
 
         /// <summary>The nearest whole cell, halves to the even neighbour (as <see cref="Math.Round(double)"/>).</summary>
+        static readonly bool UnitCells = TileSize == 1f;
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static int RoundToInt(float value)
         {
-            double v = (double)value / TileSize;
+            // With cells one unit wide the division is exact and left out.
+            double v = UnitCells ? value : (double)value / TileSize;
             // Inside this range the whole part and the exact remainder decide it without the call
             // (a falling tile rounds its position several times a step); NaN and the rest take the call.
             if (v > -1e9 && v < 1e9)

@@ -39,6 +39,28 @@ TEST(Hash, MurmurHash2AMatchesThePublishedVerificationValue)
     EXPECT_EQ(0x7FBD4396u, value);
 }
 
+// Word by word, in runs or one at a time, the stream gives the bulk hash of the same bytes.
+TEST(Hash, MurmurHash2AWordsEqualsTheBulkHashOfTheirBytes)
+{
+    uint32_t words[24];
+    for (int i = 0; i < 24; ++i)
+        words[i] = uint32_t(i) * 0x9E3779B9u + 7u;
+    for (size_t count = 0; count <= 24; ++count)
+    {
+        unsigned char bytes[96];
+        for (size_t i = 0; i < count; ++i)
+            StoreLittleEndian(words[i], 4, bytes + 4 * i);
+        MurmurHash2AWords single(0x9747b28cu), runs(0x9747b28cu);
+        for (size_t i = 0; i < count; ++i)
+            single.Add(words[i]);
+        runs.Add(words, count / 2);
+        runs.Add(words + count / 2, count - count / 2);
+        const uint32_t bulk = MurmurHash2A(bytes, 4 * count, 0x9747b28cu);
+        EXPECT_EQ(single.Finish(), bulk) << count;
+        EXPECT_EQ(runs.Finish(), bulk) << count;
+    }
+}
+
 TEST(Hash, MurmurHash64AMatchesThePublishedVerificationValue)
 {
     const uint32_t value = VerificationValue(8, [](const void* key, size_t length, uint32_t seed, unsigned char* out) {

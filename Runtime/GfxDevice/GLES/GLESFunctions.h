@@ -69,7 +69,9 @@
     X(BeginTransformFeedback, glBeginTransformFeedback)                                             \
     X(EndTransformFeedback, glEndTransformFeedback)                                                 \
     X(TransformFeedbackVaryings, glTransformFeedbackVaryings)                                       \
-    X(VertexAttribIPointer, glVertexAttribIPointer) X(GetUniformBlockIndex, glGetUniformBlockIndex)
+    X(VertexAttribIPointer, glVertexAttribIPointer) X(GetUniformBlockIndex, glGetUniformBlockIndex)  \
+    X(GetUniformiv, glGetUniformiv) X(GetVertexAttribiv, glGetVertexAttribiv)                       \
+    X(GetVertexAttribPointerv, glGetVertexAttribPointerv)
 
 struct GLESCoreFunctions
 {

@@ -31,8 +31,77 @@ struct CountingPass
     decltype(&glDrawArrays) drawArrays = nullptr;
     decltype(&glDrawElements) drawElements = nullptr;
     decltype(&glClear) clear = nullptr;
+    // The frame's state-setting calls (the pass's own are not counted: busy while it works).
+    int stateChanges = 0;
+    bool busy = false;
 };
 CountingPass g_Pass;
+
+// The pass's own GL work: its state calls are not the frame's.
+struct BusyScope
+{
+    bool was;
+    BusyScope() : was(g_Pass.busy) { g_Pass.busy = true; }
+    ~BusyScope() { g_Pass.busy = was; }
+};
+
+// The GL calls that set pipeline state: program, bindings, vertex arrays and fixed-function state.
+#define VOREL_COUNTED_STATE_CALLS(X)                                                                \
+    X(UseProgram) X(BindTexture) X(ActiveTexture) X(BindBuffer) X(BindFramebuffer)                  \
+    X(BindVertexArray) X(Enable) X(Disable) X(BlendFunc) X(BlendFuncSeparate) X(BlendEquation)      \
+    X(BlendEquationSeparate) X(DepthFunc) X(DepthMask) X(ColorMask) X(CullFace) X(FrontFace)        \
+    X(StencilFunc) X(StencilFuncSeparate) X(StencilOp) X(StencilOpSeparate) X(StencilMask)          \
+    X(StencilMaskSeparate) X(PolygonOffset) X(Viewport) X(Scissor) X(VertexAttribPointer)           \
+    X(EnableVertexAttribArray) X(DisableVertexAttribArray)
+
+enum StateCallIndex
+{
+#define VOREL_STATE_CALL_INDEX(name) kStateCall##name,
+    VOREL_COUNTED_STATE_CALLS(VOREL_STATE_CALL_INDEX)
+#undef VOREL_STATE_CALL_INDEX
+};
+
+// One counting wrapper per entry point: counts the call unless the pass is busy, then calls the
+// entry point the table held before the install.
+template <int Index, typename F>
+struct StateCall;
+template <int Index, typename R, typename... A>
+struct StateCall<Index, R(GL_APIENTRY*)(A...)>
+{
+    static R(GL_APIENTRY* real)(A...);
+    static R GL_APIENTRY Call(A... a)
+    {
+        if (!g_Pass.busy)
+            ++g_Pass.stateChanges;
+        return real(a...);
+    }
+};
+template <int Index, typename R, typename... A>
+R(GL_APIENTRY* StateCall<Index, R(GL_APIENTRY*)(A...)>::real)(A...) = nullptr;
+
+#define VOREL_STATE_CALL_TYPE(name) using StateCall##name = StateCall<kStateCall##name, decltype(GLESCoreFunctions::name)>;
+VOREL_COUNTED_STATE_CALLS(VOREL_STATE_CALL_TYPE)
+#undef VOREL_STATE_CALL_TYPE
+
+void InstallStateCounting()
+{
+#define VOREL_STATE_CALL_INSTALL(name)                                                              \
+    StateCall##name::real = GLES().name;                                                            \
+    if (GLES().name)                                                                                \
+        GLES().name = &StateCall##name::Call;
+    VOREL_COUNTED_STATE_CALLS(VOREL_STATE_CALL_INSTALL)
+#undef VOREL_STATE_CALL_INSTALL
+}
+
+void UninstallStateCounting()
+{
+#define VOREL_STATE_CALL_UNINSTALL(name)                                                            \
+    if (StateCall##name::real)                                                                      \
+        GLES().name = StateCall##name::real;                                                        \
+    StateCall##name::real = nullptr;
+    VOREL_COUNTED_STATE_CALLS(VOREL_STATE_CALL_UNINSTALL)
+#undef VOREL_STATE_CALL_UNINSTALL
+}
 
 bool IsWatchedFramebufferBound()
 {
@@ -147,6 +216,7 @@ bool BeginCountingDraw(SavedState& saved)
 void GL_APIENTRY CountedDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     g_Pass.drawArrays(mode, first, count);
+    BusyScope busy;
     SavedState saved;
     if (!BeginCountingDraw(saved))
         return;
@@ -157,6 +227,7 @@ void GL_APIENTRY CountedDrawArrays(GLenum mode, GLint first, GLsizei count)
 void GL_APIENTRY CountedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
     g_Pass.drawElements(mode, count, type, indices);
+    BusyScope busy;
     SavedState saved;
     if (!BeginCountingDraw(saved))
         return;
@@ -171,6 +242,7 @@ void GL_APIENTRY CountedClear(GLbitfield mask)
     g_Pass.clear(mask);
     if (!(mask & GL_DEPTH_BUFFER_BIT) || !IsWatchedFramebufferBound())
         return;
+    BusyScope busy;
     GLint framebuffer = 0;
     GLES().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     GLES().BindFramebuffer(GL_FRAMEBUFFER, g_Pass.framebuffers[0]);
@@ -194,6 +266,7 @@ void DestroyTargets()
 
 void ClearCounters(bool depthToo)
 {
+    BusyScope busy;
     GLint framebuffer = 0;
     GLES().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     GLfloat color[4];
@@ -224,6 +297,7 @@ void ClearCounters(bool depthToo)
 bool InstallOverdrawCountingGLES(const std::vector<unsigned>& framebuffers, int width, int height)
 {
     UninstallOverdrawCountingGLES();
+    BusyScope busy;
     if (width <= 0 || height <= 0 || framebuffers.empty())
         return false;
     const char* version = (const char*)GLES().GetString(GL_VERSION);
@@ -264,6 +338,8 @@ bool InstallOverdrawCountingGLES(const std::vector<unsigned>& framebuffers, int 
     GLES().DrawArrays = &CountedDrawArrays;
     GLES().DrawElements = &CountedDrawElements;
     GLES().Clear = &CountedClear;
+    InstallStateCounting();
+    g_Pass.stateChanges = 0;
     g_Pass.installed = true;
     return true;
 }
@@ -272,6 +348,8 @@ void UninstallOverdrawCountingGLES()
 {
     if (!g_Pass.installed)
         return;
+    BusyScope busy;
+    UninstallStateCounting();
     GLES().DrawArrays = g_Pass.drawArrays;
     GLES().DrawElements = g_Pass.drawElements;
     GLES().Clear = g_Pass.clear;
@@ -285,11 +363,19 @@ void UninstallOverdrawCountingGLES()
 
 bool IsOverdrawCountingInstalledGLES() { return g_Pass.installed; }
 
+bool SetOverdrawCountingPausedGLES(bool paused)
+{
+    const bool was = g_Pass.busy;
+    g_Pass.busy = paused;
+    return was;
+}
+
 std::vector<uint8_t> ReadOverdrawCounterGLES(int category)
 {
     std::vector<uint8_t> counts;
     if (!g_Pass.installed || category < 0 || category >= kOverdrawCategoryCount)
         return counts;
+    BusyScope busy;
     const size_t pixels = (size_t)g_Pass.width * (size_t)g_Pass.height;
     std::vector<uint8_t> rgba(pixels * 4);
     GLint framebuffer = 0, readFramebuffer = 0, alignment = 4;
@@ -317,6 +403,7 @@ OverdrawCountsGLES ReadOverdrawCountsGLES()
         return result;
     result.pixelCount = g_Pass.width * g_Pass.height;
     result.uncountedDraws = g_Pass.uncounted;
+    result.stateChanges = g_Pass.stateChanges;
     for (int c = 0; c < kOverdrawCategoryCount; ++c)
     {
         for (uint8_t n : ReadOverdrawCounterGLES(c))
@@ -334,5 +421,6 @@ void ResetOverdrawCountsGLES()
     if (!g_Pass.installed)
         return;
     g_Pass.uncounted = 0;
+    g_Pass.stateChanges = 0;
     ClearCounters(false);
 }

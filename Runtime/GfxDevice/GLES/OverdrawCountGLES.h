@@ -12,7 +12,8 @@
 // What is copied from the real draw is its position transform: the draw's program must read
 // glstate_matrix_mvp * _glesVertex. Draws whose program has no such uniform are not counted and
 // are counted as such (uncountedDraws). Alpha-tested fragments count as drawn. Every GL state the
-// counting draw changes is put back before the call returns; main thread only.
+// counting draw changes is put back before the call returns; main thread only. While installed it
+// also counts the frame's state-setting calls (OverdrawCountsGLES::stateChanges).
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,10 @@ struct OverdrawCountsGLES
     int maxPerPixel[5] = {};
     int pixelCount = 0;
     int uncountedDraws = 0;
+    // State-setting GL calls of the frame (program, texture, buffer, framebuffer and vertex array
+    // bindings, vertex attribute arrays, enables, blend, depth, stencil, cull, masks, viewport and
+    // scissor), the pass's own left out; uniform uploads are not state changes here.
+    int stateChanges = 0;
 };
 
 // Installs the counting pass under the GL table, watching the framebuffers given (the targets of
@@ -38,5 +43,8 @@ bool IsOverdrawCountingInstalledGLES();
 OverdrawCountsGLES ReadOverdrawCountsGLES();
 // One category's counter, bottom-up rows, one byte a pixel.
 std::vector<uint8_t> ReadOverdrawCounterGLES(int category);
+// Other measuring GL work (the reference frame) is left out of the state-change count while
+// paused; returns the previous setting.
+bool SetOverdrawCountingPausedGLES(bool paused);
 // Zeroes the counters (the depth buffer follows the watched framebuffer's clears).
 void ResetOverdrawCountsGLES();

@@ -23,6 +23,7 @@
 #include <vector>
 
 void RegisterCameraClasses();
+void RegisterRendererClasses();
 
 void EnsureTerrainBenchmarkEngine()
 {
@@ -34,6 +35,8 @@ void EnsureTerrainBenchmarkEngine()
     RegisterCameraClasses();
     RegisterWindZoneClass();
     RegisterMeshClass();
+    // The tree rows' prefabs carry mesh filters and mesh renderers.
+    RegisterRendererClasses();
     AddModuleClassRegistrationHook(&RegisterScriptingClasses);
     RegisterMaterialClasses();
     RegisterTextureClasses();

@@ -26,9 +26,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Player/TimeManager.h"
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -50,6 +57,31 @@ TreeInstance TreeAt(float x, float y, float z, int prototype = 0)
 }
 
 bool Contains(const std::vector<int>& list, int i) { return std::find(list.begin(), list.end(), i) != list.end(); }
+
+// A Python reference's output lines for the input text.
+std::vector<std::string> RunOracle(const char* script, const std::string& input)
+{
+    char path[] = "/tmp/vorel-sway-XXXXXX";
+    const int fd = mkstemp(path);
+    std::vector<std::string> lines;
+    if (fd < 0)
+        return lines;
+    const bool written = write(fd, input.data(), input.size()) == ssize_t(input.size());
+    close(fd);
+    FILE* pipe = written ? popen((std::string("python3 '") + script + "' < '" + path + "'").c_str(), "r") : nullptr;
+    char buffer[1024];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+    {
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    if (pipe)
+        pclose(pipe);
+    unlink(path);
+    return lines;
+}
 } // namespace
 
 class TreeRendererTest : public WindTest
@@ -423,6 +455,63 @@ INSTANTIATE_TEST_SUITE_P(
                       MeshTreeCase{"HalfLightmapColourHalvesTheTint", false, 10, 127, 3, 0, 1, true, 127 / 255.0f,
                                    254}),
     [](const ::testing::TestParamInfo<MeshTreeCase>& info) { return info.param.name; });
+
+// The sway on top of the lean: trees in a turbulent wind along +x at several places and times,
+// each bend matrix against the Python reference of the noise and the angles (Tests/sway_oracle.py).
+TEST_F(TreeRendererTest, TheNoiseSwayAndTheLeanMatchTheReference)
+{
+    GetGraphicsCaps().hasRenderToTexture = true;
+    WindZone* zone = MakeZone(WindZone::kDirectional, Vector3f(0, 0, 0), Vector3f(0, 1.5707964f, 0));
+    zone->SetWindMain(1);
+    zone->SetWindTurbulence(1.5f);
+    zone->SetWindPulseMagnitude(0);
+    TreeDatabase& trees = Forest(TreeMesh(AABB(Vector3f(0, 2, 0), Vector3f(1, 2, 1)), 1), 1, 0.8f);
+    const float places[][2] = {{500, 510}, {503.3f, 517.9f}, {491.25f, 520.5f}, {510.7f, 530.1f}, {500.5f, 499.5f}};
+    for (const auto& p : places)
+        trees.GetInstances().push_back(TreeAt(p[0], 0, p[1]));
+    TreeRenderer& r = Construct(trees);
+    Camera& camera = MakeCamera(Vector3f(500, 2, 500));
+    std::string input;
+    std::vector<std::vector<float>> matrices;
+    for (float seconds : {0.0f, 0.75f, 13.3f})
+    {
+        SetTime(seconds);
+        Render(r, camera, 50, 200, 20);
+        const float t = float(GetTimeManager().GetTimeSinceSceneLoad());
+        for (size_t i = 0; i < trees.GetInstances().size(); ++i)
+        {
+            ASSERT_TRUE(Contains(r.meshTrees, int(i)));
+            const MaterialPropertyBlock* block = r.sceneNodes[i].renderer->GetPropertyBlockPtr();
+            ASSERT_NE(block, nullptr);
+            const float* bend = block->GetMatrix(FastPropertyName("_TerrainEngineBendTree").index);
+            const float* wind = block->GetVector(FastPropertyName("_Wind").index);
+            ASSERT_TRUE(bend && wind);
+            EXPECT_NEAR(wind[3], 1.5f, 1e-5f) << "the turbulence sways";
+            const Vector3f p = TreeBinaryTree::GetWorldPosition(trees.GetInstances()[i], kTerrainOrigin, kTerrainSize);
+            char line[256];
+            std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", p.x, p.z, t, 0.8, wind[0],
+                          wind[1], wind[2], wind[3]);
+            input += line;
+            matrices.emplace_back(bend, bend + 16);
+        }
+    }
+    const std::vector<std::string> lines = RunOracle(VOREL_SWAY_ORACLE, input);
+    ASSERT_EQ(lines.size(), matrices.size());
+    float largestSway = 0;
+    for (size_t k = 0; k < lines.size(); ++k)
+    {
+        std::istringstream in(lines[k]);
+        for (int e = 0; e < 16; ++e)
+        {
+            double expected = 0;
+            ASSERT_TRUE(in >> expected) << lines[k];
+            EXPECT_NEAR(matrices[k][size_t(e)], expected, 1e-5) << "tree " << k << " entry " << e;
+        }
+        // The sway turns the up axis out of the lean's x-y plane.
+        largestSway = std::max(largestSway, std::fabs(matrices[k][6]));
+    }
+    EXPECT_GT(largestSway, 1e-3f) << "the noise moves the trees";
+}
 
 TEST_F(TreeRendererTest, ANonFinitePositionSwaysNothingAndKeepsTheBlockFinite)
 {

@@ -1956,4 +1956,44 @@ TEST_F(DataFolderTest, TerrainDetailLinesAreAppliedOrRefusedWithTheirLine)
         EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
     }
 }
+
+// The trees key places instances of a prototype once the prototypes exist; a malformed value, a
+// prototype the data lacks or an oversized count stop the build with the line.
+TEST_F(DataFolderTest, TerrainTreeLinesAreAppliedOrRefusedWithTheirLine)
+{
+    WriteText(AppendPathName(m_Root, "flat-33.r16"), std::string(33 * 33 * 2, '\0'));
+    const std::string head = "file a\nobject 2 GameObject\n  m_Name = \"Tree\"\ncomponent 3 Transform\n"
+                             "object 1 TerrainData\n  heights = file \"flat-33.r16\"\n  size = [32, 4, 32]\n";
+    const std::string prototypes = "  m_DetailDatabase.m_TreePrototypes = [{(2), 1}, {(2), 0.5}]\n";
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(head + prototypes + "  trees = [0, 30, 1]\n  trees = [1, 20, 2]\n",
+                                         AppendPathName(m_Root, "test.description"), description, error));
+        EXPECT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+    }
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {head + prototypes + "  trees = [2, 30, 1]\n",
+         "test.description:9: trees: the terrain data has 2 tree prototypes, no prototype 2"},
+        {head + "  trees = [0, 30, 1]\n", "test.description:8: trees: the terrain data has 0 tree prototypes"},
+        {head + prototypes + "  trees = [0, 30]\n",
+         "test.description:9: trees: the value is [prototype, count, seed], three whole numbers of 0 or more"},
+        {head + prototypes + "  trees = [0, 2.5, 1]\n", "test.description:9: trees: the value is [prototype, count"},
+        {head + prototypes + "  trees = [-1, 30, 1]\n", "test.description:9: trees: the value is [prototype, count"},
+        {head + prototypes + "  trees = [0, 100001, 1]\n", "test.description:9: trees: the count is 0 to 100000"},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(c.text, AppendPathName(m_Root, "test.description"), description, error));
+        EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+    }
+}
 #endif

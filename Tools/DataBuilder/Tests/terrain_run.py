@@ -2,7 +2,7 @@
 """Runs vorel-player headless over the terrain scene bundle and checks its frame-3 picture.
 
 usage: terrain_run.py <vorel-player> <terrain scene bundle> <golden png> [<device profile>] [--write-golden]
-                     [--lower-half-differs <other bundle>] [--log-holds <text>]
+                     [--lower-half-differs <other bundle>] [--log-holds <text>] [--bends-later <frames>]
 The run is "-batchmode -virtual-clock -screen 320x240 -frames 3 -dump-frame 3 <file>" and must end
 with status 0 on the ES 3.0 device, or on the ES 2.0 one with a profile, with no error line in its
 log. On 99% of the pixels no channel of the picture may differ from the golden by more than 4.
@@ -10,7 +10,10 @@ Prints "terrain run checked" when all of that holds; with --write-golden it writ
 the golden's path instead of comparing (to review before committing). With --lower-half-differs the
 other bundle runs the same way and at least 5% of the lower half's pixels of the two pictures must
 differ by more than the tolerance (the grass scene against the grass-less one). With --log-holds some
-line of the log must contain the text (a scene script's report that it finished).
+line of the log must contain the text (a scene script's report that it finished). With --bends-later
+the run goes on for that many frames (at 60 a second) and dumps that frame too: at least 1% of the
+lower half's pixels of the two pictures must differ by more than the tolerance (the near trees of
+the forest bend in the wind; nothing else in the scene moves).
 """
 import os
 import shutil
@@ -51,10 +54,14 @@ def lower_half_difference(picture, other):
     return differ / float(w * (h - h // 2))
 
 
-def run_player(player, bundle, picture, work, profile):
+def run_player(player, bundle, picture, work, profile, later=None):
+    """later: (frames after FRAMES, the picture of that frame) or None."""
+    frames = FRAMES + (later[0] if later else 0)
     command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "320x240",
-               "-frames", str(FRAMES), "-dump-frame", str(FRAMES), picture,
+               "-frames", str(frames), "-dump-frame", str(FRAMES), picture,
                "-defaults", os.path.join(work, "defaults")]
+    if later:
+        command += ["-dump-frame", str(frames), later[1]]
     if profile:
         command += ["-device", profile]
     return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
@@ -86,6 +93,14 @@ def main():
             return 2
         expected_line = arguments[at + 1]
         del arguments[at:at + 2]
+    later_frames = None
+    if "--bends-later" in arguments:
+        at = arguments.index("--bends-later")
+        if at + 1 >= len(arguments) or not arguments[at + 1].isdigit() or int(arguments[at + 1]) < 1:
+            print(__doc__)
+            return 2
+        later_frames = int(arguments[at + 1])
+        del arguments[at:at + 2]
     if len(arguments) not in (3, 4):
         print(__doc__)
         return 2
@@ -94,7 +109,9 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         picture = os.path.join(work, "frame.png")
-        result = run_player(player, bundle, picture, work, profile)
+        later_picture = os.path.join(work, "later.png")
+        result = run_player(player, bundle, picture, work, profile,
+                            (later_frames, later_picture) if later_frames else None)
         lines = result.stdout.splitlines()
         if result.returncode != 0:
             failures.append("exit status %d" % result.returncode)
@@ -119,6 +136,14 @@ def main():
                 print("pixels within %d of the golden: %.4f" % (TOLERANCE, share))
                 if share < SHARE:
                     failures.append("only %.4f of the pixels within %d of %s" % (share, TOLERANCE, golden))
+        if later_frames and os.path.exists(picture):
+            if not os.path.exists(later_picture):
+                failures.append("no picture written for frame %d" % (FRAMES + later_frames))
+            else:
+                differ = lower_half_difference(picture, later_picture)
+                print("lower-half pixels unlike %d frames later: %.4f" % (later_frames, differ))
+                if differ < 0.01:
+                    failures.append("only %.4f of the lower half differs %d frames later" % (differ, later_frames))
         if other_bundle and os.path.exists(picture):
             other = os.path.join(work, "other.png")
             other_result = run_player(player, other_bundle, other, os.path.join(work, "other"), profile)

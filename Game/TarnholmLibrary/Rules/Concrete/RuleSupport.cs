@@ -22,7 +22,7 @@ namespace Tarnholm.Rules
         /// <summary>Every condition evaluation is counted in the world's statistics.</summary>
         public static void CountCondition(TileManager store)
         {
-            WorldStats stats = store.Host == null ? null : store.Host.Stats;
+            WorldStats stats = store.Stats;
             if (stats != null)
                 stats.conditionsEvaluated++;
         }

@@ -164,5 +164,25 @@ TEST_P(OverdrawCountTest, TheRealDrawAndItsStateAreUntouched)
     EXPECT_EQ((std::vector<int>(kWidth, 1)), Row(kOverdrawOpaque));
 }
 
+// The frame's state-setting calls are counted, the counting draws' own and the readback's are not,
+// and a reset starts the count again.
+TEST_P(OverdrawCountTest, StateChangesCountTheFramesCallsOnly)
+{
+    ResetOverdrawCountsGLES();
+    EXPECT_EQ(0, ReadOverdrawCountsGLES().stateChanges);
+    // Draw: UseProgram, EnableVertexAttribArray, VertexAttribPointer, DisableVertexAttribArray.
+    Draw(m_Program, Quad(-1, 1, 0), kOverdrawOpaque);
+    GLES().Enable(GL_DEPTH_TEST);
+    GLES().DepthFunc(GL_LEQUAL);
+    GLES().Disable(GL_DEPTH_TEST);
+    GLES().Uniform1i(-1, 0); // a uniform upload is not a state change
+    EXPECT_EQ(7, ReadOverdrawCountsGLES().stateChanges);
+    EXPECT_EQ(7, ReadOverdrawCountsGLES().stateChanges); // reading changes nothing
+    ResetOverdrawCountsGLES();
+    EXPECT_EQ(0, ReadOverdrawCountsGLES().stateChanges);
+    UninstallOverdrawCountingGLES();
+    EXPECT_EQ(GetLinkedGLESFunctions().UseProgram, GLES().UseProgram); // the table is whole again
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, OverdrawCountTest, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "ES" + std::to_string(info.param) + "0"; });
