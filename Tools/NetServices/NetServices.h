@@ -47,6 +47,14 @@ struct Options
     // Proxy: the size of the relay-port pool, and the password connections must give.
     int relayPorts = 8;
     std::string password;
+    // Lossy link: the server port it forwards to and the link's faults (percent, milliseconds each
+    // way, the generator's seed).
+    int targetPort = 0;
+    double lossPercent = 10;
+    int delayMS = 100;
+    int jitterMS = 30;
+    double duplicatePercent = 0;
+    uint32_t seed = 4242;
 };
 
 // Parses "--role R --address A --port P --second-address B --verbose --time-limit S --hostile H";
@@ -59,6 +67,9 @@ int RunFacilitator(const Options& options);
 int RunProxy(const Options& options);
 int RunConnectionTester(const Options& options);
 int RunMasterServer(const Options& options);
+// The tests' lossy UDP link in front of a server on 127.0.0.1:targetPort (not a kit peer: it
+// forwards datagrams); prints "PORT <n>" for the clients to dial.
+int RunLossyLink(const Options& options);
 
 // Logging shared by the roles: one line to standard error, flushed.
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
