@@ -238,7 +238,20 @@ void NetworkManager::ReceiveRPC(RPCParameters* parameters)
         manager->RefuseSender(ID_RPC, sender, FormatString("Malformed RPC '%s' from %s", name, sender.ToString().c_str()).c_str());
         return;
     }
-    manager->NetworkLog(FormatString("Received RPC '%s'- mode %d - sender %s", name, mode & 3, sender.ToString().c_str()));
+    if (manager->m_DebugLevel >= 2)
+        manager->NetworkLog(FormatString("Received RPC '%s'- mode %d - sender %s", name, mode & 3, sender.ToString().c_str()));
+    // No sender writes 4 (the server, buffered) or 7 (one player, buffered): such a call is
+    // neither passed on, buffered nor invoked.
+    if (mode == kRPCBuffered || mode == (kRPCSpecificPlayer | kRPCBuffered))
+    {
+        const std::string text = FormatString("RPC '%s' from %s refused: no sender writes the mode %d", name,
+                                              sender.ToString().c_str(), int(mode));
+        if (NetworkView* view = manager->FindViewByID(viewID))
+            VOREL_ERROR_OBJECT(text.c_str(), view->GetInstanceID());
+        else
+            manager->NetworkError(text);
+        return;
+    }
     if ((mode & 3) == kRPCSpecificPlayer)
     {
         bool relay = false;
@@ -257,7 +270,8 @@ void NetworkManager::ReceiveRPC(RPCParameters* parameters)
                                       FormatString("Malformed RPC '%s' from %s", name, sender.ToString().c_str()).c_str());
                 return;
             }
-            manager->NetworkLog(FormatString("Relay RPC to specifc target - player ID %s", std::to_string(target).c_str()));
+            if (manager->m_DebugLevel >= 2)
+                manager->NetworkLog(FormatString("Relay RPC to specifc target - player ID %s", std::to_string(target).c_str()));
             BitStream relayed;
             viewID.Write(relayed);
             relayed.WriteBits(&mode, 3, true);

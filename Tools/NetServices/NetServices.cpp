@@ -71,6 +71,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.jitterMS = std::atoi(argv[++i]);
         else if (flag == "--duplicates")
             options.duplicatePercent = std::atof(argv[++i]);
+        else if (flag == "--scene-view")
+            options.sceneViewID = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        else if (flag == "--linger")
+            options.lingerSeconds = std::atof(argv[++i]);
         else if (flag == "--seed")
             options.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else
