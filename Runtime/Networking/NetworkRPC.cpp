@@ -240,9 +240,9 @@ void NetworkManager::ReceiveRPC(RPCParameters* parameters)
     }
     if (manager->m_DebugLevel >= 2)
         manager->NetworkLog(FormatString("Received RPC '%s'- mode %d - sender %s", name, mode & 3, sender.ToString().c_str()));
-    // No sender writes 4 (the server, buffered) or 7 (one player, buffered): such a call is
-    // neither passed on, buffered nor invoked.
-    if (mode == kRPCBuffered || mode == (kRPCSpecificPlayer | kRPCBuffered))
+    // No sender writes 7 (one player, buffered): such a call is neither passed on, buffered nor
+    // invoked, whatever its relay flag says.
+    if (mode == (kRPCSpecificPlayer | kRPCBuffered))
     {
         const std::string text = FormatString("RPC '%s' from %s refused: no sender writes the mode %d", name,
                                               sender.ToString().c_str(), int(mode));

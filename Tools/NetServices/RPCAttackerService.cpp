@@ -110,7 +110,7 @@ bool RunAttack(Attack& attack, const std::string& kind)
     if (kind == "string")
         return attack.SendBytes("TakeString", {0xFF, 0xFF, 0x41});
     if (kind == "modes")
-        return attack.SendInt("TakeInt", 7, 5) && attack.SendInt("TakeInt", 4, 6);
+        return attack.SendInt("TakeInt", 7, 5) && attack.SendInt("TakeInt", 7, 6, true, 1);
     if (kind == "relay")
         return attack.SendInt("TakeInt", 3, 7, true, -5) && attack.SendInt("TakeInt", 3, 8, true, 9);
     if (kind == "unknown")
