@@ -414,39 +414,14 @@ struct alignas(16) ArgumentSlot
 static_assert(sizeof(ScriptingNetworkMessageInfo) <= sizeof(ArgumentSlot) && sizeof(Quaternionf) <= sizeof(ArgumentSlot),
               "every argument value fits its slot");
 
-// The invocations' argument storage: each call's slots and pointer list come from 1,024-byte chunks
-// of label Network. A call made from inside another (an RPC that sends one to all runs its own copy)
-// takes storage after the outer call's; the chunks are reset, the first kept, when the outermost
-// call returns. Calls run on the main thread only.
-ChunkedAllocator& ArgumentStorage()
-{
-    static ChunkedAllocator storage(1024, kMemNetwork);
-    return storage;
-}
-
-class ArgumentStorageScope
-{
-public:
-    ArgumentStorageScope() { ++s_Depth; }
-    ~ArgumentStorageScope()
-    {
-        if (--s_Depth == 0)
-            ArgumentStorage().FreeChunks(false);
-    }
-    ArgumentStorageScope(const ArgumentStorageScope&) = delete;
-    ArgumentStorageScope& operator=(const ArgumentStorageScope&) = delete;
-
-private:
-    static int s_Depth;
-};
-int ArgumentStorageScope::s_Depth = 0;
 
 bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitStream& stream, const SystemAddress& sender,
                         const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view)
 {
     const std::vector<DeclaredParameter>& declared = GetRPCMethodInfo(method).parameters;
-    ArgumentStorageScope scope;
-    ChunkedAllocator& storage = ArgumentStorage();
+    // The call's argument storage: its slots, pointer list and pin handles in one 1,024-byte chunk
+    // of label Network (more only for a call of very many parameters), released on return.
+    ChunkedAllocator storage(1024, kMemNetwork);
     ArgumentSlot* slots =
         static_cast<ArgumentSlot*>(storage.Allocate(declared.size() * sizeof(ArgumentSlot), alignof(ArgumentSlot)));
     void** pointers = static_cast<void**>(storage.Allocate(declared.size() * sizeof(void*), alignof(void*)));
