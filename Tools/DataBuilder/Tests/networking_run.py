@@ -33,7 +33,7 @@ from PIL import Image
 from frame_dump import started_device
 
 RUN_SECONDS = 60
-LAST_FRAME = 1200  # the first client's last frame: 12 s at the probe's 10 ms per frame at least
+LAST_FRAME = 1800  # the first client's last frame: 18 s at the probe's 10 ms per frame at least
 MOST_FRAMES = 4000  # the others quit by themselves long before
 POSE_TOLERANCE = 1e-5
 TOLERANCE = 4
