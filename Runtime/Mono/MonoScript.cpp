@@ -61,7 +61,16 @@ void MonoScript::InitFromClass(ScriptingClassPtr klass)
 {
     MonoImage* image = mono_class_get_image(klass);
     std::string assembly = image ? mono_image_get_name(image) : "";
-    Init("", mono_class_get_name(klass), mono_class_get_namespace(klass), assembly + "." + "dll", false);
+    // A nested class has no namespace of its own: it is found by the outermost class's namespace and
+    // the chain of names joined with '/', as the runtime's lookup by name takes it.
+    std::string name = mono_class_get_name(klass);
+    MonoClass* outermost = klass;
+    while (MonoClass* outer = mono_class_get_nesting_type(outermost))
+    {
+        name = std::string(mono_class_get_name(outer)) + "/" + name;
+        outermost = outer;
+    }
+    Init("", name, mono_class_get_namespace(outermost), assembly + "." + "dll", false);
 }
 
 void MonoScript::Rebuild()

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ struct MonoScriptCache
     // without a call into the runtime per component.
     std::vector<ScriptingClassPtr> baseClasses;
     std::vector<ScriptingMethod*> methods;
-    std::map<std::string, ScriptingMethod*> methodMap;
+    // Hashed: a lookup by name (each script RPC makes one per declaring script) is one hash and one compare.
+    std::unordered_map<std::string, ScriptingMethod*> methodMap;
     int scriptType = kScriptStatusNotInitialized;
     uint32_t classNameHash = 0;
     // The class's serialization command lists (ScriptSerialization.h): null until first used.

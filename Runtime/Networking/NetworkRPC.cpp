@@ -39,7 +39,9 @@ void NetworkManager::SendRemoteCall(const char* name, int mode, const BitStream&
     if (m_PeerType == kServer)
     {
         BroadcastRPC(name, parameters, HIGH_PRIORITY, UNASSIGNED_SYSTEM_ADDRESS, &now, group);
-        NetworkInfo(FormatString("Sent RPC call '%s' to all connected clients\n", name));
+        // The texts of the per-call lines are made only at the levels that log them.
+        if (m_DebugLevel >= 1)
+            NetworkInfo(FormatString("Sent RPC call '%s' to all connected clients\n", name));
         if (mode & kRPCBuffered)
             AddRPCToBuffer(name, m_PlayerID, viewID, group, parameters);
     }
@@ -47,7 +49,8 @@ void NetworkManager::SendRemoteCall(const char* name, int mode, const BitStream&
     {
         if (m_UseProxy && MaySendToGroup(m_ServerAddress, group))
         {
-            NetworkLog(FormatString("Performing proxied RPC '%s' to server %s", name, m_ServerAddress.ToString().c_str()));
+            if (m_DebugLevel >= 2)
+                NetworkLog(FormatString("Performing proxied RPC '%s' to server %s", name, m_ServerAddress.ToString().c_str()));
             if (!m_Peer->RPCWithRelayHeader(ID_RELAY_FROM_CLIENT, UNASSIGNED_SYSTEM_ADDRESS, name, ParameterData(parameters),
                                             parameters.GetNumberOfBitsUsed(), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
                                             AddressOrGUID(m_ProxyAddress), false, &now))
@@ -83,12 +86,14 @@ void NetworkManager::SendRemoteCallToTarget(const char* name, const NetworkPlaye
     bool sent;
     if (m_PeerType == kServer && target.relayed)
     {
-        NetworkLog(FormatString("Server sending specific target RPC '%s' to %s", name, target.address.ToString().c_str()));
+        if (m_DebugLevel >= 2)
+            NetworkLog(FormatString("Server sending specific target RPC '%s' to %s", name, target.address.ToString().c_str()));
         sent = SendRPCTo(name, parameters, target, HIGH_PRIORITY, &now);
     }
     else if (m_PeerType == kClient && m_UseProxy)
     {
-        NetworkLog(FormatString("Client sending specific target RPC '%s' to %s", name, target.address.ToString().c_str()));
+        if (m_DebugLevel >= 2)
+            NetworkLog(FormatString("Client sending specific target RPC '%s' to %s", name, target.address.ToString().c_str()));
         sent = m_Peer->RPCWithRelayHeader(ID_RELAY_FROM_CLIENT, UNASSIGNED_SYSTEM_ADDRESS, name, ParameterData(parameters),
                                           parameters.GetNumberOfBitsUsed(), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
                                           AddressOrGUID(m_ProxyAddress), false, &now);
@@ -102,7 +107,8 @@ void NetworkManager::SendRemoteCallToTarget(const char* name, const NetworkPlaye
 void NetworkManager::RelayRemoteCall(const char* name, int mode, const NetworkViewID& viewID, int group,
                                      RakNetTime timestamp, const SystemAddress& sender, const BitStream& parameters)
 {
-    NetworkLog(FormatString("Relay RPC - name: %s - mode %d - sender %s", name, mode & 3, sender.ToString().c_str()));
+    if (m_DebugLevel >= 2)
+        NetworkLog(FormatString("Relay RPC - name: %s - mode %d - sender %s", name, mode & 3, sender.ToString().c_str()));
     if (m_PeerType != kServer)
         return;
     const int receivers = mode & 3;
@@ -120,7 +126,7 @@ void NetworkManager::RelayRemoteCallToPlayer(const char* name, const BitStream& 
         NetworkError(FormatString("Couldn't relay RPC call '%s' because the player %d is not connected", name, playerID));
         return;
     }
-    if (target->relayed)
+    if (target->relayed && m_DebugLevel >= 2)
         NetworkLog(FormatString("Server sending proxied relay specific target RPC '%s' to %s", name,
                                 target->address.ToString().c_str()));
     const RakNetTime now = m_Peer->GetTime();
@@ -232,7 +238,20 @@ void NetworkManager::ReceiveRPC(RPCParameters* parameters)
         manager->RefuseSender(ID_RPC, sender, FormatString("Malformed RPC '%s' from %s", name, sender.ToString().c_str()).c_str());
         return;
     }
-    manager->NetworkLog(FormatString("Received RPC '%s'- mode %d - sender %s", name, mode & 3, sender.ToString().c_str()));
+    if (manager->m_DebugLevel >= 2)
+        manager->NetworkLog(FormatString("Received RPC '%s'- mode %d - sender %s", name, mode & 3, sender.ToString().c_str()));
+    // No sender writes 7 (one player, buffered): such a call is neither passed on, buffered nor
+    // invoked, whatever its relay flag says.
+    if (mode == (kRPCSpecificPlayer | kRPCBuffered))
+    {
+        const std::string text = FormatString("RPC '%s' from %s refused: no sender writes the mode %d", name,
+                                              sender.ToString().c_str(), int(mode));
+        if (NetworkView* view = manager->FindViewByID(viewID))
+            VOREL_ERROR_OBJECT(text.c_str(), view->GetInstanceID());
+        else
+            manager->NetworkError(text);
+        return;
+    }
     if ((mode & 3) == kRPCSpecificPlayer)
     {
         bool relay = false;
@@ -251,7 +270,8 @@ void NetworkManager::ReceiveRPC(RPCParameters* parameters)
                                       FormatString("Malformed RPC '%s' from %s", name, sender.ToString().c_str()).c_str());
                 return;
             }
-            manager->NetworkLog(FormatString("Relay RPC to specifc target - player ID %s", std::to_string(target).c_str()));
+            if (manager->m_DebugLevel >= 2)
+                manager->NetworkLog(FormatString("Relay RPC to specifc target - player ID %s", std::to_string(target).c_str()));
             BitStream relayed;
             viewID.Write(relayed);
             relayed.WriteBits(&mode, 3, true);

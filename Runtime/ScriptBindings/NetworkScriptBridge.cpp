@@ -14,6 +14,7 @@
 #include "Platform/NetworkKit/RakPeerInterface.h"
 #include "Platform/NetworkKit/StringCompressor.h"
 #include "Runtime/Core/Log/LogAssert.h"
+#include "Runtime/Core/Memory/ChunkedAllocator.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -38,6 +39,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -412,12 +414,34 @@ struct alignas(16) ArgumentSlot
 static_assert(sizeof(ScriptingNetworkMessageInfo) <= sizeof(ArgumentSlot) && sizeof(Quaternionf) <= sizeof(ArgumentSlot),
               "every argument value fits its slot");
 
+
 bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitStream& stream, const SystemAddress& sender,
                         const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view)
 {
     const std::vector<DeclaredParameter>& declared = GetRPCMethodInfo(method).parameters;
-    std::vector<ArgumentSlot> slots(declared.size());
-    std::vector<void*> pointers(declared.size(), nullptr);
+    // The call's argument storage: its slots, pointer list and pin handles in one 1,024-byte chunk
+    // of label Network (more only for a call of very many parameters), released on return.
+    ChunkedAllocator storage(1024, kMemNetwork);
+    ArgumentSlot* slots =
+        static_cast<ArgumentSlot*>(storage.Allocate(declared.size() * sizeof(ArgumentSlot), alignof(ArgumentSlot)));
+    void** pointers = static_cast<void**>(storage.Allocate(declared.size() * sizeof(void*), alignof(void*)));
+    // The strings and arrays made here are referenced from this storage only, which the collector
+    // does not scan: each is pinned by a handle until the call returned.
+    uint32_t* handles = static_cast<uint32_t*>(storage.Allocate(declared.size() * sizeof(uint32_t), alignof(uint32_t)));
+    std::memset(static_cast<void*>(slots), 0, declared.size() * sizeof(ArgumentSlot));
+    std::fill(pointers, pointers + declared.size(), nullptr);
+    std::fill(handles, handles + declared.size(), 0u);
+    struct HandleRelease
+    {
+        uint32_t* handles;
+        size_t count;
+        ~HandleRelease()
+        {
+            for (size_t i = 0; i < count; ++i)
+                if (handles[i])
+                    mono_gchandle_free(handles[i]);
+        }
+    } release{handles, declared.size()};
     DeltaStatePacker packer(stream, true);
     MonoDomain* domain = mono_domain_get();
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -456,6 +480,8 @@ bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitSt
             ScriptingStringPtr text = nullptr;
             ok = ReadRPCString(stream, &text);
             pointers[i] = text;
+            if (text)
+                handles[i] = mono_gchandle_new(reinterpret_cast<MonoObject*>(text), true);
             break;
         }
         case kArgViewID:
@@ -508,6 +534,8 @@ bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitSt
             if (!array || (bytes && !stream.Read(mono_array_addr_with_size(array, parameter.elementSize, 0), unsigned(bytes))))
                 ok = false;
             pointers[i] = array;
+            if (array)
+                handles[i] = mono_gchandle_new(reinterpret_cast<MonoObject*>(array), true);
             break;
         }
         default: ok = false; break;
@@ -531,7 +559,7 @@ bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitSt
     if (!instance)
         return false;
     MonoObject* exception = nullptr;
-    MonoObject* result = ScriptingMethodInvoke(&method, instance, pointers.empty() ? nullptr : pointers.data(), &exception);
+    MonoObject* result = ScriptingMethodInvoke(&method, instance, declared.empty() ? nullptr : pointers, &exception);
     if (exception)
     {
         LogScriptingExceptionWithPrefix(reinterpret_cast<MonoException*>(exception), behaviour.GetInstanceID(), "");

@@ -25,6 +25,16 @@ namespace VorelTests
         [RPC] void TakeInts(int[] values) { Rows.Add("TakeInts " + string.Join(",", Array.ConvertAll(values, v => v.ToString()))); }
         [RPC] void TakeVectors(Vector3[] values) { Rows.Add("TakeVectors " + values.Length); }
 
+        // Sends a call to all from inside a call: the inner call runs while the outer one's arguments are held.
+        [RPC]
+        void Relay(string text, int[] values)
+        {
+            Rows.Add("Relay " + text + " " + values.Length);
+            networkView.RPC("TakeString", RPCMode.All, "first " + text);
+            networkView.RPC("TakeString", RPCMode.All, "inner " + text);
+            Rows.Add("Relay still " + text + " " + values[values.Length - 1]);
+        }
+
         [RPC]
         void Values(bool b, int i, float f, string s, NetworkPlayer p, NetworkViewID id, Vector3 v, Quaternion q)
         {
@@ -100,6 +110,12 @@ namespace VorelTests
     [TestFixture]
     public class NetworkScriptTests
     {
+        // A script class nested in another class (its runtime name joins the two with '/').
+        public class NestedRpcReceiver : MonoBehaviour
+        {
+            [RPC] void TakeNested(int value) { RpcReceiver.Rows.Add("TakeNested " + value); }
+        }
+
         GameObject m_Object;
         NetworkView m_View;
 
@@ -262,6 +278,29 @@ namespace VorelTests
             Assert.AreEqual(1, Logged("Strings sent via RPC calls may not be larger than 4096 UTF8 characters"));
             CollectionAssert.AreEqual(new[] {"TakeString"}, RpcReceiver.Rows);
             Assert.AreEqual(text.Substring(0, 100 + 3895), (string)RpcReceiver.LastValues[0]);
+        }
+
+        [Test]
+        public void ACallSentFromInsideACallRunsWithinItAndBothKeepTheirArguments()
+        {
+            for (int round = 0; round < 3; ++round)
+            {
+                RpcReceiver.Rows.Clear();
+                m_View.RPC("Relay", RPCMode.All, "outer" + round, new int[] {1, 2, 300 + round});
+                CollectionAssert.AreEqual(new[] {"Relay outer" + round + " 3", "TakeString", "TakeString", "Relay still outer" + round + " " + (300 + round)},
+                                          RpcReceiver.Rows);
+                Assert.AreEqual("inner outer" + round, RpcReceiver.LastValues[0]);
+            }
+            Assert.AreEqual(0, Logged("failed"));
+        }
+
+        [Test]
+        public void ANestedScriptClassReceivesItsCalls()
+        {
+            m_Object.AddComponent<NestedRpcReceiver>();
+            m_View.RPC("TakeNested", RPCMode.All, 5);
+            CollectionAssert.AreEqual(new[] {"TakeNested 5"}, RpcReceiver.Rows);
+            Assert.AreEqual(0, Logged("failed"));
         }
 
         [Test]

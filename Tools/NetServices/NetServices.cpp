@@ -61,6 +61,22 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.relayPorts = std::atoi(argv[++i]);
         else if (flag == "--password")
             options.password = argv[++i];
+        else if (flag == "--target-port")
+            options.targetPort = std::atoi(argv[++i]);
+        else if (flag == "--loss")
+            options.lossPercent = std::atof(argv[++i]);
+        else if (flag == "--delay")
+            options.delayMS = std::atoi(argv[++i]);
+        else if (flag == "--jitter")
+            options.jitterMS = std::atoi(argv[++i]);
+        else if (flag == "--duplicates")
+            options.duplicatePercent = std::atof(argv[++i]);
+        else if (flag == "--scene-view")
+            options.sceneViewID = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        else if (flag == "--linger")
+            options.lingerSeconds = std::atof(argv[++i]);
+        else if (flag == "--seed")
+            options.seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else
         {
             error = "unknown option " + flag;
@@ -74,9 +90,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     }
     if (options.port < -1 || options.port > 65534 || !(options.timeLimitSeconds > 0) || options.seedRows < 0 ||
         options.seedRows > 10000 || options.punchDelayMS < 0 || options.punchDelayMS > 5000 || options.relayPorts < 0 ||
-        options.relayPorts > 1000 || options.password.size() > 256)
+        options.relayPorts > 1000 || options.password.size() > 256 || options.targetPort < 0 ||
+        options.targetPort > 65535 || !(options.lossPercent >= 0 && options.lossPercent <= 100) || options.delayMS < 0 ||
+        options.delayMS > 10000 || options.jitterMS < 0 || options.jitterMS > options.delayMS ||
+        !(options.duplicatePercent >= 0 && options.duplicatePercent <= 100))
     {
-        error = "port, time limit, delay, pool or password out of range";
+        error = "port, time limit, delay, pool, password or link fault out of range";
         return false;
     }
     return true;

@@ -47,6 +47,18 @@ struct Options
     // Proxy: the size of the relay-port pool, and the password connections must give.
     int relayPorts = 8;
     std::string password;
+    // Lossy link: the server port it forwards to and the link's faults (percent, milliseconds each
+    // way, the generator's seed).
+    int targetPort = 0;
+    double lossPercent = 10;
+    int delayMS = 100;
+    int jitterMS = 30;
+    double duplicatePercent = 0;
+    uint32_t seed = 4242;
+    // RPC attacker: the attack (--hostile), the scene view ID its calls name and how long it stays
+    // connected after sending.
+    uint32_t sceneViewID = 1;
+    double lingerSeconds = 1.0;
 };
 
 // Parses "--role R --address A --port P --second-address B --verbose --time-limit S --hostile H";
@@ -59,6 +71,13 @@ int RunFacilitator(const Options& options);
 int RunProxy(const Options& options);
 int RunConnectionTester(const Options& options);
 int RunMasterServer(const Options& options);
+// The tests' lossy UDP link in front of a server on 127.0.0.1:targetPort (not a kit peer: it
+// forwards datagrams); prints "PORT <n>" for the clients to dial.
+int RunLossyLink(const Options& options);
+// The script RPC tests' hostile client: connects to 127.0.0.1:targetPort, sends the calls of the
+// attack named by hostile ("counts", "string", "modes", "relay", "unknown", "flood", "huge"),
+// prints "SENT <n>", lingers and leaves.
+int RunRPCAttacker(const Options& options);
 
 // Logging shared by the roles: one line to standard error, flushed.
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

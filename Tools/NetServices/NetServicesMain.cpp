@@ -5,6 +5,9 @@
 //               [--punch-delay MS] (facilitator)  [--relay-ports N] [--password P] (proxy)
 //               [--second-address B] (tester)
 //               [--seed-type T --seed-rows N] [--seed-malformed] [--redirect M:P,F:P] [--message T] (master)
+//   NetServices --role lossy --target-port P [--loss PERCENT] [--delay MS] [--jitter MS]
+//               [--duplicates PERCENT] [--seed S] [--time-limit S]
+//   NetServices --role rpc-attacker --target-port P --hostile ATTACK [--scene-view N] [--linger S]
 //
 // Exit status 0 after a signal or the time limit, 1 when the role cannot start, 2 on a usage error.
 
@@ -49,6 +52,10 @@ int main(int argc, char** argv)
             options.port = 23466;
         return NetServices::RunMasterServer(options);
     }
+    if (options.role == "lossy")
+        return NetServices::RunLossyLink(options);
+    if (options.role == "rpc-attacker")
+        return NetServices::RunRPCAttacker(options);
     std::fprintf(stderr, "NetServices: unknown role %s\n", options.role.c_str());
     return 2;
 }
