@@ -59,7 +59,8 @@ start=$(date +%s)
 # Includes point down the layers (Docs/Architecture.md, "Layers"): checked before anything builds.
 python3 scripts/check_layers.py
 python3 scripts/check_bullet_includes.py
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The release tree leaves out the tests that only the ASan + UBSan tree runs.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_RELEASE_BUILDS_SANITIZE_TESTS=OFF
 cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "release build: $((built - start)) s"

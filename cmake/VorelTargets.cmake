@@ -244,8 +244,8 @@ endfunction()
 #                [NO_UNITY file...])
 # A GoogleTest executable linked to libvorel.so; ctest runs it as one test (its own output names
 # every case). Test bodies run under the shared test main unless the sources define main().
-# The label "sanitize" runs the test in the ASan + UBSan tree only (the release tree builds it and
-# leaves its run to that tree); "sanitize-and-release" runs it in both, for the tests that must see
+# The label "sanitize" runs the test in the ASan + UBSan tree only (the release tree builds it, unless
+# VOREL_RELEASE_BUILDS_SANITIZE_TESTS is off, and leaves its run to that tree); "sanitize-and-release" runs it in both, for the tests that must see
 # release code: the player's runs, the content builder, the hosted managed runtime.
 # THREADED names the sources (file names) with the tests test.sh runs under ThreadSanitizer: they
 # label the test "tsan", and the ThreadSanitizer tree builds the executable from them alone.
@@ -273,6 +273,10 @@ function(vorel_add_test name)
     _vorel_support_main(${name} Test)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(NOT VOREL_RELEASE_BUILDS_SANITIZE_TESTS AND NOT VOREL_SANITIZE AND NOT VOREL_TSAN AND
+     "sanitize" IN_LIST ARG_LABELS AND NOT "sanitize-and-release" IN_LIST ARG_LABELS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES LABELS "native;${ARG_LABELS}")
   if("sanitize" IN_LIST ARG_LABELS OR "sanitize-and-release" IN_LIST ARG_LABELS)
