@@ -258,6 +258,8 @@ public:
     int GetRecorderMode() const { return m_RecorderMode; }
     // Test hook until the recorder lands: the mode the parameter setters and root motion read.
     void SetRecorderModeForTests(int mode) { m_RecorderMode = mode; }
+    // Test hook: the stored switch without a round trip through the stored form (no rebuild).
+    void SetHasTransformHierarchyForTests(bool hasHierarchy) { m_HasTransformHierarchy = hasHierarchy; }
 
     // The script-facing name hash: CRC-32 of the UTF-8 bytes as a signed value; 0 for null and "".
     static int32_t StringToHash(const char* name);

@@ -4,7 +4,8 @@
 // of game objects, animator clips, avatars and controllers from description lines, and Animator
 // components on the rig. The standard scene is Root / Hips / Spine / Arm, with
 //   Idle (clip 10): 1 s, the arm at rest;
-//   Walk (clip 11): 1 s, the arm swings 90 degrees about z and Hips moves 2 along x;
+//   Walk (clip 11): 1 s, the arm swings 90 degrees about z and Hips moves 2 along x, which the
+//                   clip's motion curves carry as root motion;
 //   Wave (clip 12): 1 s, an additive turn of the spine;
 // and the controller (20): "Speed" (float, default 0), layer "Base Layer" playing Idle -> Walk
 // when Speed > 0.5 (0.25 s) and back when Speed < 0.5, and an additive layer "Extra" playing Wave.
@@ -150,6 +151,13 @@ m_AnimationType = 2
 const char* const kWalkClip = R"(m_Name = "Walk"
 localRotation "Hips/Spine/Arm" = [(0, (0, 0, 0, 1)), (1, (0, 0, 0.70710677, 0.70710677))]
 localPosition "Hips" = [(0, (0, 1, 0)), (1, (2, 1, 0))]
+float "" Animator "MotionT.x" = [(0, 0), (1, 2)]
+float "" Animator "MotionT.y" = [(0, 0), (1, 0)]
+float "" Animator "MotionT.z" = [(0, 0), (1, 0)]
+float "" Animator "MotionQ.x" = [(0, 0), (1, 0)]
+float "" Animator "MotionQ.y" = [(0, 0), (1, 0)]
+float "" Animator "MotionQ.z" = [(0, 0), (1, 0)]
+float "" Animator "MotionQ.w" = [(0, 1), (1, 1)]
 m_AnimationType = 2
 )";
 const char* const kWaveClip = R"(m_Name = "Wave"
