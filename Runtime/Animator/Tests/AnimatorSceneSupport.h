@@ -3,11 +3,12 @@
 // Scenes for the animator component tests, built the way the content builder builds them: a rig
 // of game objects, animator clips, avatars and controllers from description lines, and Animator
 // components on the rig. The standard scene is Root / Hips / Spine / Arm, with
-//   Idle (clip 10): 1 s, the arm at rest;
+//   Idle (clip 10): 1 s, the arm at rest; its curve drives the parameter "Lean" (0.5);
 //   Walk (clip 11): 1 s, the arm swings 90 degrees about z and Hips moves 2 along x, which the
 //                   clip's motion curves carry as root motion;
 //   Wave (clip 12): 1 s, an additive turn of the spine;
-// and the controller (20): "Speed" (float, default 0), layer "Base Layer" playing Idle -> Walk
+// and the controller (20): "Speed" (float, default 0), "Jump" (trigger), "Count" (int, 3),
+// "Grounded" (bool, true) and "Lean" (float, driven by Idle), layer "Base Layer" playing Idle -> Walk
 // when Speed > 0.5 (0.25 s) and back when Speed < 0.5, and an additive layer "Extra" playing Wave.
 // The generic avatar (30) has Hips as its root-motion node.
 
@@ -146,6 +147,7 @@ private:
 const char* const kIdleClip = R"(m_Name = "Idle"
 localRotation "Hips/Spine/Arm" = [(0, (0, 0, 0, 1)), (1, (0, 0, 0, 1))]
 localPosition "Hips" = [(0, (0, 1, 0)), (1, (0, 1, 0))]
+float "" Animator "Lean" = [(0, 0.5), (1, 0.5)]
 m_AnimationType = 2
 )";
 const char* const kWalkClip = R"(m_Name = "Walk"
@@ -169,6 +171,7 @@ parameter "Speed" = (float, 0)
 parameter "Jump" = (trigger)
 parameter "Count" = (int, 3)
 parameter "Grounded" = (bool, true)
+parameter "Lean" = (float, 0)
 layer "Base Layer" = "Move"
 layer "Extra" = "Add"
 layer "Extra" blending = additive
