@@ -131,13 +131,18 @@ Animator::~Animator()
     ResetSampleState();
 }
 
-void Animator::InitializeClass()
+void Animator::RegisterMessageHandlers()
 {
     RegisterMessageHandler(kClassID, Messages::OnTransformChanged, &TransformChangedHandler, kMessageParamInt);
     RegisterMessageHandler(kClassID, Messages::OnDidModifyAnimatorController, &ClearStateHandler, kMessageParamNone);
     RegisterMessageHandler(kClassID, Messages::OnDidModifyMotion, &ClearStateHandler, kMessageParamNone);
     RegisterMessageHandler(kClassID, Messages::OnDidModifyAvatar, &ClearStateHandler, kMessageParamNone);
     RegisterMessageHandler(kClassID, Messages::OnDidAddComponent, &DidAddComponentHandler, ClassID::Component);
+}
+
+void Animator::InitializeClass()
+{
+    RegisterMessageHandlers();
     InitPathHashTable();
     CreateAnimatorManager();
     // The skinning interface stays unpublished until animators skin; the constants' field renames,

@@ -114,6 +114,8 @@ public:
     // Registers the message handlers, builds the name-hash table, creates the animator manager.
     static void InitializeClass();
     static void CleanupClass();
+    // The five message handlers of the class (the class start-up registers them).
+    static void RegisterMessageHandlers();
 
     void Reset() override;
     void AfterLoad(AwakeFromLoadMode mode) override;

@@ -111,8 +111,12 @@ float ArmAngle(GameObject* arm)
     return 2.0f * std::atan2(q.z, q.w);
 }
 
+// The receiver's handlers join the animator classes' again (another suite may have finalised the
+// handlers without them).
 Halo* AddReceiver(GameObject* gameObject)
 {
+    Halo::InitializeClass();
+    FinalizeRecordingHandlers();
     std::string error;
     Halo* halo = static_cast<Halo*>(AddComponentToGameObject(*gameObject, ClassID::Halo, nullptr, error));
     EXPECT_NE(halo, nullptr) << error;
@@ -337,6 +341,7 @@ class AnimatorChangeMessageTest : public ::testing::TestWithParam<Change>
 
 TEST_P(AnimatorChangeMessageTest, AChangeClearsTheStateAndTheNextUpdateRebuildsIt)
 {
+    FinalizeRecordingHandlers();
     StandardScene s;
     Animator* animator = s.AddAnimator();
     int clears = 0;
@@ -345,9 +350,9 @@ TEST_P(AnimatorChangeMessageTest, AChangeClearsTheStateAndTheNextUpdateRebuildsI
     MessageData none;
     switch (GetParam())
     {
-        case Change::kController: SendMessageToObject(*animator, Messages::OnDidModifyAnimatorController, none); break;
+        case Change::kController: s.controller->NotifyObjectUsers(Messages::OnDidModifyAnimatorController); break;
         case Change::kMotion: SendMessageToObject(*animator, Messages::OnDidModifyMotion, none); break;
-        case Change::kAvatar: s.avatar->SetAsset(*s.avatar->GetAvatarConstant(), s.avatar->GetTOS()); break;
+        case Change::kAvatar: s.avatar->GetUserList().SendMessage(Messages::OnDidModifyAvatar); break;
     }
     EXPECT_FALSE(animator->IsInitialized());
     EXPECT_EQ(clears, 1);
