@@ -504,8 +504,13 @@ void Animator::BuildEvaluationStateNow()
         m_ControllerLink.SetTarget(controller->GetObjectUsers());
         const ControllerConstant* constant = controller->GetControllerConstant();
         const AnimationSetBindings* setBindings = constant ? controller->GetAnimationSetBindings() : nullptr;
-        if (setBindings && setBindings->m_AnimationSet)
-            BuildControllerState(*constant, *setBindings, m_Allocator, m_EvaluationState);
+        if (setBindings && setBindings->m_AnimationSet &&
+            BuildControllerState(*constant, *setBindings, m_Allocator, m_EvaluationState))
+        {
+            m_ParameterValues = m_EvaluationState.m_ControllerMemory->m_Values.Get();
+            m_ParameterRemap = setBindings->m_AnimationSet->m_ParameterRemap;
+            m_ParameterRemapCount = setBindings->m_AnimationSet->m_ParameterCount;
+        }
     }
     RegisterBoundTransforms();
 }
@@ -636,6 +641,9 @@ void Animator::ClearEvaluationStateNow()
     EventList::InvokeEventCallbacks(*this, kEventAnimatorClearBindings);
     UnregisterBoundTransforms();
     DestroyEvaluationRecords(m_EvaluationState, m_Allocator);
+    m_ParameterValues = nullptr;
+    m_ParameterRemap = nullptr;
+    m_ParameterRemapCount = 0;
     m_ControllerLink.Clear();
     m_AvatarLink.Clear();
     ResetSampleState();
@@ -901,7 +909,8 @@ void Animator::EvaluateJob()
 
 void Animator::FireAnimationEvents()
 {
-    if (!m_FireEvents)
+    const ControllerScratch* evaluated = m_EvaluationState.m_Scratch->m_ControllerScratch;
+    if (!m_FireEvents || !evaluated || evaluated->m_EvaluatedClipCount == 0)
         return;
     RuntimeAnimatorController* controller = m_Controller.Get();
     if (!controller)

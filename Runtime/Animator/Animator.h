@@ -350,6 +350,10 @@ private:
         kPendingBuild = 2
     };
     uint32_t m_PendingEdits = 0;
+    // The live state's parameter values and curve remap, kept at hand for the parameter setters.
+    Kinemor::ValueArray* m_ParameterValues = nullptr;
+    const int32_t* m_ParameterRemap = nullptr;
+    uint32_t m_ParameterRemapCount = 0;
     bool m_WritesPoseOnMainThread = false;
     std::vector<Transform*> m_BoundTransforms;
     std::set<std::string> m_ReportedParameters;

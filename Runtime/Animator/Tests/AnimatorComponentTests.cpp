@@ -39,7 +39,7 @@ public:
         RegisterMessageHandler(kClassID, Messages::OnAnimatorMove, &OnMove, kMessageParamNone);
         RegisterMessageHandler(kClassID, Messages::OnAnimatorMoveBuiltin, &OnMoveBuiltin, kMessageParamAnimatorMove);
     }
-    uint32_t GetMessageMask() override { return takesOverMove ? kAnimatorMoveMask : 0; }
+    uint32_t GetMessageMask() override { return takesOverMove ? uint32_t(kAnimatorMoveMask) : 0u; }
 
     bool takesOverMove = false;
     bool appliesBuiltin = false;
