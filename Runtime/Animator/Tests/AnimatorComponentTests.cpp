@@ -16,6 +16,7 @@
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Renderers/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -836,5 +837,90 @@ state "Reach" "Reach" = (14)
     outer->Rebind();
     EXPECT_FALSE(outer->WritesPoseOnMainThread());
     s.root->GetTransformPtr()->SetParent(nullptr, 0);
+}
+} // namespace
+
+namespace
+{
+// Culling by renderers: a mesh renderer on the arm tells the animator of its visibility through its
+// event list (the scene's culling sends the same events).
+class AnimatorRendererCulling : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        renderer = AddComponentToGameObject(*s.arm, ClassID::MeshRenderer, nullptr, error);
+        ASSERT_NE(renderer, nullptr) << error;
+        second = AddComponentToGameObject(*s.spine, ClassID::MeshRenderer, nullptr, error);
+        ASSERT_NE(second, nullptr) << error;
+        animator = s.AddAnimator();
+        animator->SetCullingMode(Animator::kCullingBasedOnRenderers);
+        ASSERT_EQ(animator->GetCullingRenderers().size(), 2u);
+        // The flag keeps its value (visible, from always animating) until a renderer tells.
+        EXPECT_TRUE(animator->IsVisible());
+        EventList::InvokeEventCallbacks(*renderer, kEventBecameInvisible);
+        EXPECT_FALSE(animator->IsVisible());
+        time = static_cast<TimeManager*>(Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerSlot::TimeManager, time);
+        time->Reset();
+        time->AfterLoad(kAwakeDefault);
+        time->ResetClocks();
+        time->AdvanceFrameClockTo(0.1);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerSlot::TimeManager, nullptr);
+        DeleteObjectLocked(time);
+    }
+
+    StandardScene s;
+    Component* renderer = nullptr;
+    Component* second = nullptr;
+    Animator* animator = nullptr;
+    TimeManager* time = nullptr;
+};
+
+TEST_F(AnimatorRendererCulling, BecomingVisibleRunsBothPassesForAnAnimatorThatNeverRan)
+{
+    animator->SetFloat(Hash("Speed"), 1.0f);
+    animator->Play(Hash("Walk"), 0, 0.5f);
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameVisible);
+    EXPECT_TRUE(animator->IsVisible());
+    // One update with the frame's delta: the goto, then the pose written.
+    EXPECT_NEAR(StateTime(*animator), 0.6f, 1e-5f);
+    EXPECT_NEAR(ArmAngle(s.arm), SwingAngle(0.6f), 1e-5f);
+    EXPECT_FALSE(animator->GetEvaluationState().m_Memory->m_FirstEval);
+}
+
+TEST_F(AnimatorRendererCulling, AnAnimatorThatRanBeforeCatchesUpWithAPostPassOnly)
+{
+    PlayWalk(*animator, 0.5f);
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameVisible); // both passes: 0.6, written
+    EXPECT_FALSE(animator->GetEvaluationState().m_Memory->m_FirstEval);
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameInvisible);
+    EXPECT_FALSE(animator->IsVisible());
+    animator->Update(0.1f); // culled: evaluated, not written
+    EXPECT_NEAR(StateTime(*animator), 0.7f, 1e-5f);
+    EXPECT_NEAR(ArmAngle(s.arm), SwingAngle(0.6f), 1e-5f);
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameVisible);
+    EXPECT_NEAR(StateTime(*animator), 0.7f, 1e-5f);
+    EXPECT_NEAR(ArmAngle(s.arm), SwingAngle(0.7f), 1e-5f);
+    // Visible already: a second renderer's event runs nothing.
+    EventList::InvokeEventCallbacks(*second, kEventBecameVisible);
+    EXPECT_NEAR(StateTime(*animator), 0.7f, 1e-5f);
+}
+
+TEST_F(AnimatorRendererCulling, ADestroyedRendererLeavesTheListAndVisibilityIsRecomputed)
+{
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameVisible);
+    EXPECT_TRUE(animator->IsVisible());
+    DestroyObjectImmediate(renderer, false);
+    ASSERT_EQ(animator->GetCullingRenderers().size(), 1u);
+    EXPECT_EQ(static_cast<Component*>(animator->GetCullingRenderers()[0]), second);
+    EXPECT_FALSE(animator->IsVisible());
+    DestroyObjectImmediate(animator, false);
+    // The animator's callbacks left the renderer it no longer watches (ASan).
+    EventList::InvokeEventCallbacks(*second, kEventBecameVisible);
 }
 } // namespace

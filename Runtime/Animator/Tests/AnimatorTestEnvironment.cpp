@@ -1,7 +1,9 @@
-// The object model for the animator tests, with the animation and animator classes registered.
+// The object model for the animator tests, with the animation, animator and renderer classes
+// registered.
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animator/AnimatorClasses.h"
 #include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Renderers/RenderersRegistration.h"
 #include "Tools/TestSupport/ObjectModelTestEnvironment.h"
 
 namespace
@@ -11,6 +13,8 @@ void RegisterAnimatorTestClasses()
     RegisterPlayerManagerClasses();
     RegisterAnimationClipClasses();
     RegisterAnimatorClasses();
+    // Mesh renderers for the animators' culling by renderers.
+    RegisterRendererClasses();
 }
 
 ::testing::Environment* const s_Environment =
