@@ -134,6 +134,7 @@ const LayerCase kLayerCases[] = {
     {"LayerAtWeightZeroKeepsTheBaseAndTheMotion", RuntimeAvatar::kGenericRootMotion,
      [](LayerScene& s) {
          LayerWeight(s, 1) = 0.0f;
+         s.constant->m_RootMotionLayerMask[1] = true;
          PlayOne(0, kMover, 0.2f, 0.1f); // clip time 0.2 -> 0.4: 0.4 along x
          Play().current.leaves[1] = {LeafPlay{kRunner, 1.0f, false}};
          s.Frame();
@@ -270,6 +271,7 @@ const LayerCase kLayerCases[] = {
      [](LayerScene& s) {
          s.Layer(1).m_LayerBlendingMode = 1;
          LayerWeight(s, 1) = 1.0f;
+         s.constant->m_RootMotionLayerMask[1] = true; // layer 1 moves the root-motion node
          PlayOne(0, kMover, 0.2f, 0.1f);
          s.Frame();
      },
@@ -361,6 +363,44 @@ TEST(LayerTransition, AnInterruptionBlendsTheSnapshotWithTheNewStatesClips)
     EXPECT_EQ(s.Scratch().m_EvaluatedClips[0].m_ClipIndex, int32_t(kBase));
     EXPECT_NEAR(s.Scratch().m_EvaluatedClips[0].m_Weight, 0.25f, kTolerance);
 }
+
+// Snapshots where layer 0's one clip stands in the output (sampled there, not in the layer result),
+// and an interruption at blend factor 0, whose single full-weight candidate is the snapshot, not the
+// output.
+struct SnapshotCase
+{
+    const char* name;
+    float blend;
+    float expectedX;
+};
+
+class LayerSnapshot : public ::testing::TestWithParam<SnapshotCase>
+{
+};
+
+TEST_P(LayerSnapshot, TheSnapshotHoldsTheDirectlyWrittenClip)
+{
+    LayerClips clips;
+    LayerScene s(RuntimeAvatar::kGeneric, clips.All());
+    ASSERT_TRUE(s.ok);
+    PlayOne(0, kOther, 0.25f); // Hips x 10.5, alone at full weight while in transition
+    Play().inTransition = true;
+    s.Frame();
+    ExpectPosition(s.Position(s.Values(), "Hips"), 10.5f, 1.0f, 0.0f, "written directly");
+
+    s.Values().m_PositionValues.Get()[s.Slot(Path("Hips"), kPositionType)] = float4(42, 42, 42, 0);
+    MachinePlay& play = Play();
+    play = MachinePlay();
+    play.interrupted = true;
+    play.blend = GetParam().blend;
+    s.Frame();
+    ExpectPosition(s.Position(s.Values(), "Hips"), GetParam().expectedX, 1.0f, 0.0f, "from the snapshot");
+}
+
+INSTANTIATE_TEST_SUITE_P(Interruptions, LayerSnapshot,
+                         ::testing::Values(SnapshotCase{"AtBlendZero", 0.0f, 10.5f},
+                                           SnapshotCase{"AtBlendHalf", 0.5f, 5.25f}),
+                         [](const ::testing::TestParamInfo<SnapshotCase>& info) { return std::string(info.param.name); });
 
 TEST(LayerAllocation, EvaluatingAllocatesNothing)
 {
