@@ -5,6 +5,8 @@
 // no allocation while evaluating.
 #include "Runtime/Animator/Tests/LayerTestSupport.h"
 
+#include "Runtime/Animator/Kinemor/Tests/KinemorTestSupport.h"
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +103,8 @@ class LayerPass : public ::testing::TestWithParam<LayerCase>
 TEST_P(LayerPass, Evaluates)
 {
     LayerClips clips;
-    LayerScene scene(GetParam().avatar, clips.All());
+    KinemorTestSupport::CountingAllocator allocator;
+    LayerScene scene(GetParam().avatar, clips.All(), allocator);
     ASSERT_TRUE(scene.ok);
     GetParam().run(scene);
     GetParam().check(scene);
@@ -209,6 +212,14 @@ const LayerCase kLayerCases[] = {
          // The one candidate at weight 0.5 over the defaults: x halfway from 0 to 0.5.
          ExpectPosition(s.Position(s.Values(), "Hips"), 0.25f, 1.0f, 0.0f, "half of Base over the default");
      }},
+    {"LoneLeafAtHalfWeightBlendsOverTheDefaults", RuntimeAvatar::kGeneric,
+     [](LayerScene& s) {
+         // Sampled into the output, then blended there with the defaults.
+         Play().current.leaves[0] = {LeafPlay{kBase, 0.5f, false}};
+         Play().current.time = 0.25f;
+         s.Frame();
+     },
+     [](LayerScene& s) { ExpectPosition(s.Position(s.Values(), "Hips"), 0.25f, 1.0f, 0.0f, "half of 0.5 over 0"); }},
     {"AdditiveLayerAddsHalfTheDeltaFromTheFirstFrame", RuntimeAvatar::kGeneric,
      [](LayerScene& s) {
          s.Layer(1).m_LayerBlendingMode = 1;
@@ -296,7 +307,8 @@ void PlayTransition()
 TEST(LayerTransition, TwoClipsBlendHalfAndHalfAndRecordTheirTimes)
 {
     LayerClips clips;
-    LayerScene s(RuntimeAvatar::kGeneric, clips.All());
+    KinemorTestSupport::CountingAllocator allocator;
+    LayerScene s(RuntimeAvatar::kGeneric, clips.All(), allocator);
     ASSERT_TRUE(s.ok);
     PlayTransition();
     s.Frame();
@@ -326,7 +338,8 @@ TEST(LayerTransition, TwoClipsBlendHalfAndHalfAndRecordTheirTimes)
 TEST(LayerTransition, AnInterruptionWithoutClipsBlendsTheSnapshotOverTheDefaults)
 {
     LayerClips clips;
-    LayerScene s(RuntimeAvatar::kGeneric, clips.All());
+    KinemorTestSupport::CountingAllocator allocator;
+    LayerScene s(RuntimeAvatar::kGeneric, clips.All(), allocator);
     ASSERT_TRUE(s.ok);
     PlayTransition();
     s.Frame(); // the snapshot: Hips x 5.7, Spine y 2.4
@@ -345,7 +358,8 @@ TEST(LayerTransition, AnInterruptionWithoutClipsBlendsTheSnapshotOverTheDefaults
 TEST(LayerTransition, AnInterruptionBlendsTheSnapshotWithTheNewStatesClips)
 {
     LayerClips clips;
-    LayerScene s(RuntimeAvatar::kGeneric, clips.All());
+    KinemorTestSupport::CountingAllocator allocator;
+    LayerScene s(RuntimeAvatar::kGeneric, clips.All(), allocator);
     ASSERT_TRUE(s.ok);
     PlayTransition();
     s.Frame();
@@ -381,7 +395,8 @@ class LayerSnapshot : public ::testing::TestWithParam<SnapshotCase>
 TEST_P(LayerSnapshot, TheSnapshotHoldsTheDirectlyWrittenClip)
 {
     LayerClips clips;
-    LayerScene s(RuntimeAvatar::kGeneric, clips.All());
+    KinemorTestSupport::CountingAllocator allocator;
+    LayerScene s(RuntimeAvatar::kGeneric, clips.All(), allocator);
     ASSERT_TRUE(s.ok);
     PlayOne(0, kOther, 0.25f); // Hips x 10.5, alone at full weight while in transition
     Play().inTransition = true;
@@ -405,7 +420,8 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, LayerSnapshot,
 TEST(LayerAllocation, EvaluatingAllocatesNothing)
 {
     LayerClips clips;
-    LayerScene s(RuntimeAvatar::kGenericRootMotion, clips.All());
+    KinemorTestSupport::CountingAllocator allocator;
+    LayerScene s(RuntimeAvatar::kGenericRootMotion, clips.All(), allocator);
     ASSERT_TRUE(s.ok);
     PlayTransition();
     Play().current.leaves[1] = {LeafPlay{kAdditive, 1.0f, false}};
@@ -414,7 +430,7 @@ TEST(LayerAllocation, EvaluatingAllocatesNothing)
 
     GetMemoryManager().SetLiveAllocationCounting(true);
     const int64_t live = GetMemoryManager().GetLiveAllocationCount(kMemAnimation);
-    const int calls = s.allocator.calls();
+    const int calls = allocator.calls();
     for (int i = 0; i < 100; ++i)
     {
         Play().current.time = 0.01f * float(i);
@@ -422,7 +438,7 @@ TEST(LayerAllocation, EvaluatingAllocatesNothing)
                              *s.records->scratch, *s.records->state);
     }
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemAnimation), live);
-    EXPECT_EQ(s.allocator.calls(), calls);
+    EXPECT_EQ(allocator.calls(), calls);
     GetMemoryManager().SetLiveAllocationCounting(false);
 }
 

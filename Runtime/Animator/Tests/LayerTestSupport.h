@@ -12,7 +12,6 @@
 #include "Runtime/Animator/AnimationSetBindings.h"
 #include "Runtime/Animator/AnimatorBindings.h"
 #include "Runtime/Animator/AnimatorLayers.h"
-#include "Runtime/Animator/Kinemor/Tests/KinemorTestSupport.h"
 #include "Runtime/Animator/Tests/RuntimeTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
@@ -214,14 +213,24 @@ inline void DestroyTree(GameObject* gameObject)
 class LayerScene
 {
 public:
-    LayerScene(RuntimeAvatar avatarKind, const std::vector<const LinearClip*>& clips) : m_Avatar(avatarKind)
+    // chain: the names of a chain of transforms below Root, the first at local y 1, the next at 2...;
+    // without the second layer the controller has layer 0 alone.
+    LayerScene(RuntimeAvatar avatarKind, const std::vector<const LinearClip*>& clips,
+               Kinemor::memory::Allocator& allocator_, const std::vector<std::string>& chain = {"Hips", "Spine"},
+               bool secondLayer = true)
+        : allocator(allocator_), m_Avatar(avatarKind)
     {
         using namespace Kinemor;
         root = Make("Root", nullptr);
-        hips = Make("Hips", root);
-        spine = Make("Spine", hips);
-        hips->GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, 1.0f, 0.0f));
-        spine->GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, 2.0f, 0.0f));
+        GameObject* parent = root;
+        for (size_t n = 0; n < chain.size(); ++n)
+        {
+            parent = Make(chain[n].c_str(), parent);
+            parent->GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, float(n + 1), 0.0f));
+            nodes.push_back(parent);
+        }
+        hips = nodes.size() > 0 ? nodes[0] : nullptr;
+        spine = nodes.size() > 1 ? nodes[1] : nullptr;
 
         std::vector<std::vector<TreeNode>> states;
         std::vector<PPtr<AnimationClip>> references;
@@ -231,9 +240,14 @@ public:
             references.push_back(clips[c] ? clips[c]->Reference() : PPtr<AnimationClip>());
         }
         // The controller's clip list runs over the layers' slots: layer 1's are the same clips again.
-        const std::vector<PPtr<AnimationClip>> once = references;
-        references.insert(references.end(), once.begin(), once.end());
-        controller.reset(new HandController(states, {{0, 0, 1.0f, false}, {0, 1, 1.0f, false}}, 2));
+        std::vector<HandController::Layer> layers = {{0, 0, 1.0f, false}};
+        if (secondLayer)
+        {
+            const std::vector<PPtr<AnimationClip>> once = references;
+            references.insert(references.end(), once.begin(), once.end());
+            layers.push_back({0, 1, 1.0f, false});
+        }
+        controller.reset(new HandController(states, layers, 2));
         set = AnimationSetBindings::Create(controller->constant, references, allocator);
         if (!set)
             return;
@@ -243,13 +257,22 @@ public:
         if (!bindings || !bindings->m_EvaluationConstant)
             return;
         constant = bindings->m_EvaluationConstant;
-        records.reset(new AnimatorRecords(*m_Avatar.constant, *controller->constant, *set->m_AnimationSet,
-                                          *constant->m_DynamicValuesConstant, allocator));
-        if (!records->ok)
-            return;
-        records->output->m_DynamicValues = CreateValueArray(*constant->m_DynamicValuesConstant, allocator);
-        ok = records->output->m_DynamicValues != nullptr;
+        records = NewRecords(allocator);
+        ok = records != nullptr;
         Play() = MachinePlay();
+    }
+
+    // One more animator's records over the same constants, wired as the component wires them, with
+    // its output values; null when anything is refused.
+    std::unique_ptr<AnimatorRecords> NewRecords(Kinemor::memory::Allocator& recordAllocator) const
+    {
+        std::unique_ptr<AnimatorRecords> r(new AnimatorRecords(*m_Avatar.constant, *controller->constant,
+                                                               *set->m_AnimationSet,
+                                                               *constant->m_DynamicValuesConstant, recordAllocator));
+        if (!r->ok)
+            return nullptr;
+        r->output->m_DynamicValues = CreateValueArray(*constant->m_DynamicValuesConstant, recordAllocator);
+        return r->output->m_DynamicValues ? std::move(r) : nullptr;
     }
     ~LayerScene()
     {
@@ -262,12 +285,12 @@ public:
     LayerScene& operator=(const LayerScene&) = delete;
 
     // The controller pass with the scripted machine, then the layer pass.
-    void Frame()
+    void Frame() { Frame(*records); }
+    void Frame(AnimatorRecords& r) const
     {
-        EvaluateController(m_Avatar.constant, *records->input, records->output, *records->memory, *records->scratch,
-                           controller->constant, &ScriptedMachine);
-        EvaluateAvatarLayers(*constant, *records->input, *records->output, *records->memory, *records->scratch,
-                             *records->state);
+        EvaluateController(m_Avatar.constant, *r.input, r.output, *r.memory, *r.scratch, controller->constant,
+                           &ScriptedMachine);
+        EvaluateAvatarLayers(*constant, *r.input, *r.output, *r.memory, *r.scratch, *r.state);
     }
 
     // The storage slot of the value of the given ID and type; -1 when there is none.
@@ -294,8 +317,9 @@ public:
     const ControllerScratch& Scratch() const { return *records->controllerScratch; }
 
     GameObject *root = nullptr, *hips = nullptr, *spine = nullptr;
+    std::vector<GameObject*> nodes;
     std::unique_ptr<HandController> controller;
-    KinemorTestSupport::CountingAllocator allocator;
+    Kinemor::memory::Allocator& allocator;
     AnimationSetBindings* set = nullptr;
     AnimatorBindings::ControllerBindings* bindings = nullptr;
     AnimatorBindings::EvaluationConstant* constant = nullptr;
