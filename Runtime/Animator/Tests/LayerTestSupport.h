@@ -16,6 +16,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,10 +215,11 @@ class LayerScene
 {
 public:
     // chain: the names of a chain of transforms below Root, the first at local y 1, the next at 2...;
-    // without the second layer the controller has layer 0 alone.
+    // without the second layer the controller has layer 0 alone; prepare adds components to the
+    // scene before it is bound.
     LayerScene(RuntimeAvatar avatarKind, const std::vector<const LinearClip*>& clips,
                Kinemor::memory::Allocator& allocator_, const std::vector<std::string>& chain = {"Hips", "Spine"},
-               bool secondLayer = true)
+               bool secondLayer = true, const std::function<void(LayerScene&)>& prepare = nullptr)
         : allocator(allocator_), m_Avatar(avatarKind)
     {
         using namespace Kinemor;
@@ -231,6 +233,8 @@ public:
         }
         hips = nodes.size() > 0 ? nodes[0] : nullptr;
         spine = nodes.size() > 1 ? nodes[1] : nullptr;
+        if (prepare)
+            prepare(*this); // components to bind, before the bindings are made
 
         std::vector<std::vector<TreeNode>> states;
         std::vector<PPtr<AnimationClip>> references;
