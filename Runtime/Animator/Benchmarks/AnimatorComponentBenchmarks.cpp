@@ -1,8 +1,9 @@
 // The Animator component's passes and parameter access, each against a reference in the same run:
-//  - BM_AnimatorPassWorkers: the pre and post pass of 500 generic animators of 20 bones on a
-//    scheduler of 2 workers against one of 1 worker (ratio = 2-worker time / 1-worker time; the
-//    bound is a speed-up of 1.6, a ratio of 0.625 or less, with the process pinned to 2 cores:
-//    taskset -c 0,1);
+//  - BM_AnimatorPassWorkers: the pre and post pass of 500 generic animators of 20 bones on two
+//    threads against one (ratio = two-thread time / one-thread time; the bound is a speed-up of 1.6,
+//    a ratio of 0.625 or less, with the process pinned to 2 cores: taskset -c 0,1). The main thread
+//    runs a group's jobs while it waits, so a scheduler of 1 worker is the two threads and one of
+//    no workers (jobs run as they are submitted) the one;
 //  - BM_AnimatorPassOrchestration: Animator::UpdateAnimators over the same 500 on the calling
 //    thread against a plain loop calling the controller pass, the layer pass, the avatar
 //    transform integration and the transform writes on the same records (bound 1.3);
@@ -155,8 +156,8 @@ void BM_AnimatorPassWorkers(benchmark::State& state)
     double one = 0.0, two = 0.0;
     for (auto _ : state)
     {
-        one += TimePasses(crowd, 1, 4);
-        const double seconds = TimePasses(crowd, 2, 4);
+        one += TimePasses(crowd, 0, 4);
+        const double seconds = TimePasses(crowd, 1, 4);
         two += seconds;
         state.SetIterationTime(seconds);
     }
