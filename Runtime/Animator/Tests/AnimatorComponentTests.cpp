@@ -575,6 +575,23 @@ TEST_F(AnimatorEventsTest, AnEventFiresOncePerCrossing)
     EXPECT_EQ(fired.size(), 1u);
 }
 
+// A state of speed -1 plays its clip backwards: over one pass of the clip the event fires once too.
+TEST_F(AnimatorEventsTest, ABackwardsStateFiresItsEventOncePerPass)
+{
+    AnimatorController* backwards = s.scene.MakeAsset<AnimatorController>(25, R"(m_Name = "Backwards"
+layer "Base Layer" = "Move"
+state "Move" "Back" = (11)
+state "Move" "Back" speed = -1
+)");
+    animator->SetRuntimeAnimatorController(backwards);
+    animator->Play(Hash("Back"), 0, 0.05f);
+    animator->Update(0.0f);
+    fired.clear();
+    for (int step = 0; step < 8; ++step)
+        animator->Update(0.1f);
+    EXPECT_EQ(fired, std::vector<std::string>{"Step"});
+}
+
 TEST_F(AnimatorEventsTest, WithFireEventsClearedNoneFire)
 {
     animator->SetFireEvents(false);
