@@ -840,6 +840,10 @@ void Animator::UpdateAnimators(Animator* const* animators, int count, float delt
         for (Animator* animator : list)
         {
             animator->m_EvaluationState.m_Scratch->m_ControllerScratch->m_WritePose = true;
+            // Root motion moves the game object itself: its own curves do not.
+            const AvatarConstant& avatar = *animator->m_EvaluationState.m_AvatarConstant;
+            animator->m_PoseWriteExcluded =
+                animator->m_ApplyRootMotion && AvatarHasMotion(avatar) ? animator->GetTransformPtr() : nullptr;
             (animator->m_WritesPoseOnMainThread ? mainThread : workers).push_back(animator);
         }
         RunJobGroup(workers, &Animator::WritePoseJobFunction);
@@ -1002,11 +1006,8 @@ void Animator::WritePoseJob()
     const ValueArray& values = *state.m_Output->m_DynamicValues;
     if (m_HasTransformHierarchy)
     {
-        // Root motion moves the game object itself: its own curves do not.
-        const Transform* excluded = nullptr;
-        if (m_ApplyRootMotion && AvatarHasMotion(avatar) && state.m_AvatarBindings->m_TransformCount > 0)
-            excluded = state.m_AvatarBindings->m_Transforms[0];
-        AnimatorBindings::SetTransformValues(bindings.m_TransformCurves, bindings.m_TransformCurveCount, values, excluded);
+        AnimatorBindings::SetTransformValues(bindings.m_TransformCurves, bindings.m_TransformCurveCount, values,
+                                             m_PoseWriteExcluded);
         return;
     }
     const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();

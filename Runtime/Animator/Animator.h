@@ -355,6 +355,9 @@ private:
     const int32_t* m_ParameterRemap = nullptr;
     uint32_t m_ParameterRemapCount = 0;
     bool m_WritesPoseOnMainThread = false;
+    // The transform the pose job leaves alone (the animator's own, moved by root motion), chosen on
+    // the main thread before the job runs.
+    const Transform* m_PoseWriteExcluded = nullptr;
     std::vector<Transform*> m_BoundTransforms;
     std::set<std::string> m_ReportedParameters;
 };

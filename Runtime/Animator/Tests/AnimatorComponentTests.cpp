@@ -497,6 +497,32 @@ TEST(AnimatorRootMotion, WithoutApplyTheRootStaysAndTheAvatarTransformIsReadBack
     EXPECT_EQ(animator->GetRootPosition().x, 3.0f);
 }
 
+// A clip that animates the root itself as well as carrying motion: with root motion applied the
+// motion places the root and its own curve is not written; without, the curve is.
+TEST(AnimatorRootMotion, TheRootsOwnCurvesGiveWayToAppliedRootMotion)
+{
+    for (bool apply : {true, false})
+    {
+        StandardScene s;
+        s.scene.MakeAsset<AnimationClip>(15, R"(m_Name = "Lift"
+localPosition "" = [(0, (0, 5, 0)), (1, (0, 6, 0))]
+float "" Animator "MotionT.x" = [(0, 0), (1, 2)]
+m_AnimationType = 2
+)");
+        AnimatorController* lift = s.scene.MakeAsset<AnimatorController>(26, R"(m_Name = "Lifter"
+layer "Base Layer" = "Move"
+state "Move" "Lift" = (15)
+)");
+        Animator* animator = s.scene.AddAnimator(s.root, s.avatar, lift);
+        animator->SetApplyRootMotion(apply);
+        animator->Update(0.0f);
+        animator->Update(0.25f);
+        const Vector3f root = s.root->GetTransformPtr()->GetPosition();
+        EXPECT_NEAR(root.y, apply ? 0.0f : 5.25f, 1e-5f) << apply;
+        EXPECT_NEAR(root.x, apply ? 0.5f : 0.0f, 1e-4f) << apply;
+    }
+}
+
 TEST(AnimatorRootMotion, AnOnAnimatorMoveScriptTakesOverEntirely)
 {
     StandardScene s;
