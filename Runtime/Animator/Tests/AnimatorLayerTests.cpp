@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace Kinemor;
@@ -441,6 +442,81 @@ TEST(LayerAllocation, EvaluatingAllocatesNothing)
     EXPECT_EQ(allocator.calls(), calls);
     GetMemoryManager().SetLiveAllocationCounting(false);
 }
+
+// Damaged clips, before the set bindings are built or changed under them: the pass reads nothing
+// out of bounds (run under ASan) and its values stay finite.
+struct DamageCase
+{
+    const char* name;
+    RuntimeAvatar avatar;
+    std::function<void(LayerClips&)> before; // damage the clips before binding
+    std::function<void(LayerClips&)> after;  // damage them under the built set
+};
+
+class DamagedClips : public ::testing::TestWithParam<DamageCase>
+{
+};
+
+Clip& CurvesOf(const LinearClip& clip)
+{
+    return *clip.Muscle().m_Clip.Get();
+}
+
+TEST_P(DamagedClips, ThePassStaysInsideItsData)
+{
+    LayerClips clips;
+    if (GetParam().before)
+        GetParam().before(clips);
+    KinemorTestSupport::CountingAllocator allocator;
+    LayerScene s(GetParam().avatar, clips.All(), allocator);
+    ASSERT_TRUE(s.ok);
+    if (GetParam().after)
+        GetParam().after(clips);
+    s.Layer(1).m_LayerBlendingMode = 1;
+    LayerWeight(s, 1) = 0.5f;
+    Play().current.leaves[0] = {LeafPlay{kLooped, 0.5f, false}, LeafPlay{kOther, 0.5f, false}};
+    Play().current.leaves[1] = {LeafPlay{kAdditive, 0.5f, false}, LeafPlay{kMover, 0.5f, false}};
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Play().current.previous = Play().current.time;
+        Play().current.time = 0.3f * float(frame);
+        s.Frame();
+    }
+    const ValueArray& values = s.Values();
+    for (uint32_t i = 0; i < values.m_PositionCount; ++i)
+        EXPECT_TRUE(std::isfinite(values.m_PositionValues.Get()[i].x)) << i;
+    if (s.records->output->m_Motion)
+        EXPECT_TRUE(std::isfinite(s.Motion().m_DX.t.x));
+}
+
+const DamageCase kDamageCases[] = {
+    {"DeltasShorterThanTheCurves", RuntimeAvatar::kGeneric,
+     [](LayerClips& c) {
+         c.additive.Muscle().m_ValueArrayDeltaCount = 1;
+         c.looped.Muscle().m_ValueArrayDeltaCount = 0;
+     },
+     nullptr},
+    {"MotionSlotsBeyondTheCurves", RuntimeAvatar::kGenericRootMotion,
+     [](LayerClips& c) {
+         c.mover.Muscle().m_IndexArray[0] = 1000;
+         c.mover.Muscle().m_IndexArray[6] = 1 << 30;
+     },
+     nullptr},
+    {"CurvesAddedUnderTheSet", RuntimeAvatar::kGenericRootMotion, nullptr,
+     [](LayerClips& c) {
+         CurvesOf(c.other).m_DenseClip.m_CurveCount += 50;
+         CurvesOf(c.mover).m_DenseClip.m_CurveCount += 50;
+     }},
+    {"CurvesRemovedUnderTheSet", RuntimeAvatar::kGenericRootMotion, nullptr,
+     [](LayerClips& c) {
+         CurvesOf(c.other).m_DenseClip.m_CurveCount = 1;
+         CurvesOf(c.mover).m_DenseClip.m_CurveCount = 0;
+         c.mover.Muscle().m_ValueArrayDeltaCount = 0;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(LayerPass, DamagedClips, ::testing::ValuesIn(kDamageCases),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(CurveDrivenParameters, OnlyRemappedValuesOfTheSameTypeAreCopied)
 {
