@@ -23,3 +23,21 @@ AnimatorMemory* CompactAnimatorMemoryTree(AnimatorMemory& memory, Kinemor::memor
     size = bytes.size();
     return static_cast<AnimatorMemory*>(block);
 }
+
+bool CompactAnimatorMemory(AnimatorMemory*& memory, ControllerMemory*& controllerMemory, int32_t& compactedSize,
+                           Kinemor::memory::Allocator& allocator)
+{
+    if (!memory || compactedSize != 0)
+        return false;
+    size_t size = 0;
+    AnimatorMemory* block = CompactAnimatorMemoryTree(*memory, allocator, size);
+    if (!block)
+        return false;
+    // The old tree goes record by record; the evaluation reads its controller memory from the block.
+    DestroyControllerMemory(controllerMemory, allocator);
+    DestroyAnimatorMemory(memory, allocator);
+    memory = block;
+    controllerMemory = block->m_ControllerMemory.Get();
+    compactedSize = int32_t(size);
+    return true;
+}

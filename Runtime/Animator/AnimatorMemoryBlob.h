@@ -78,3 +78,10 @@ void WriteAnimatorMemoryBlob(AnimatorMemory& memory, DynamicArray<uint8_t>& byte
 // size; null (size untouched) when the allocator refuses. The tree itself is left as it is.
 AnimatorMemory* CompactAnimatorMemoryTree(AnimatorMemory& memory, Kinemor::memory::Allocator& allocator,
                                           size_t& size);
+
+// Compaction of a live tree: memory (holding controllerMemory) becomes one block of its blob from
+// allocator, compactedSize its length; the old tree's records go back to allocator and
+// controllerMemory points into the block. Only for a tree not compacted yet (compactedSize 0);
+// false, nothing changed, otherwise or when the block is refused.
+bool CompactAnimatorMemory(AnimatorMemory*& memory, ControllerMemory*& controllerMemory, int32_t& compactedSize,
+                           Kinemor::memory::Allocator& allocator);

@@ -12,7 +12,7 @@
 #include <limits>
 #include <vector>
 
-namespace
+namespace PlaybackBufferTests
 {
 const char* const kCutWarning =
     "Could not allocate requested frameCount for Animator Recording. 10000 frames where allocated.";
@@ -37,7 +37,6 @@ float MarkAt(AvatarPlayback& playback, float time, float* frameTime = nullptr)
         *frameTime = at;
     return frame ? frame->m_AvatarX.t.x : -1.0f;
 }
-} // namespace
 
 TEST(AvatarPlaybackInit, ARequestAboveTheLimitIsCutWithAWarning)
 {
@@ -210,3 +209,4 @@ TEST(AvatarPlaybackMemory, EveryFrameIsFreedWithTheBufferOrANewInit)
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemAnimation), before);
     GetMemoryManager().SetLiveAllocationCounting(false);
 }
+} // namespace PlaybackBufferTests

@@ -1,0 +1,94 @@
+// The animator's recorder: compaction of the live memory into one block, the recording modes, the
+// frame step of the post pass and the seek that rewrites the memory with a recorded frame.
+
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorMemoryBlob.h"
+
+#include <cstring>
+
+void Animator::CompactAnimatorMemory()
+{
+    AnimatorEvaluationState& state = m_EvaluationState;
+    ::CompactAnimatorMemory(state.m_Memory, state.m_ControllerMemory, state.m_CompactedMemorySize, m_Allocator);
+}
+
+void Animator::StartRecording(int frameCount)
+{
+    if (!m_EvaluationState.m_Memory)
+        return;
+    CompactAnimatorMemory();
+    if (m_RecorderMode == kRecorderPlayback)
+        return;
+    m_Recorder.Init(frameCount);
+    m_RecorderMode = kRecorderRecording;
+}
+
+void Animator::StopRecording() { m_RecorderMode = kRecorderOff; }
+
+void Animator::StartPlayback()
+{
+    if (m_RecorderMode != kRecorderRecording)
+        m_RecorderMode = kRecorderPlayback;
+}
+
+void Animator::StopPlayback() { m_RecorderMode = kRecorderOff; }
+
+float Animator::GetPlaybackTime() const { return m_RecorderMode == kRecorderPlayback ? m_PlaybackTime : -1.0f; }
+
+void Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode == kRecorderPlayback)
+        SeekPlayback(time);
+}
+
+void Animator::RecordFrame(float deltaTime)
+{
+    if (m_RecorderMode != kRecorderRecording || m_Speed < 0.0f || !m_EvaluationState.m_Memory)
+        return;
+    m_Recorder.RecordFrame(deltaTime * m_Speed, *m_EvaluationState.m_Memory);
+    // A later negative speed replays backwards from the newest frame.
+    m_PlaybackTime = m_Recorder.GetCursorTime();
+}
+
+void Animator::SeekPlayback(float time)
+{
+    AnimatorEvaluationState& state = m_EvaluationState;
+    float frameTime = 0.0f;
+    size_t frameSize = 0;
+    const AnimatorMemory* frame = m_Recorder.SeekFrame(time, frameTime, &frameSize);
+    if (!frame || !state.m_Memory)
+    {
+        m_PendingPlaybackDelta = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    CompactAnimatorMemory();
+    if (state.m_CompactedMemorySize == 0)
+    {
+        m_PendingPlaybackDelta = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    m_PlaybackTime = time;
+    // The recorded frame is a blob of the same layout: it replaces the block in place. A larger
+    // frame (another controller's) gets a new block first, so the old memory stays valid when the
+    // allocation is refused.
+    if (frameSize <= size_t(state.m_CompactedMemorySize))
+        std::memcpy(state.m_Memory, frame, frameSize);
+    else
+    {
+        void* block = m_Allocator.Allocate(frameSize, 16);
+        if (!block)
+        {
+            m_PendingPlaybackDelta = 0.0f;
+            m_PlaybackTime = 0.0f;
+            return;
+        }
+        std::memcpy(block, frame, frameSize);
+        m_Allocator.Deallocate(state.m_Memory);
+        state.m_Memory = static_cast<AnimatorMemory*>(block);
+        state.m_CompactedMemorySize = int32_t(frameSize);
+    }
+    state.m_ControllerMemory = state.m_Memory->m_ControllerMemory.Get();
+    m_PendingPlaybackDelta = time - frameTime;
+}
