@@ -3,11 +3,11 @@
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/Kinemor/Skeleton.h"
+#include "Runtime/Animator/Kinemor/SkinPalette.h"
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Objects/Transform.h"
 
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -21,31 +21,7 @@ KinemorAnimation* s_Instance = nullptr;
 
 Animator* AsAnimator(Object& object) { return dynamic_cast<Animator*>(&object); }
 
-void FillMatrices(const SkeletonPose& pose, const int16_t* indices, int count, Matrix4x4f* out)
-{
-    const xform* nodes = pose.m_X.Get();
-    for (int i = 0; i < count; ++i)
-    {
-        const int index = indices[i];
-        if (index < 0 || uint32_t(index) >= pose.m_Count || !nodes)
-            out[i].SetIdentity();
-        else
-            KinemorAnimation::XformToMatrix(nodes[index], out[i]);
-    }
-}
 } // namespace
-
-void KinemorAnimation::XformToMatrix(const xform& x, Matrix4x4f& out)
-{
-    const float lengthSquared = x.q.x * x.q.x + x.q.y * x.q.y + x.q.z * x.q.z + x.q.w * x.q.w;
-    Quaternionf q(0, 0, 0, 1);
-    if (lengthSquared >= 1e-12f)
-    {
-        const float scale = 1.0f / std::sqrt(lengthSquared);
-        q = Quaternionf(x.q.x * scale, x.q.y * scale, x.q.z * scale, x.q.w * scale);
-    }
-    out.SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), q, Vector3f(x.s.x, x.s.y, x.s.z));
-}
 
 const void* KinemorAnimation::GetGlobalSpaceSkeletonPose(Object& object)
 {
@@ -63,10 +39,13 @@ bool KinemorAnimation::GetSkeletonIndices(Object& object, const uint32_t* hashes
         return false;
     if (count <= 0)
         return true;
+    // An animator without avatar has an empty constant: no skeleton to match, nothing to report.
     const Skeleton* skeleton = avatar->m_AvatarSkeleton.Get();
+    if (!skeleton)
+        return false;
     for (int i = 0; i < count; ++i)
     {
-        const int32_t index = skeleton ? Kinemor::FindIndexInArray(*skeleton, hashes[i]) : -1;
+        const int32_t index = Kinemor::FindIndexInArray(*skeleton, hashes[i]);
         out[i] = index > std::numeric_limits<int16_t>::max() ? int16_t(-1) : int16_t(index);
         if (out[i] == -1)
         {
@@ -89,7 +68,7 @@ bool KinemorAnimation::GetBoneWorldMatrices(Object& object, const int16_t* indic
         return false;
     if (const SkeletonPose* pose = animator->GetSkeletonPoseOutput())
     {
-        FillMatrices(*pose, indices, count, out);
+        Kinemor::PoseNodeMatrices(*pose, indices, count, out);
         return true;
     }
     // Not evaluated yet: the default pose, placed at the animator's transform.
@@ -120,7 +99,7 @@ bool KinemorAnimation::GetBoneWorldMatrices(Object& object, const int16_t* indic
         }
         Kinemor::PoseLocalToGlobal(skeleton, *pose, *pose);
     }
-    FillMatrices(*pose, indices, count, out);
+    Kinemor::PoseNodeMatrices(*pose, indices, count, out);
     Kinemor::DeleteSkeletonPose(pose, allocator);
     return true;
 }
@@ -130,9 +109,8 @@ void* KinemorAnimation::SkinningJob(void* data)
     DeferredSkinPalette& job = *static_cast<DeferredSkinPalette*>(data);
     if (!job.pose || job.boneCount <= 0 || !job.palette || !job.bindPoses)
         return nullptr;
-    const SkeletonPose& pose = *static_cast<const SkeletonPose*>(job.pose);
-    FillMatrices(pose, job.skeletonIndices, job.boneCount, job.palette);
-    MultiplyMatrixArray4x4(&job.rootMatrix, job.palette, job.bindPoses, job.palette, size_t(job.boneCount));
+    Kinemor::SkinPaletteFromPose(*static_cast<const SkeletonPose*>(job.pose), job.skeletonIndices, job.boneCount,
+                                 job.rootMatrix, job.bindPoses, job.palette);
     return nullptr;
 }
 

@@ -10,11 +10,6 @@
 
 #include <cstdint>
 
-namespace Kinemor
-{
-struct xform;
-}
-
 class KinemorAnimation final : public IAnimation
 {
 public:
@@ -33,8 +28,6 @@ public:
 
     // palette[i] = root · matrix(pose node i's index) · bind pose i, on a worker thread.
     static void* SkinningJob(void* deferredSkinPalette);
-    // T · R · S of a pose transform, its rotation normalised (identity for a vanishing one).
-    static void XformToMatrix(const Kinemor::xform& x, Matrix4x4f& out);
 };
 
 // Publishes the process's instance in the module slot (the class initialiser) and withdraws it.
