@@ -41,3 +41,25 @@ bool CompactAnimatorMemory(AnimatorMemory*& memory, ControllerMemory*& controlle
     compactedSize = int32_t(size);
     return true;
 }
+
+bool RewriteAnimatorMemory(AnimatorMemory*& memory, ControllerMemory*& controllerMemory, int32_t& compactedSize,
+                           const AnimatorMemory& frame, size_t frameSize, Kinemor::memory::Allocator& allocator)
+{
+    if (!memory || compactedSize <= 0 || frameSize == 0)
+        return false;
+    // The frame is a blob of the same layout: copying it is the in-place rewrite.
+    if (frameSize <= size_t(compactedSize))
+        std::memcpy(memory, &frame, frameSize);
+    else
+    {
+        void* block = allocator.Allocate(frameSize, 16);
+        if (!block)
+            return false;
+        std::memcpy(block, &frame, frameSize);
+        allocator.Deallocate(memory);
+        memory = static_cast<AnimatorMemory*>(block);
+        compactedSize = int32_t(frameSize);
+    }
+    controllerMemory = memory->m_ControllerMemory.Get();
+    return true;
+}

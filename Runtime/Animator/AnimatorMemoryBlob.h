@@ -85,3 +85,10 @@ AnimatorMemory* CompactAnimatorMemoryTree(AnimatorMemory& memory, Kinemor::memor
 // false, nothing changed, otherwise or when the block is refused.
 bool CompactAnimatorMemory(AnimatorMemory*& memory, ControllerMemory*& controllerMemory, int32_t& compactedSize,
                            Kinemor::memory::Allocator& allocator);
+
+// A seek's rewrite of a compacted memory with a recorded frame (a blob of frameSize bytes): in
+// place when it fits the block; otherwise into a new 16-aligned block of allocator, taken before
+// the old one is given back, so that a refusal (false) leaves the old memory valid. On success
+// controllerMemory points into the rewritten block.
+bool RewriteAnimatorMemory(AnimatorMemory*& memory, ControllerMemory*& controllerMemory, int32_t& compactedSize,
+                           const AnimatorMemory& frame, size_t frameSize, Kinemor::memory::Allocator& allocator);

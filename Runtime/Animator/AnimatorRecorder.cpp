@@ -4,7 +4,6 @@
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorMemoryBlob.h"
 
-#include <cstring>
 
 void Animator::CompactAnimatorMemory()
 {
@@ -56,39 +55,16 @@ void Animator::SeekPlayback(float time)
     float frameTime = 0.0f;
     size_t frameSize = 0;
     const AnimatorMemory* frame = m_Recorder.SeekFrame(time, frameTime, &frameSize);
-    if (!frame || !state.m_Memory)
-    {
-        m_PendingPlaybackDelta = 0.0f;
-        m_PlaybackTime = 0.0f;
-        return;
-    }
-    CompactAnimatorMemory();
-    if (state.m_CompactedMemorySize == 0)
+    if (frame)
+        CompactAnimatorMemory();
+    // Without a frame, or when a larger frame's block is refused, the memory stays as it was.
+    if (!frame || !RewriteAnimatorMemory(state.m_Memory, state.m_ControllerMemory, state.m_CompactedMemorySize,
+                                         *frame, frameSize, m_Allocator))
     {
         m_PendingPlaybackDelta = 0.0f;
         m_PlaybackTime = 0.0f;
         return;
     }
     m_PlaybackTime = time;
-    // The recorded frame is a blob of the same layout: it replaces the block in place. A larger
-    // frame (another controller's) gets a new block first, so the old memory stays valid when the
-    // allocation is refused.
-    if (frameSize <= size_t(state.m_CompactedMemorySize))
-        std::memcpy(state.m_Memory, frame, frameSize);
-    else
-    {
-        void* block = m_Allocator.Allocate(frameSize, 16);
-        if (!block)
-        {
-            m_PendingPlaybackDelta = 0.0f;
-            m_PlaybackTime = 0.0f;
-            return;
-        }
-        std::memcpy(block, frame, frameSize);
-        m_Allocator.Deallocate(state.m_Memory);
-        state.m_Memory = static_cast<AnimatorMemory*>(block);
-        state.m_CompactedMemorySize = int32_t(frameSize);
-    }
-    state.m_ControllerMemory = state.m_Memory->m_ControllerMemory.Get();
     m_PendingPlaybackDelta = time - frameTime;
 }

@@ -208,6 +208,8 @@ class LiveBlockAllocator final : public Kinemor::memory::Allocator
 public:
     void* Allocate(size_t size, size_t align) override
     {
+        if (refuse)
+            return nullptr;
         void* block = m_Heap.Allocate(size, align);
         if (block)
             m_Live.insert(block);
@@ -221,6 +223,7 @@ public:
         m_Heap.Deallocate(block);
     }
     std::set<void*> m_Live;
+    bool refuse = false;
 
 private:
     Kinemor::memory::KinemorAllocator m_Heap{kMemAnimation};
@@ -528,5 +531,43 @@ TEST(AnimatorRecorder, RecordSeekRebindAndClearFreeEveryBlockOnce)
     }
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemAnimation), before);
     GetMemoryManager().SetLiveAllocationCounting(false);
+}
+} // namespace RecorderTests
+
+namespace RecorderTests
+{
+TEST(AnimatorMemoryRewrite, ALargerFrameReplacesTheBlockOnlyOnceItsNewBlockIsHad)
+{
+    ThreeLayerScene big;
+    StandardScene s;
+    Animator* small = s.AddAnimator();
+    small->Update(0.1f);
+    big.Step(1);
+    LiveBlockAllocator live;
+    size_t bigSize = 0, smallSize = 0;
+    AnimatorMemory* bigFrame = CompactAnimatorMemoryTree(*big.animator->GetEvaluationState().m_Memory, live, bigSize);
+    AnimatorMemory* memory = CompactAnimatorMemoryTree(*small->GetEvaluationState().m_Memory, live, smallSize);
+    ASSERT_TRUE(bigFrame && memory);
+    ASSERT_GT(bigSize, smallSize);
+    const std::vector<uint8_t> before = BlobOf(*memory);
+    ControllerMemory* controller = memory->m_ControllerMemory.Get();
+    int32_t size = int32_t(smallSize);
+    // Refused: the old block, its size and its controller memory stay as they were.
+    live.refuse = true;
+    EXPECT_FALSE(RewriteAnimatorMemory(memory, controller, size, *bigFrame, bigSize, live));
+    EXPECT_EQ(size, int32_t(smallSize));
+    EXPECT_EQ(controller, memory->m_ControllerMemory.Get());
+    EXPECT_EQ(BlobOf(*memory), before);
+    // Granted: a new block of the frame's size, the old one given back.
+    live.refuse = false;
+    AnimatorMemory* old = memory;
+    EXPECT_TRUE(RewriteAnimatorMemory(memory, controller, size, *bigFrame, bigSize, live));
+    EXPECT_EQ(size, int32_t(bigSize));
+    EXPECT_EQ(live.m_Live.count(old), 0u);
+    EXPECT_EQ(controller->m_LayerCount, 3u);
+    EXPECT_EQ(controller, memory->m_ControllerMemory.Get());
+    live.Deallocate(memory);
+    live.Deallocate(bigFrame);
+    EXPECT_TRUE(live.m_Live.empty());
 }
 } // namespace RecorderTests
