@@ -82,18 +82,23 @@ const AnimatorMemory* AvatarPlayback::SeekFrame(float time, float& frameTime, si
     if (m_StartIndex == -1 || size_t(m_StartIndex) >= m_Frames.size() || size_t(m_EndIndex) >= m_Frames.size() ||
         !m_Frames[m_StartIndex].data)
         return nullptr;
-    // Frames lie in time order from the start to the end index; a NaN time compares false and so
-    // stays at the start frame.
-    int32_t result = m_StartIndex;
-    for (int32_t index = m_StartIndex;;)
+    // Frames lie in time order (every delta recorded is 0 or more) from the start to the end index:
+    // a binary search over that walk finds the last frame at or before the time. A NaN time
+    // compares false and so stays at the start frame.
+    const int32_t capacity = m_FrameCapacity > 0 ? m_FrameCapacity : int32_t(m_Frames.size());
+    const int32_t count = (m_EndIndex - m_StartIndex + capacity) % capacity + 1;
+    auto slot = [&](int32_t k) { return m_FrameCapacity > 0 ? (m_StartIndex + k) % m_FrameCapacity : m_StartIndex + k; };
+    int32_t low = 0, high = count; // the first walk position whose frame lies after the time
+    while (low < high)
     {
-        if (!m_Frames[index].data || !(m_Frames[index].time <= time))
-            break;
-        result = index;
-        if (index == m_EndIndex)
-            break;
-        index = Next(index);
+        const int32_t middle = low + (high - low) / 2;
+        const Frame& frame = m_Frames[slot(middle)];
+        if (frame.data && frame.time <= time)
+            low = middle + 1;
+        else
+            high = middle;
     }
+    const int32_t result = slot(low > 0 ? low - 1 : 0);
     m_CursorIndex = result;
     frameTime = m_Frames[result].time;
     if (size)
