@@ -132,13 +132,18 @@ Animator::~Animator()
     ResetSampleState();
 }
 
-void Animator::InitializeClass()
+void Animator::RegisterMessageHandlers()
 {
     RegisterMessageHandler(kClassID, Messages::OnTransformChanged, &TransformChangedHandler, kMessageParamInt);
     RegisterMessageHandler(kClassID, Messages::OnDidModifyAnimatorController, &ClearStateHandler, kMessageParamNone);
     RegisterMessageHandler(kClassID, Messages::OnDidModifyMotion, &ClearStateHandler, kMessageParamNone);
     RegisterMessageHandler(kClassID, Messages::OnDidModifyAvatar, &ClearStateHandler, kMessageParamNone);
     RegisterMessageHandler(kClassID, Messages::OnDidAddComponent, &DidAddComponentHandler, ClassID::Component);
+}
+
+void Animator::InitializeClass()
+{
+    RegisterMessageHandlers();
     InitPathHashTable();
     CreateAnimatorManager();
     // Skinned meshes of optimised characters skin from the evaluated pose through this interface.
@@ -505,8 +510,13 @@ void Animator::BuildEvaluationStateNow()
         m_ControllerLink.SetTarget(controller->GetObjectUsers());
         const ControllerConstant* constant = controller->GetControllerConstant();
         const AnimationSetBindings* setBindings = constant ? controller->GetAnimationSetBindings() : nullptr;
-        if (setBindings && setBindings->m_AnimationSet)
-            BuildControllerState(*constant, *setBindings, m_Allocator, m_EvaluationState);
+        if (setBindings && setBindings->m_AnimationSet &&
+            BuildControllerState(*constant, *setBindings, m_Allocator, m_EvaluationState))
+        {
+            m_ParameterValues = m_EvaluationState.m_ControllerMemory->m_Values.Get();
+            m_ParameterRemap = setBindings->m_AnimationSet->m_ParameterRemap;
+            m_ParameterRemapCount = setBindings->m_AnimationSet->m_ParameterCount;
+        }
     }
     RegisterBoundTransforms();
 }
@@ -639,6 +649,9 @@ void Animator::ClearEvaluationStateNow()
     EventList::InvokeEventCallbacks(*this, kEventAnimatorClearBindings);
     UnregisterBoundTransforms();
     DestroyEvaluationRecords(m_EvaluationState, m_Allocator);
+    m_ParameterValues = nullptr;
+    m_ParameterRemap = nullptr;
+    m_ParameterRemapCount = 0;
     m_ControllerLink.Clear();
     m_AvatarLink.Clear();
     ResetSampleState();
@@ -835,6 +848,10 @@ void Animator::UpdateAnimators(Animator* const* animators, int count, float delt
         for (Animator* animator : list)
         {
             animator->m_EvaluationState.m_Scratch->m_ControllerScratch->m_WritePose = true;
+            // Root motion moves the game object itself: its own curves do not.
+            const AvatarConstant& avatar = *animator->m_EvaluationState.m_AvatarConstant;
+            animator->m_PoseWriteExcluded =
+                animator->m_ApplyRootMotion && AvatarHasMotion(avatar) ? animator->GetTransformPtr() : nullptr;
             (animator->m_WritesPoseOnMainThread ? mainThread : workers).push_back(animator);
         }
         RunJobGroup(workers, &Animator::WritePoseJobFunction);
@@ -904,7 +921,8 @@ void Animator::EvaluateJob()
 
 void Animator::FireAnimationEvents()
 {
-    if (!m_FireEvents)
+    const ControllerScratch* evaluated = m_EvaluationState.m_Scratch->m_ControllerScratch;
+    if (!m_FireEvents || !evaluated || evaluated->m_EvaluatedClipCount == 0)
         return;
     RuntimeAnimatorController* controller = m_Controller.Get();
     if (!controller)
@@ -996,11 +1014,8 @@ void Animator::WritePoseJob()
     const ValueArray& values = *state.m_Output->m_DynamicValues;
     if (m_HasTransformHierarchy)
     {
-        // Root motion moves the game object itself: its own curves do not.
-        const Transform* excluded = nullptr;
-        if (m_ApplyRootMotion && AvatarHasMotion(avatar) && state.m_AvatarBindings->m_TransformCount > 0)
-            excluded = state.m_AvatarBindings->m_Transforms[0];
-        AnimatorBindings::SetTransformValues(bindings.m_TransformCurves, bindings.m_TransformCurveCount, values, excluded);
+        AnimatorBindings::SetTransformValues(bindings.m_TransformCurves, bindings.m_TransformCurveCount, values,
+                                             m_PoseWriteExcluded);
         return;
     }
     const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();

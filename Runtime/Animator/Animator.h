@@ -115,6 +115,8 @@ public:
     // Registers the message handlers, builds the name-hash table, creates the animator manager.
     static void InitializeClass();
     static void CleanupClass();
+    // The five message handlers of the class (the class start-up registers them).
+    static void RegisterMessageHandlers();
 
     void Reset() override;
     void AfterLoad(AwakeFromLoadMode mode) override;
@@ -371,7 +373,14 @@ private:
         kPendingBuild = 2
     };
     uint32_t m_PendingEdits = 0;
+    // The live state's parameter values and curve remap, kept at hand for the parameter setters.
+    Kinemor::ValueArray* m_ParameterValues = nullptr;
+    const int32_t* m_ParameterRemap = nullptr;
+    uint32_t m_ParameterRemapCount = 0;
     bool m_WritesPoseOnMainThread = false;
+    // The transform the pose job leaves alone (the animator's own, moved by root motion), chosen on
+    // the main thread before the job runs.
+    const Transform* m_PoseWriteExcluded = nullptr;
     std::vector<Transform*> m_BoundTransforms;
     std::set<std::string> m_ReportedParameters;
 };

@@ -135,9 +135,12 @@ bool BlendLayerValues(const ValueArray& defaults, const ValueArrayMask& layerMas
     }
     else if (count > 0)
     {
-        // Candidate 0 was sampled straight into the direct output; it takes that place for the blend.
+        // Candidate 0 was sampled straight into the direct output; it takes that place for the blend,
+        // unless the blend writes there too: then it moves back to its own array first.
         ValueArray* sampled = candidates.m_Values[0];
-        if (directOutput)
+        if (directOutput == &result)
+            ValueArrayCopy(*directOutput, *sampled);
+        else if (directOutput)
             candidates.m_Values[0] = directOutput;
         ValueArrayBlend(additive ? nullptr : &defaults, result, candidates.m_Values, candidates.m_Weights, count,
                         layerMask);
@@ -351,24 +354,33 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
         // A human's snapshot pose joins the candidate with the humanoid stages.
         count = 1;
     }
-    else
-    {
-        const float currentWeight = LeavesOf(machine, machine.m_Right, m) ? 1.0f - blend : 1.0f;
+    // Layer 0 laid over nothing at weight 1 as an override leaves exactly its result under its mask
+    // in the output, so its result is made there: a lone leaf is sampled into the output, several
+    // are sampled aside and blended into it. An additive layer 0 samples its first clip there.
+    const MotionSetOutput* currentLeaves = LeavesOf(machine, machine.m_Left, m);
+    const MotionSetOutput* nextLeaves = LeavesOf(machine, machine.m_Right, m);
+    ValueArray* outputValues = directOutput ? directOutput->m_DynamicValues : nullptr;
+    const bool intoOutput = outputValues && !additive;
+    const uint32_t leaves = (interrupted ? 1u : currentLeaves ? currentLeaves->m_Count : 0u) +
+                            (nextLeaves ? nextLeaves->m_Count : 0u);
+    AnimatorOutput* sampleInto = outputValues && (!intoOutput || leaves <= 1) ? directOutput : nullptr;
+
+    if (!interrupted)
         EvaluateLayerClips(constant, input, layerIndex, additive, LayerStateResult::kCurrent, count, scratch,
-                           directOutput, setState, candidates.m_Weights, currentWeight);
-    }
-    const float nextWeight = LeavesOf(machine, machine.m_Left, m) || interrupted ? blend : 1.0f;
-    EvaluateLayerClips(constant, input, layerIndex, additive, LayerStateResult::kNext, count, scratch, directOutput,
+                           sampleInto, setState, candidates.m_Weights, nextLeaves ? 1.0f - blend : 1.0f);
+    const float nextWeight = currentLeaves || interrupted ? blend : 1.0f;
+    EvaluateLayerClips(constant, input, layerIndex, additive, LayerStateResult::kNext, count, scratch, sampleInto,
                        setState, candidates.m_Weights, nextWeight);
 
     // Candidate 0 stands in the output only when it was sampled there.
-    ValueArray* direct = directOutput && !interrupted && count ? directOutput->m_DynamicValues : nullptr;
+    ValueArray* direct = sampleInto && !interrupted && count ? outputValues : nullptr;
     const bool keepSnapshot = machineMemory->m_InTransition && snapshotComplete;
-    wroteDirectly = BlendLayerValues(*constant.m_DynamicValuesDefault, *cs->m_LayerMask, candidates, count,
-                                     *layerResult.m_DynamicValuesBlending.Get(),
-                                     keepSnapshot ? snapshot->m_DynamicValuesBlending.Get() : nullptr,
-                                     keepSnapshot ? snapshot->m_DynamicValuesBlendingMask.Get() : nullptr, direct,
-                                     additive);
+    const bool wrote = BlendLayerValues(*constant.m_DynamicValuesDefault, *cs->m_LayerMask, candidates, count,
+                                        intoOutput ? *outputValues : *layerResult.m_DynamicValuesBlending.Get(),
+                                        keepSnapshot ? snapshot->m_DynamicValuesBlending.Get() : nullptr,
+                                        keepSnapshot ? snapshot->m_DynamicValuesBlendingMask.Get() : nullptr, direct,
+                                        additive);
+    wroteDirectly = intoOutput || wrote;
     if (traits.HasMotion() && !layerResult.m_MotionBlending.IsNull())
         BlendLayerMotion(candidates, count, *layerResult.m_MotionBlending.Get(),
                          machineMemory->m_InTransition && snapshot ? snapshot->m_MotionBlending.Get() : nullptr,

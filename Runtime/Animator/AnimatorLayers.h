@@ -34,8 +34,10 @@ void EvaluateAvatarLayers(const AnimatorBindings::EvaluationConstant& constant, 
                           AnimationSetState& setState);
 
 // One layer into layerResult (values, and motion with motion) and the controller scratch's layer
-// mask; returns the number of candidates blended. directOutput (layer 0 only, else null) lets a
-// single full-weight clip be sampled straight into the output's values: wroteDirectly then says so.
+// mask; returns the number of candidates blended. directOutput (layer 0 only, else null) lets the
+// layer's values be made in the output itself (a lone clip sampled there; for an override layer
+// several clips blended there): wroteDirectly then says so, and the output holds the layer's values
+// under the layer mask.
 uint32_t EvaluateLayer(const AnimatorBindings::EvaluationConstant& constant, const AnimatorInput& input,
                        uint32_t layerIndex, BlendingState& layerResult, AnimatorMemory& memory,
                        AnimatorScratch& scratch, AnimatorOutput* directOutput, AnimationSetState& setState,

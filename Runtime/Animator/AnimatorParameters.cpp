@@ -26,17 +26,23 @@ const LayerConstant& Layer(const ControllerConstant& controller, int layer)
 
 // ----------------------------------------------------------------------------------- parameters
 
-int Animator::FindParameter(int32_t hash, uint32_t& type, uint32_t& index) const
+// Inlined into each caller of this file: parameter access is a per-call path.
+[[gnu::always_inline]] inline int Animator::FindParameter(int32_t hash, uint32_t& type, uint32_t& index) const
 {
+    // The first record of the hash, in table order (a plain loop here: parameter access is per call).
     const ControllerConstant* controller = m_EvaluationState.m_ControllerConstant;
     const ValueArrayConstant* table = controller ? controller->m_Values.Get() : nullptr;
-    const int32_t found = ValueArrayConstant::FindValueIndex(table, uint32_t(hash));
-    if (found < 0)
+    if (!table)
         return -1;
-    const ValueConstant& value = table->m_ValueArray.Get()[found];
-    type = value.m_Type;
-    index = value.m_Index;
-    return found;
+    const ValueConstant* records = table->m_ValueArray.Get();
+    for (uint32_t r = 0; r < table->m_Count; ++r)
+        if (records[r].m_ID == uint32_t(hash))
+        {
+            type = records[r].m_Type;
+            index = records[r].m_Index;
+            return int(r);
+        }
+    return -1;
 }
 
 int Animator::IsParameterControlledByCurve(int32_t hash) const
@@ -56,19 +62,21 @@ int Animator::IsParameterControlledByCurve(int32_t hash) const
     return kParameterOK;
 }
 
-// kind: 1 float, 3 integer, 4 bool (bool and trigger parameters both take it).
-int Animator::SetParameterValue(int32_t hash, int kind, const void* value)
+// kind: 1 float, 3 integer, 4 bool (bool and trigger parameters both take it). One search of the
+// table serves the existence, curve and kind checks.
+[[gnu::always_inline]] inline int Animator::SetParameterValue(int32_t hash, int kind, const void* value)
 {
     if (IsInPlaybackMode())
         return kAnimatorInPlaybackMode;
     if (!IsInitialized())
         return kAnimatorNotInitialized;
     uint32_t type = 0, index = 0;
-    if (FindParameter(hash, type, index) < 0)
+    const int parameter = FindParameter(hash, type, index);
+    if (parameter < 0)
         return kParameterDoesNotExist;
-    if (IsParameterControlledByCurve(hash) == kParameterIsControlledByCurve)
+    if (m_ParameterRemap && uint32_t(parameter) < m_ParameterRemapCount && m_ParameterRemap[parameter] != -1)
         return kParameterIsControlledByCurve;
-    ValueArray* values = ParameterValues(m_EvaluationState);
+    ValueArray* values = m_ParameterValues;
     const bool matches = kind == kBoolType ? (type == kBoolType || type == kTriggerType) : type == uint32_t(kind);
     if (!matches || !values)
         return kParameterTypeMismatch;

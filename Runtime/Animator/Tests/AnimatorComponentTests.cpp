@@ -16,6 +16,7 @@
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/TimeManager.h"
+#include "Runtime/Renderers/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ public:
         RegisterMessageHandler(kClassID, Messages::OnAnimatorMove, &OnMove, kMessageParamNone);
         RegisterMessageHandler(kClassID, Messages::OnAnimatorMoveBuiltin, &OnMoveBuiltin, kMessageParamAnimatorMove);
     }
-    uint32_t GetMessageMask() override { return takesOverMove ? kAnimatorMoveMask : 0; }
+    uint32_t GetMessageMask() override { return takesOverMove ? uint32_t(kAnimatorMoveMask) : 0u; }
 
     bool takesOverMove = false;
     bool appliesBuiltin = false;
@@ -111,8 +112,12 @@ float ArmAngle(GameObject* arm)
     return 2.0f * std::atan2(q.z, q.w);
 }
 
+// The receiver's handlers join the animator classes' again (another suite may have finalised the
+// handlers without them).
 Halo* AddReceiver(GameObject* gameObject)
 {
+    Halo::InitializeClass();
+    FinalizeRecordingHandlers();
     std::string error;
     Halo* halo = static_cast<Halo*>(AddComponentToGameObject(*gameObject, ClassID::Halo, nullptr, error));
     EXPECT_NE(halo, nullptr) << error;
@@ -337,6 +342,7 @@ class AnimatorChangeMessageTest : public ::testing::TestWithParam<Change>
 
 TEST_P(AnimatorChangeMessageTest, AChangeClearsTheStateAndTheNextUpdateRebuildsIt)
 {
+    FinalizeRecordingHandlers();
     StandardScene s;
     Animator* animator = s.AddAnimator();
     int clears = 0;
@@ -345,9 +351,9 @@ TEST_P(AnimatorChangeMessageTest, AChangeClearsTheStateAndTheNextUpdateRebuildsI
     MessageData none;
     switch (GetParam())
     {
-        case Change::kController: SendMessageToObject(*animator, Messages::OnDidModifyAnimatorController, none); break;
+        case Change::kController: s.controller->NotifyObjectUsers(Messages::OnDidModifyAnimatorController); break;
         case Change::kMotion: SendMessageToObject(*animator, Messages::OnDidModifyMotion, none); break;
-        case Change::kAvatar: s.avatar->SetAsset(*s.avatar->GetAvatarConstant(), s.avatar->GetTOS()); break;
+        case Change::kAvatar: s.avatar->GetUserList().SendMessage(Messages::OnDidModifyAvatar); break;
     }
     EXPECT_FALSE(animator->IsInitialized());
     EXPECT_EQ(clears, 1);
@@ -491,6 +497,32 @@ TEST(AnimatorRootMotion, WithoutApplyTheRootStaysAndTheAvatarTransformIsReadBack
     EXPECT_EQ(animator->GetRootPosition().x, 3.0f);
 }
 
+// A clip that animates the root itself as well as carrying motion: with root motion applied the
+// motion places the root and its own curve is not written; without, the curve is.
+TEST(AnimatorRootMotion, TheRootsOwnCurvesGiveWayToAppliedRootMotion)
+{
+    for (bool apply : {true, false})
+    {
+        StandardScene s;
+        s.scene.MakeAsset<AnimationClip>(15, R"(m_Name = "Lift"
+localPosition "" = [(0, (0, 5, 0)), (1, (0, 6, 0))]
+float "" Animator "MotionT.x" = [(0, 0), (1, 2)]
+m_AnimationType = 2
+)");
+        AnimatorController* lift = s.scene.MakeAsset<AnimatorController>(26, R"(m_Name = "Lifter"
+layer "Base Layer" = "Move"
+state "Move" "Lift" = (15)
+)");
+        Animator* animator = s.scene.AddAnimator(s.root, s.avatar, lift);
+        animator->SetApplyRootMotion(apply);
+        animator->Update(0.0f);
+        animator->Update(0.25f);
+        const Vector3f root = s.root->GetTransformPtr()->GetPosition();
+        EXPECT_NEAR(root.y, apply ? 0.0f : 5.25f, 1e-5f) << apply;
+        EXPECT_NEAR(root.x, apply ? 0.5f : 0.0f, 1e-4f) << apply;
+    }
+}
+
 TEST(AnimatorRootMotion, AnOnAnimatorMoveScriptTakesOverEntirely)
 {
     StandardScene s;
@@ -567,6 +599,23 @@ TEST_F(AnimatorEventsTest, AnEventFiresOncePerCrossing)
     EXPECT_EQ(fired, std::vector<std::string>{"Step"});
     animator->Update(0.1f);
     EXPECT_EQ(fired.size(), 1u);
+}
+
+// A state of speed -1 plays its clip backwards: over one pass of the clip the event fires once too.
+TEST_F(AnimatorEventsTest, ABackwardsStateFiresItsEventOncePerPass)
+{
+    AnimatorController* backwards = s.scene.MakeAsset<AnimatorController>(25, R"(m_Name = "Backwards"
+layer "Base Layer" = "Move"
+state "Move" "Back" = (11)
+state "Move" "Back" speed = -1
+)");
+    animator->SetRuntimeAnimatorController(backwards);
+    animator->Play(Hash("Back"), 0, 0.05f);
+    animator->Update(0.0f);
+    fired.clear();
+    for (int step = 0; step < 8; ++step)
+        animator->Update(0.1f);
+    EXPECT_EQ(fired, std::vector<std::string>{"Step"});
 }
 
 TEST_F(AnimatorEventsTest, WithFireEventsClearedNoneFire)
@@ -833,3 +882,89 @@ state "Reach" "Reach" = (14)
     s.root->GetTransformPtr()->SetParent(nullptr, 0);
 }
 } // namespace
+
+namespace
+{
+// Culling by renderers: a mesh renderer on the arm tells the animator of its visibility through its
+// event list (the scene's culling sends the same events).
+class AnimatorRendererCulling : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        renderer = AddComponentToGameObject(*s.arm, ClassID::MeshRenderer, nullptr, error);
+        ASSERT_NE(renderer, nullptr) << error;
+        second = AddComponentToGameObject(*s.spine, ClassID::MeshRenderer, nullptr, error);
+        ASSERT_NE(second, nullptr) << error;
+        animator = s.AddAnimator();
+        animator->SetCullingMode(Animator::kCullingBasedOnRenderers);
+        ASSERT_EQ(animator->GetCullingRenderers().size(), 2u);
+        // The flag keeps its value (visible, from always animating) until a renderer tells.
+        EXPECT_TRUE(animator->IsVisible());
+        EventList::InvokeEventCallbacks(*renderer, kEventBecameInvisible);
+        EXPECT_FALSE(animator->IsVisible());
+        time = static_cast<TimeManager*>(Object::Produce(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerPtrInContext(ManagerSlot::TimeManager, time);
+        time->Reset();
+        time->AfterLoad(kAwakeDefault);
+        time->ResetClocks();
+        time->AdvanceFrameClockTo(0.1);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerSlot::TimeManager, nullptr);
+        DeleteObjectLocked(time);
+    }
+
+    StandardScene s;
+    Component* renderer = nullptr;
+    Component* second = nullptr;
+    Animator* animator = nullptr;
+    TimeManager* time = nullptr;
+};
+
+TEST_F(AnimatorRendererCulling, BecomingVisibleRunsBothPassesForAnAnimatorThatNeverRan)
+{
+    animator->SetFloat(Hash("Speed"), 1.0f);
+    animator->Play(Hash("Walk"), 0, 0.5f);
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameVisible);
+    EXPECT_TRUE(animator->IsVisible());
+    // One update with the frame's delta: the goto, then the pose written.
+    EXPECT_NEAR(StateTime(*animator), 0.6f, 1e-5f);
+    EXPECT_NEAR(ArmAngle(s.arm), SwingAngle(0.6f), 1e-5f);
+    EXPECT_FALSE(animator->GetEvaluationState().m_Memory->m_FirstEval);
+}
+
+TEST_F(AnimatorRendererCulling, AnAnimatorThatRanBeforeCatchesUpWithAPostPassOnly)
+{
+    PlayWalk(*animator, 0.5f);
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameVisible); // both passes: 0.6, written
+    EXPECT_FALSE(animator->GetEvaluationState().m_Memory->m_FirstEval);
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameInvisible);
+    EXPECT_FALSE(animator->IsVisible());
+    animator->Update(0.1f); // culled: evaluated, not written
+    EXPECT_NEAR(StateTime(*animator), 0.7f, 1e-5f);
+    EXPECT_NEAR(ArmAngle(s.arm), SwingAngle(0.6f), 1e-5f);
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameVisible);
+    EXPECT_NEAR(StateTime(*animator), 0.7f, 1e-5f);
+    EXPECT_NEAR(ArmAngle(s.arm), SwingAngle(0.7f), 1e-5f);
+    // Visible already: a second renderer's event runs nothing.
+    EventList::InvokeEventCallbacks(*second, kEventBecameVisible);
+    EXPECT_NEAR(StateTime(*animator), 0.7f, 1e-5f);
+}
+
+TEST_F(AnimatorRendererCulling, ADestroyedRendererLeavesTheListAndVisibilityIsRecomputed)
+{
+    EventList::InvokeEventCallbacks(*renderer, kEventBecameVisible);
+    EXPECT_TRUE(animator->IsVisible());
+    DestroyObjectImmediate(renderer, false);
+    ASSERT_EQ(animator->GetCullingRenderers().size(), 1u);
+    EXPECT_EQ(static_cast<Component*>(animator->GetCullingRenderers()[0]), second);
+    EXPECT_FALSE(animator->IsVisible());
+    DestroyObjectImmediate(animator, false);
+    // The animator's callbacks left the renderer it no longer watches (ASan).
+    EventList::InvokeEventCallbacks(*second, kEventBecameVisible);
+}
+} // namespace
+

@@ -112,7 +112,9 @@ public:
             return true;
         };
         if (T::kClassID == ClassID::AnimationClip)
+        {
             EXPECT_TRUE(ApplyAnimationContent(*asset, assignments, resolve, errorLine, error)) << errorLine << error;
+        }
         EXPECT_TRUE(ApplyAnimatorContent(*asset, assignments, resolve, errorLine, error)) << errorLine << ": " << error;
         asset->AfterLoad(kAwakeDefault);
         return asset;
