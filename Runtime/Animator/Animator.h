@@ -318,6 +318,8 @@ private:
     // recorded frame (AnimatorRecorder.cpp).
     void RecordFrame(float deltaTime);
     void SeekPlayback(float time);
+    // After the memory moved into a new or rewritten block: the pointers kept into it follow.
+    void OnMemoryBlockChanged();
     static void* EvaluateJobFunction(void* animator);
     static void* WritePoseJobFunction(void* animator);
 

@@ -8,7 +8,16 @@
 void Animator::CompactAnimatorMemory()
 {
     AnimatorEvaluationState& state = m_EvaluationState;
-    ::CompactAnimatorMemory(state.m_Memory, state.m_ControllerMemory, state.m_CompactedMemorySize, m_Allocator);
+    if (::CompactAnimatorMemory(state.m_Memory, state.m_ControllerMemory, state.m_CompactedMemorySize, m_Allocator))
+        OnMemoryBlockChanged();
+}
+
+void Animator::OnMemoryBlockChanged()
+{
+    // The parameter setters keep the parameter values at hand; they live inside the block now.
+    if (m_ParameterValues)
+        m_ParameterValues = m_EvaluationState.m_ControllerMemory ? m_EvaluationState.m_ControllerMemory->m_Values.Get()
+                                                                 : nullptr;
 }
 
 void Animator::StartRecording(int frameCount)
@@ -65,6 +74,7 @@ void Animator::SeekPlayback(float time)
         m_PlaybackTime = 0.0f;
         return;
     }
+    OnMemoryBlockChanged();
     m_PlaybackTime = time;
     m_PendingPlaybackDelta = time - frameTime;
 }
