@@ -9,7 +9,6 @@
 #include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/EventList.h"
-#include "Runtime/Renderers/RenderersRegistration.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +19,6 @@
 
 namespace KinemorAnimationTests
 {
-// Before the object model starts in the environment.
-const bool s_RendererClasses = (RegisterMeshClass(), RegisterRendererClasses(), true);
-
 const char* const kMissingBone =
     "The input bones do not match the skeleton of the Avatar(Hero).\nPlease check if the Avatar is generated in "
     "optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.";
