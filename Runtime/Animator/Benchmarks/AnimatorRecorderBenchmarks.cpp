@@ -1,7 +1,8 @@
 // The recorder's and the skinning interface's hot steps, each against a plain reference in the
 // same process (the ratio counter):
 //  - BM_RecorderSeek: a seek's lookup of the frame in a 600-frame ring and its in-place rewrite of
-//    the compacted memory (RewriteAnimatorMemory), against a memcpy of the compacted block (bound 3);
+//    the compacted memory (RewriteAnimatorMemory), against a memcpy of the compacted block from the
+//    same recorded frames in the same order (bound 3);
 //  - BM_CompactAnimatorMemory: the blob of a live 3-layer memory tree written and copied into one
 //    block (CompactAnimatorMemoryTree), against BlobBuilder::WriteRoot of the same tree plus one
 //    memcpy (bound 1.5);
@@ -74,9 +75,8 @@ void BM_RecorderSeek(benchmark::State& state)
     AnimatorMemory* block = CompactAnimatorMemoryTree(*live.records->memory, live.allocator, size);
     ControllerMemory* controller = block->m_ControllerMemory.Get();
     int32_t compacted = int32_t(size);
-    std::vector<uint8_t> source(size), target(size);
-    std::memcpy(source.data(), block, size);
-    int step = 0;
+    std::vector<uint8_t> target(size);
+    int step = 0, referenceStep = 0;
     RunAgainstReference(
         state,
         [&] {
@@ -90,9 +90,11 @@ void BM_RecorderSeek(benchmark::State& state)
             benchmark::DoNotOptimize(block);
         },
         [&] {
+            // The same frames' bytes in the same order, so both sides move the same memory.
             for (int i = 0; i < 100; ++i)
             {
-                std::memcpy(target.data(), source.data(), size);
+                const AvatarPlayback::Frame& frame = playback.GetFrames()[size_t((referenceStep++ * 7) % 600)];
+                std::memcpy(target.data(), frame.data, frame.size);
                 benchmark::DoNotOptimize(target.data());
                 benchmark::ClobberMemory();
             }
