@@ -8,6 +8,7 @@
 #include "Runtime/Animator/AnimatorManager.h"
 #include "Runtime/Animator/AnimatorRootMotion.h"
 #include "Runtime/Animator/Avatar.h"
+#include "Runtime/Animator/KinemorAnimation.h"
 #include "Runtime/Animator/Kinemor/BlendTree.h"
 #include "Runtime/Animator/Kinemor/ClipSampling.h"
 #include "Runtime/Animator/Kinemor/Identifiers.h"
@@ -145,12 +146,17 @@ void Animator::InitializeClass()
     RegisterMessageHandlers();
     InitPathHashTable();
     CreateAnimatorManager();
-    // The skinning interface stays unpublished until animators skin; the constants' field renames,
-    // the human value names and the human trait names are registered by the class run and the
-    // avatar class.
+    // Skinned meshes of optimised characters skin from the evaluated pose through this interface.
+    // The constants' field renames, the human value names and the human trait names are registered
+    // by the class run and the avatar class.
+    PublishKinemorAnimation();
 }
 
-void Animator::CleanupClass() { DestroyAnimatorManager(); }
+void Animator::CleanupClass()
+{
+    WithdrawKinemorAnimation();
+    DestroyAnimatorManager();
+}
 
 // ------------------------------------------------------------------------------------ life cycle
 
@@ -622,7 +628,9 @@ bool Animator::BuildControllerState(const ControllerConstant& controllerConstant
 void Animator::DestroyEvaluationRecords(AnimatorEvaluationState& state, memory::Allocator& allocator)
 {
     DestroyAnimationSetState(state.m_AnimationSetState, allocator);
-    DestroyControllerMemory(state.m_ControllerMemory, allocator);
+    // A compacted memory is one block holding the controller memory too: it goes as one.
+    if (state.m_CompactedMemorySize == 0)
+        DestroyControllerMemory(state.m_ControllerMemory, allocator);
     AnimatorBindings::DestroyControllerBindings(state.m_ControllerBindings, allocator);
     AnimatorBindings::DestroyAvatarBindings(state.m_AvatarBindings, allocator);
     if (state.m_Scratch)

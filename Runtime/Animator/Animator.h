@@ -10,6 +10,7 @@
 
 #include "Runtime/Animator/AnimatorBindings.h"
 #include "Runtime/Animator/AnimatorRuntime.h"
+#include "Runtime/Animator/AvatarPlayback.h"
 #include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -258,6 +259,25 @@ public:
 
     // ---- recorder
     int GetRecorderMode() const { return m_RecorderMode; }
+    // Recording keeps one compacted copy of the memory per frame (frameCount slots in a ring, or
+    // unbounded for 0 or less); playback rewrites the memory with the frame of a time. Starting
+    // one while the other runs does nothing; stopping keeps the frames and the memory as it is.
+    void StartRecording(int frameCount);
+    void StopRecording();
+    void StartPlayback();
+    void StopPlayback();
+    // The playback time in playback mode, otherwise -1.
+    float GetPlaybackTime() const;
+    // Seeks in playback mode; otherwise nothing.
+    void SetPlaybackTime(float time);
+    float GetRecorderStartTime() const { return m_Recorder.GetStartTime(); }
+    float GetRecorderStopTime() const { return m_Recorder.GetStopTime(); }
+    // The script setters of the recorder times: accepted and ignored (the recording's own clock).
+    void SetRecorderStartTime(float) {}
+    void SetRecorderStopTime(float) {}
+    // The live memory as one block of its blob (once; later calls keep it). Nothing without memory.
+    void CompactAnimatorMemory();
+    AvatarPlayback& GetRecorder() { return m_Recorder; }
     // Test hook until the recorder lands: the mode the parameter setters and root motion read.
     void SetRecorderModeForTests(int mode) { m_RecorderMode = mode; }
     // Test hook: the stored switch without a round trip through the stored form (no rebuild).
@@ -294,8 +314,12 @@ private:
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
     void FinishPostPass(float deltaTime, float effectiveDelta);
-    void RecordFrame(float) {}
-    void SeekPlayback(float) {}
+    // The recorder's frame step at the end of the post pass, and the rewrite of the memory with a
+    // recorded frame (AnimatorRecorder.cpp).
+    void RecordFrame(float deltaTime);
+    void SeekPlayback(float time);
+    // After the memory moved into a new or rewritten block: the pointers kept into it follow.
+    void OnMemoryBlockChanged();
     static void* EvaluateJobFunction(void* animator);
     static void* WritePoseJobFunction(void* animator);
 
@@ -342,6 +366,7 @@ private:
     float m_PendingPlaybackDelta = 0.0f;
     float m_PlaybackTime = 0.0f;
     bool m_HasTransformHierarchy = true;
+    AvatarPlayback m_Recorder{kMemAnimation};
 
     // Edits that scripts ask for while a pass runs wait for its end.
     enum PendingEdit

@@ -94,6 +94,16 @@ struct BlendingState
     OffsetPtr<Kinemor::RootMotionRecord> m_MotionBlending;
     OffsetPtr<Kinemor::HumanPose> m_HumanPoseBlending;
     float m_BlendFactor = 0.0f;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_DynamicValuesBlending, "m_DynamicValuesBlending");
+        transfer.Transfer(m_DynamicValuesBlendingMask, "m_DynamicValuesBlendingMask");
+        transfer.Transfer(m_MotionBlending, "m_MotionBlending");
+        transfer.Transfer(m_HumanPoseBlending, "m_HumanPoseBlending");
+        transfer.Transfer(m_BlendFactor, "m_BlendFactor");
+    }
 };
 
 struct ControllerMemory
@@ -104,6 +114,16 @@ struct ControllerMemory
     OffsetPtr<BlendingState> m_InteruptedTransitionsBlendingStateArray;
     OffsetPtr<float> m_LayerWeights;
     OffsetPtr<Kinemor::ValueArray> m_Values; // the animator's parameters
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferBlobArray(m_StateMachineCount, m_StateMachineMemory, "m_StateMachineMemory");
+        transfer.TransferBlobArray(m_LayerCount, m_InteruptedTransitionsBlendingStateArray,
+                                   "m_InteruptedTransitionsBlendingStateArray");
+        transfer.TransferBlobArray(m_LayerCount, m_LayerWeights, "m_LayerWeights", kBlobArraySharedCount);
+        transfer.Transfer(m_Values, "m_Values");
+    }
 };
 
 struct alignas(16) AnimatorMemory
@@ -116,6 +136,21 @@ struct alignas(16) AnimatorMemory
     float m_PivotWeight = 0.5f;
     bool m_FirstEval = true;
     bool m_SkeletonPoseOutputReady = false;
+
+    // The whole frame-to-frame state in member order; with the blob writer (root name "Base") it
+    // makes the one relocatable block the animator compacts into and records (AnimatorMemoryBlob.h).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ControllerMemory, "m_ControllerMemory");
+        transfer.Transfer(m_AvatarX, "m_AvatarX");
+        transfer.Transfer(m_LeftFootX, "m_LeftFootX");
+        transfer.Transfer(m_RightFootX, "m_RightFootX");
+        transfer.Transfer(m_Pivot, "m_Pivot");
+        transfer.Transfer(m_PivotWeight, "m_PivotWeight");
+        transfer.Transfer(m_FirstEval, "m_FirstEval");
+        transfer.Transfer(m_SkeletonPoseOutputReady, "m_SkeletonPoseOutputReady");
+    }
 };
 
 // The candidates one layer blends in a frame.

@@ -280,6 +280,56 @@ bool ApplyBindPoses(Mesh& mesh, const std::string& text, std::string& error)
     return true;
 }
 
+// boneNames = ["Hips", "Hips/Knee", ...]: one skeleton path per bind pose; bone i's hash becomes the
+// CRC-32 of its path, which is how an avatar names its nodes, so that an animator without
+// transforms finds the bones in its skeleton.
+bool ReadBoneNames(const std::string& text, std::vector<std::string>& names, std::string& error)
+{
+    size_t at = text.find_first_not_of(" \t");
+    if (at == std::string::npos || text[at] != '[')
+    {
+        error = "bone names are [\"<path>\", ...]";
+        return false;
+    }
+    ++at;
+    for (;;)
+    {
+        at = text.find_first_not_of(" \t", at);
+        if (at == std::string::npos)
+            break;
+        if (text[at] == ']' && names.empty())
+        {
+            if (text.find_first_not_of(" \t", at + 1) == std::string::npos)
+                return true;
+            error = "text after ']'";
+            return false;
+        }
+        if (text[at] != '"')
+            break;
+        const size_t end = text.find('"', at + 1);
+        if (end == std::string::npos)
+            break;
+        names.push_back(text.substr(at + 1, end - at - 1));
+        at = text.find_first_not_of(" \t", end + 1);
+        if (at == std::string::npos)
+            break;
+        if (text[at] == ']')
+        {
+            if (text.find_first_not_of(" \t", at + 1) != std::string::npos)
+            {
+                error = "text after ']'";
+                return false;
+            }
+            return true;
+        }
+        if (text[at] != ',')
+            break;
+        ++at;
+    }
+    error = "bone names are [\"<path>\", ...]";
+    return false;
+}
+
 bool ApplyBoneWeights(Mesh& mesh, const std::string& text, SetterErrorCapture& capture, std::string& error)
 {
     std::vector<float> values;
@@ -406,7 +456,7 @@ bool IsMeshContentAssignment(const std::string& className, const std::string& pa
     if (className != "Mesh")
         return false;
     if (path == "primitive" || path == "bounds" || path == "m_MeshCompression" || path == "bindposes" ||
-        path == "boneWeights" || SubMeshIndex(path) != -1 || BlendShapeChannelIndex(path) != -1)
+        path == "boneNames" || path == "boneWeights" || SubMeshIndex(path) != -1 || BlendShapeChannelIndex(path) != -1)
         return true;
     for (const char* channel : kChannels)
         if (path == channel)
@@ -425,6 +475,8 @@ bool ApplyMeshContent(Object& object, const std::vector<DataFieldAssignment>& as
     bool explicitBounds = false;
     AABB bounds;
     int compression = -1;
+    std::vector<std::string> boneNames;
+    int boneNamesLine = 0;
     for (const DataFieldAssignment& assignment : assignments)
     {
         if (!IsMeshContentAssignment("Mesh", assignment.path))
@@ -461,6 +513,13 @@ bool ApplyMeshContent(Object& object, const std::vector<DataFieldAssignment>& as
             std::string text;
             applied = ResolveValue(assignment.value, readFile, text, reason) && ArrayText(text).ReadBounds(bounds, reason);
             explicitBounds = applied;
+        }
+        else if (assignment.path == "boneNames")
+        {
+            std::string text;
+            boneNames.clear();
+            applied = ResolveValue(assignment.value, readFile, text, reason) && ReadBoneNames(text, boneNames, reason);
+            boneNamesLine = assignment.line;
         }
         else if (assignment.path == "bindposes" || assignment.path == "boneWeights")
         {
@@ -500,6 +559,20 @@ bool ApplyMeshContent(Object& object, const std::vector<DataFieldAssignment>& as
             error = assignment.path + ": " + reason;
             return false;
         }
+    }
+    if (boneNamesLine)
+    {
+        if (boneNames.size() != mesh.GetBindposes().size())
+        {
+            errorLine = boneNamesLine;
+            error = "boneNames: " + std::to_string(boneNames.size()) + " bone names for " +
+                    std::to_string(mesh.GetBindposes().size()) + " bind poses";
+            return false;
+        }
+        DynamicArray<uint32_t>& hashes = mesh.GetBoneNameHashes();
+        hashes.clear();
+        for (const std::string& name : boneNames)
+            hashes.push_back(ComputeBindingHash(name));
     }
     if (mesh.HasBoneWeights() &&
         (mesh.GetMinBoneIndex() < 0 || size_t(mesh.GetMaxBoneIndex()) >= mesh.GetBindposes().size()))

@@ -1008,6 +1008,49 @@ TEST_F(DataFolderTest, SkinnedMeshesAndRenderers)
 #endif
 }
 
+// boneNames gives bone i the CRC-32 of its skeleton path (an avatar's node identifier) instead of
+// that of "bone<i>"; a count other than the bind poses' stops the build with the line.
+TEST_F(DataFolderTest, BoneNamesNameTheBonesBySkeletonPath)
+{
+    struct Case
+    {
+        const char* lines;
+        std::vector<std::string> names; // the expected hashes' paths; empty: the build fails
+        const char* message;
+    };
+    const std::string bind = "  bindposes = [(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), "
+                             "(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1)]\n";
+    const std::vector<Case> cases = {
+        {"  boneNames = [\"Hips\", \"Hips/Knee\"]\n", {"Hips", "Hips/Knee"}, ""},
+        {"", {"bone0", "bone1"}, ""},
+        {"  boneNames = [\"Hips\"]\n", {}, "test.description:6: boneNames: 1 bone names for 2 bind poses"},
+        {"  boneNames = [\"Hips\", \"A\", \"B\"]\n", {}, "test.description:6: boneNames: 3 bone names for 2 bind poses"},
+        {"  boneNames = [Hips, \"Knee\"]\n", {}, "test.description:6: boneNames: bone names are"},
+        {"  boneNames = [\"Hips\", \"Knee\"\n", {}, "test.description:6: boneNames: bone names are"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = std::string("file a\nobject 1 Mesh\n  vertices = [(0, 0, 0), (0, 1, 0), (1, 1, 0)]\n"
+                                             "  submesh[0] = triangles [0, 1, 2]\n") + bind + c.lines;
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(text, AppendPathName(m_Root, "test.description"), description, error)) << error;
+        if (c.names.empty())
+        {
+            EXPECT_FALSE(BuildDataFolder(description, m_Data, error)) << c.lines;
+            EXPECT_NE(error.find(c.message), std::string::npos) << error << " / " << c.message;
+            continue;
+        }
+        ASSERT_TRUE(BuildDataFolder(description, m_Data, error)) << error;
+        auto mesh = ReadStored<Mesh>(m_Data, 1);
+        std::vector<uint32_t> expected;
+        for (const std::string& name : c.names)
+            expected.push_back(ComputeBindingHash(name));
+        EXPECT_EQ(std::vector<uint32_t>(mesh->GetBoneNameHashes().begin(), mesh->GetBoneNameHashes().end()), expected)
+            << c.lines;
+    }
+}
+
 #if VOREL_DATA_BUILDER_SCRIPTS
 TEST_F(DataFolderTest, SpriteRenderersAndScreenOverlays)
 {
