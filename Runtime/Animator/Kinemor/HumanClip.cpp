@@ -52,9 +52,9 @@ xform SlotXform(const ClipMuscleConstant& clip, uint32_t count, int32_t first, V
 }
 
 template<class ValueOf>
-void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, ValueOf valueOf)
+void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t valueCount, ValueOf valueOf)
 {
-    const uint32_t count = ClipCurveCount(clip);
+    const uint32_t count = std::min(ClipCurveCount(clip), valueCount);
     pose.m_RootX = SlotXform(clip, count, kHumanClipRootSlot, valueOf);
     for (uint32_t g = 0; g < kHumanGoalCount; ++g)
     {
@@ -213,18 +213,19 @@ uint32_t ClipCurveCount(const ClipMuscleConstant& clip)
     return count > 0xffffffffu ? 0xffffffffu : uint32_t(count);
 }
 
-void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose)
+void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose, uint32_t valueCount)
 {
-    PoseFromSlots(clip, pose, [values](uint32_t i) { return values ? values[i] : 0.0f; });
+    PoseFromSlots(clip, pose, values ? valueCount : 0u, [values](uint32_t i) { return values[i]; });
 }
 
-void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* values, HumanPose& pose)
+void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* values, HumanPose& pose,
+                              uint32_t valueCount)
 {
-    PoseFromSlots(clip, pose, [values](uint32_t i) { return values ? values[i].m_Start : 0.0f; });
+    PoseFromSlots(clip, pose, values ? valueCount : 0u, [values](uint32_t i) { return values[i].m_Start; });
 }
 
 void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& input, const float* values,
-                       RootMotionRecord& record, HumanPose& pose, ClipMemory* memory)
+                       RootMotionRecord& record, HumanPose& pose, ClipMemory* memory, uint32_t valueCount)
 {
     // Times.
     float nPrev = 0.0f, nCur = 0.0f, wholePrev = 0.0f, wholeCur = 0.0f;
@@ -235,7 +236,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
 
     xform rootStop;
     XFormMulInverse(rootStop, clip.m_StartX, clip.m_DeltaPose.m_RootX);
-    HumanPoseFromValues(clip, values, pose);
+    HumanPoseFromValues(clip, values, pose, valueCount);
 
     // Motion frames: the motion curves, or the body root reduced to its yaw.
     MotionFrames f;

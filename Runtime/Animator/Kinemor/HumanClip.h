@@ -44,16 +44,22 @@ uint32_t ClipCurveCount(const ClipMuscleConstant& clip);
 // slot reads values[index], an unbound one 0 (a rotation's w 1). A slot naming a curve at or beyond
 // the clip's curve count, or a value that is not finite, reads as unbound. Rotations are normalised;
 // look-at fields, goal weights and scales and the other hand values are left as they were.
-void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose);
+// valueCount bounds the values read as well (the caller's buffer may hold fewer than the clip's
+// curves).
+void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose,
+                         uint32_t valueCount = 0xFFFFFFFFu);
 // The same from value pairs, reading each pair's m_Start.
-void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* values, HumanPose& pose);
+void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* values, HumanPose& pose,
+                              uint32_t valueCount = 0xFFFFFFFFu);
 
 // Evaluates one humanoid clip: pose from values (the curves at the current clip time), record's
 // m_DX, m_MotionX, m_PrevLeftFootX, m_PrevRightFootX and m_TargetX from the clip's curves sampled
 // through memory. On entry record's m_PrevRootX and the previous feet hold what
 // StorePreviousRootAndFeet left; every other field of record is kept.
+// valueCount bounds the values read, as for HumanPoseFromValues.
 void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& input, const float* values,
-                       RootMotionRecord& record, HumanPose& pose, ClipMemory* memory);
+                       RootMotionRecord& record, HumanPose& pose, ClipMemory* memory,
+                       uint32_t valueCount = 0xFFFFFFFFu);
 
 // The loop constants of a humanoid clip from its curves (content building): m_StartX the body root
 // at the start time; m_LeftFootStartX and m_RightFootStartX the feet then, relative to the root;
