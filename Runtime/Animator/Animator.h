@@ -298,6 +298,13 @@ private:
     void SeekPlayback(float) {}
     static void* EvaluateJobFunction(void* animator);
     static void* WritePoseJobFunction(void* animator);
+    // The human stages of the post pass and target matching (human avatars).
+    void EvaluateHumanPoseJob();
+    void IKJob();
+    void SendOnAnimatorIK(int layer);
+    void UpdateTargetMatching();
+    static void* EvaluateHumanPoseJobFunction(void* animator);
+    static void* IKJobFunction(void* animator);
 
     // Parameter and layer helpers.
     bool ValidateLayerIndex(int layer) const;

@@ -1,0 +1,122 @@
+// The component's human branches over a 20-bone humanoid rig (the support humanoid's positions,
+// its avatar built by the avatar builder): clip sampling that poses the human from a humanoid
+// clip, the rest pose of a clip without curves, and the frame passes that evaluate the human pose,
+// run the IK stage and write the bones.
+#include "Runtime/Animator/Tests/AnimatorSceneSupport.h"
+
+#include "Runtime/Animator/Kinemor/Human.h"
+#include "Runtime/Animator/Kinemor/TestSupport/SupportHumanoid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+// "Rig" and its 20 required bones named after their human bones, the human avatar (30) and a
+// walk clip (10) whose left upper leg swings forward with the muscle curve, played by a one-state
+// controller (20).
+class HumanoidScene
+{
+public:
+    HumanoidScene()
+    {
+        using HumanoidTestSupport::kBodyPlaces;
+        rig = scene.Make("Rig", nullptr, 1);
+        std::string humanLines;
+        for (int32_t bone = 0; bone < Kinemor::kHumanBoneCount; ++bone)
+        {
+            if (!Kinemor::RequiredBone(bone) && bone != Kinemor::kChest && bone != Kinemor::kNeck)
+                continue;
+            const int32_t parent = ParentOf(bone);
+            GameObject* parentObject = parent < 0 ? rig : bones[parent];
+            bones[bone] = scene.Make(Kinemor::BoneName(bone), parentObject);
+            const float base[3] = {parent < 0 ? 0.0f : kBodyPlaces[parent].x, parent < 0 ? 0.0f : kBodyPlaces[parent].y,
+                                   parent < 0 ? 0.0f : kBodyPlaces[parent].z};
+            bones[bone]->GetTransformPtr()->SetLocalPosition(
+                Vector3f(kBodyPlaces[bone].x - base[0], kBodyPlaces[bone].y - base[1], kBodyPlaces[bone].z - base[2]));
+            humanLines += std::string("human \"") + Kinemor::BoneName(bone) + "\" = \"" + Kinemor::BoneName(bone) + "\"\n";
+        }
+        avatar = scene.MakeAsset<Avatar>(30, "skeleton = (1)\n" + humanLines);
+        const std::string muscle = Kinemor::MuscleName(uint32_t(Kinemor::MuscleFromBone(Kinemor::kLeftUpperLeg, 2)));
+        walk = scene.MakeAsset<AnimationClip>(10, "m_Name = \"Walk\"\n"
+                                                  "float \"\" Animator \"RootT.y\" = [(0, 1), (1, 1)]\n"
+                                                  "float \"\" Animator \"RootQ.w\" = [(0, 1), (1, 1)]\n"
+                                                  "float \"\" Animator \"" + muscle + "\" = [(0, 0), (1, 1)]\n"
+                                                  "m_MuscleClip.m_LoopTime = true\n"
+                                                  "m_AnimationType = 3\n");
+        controller = scene.MakeAsset<AnimatorController>(20, "m_Name = \"Humanoid\"\n"
+                                                             "layer \"Base Layer\" = \"Move\"\n"
+                                                             "state \"Move\" \"Walk\" = (10)\n"
+                                                             "state \"Move\" \"Walk\" loop = true\n");
+    }
+
+    // The nearest mapped ancestor bone (the support humanoid's parents, skipping optional bones).
+    int32_t ParentOf(int32_t bone) const
+    {
+        int32_t parent = HumanoidTestSupport::kBodyPlaces[bone].parentBone;
+        while (parent >= 0 && !bones[parent])
+            parent = HumanoidTestSupport::kBodyPlaces[parent].parentBone;
+        return parent;
+    }
+
+    Quaternionf LegRotation() const { return bones[Kinemor::kLeftUpperLeg]->GetTransformPtr()->GetLocalRotation(); }
+
+    AnimatorScene scene;
+    GameObject* rig = nullptr;
+    GameObject* bones[Kinemor::kHumanBoneCount] = {};
+    Avatar* avatar = nullptr;
+    AnimationClip* walk = nullptr;
+    AnimatorController* controller = nullptr;
+};
+
+float TurnOf(const Quaternionf& q) { return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w))); }
+
+TEST(HumanoidAnimator, SamplingAHumanoidClipPosesTheHumanWithoutIK)
+{
+    HumanoidScene s;
+    ASSERT_TRUE(s.avatar->IsHuman());
+    EXPECT_EQ(s.walk->GetAnimationType(), int(AnimationClip::kHumanoid));
+    Animator* animator = s.scene.AddAnimator(s.rig, s.avatar, s.controller);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->SampleClip(*s.walk, 0.0f), 1);
+    const float rest = TurnOf(s.LegRotation());
+    EXPECT_EQ(animator->SampleClip(*s.walk, 1.0f), 1);
+    const float swung = TurnOf(s.LegRotation());
+    EXPECT_GT(std::fabs(swung - rest), 0.1f) << "the leg muscle at 1 turns the upper leg";
+}
+
+TEST(HumanoidAnimator, AClipWithoutCurvesPutsTheHumanIntoItsRestPose)
+{
+    HumanoidScene s;
+    Animator* animator = s.scene.AddAnimator(s.rig, s.avatar, s.controller);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->SampleClip(*s.walk, 0.0f), 1);
+    const Quaternionf rest = s.LegRotation();
+    ASSERT_EQ(animator->SampleClip(*s.walk, 1.0f), 1);
+    AnimationClip* empty = static_cast<AnimationClip*>(
+        Object::Produce(ClassID::AnimationClip, 0, kMemAnimation, kCreateObjectDefault));
+    empty->Reset();
+    empty->SetAnimationType(AnimationClip::kGeneric);
+    EXPECT_EQ(animator->SampleClip(*empty, 0.5f), 0);
+    const Quaternionf back = s.LegRotation();
+    EXPECT_NEAR(std::fabs(back.x * rest.x + back.y * rest.y + back.z * rest.z + back.w * rest.w), 1.0f, 1e-4f);
+    DeleteObjectLocked(empty);
+}
+
+TEST(HumanoidAnimator, TheFramePassesMoveTheHumanBones)
+{
+    HumanoidScene s;
+    Animator* animator = s.scene.AddAnimator(s.rig, s.avatar, s.controller);
+    ASSERT_NE(animator, nullptr);
+    Animator* list[1] = {animator};
+    Animator::UpdateAnimators(list, 1, 0.0f, true, true, 0.0f);
+    const float start = TurnOf(s.LegRotation());
+    for (int frame = 0; frame < 10; ++frame)
+        Animator::UpdateAnimators(list, 1, 0.05f, true, true, 0.05f);
+    const float later = TurnOf(s.LegRotation());
+    EXPECT_GT(std::fabs(later - start), 0.1f) << "half a cycle in, the leg has swung";
+    EXPECT_TRUE(std::isfinite(s.rig->GetTransformPtr()->GetPosition().x));
+}
+} // namespace
