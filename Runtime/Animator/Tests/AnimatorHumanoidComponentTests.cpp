@@ -6,6 +6,7 @@
 
 #include "Runtime/Animator/Kinemor/Human.h"
 #include "Runtime/Animator/Kinemor/TestSupport/SupportHumanoid.h"
+#include "Runtime/Core/Tests/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -118,5 +119,100 @@ TEST(HumanoidAnimator, TheFramePassesMoveTheHumanBones)
     const float later = TurnOf(s.LegRotation());
     EXPECT_GT(std::fabs(later - start), 0.1f) << "half a cycle in, the leg has swung";
     EXPECT_TRUE(std::isfinite(s.rig->GetTransformPtr()->GetPosition().x));
+}
+
+// A humanoid animator after one frame, its records live.
+class HumanoidAnimatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        animator = s.scene.AddAnimator(s.rig, s.avatar, s.controller);
+        ASSERT_NE(animator, nullptr);
+        Step(0.0f);
+    }
+    void Step(float dt)
+    {
+        Animator* list[1] = {animator};
+        Animator::UpdateAnimators(list, 1, dt, true, true, dt);
+    }
+
+    HumanoidScene s;
+    Animator* animator = nullptr;
+};
+
+TEST_F(HumanoidAnimatorTest, GoalsLookAtAndBodyReadBackWhatScriptsWrite)
+{
+    const Quaternionf rotation(0.0f, 0.38268343f, 0.0f, 0.9238795f);
+    animator->SetIKPosition(2, Vector3f(0.3f, 1.2f, 0.4f));
+    animator->SetIKRotation(2, rotation);
+    animator->SetIKPositionWeight(2, 1.5f);
+    EXPECT_EQ(animator->GetIKPosition(2).z, 0.4f);
+    EXPECT_EQ(animator->GetIKPositionWeight(2), 1.5f) << "weights are stored unclamped";
+    const Quaternionf read = animator->GetIKRotation(2);
+    EXPECT_NEAR(std::fabs(read.y * rotation.y + read.w * rotation.w + read.x * rotation.x + read.z * rotation.z), 1.0f,
+                1e-6f);
+    animator->SetLookAtWeight(0.5f, 1.0f, 1.0f, 0.0f, 0.5f);
+    const Kinemor::float4 weights = animator->GetEvaluationState().m_Output->m_HumanPose->m_LookAtWeight;
+    EXPECT_EQ(weights.x, 0.5f);
+    EXPECT_EQ(weights.y, 0.5f);
+    EXPECT_EQ(weights.z, 0.5f);
+    EXPECT_EQ(weights.w, 0.0f);
+    animator->SetBodyPosition(Vector3f(0.0f, 0.8f, 0.0f));
+    EXPECT_EQ(animator->GetBodyPosition().y, 0.8f);
+
+    LogRecorder log;
+    for (int goal : {4, -1})
+    {
+        EXPECT_EQ(animator->GetIKPosition(goal).x, 0.0f);
+        EXPECT_EQ(animator->GetIKRotation(goal).w, 1.0f);
+    }
+    ASSERT_EQ(log.Size(), 4u);
+    EXPECT_EQ(log.Messages()[0], "Invalid Goal Index");
+    EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+}
+
+TEST_F(HumanoidAnimatorTest, AMatchStartsNowOrInTheNextLoopAndEndsWhenInterrupted)
+{
+    Step(0.5f); // the walk at half its cycle
+    animator->MatchTarget(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), 0, Vector3f(1, 1, 1), 0.0f, 0.2f, 0.8f);
+    ASSERT_TRUE(animator->IsMatchingTarget());
+    EXPECT_NEAR(animator->GetEvaluationState().m_Input->m_TargetNormalizedTime, 0.8f, 1e-5f) << "open: starts now";
+    // Another request while one runs is ignored; a target set now is refused with its message.
+    animator->MatchTarget(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), 0, Vector3f(1, 1, 1), 0.0f, 0.1f, 0.9f);
+    EXPECT_NEAR(animator->GetEvaluationState().m_Input->m_TargetNormalizedTime, 0.8f, 1e-5f);
+    {
+        LogRecorder log;
+        animator->SetTarget(1, 0.3f);
+        ASSERT_EQ(log.Size(), 1u);
+        EXPECT_EQ(log.Messages()[0], "Calling Animator::SetTarget while already Matching Target does not have any effect");
+    }
+    animator->InterruptMatchTarget(false);
+    EXPECT_FALSE(animator->IsMatchingTarget());
+    // Both times behind the state: the next loop.
+    animator->MatchTarget(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), 0, Vector3f(1, 1, 1), 0.0f, 0.1f, 0.3f);
+    ASSERT_TRUE(animator->IsMatchingTarget());
+    EXPECT_NEAR(animator->GetEvaluationState().m_Input->m_TargetNormalizedTime, 1.3f, 1e-5f);
+    // Completing it applies the whole correction at the next evaluation, even without time.
+    animator->InterruptMatchTarget(true);
+    Step(0.0f);
+    EXPECT_TRUE(animator->IsMatchingTarget()) << "before the window opens the request is dropped";
+    animator->InterruptMatchTarget(false);
+    animator->MatchTarget(Vector3f(1, 0, 0), Quaternionf(0, 0, 0, 1), 0, Vector3f(1, 1, 1), 0.0f, 0.4f, 0.9f);
+    ASSERT_TRUE(animator->IsMatchingTarget());
+    animator->InterruptMatchTarget(true);
+    Step(0.0f);
+    EXPECT_FALSE(animator->IsMatchingTarget());
+}
+
+TEST(HumanoidAnimatorGeneric, TheBodyOfAGenericAvatarReadsZeroAndIgnoresWrites)
+{
+    StandardScene s;
+    Animator* animator = s.AddAnimator();
+    Animator* list[1] = {animator};
+    Animator::UpdateAnimators(list, 1, 0.0f, true, true, 0.0f);
+    animator->SetBodyPosition(Vector3f(1, 2, 3));
+    EXPECT_EQ(animator->GetBodyPosition().y, 0.0f);
+    EXPECT_EQ(animator->GetBodyRotation().w, 1.0f);
 }
 } // namespace
