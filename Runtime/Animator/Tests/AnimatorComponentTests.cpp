@@ -967,3 +967,4 @@ TEST_F(AnimatorRendererCulling, ADestroyedRendererLeavesTheListAndVisibilityIsRe
     EventList::InvokeEventCallbacks(*second, kEventBecameVisible);
 }
 } // namespace
+
