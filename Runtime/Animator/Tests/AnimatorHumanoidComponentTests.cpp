@@ -6,11 +6,13 @@
 
 #include "Runtime/Animator/Kinemor/Human.h"
 #include "Runtime/Animator/Kinemor/TestSupport/SupportHumanoid.h"
+#include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Tests/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace
@@ -23,22 +25,8 @@ class HumanoidScene
 public:
     HumanoidScene()
     {
-        using HumanoidTestSupport::kBodyPlaces;
-        rig = scene.Make("Rig", nullptr, 1);
         std::string humanLines;
-        for (int32_t bone = 0; bone < Kinemor::kHumanBoneCount; ++bone)
-        {
-            if (!Kinemor::RequiredBone(bone) && bone != Kinemor::kChest && bone != Kinemor::kNeck)
-                continue;
-            const int32_t parent = ParentOf(bone);
-            GameObject* parentObject = parent < 0 ? rig : bones[parent];
-            bones[bone] = scene.Make(Kinemor::BoneName(bone), parentObject);
-            const float base[3] = {parent < 0 ? 0.0f : kBodyPlaces[parent].x, parent < 0 ? 0.0f : kBodyPlaces[parent].y,
-                                   parent < 0 ? 0.0f : kBodyPlaces[parent].z};
-            bones[bone]->GetTransformPtr()->SetLocalPosition(
-                Vector3f(kBodyPlaces[bone].x - base[0], kBodyPlaces[bone].y - base[1], kBodyPlaces[bone].z - base[2]));
-            humanLines += std::string("human \"") + Kinemor::BoneName(bone) + "\" = \"" + Kinemor::BoneName(bone) + "\"\n";
-        }
+        rig = MakeRig(bones, &humanLines);
         avatar = scene.MakeAsset<Avatar>(30, "skeleton = (1)\n" + humanLines);
         const std::string muscle = Kinemor::MuscleName(uint32_t(Kinemor::MuscleFromBone(Kinemor::kLeftUpperLeg, 2)));
         walk = scene.MakeAsset<AnimationClip>(10, "m_Name = \"Walk\"\n"
@@ -53,13 +41,28 @@ public:
                                                              "state \"Move\" \"Walk\" loop = true\n");
     }
 
-    // The nearest mapped ancestor bone (the support humanoid's parents, skipping optional bones).
-    int32_t ParentOf(int32_t bone) const
+    // Another rig of the same bones ("Rig" and the bones named after their human bones), the
+    // support humanoid's positions; the human lines map them when asked for.
+    GameObject* MakeRig(GameObject** made, std::string* humanLines = nullptr)
     {
-        int32_t parent = HumanoidTestSupport::kBodyPlaces[bone].parentBone;
-        while (parent >= 0 && !bones[parent])
-            parent = HumanoidTestSupport::kBodyPlaces[parent].parentBone;
-        return parent;
+        using HumanoidTestSupport::kBodyPlaces;
+        GameObject* root = scene.Make("Rig", nullptr, humanLines ? 1 : 0);
+        for (int32_t bone = 0; bone < Kinemor::kHumanBoneCount; ++bone)
+        {
+            if (!Kinemor::RequiredBone(bone) && bone != Kinemor::kChest && bone != Kinemor::kNeck)
+                continue;
+            int32_t parent = kBodyPlaces[bone].parentBone;
+            while (parent >= 0 && !made[parent])
+                parent = kBodyPlaces[parent].parentBone;
+            made[bone] = scene.Make(Kinemor::BoneName(bone), parent < 0 ? root : made[parent]);
+            const float base[3] = {parent < 0 ? 0.0f : kBodyPlaces[parent].x, parent < 0 ? 0.0f : kBodyPlaces[parent].y,
+                                   parent < 0 ? 0.0f : kBodyPlaces[parent].z};
+            made[bone]->GetTransformPtr()->SetLocalPosition(
+                Vector3f(kBodyPlaces[bone].x - base[0], kBodyPlaces[bone].y - base[1], kBodyPlaces[bone].z - base[2]));
+            if (humanLines)
+                *humanLines += std::string("human \"") + Kinemor::BoneName(bone) + "\" = \"" + Kinemor::BoneName(bone) + "\"\n";
+        }
+        return root;
     }
 
     Quaternionf LegRotation() const { return bones[Kinemor::kLeftUpperLeg]->GetTransformPtr()->GetLocalRotation(); }
@@ -214,5 +217,38 @@ TEST(HumanoidAnimatorGeneric, TheBodyOfAGenericAvatarReadsZeroAndIgnoresWrites)
     animator->SetBodyPosition(Vector3f(1, 2, 3));
     EXPECT_EQ(animator->GetBodyPosition().y, 0.0f);
     EXPECT_EQ(animator->GetBodyRotation().w, 1.0f);
+}
+
+// Eight animators sharing one humanoid clip (its constant and curves) write on four workers what
+// they write on one.
+TEST(HumanoidAnimatorThreads, EightAnimatorsSharingAClipOnFourWorkersWriteWhatOneWorkerWrites)
+{
+    std::vector<Quaternionf> results[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        CreateJobScheduler(run == 0 ? 1 : 4);
+        {
+            HumanoidScene s;
+            std::vector<Animator*> animators;
+            std::vector<GameObject*> legs;
+            for (int i = 0; i < 8; ++i)
+            {
+                GameObject* bones[Kinemor::kHumanBoneCount] = {};
+                GameObject* rig = i == 0 ? s.rig : s.MakeRig(bones);
+                animators.push_back(s.scene.AddAnimator(rig, s.avatar, s.controller));
+                ASSERT_NE(animators.back(), nullptr);
+                legs.push_back(i == 0 ? s.bones[Kinemor::kLeftUpperLeg] : bones[Kinemor::kLeftUpperLeg]);
+            }
+            for (int f = 0; f < 10; ++f)
+                Animator::UpdateAnimators(animators.data(), int(animators.size()), 0.03f + 0.001f * float(f), true, true,
+                                          0.03f);
+            for (GameObject* leg : legs)
+                results[run].push_back(leg->GetTransformPtr()->GetLocalRotation());
+        }
+        DestroyJobScheduler();
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(Quaternionf)), 0);
+    EXPECT_GT(TurnOf(results[1].front()), 0.01f);
 }
 } // namespace
