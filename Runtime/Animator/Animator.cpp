@@ -4,6 +4,8 @@
 #include "Runtime/Animator/AnimationSetBindings.h"
 #include "Runtime/Animator/AnimatorClipValues.h"
 #include "Runtime/Animator/AnimatorController.h"
+#include "Runtime/Animator/AnimatorHumanStages.h"
+#include "Runtime/Animator/AnimatorIK.h"
 #include "Runtime/Animator/AnimatorLayers.h"
 #include "Runtime/Animator/AnimatorManager.h"
 #include "Runtime/Animator/AnimatorRootMotion.h"
@@ -11,6 +13,9 @@
 #include "Runtime/Animator/KinemorAnimation.h"
 #include "Runtime/Animator/Kinemor/BlendTree.h"
 #include "Runtime/Animator/Kinemor/ClipSampling.h"
+#include "Runtime/Animator/Kinemor/Human.h"
+#include "Runtime/Animator/Kinemor/HumanClip.h"
+#include "Runtime/Animator/Kinemor/HumanRetarget.h"
 #include "Runtime/Animator/Kinemor/Identifiers.h"
 #include "Runtime/Animator/Kinemor/Math/VectorMath.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -856,8 +861,65 @@ void Animator::UpdateAnimators(Animator* const* animators, int count, float delt
                 animator->m_ApplyRootMotion && AvatarHasMotion(avatar) ? animator->GetTransformPtr() : nullptr;
             (animator->m_WritesPoseOnMainThread ? mainThread : workers).push_back(animator);
         }
-        RunJobGroup(workers, &Animator::WritePoseJobFunction);
+        std::vector<Animator*> humans;
+        uint32_t maxLayers = 0;
+        for (Animator* animator : list)
+            if (animator->IsHumanConstant() && animator->m_EvaluationState.m_ControllerConstant)
+            {
+                humans.push_back(animator);
+                animator->m_EvaluationState.m_Scratch->m_ControllerScratch->m_IKPass = true;
+                maxLayers = std::max(maxLayers, animator->m_EvaluationState.m_ControllerConstant->m_LayerCount);
+            }
+        const auto readyOf = [](const std::vector<Animator*>& from) {
+            std::vector<Animator*> ready;
+            for (Animator* animator : from)
+                if (animator->IsPassReady())
+                    ready.push_back(animator);
+            return ready;
+        };
+        // Pose writes of the humans' own writers run after their human stages.
+        const auto writeHumans = [&]() {
+            std::vector<Animator*> jobs, own;
+            for (Animator* animator : readyOf(humans))
+                (animator->m_WritesPoseOnMainThread ? own : jobs).push_back(animator);
+            RunJobGroup(jobs, &Animator::WritePoseJobFunction);
+            for (Animator* animator : own)
+                if (animator->IsPassReady())
+                    animator->WritePoseJob();
+        };
+        std::vector<Animator*> otherWorkers, otherMain;
+        for (Animator* animator : workers)
+            if (std::find(humans.begin(), humans.end(), animator) == humans.end())
+                otherWorkers.push_back(animator);
         for (Animator* animator : mainThread)
+            if (std::find(humans.begin(), humans.end(), animator) == humans.end())
+                otherMain.push_back(animator);
+        RunJobGroup(readyOf(humans), &Animator::EvaluateHumanPoseJobFunction);
+        RunJobGroup(readyOf(humans), &Animator::IKJobFunction);
+        writeHumans();
+        // One IK pass per layer that asks for it: scripts set goals in "OnAnimatorIK", then the
+        // IK stage solves them and the pose is written again.
+        for (uint32_t layer = 0; layer < maxLayers; ++layer)
+        {
+            for (Animator* animator : readyOf(humans))
+            {
+                const ControllerConstant& controller = *animator->m_EvaluationState.m_ControllerConstant;
+                const LayerConstant* constant =
+                    layer < controller.m_LayerCount ? controller.m_LayerArray.Get()[layer].Get() : nullptr;
+                const bool flag = constant && constant->m_IKPass;
+                if (flag)
+                    animator->SendOnAnimatorIK(int(layer));
+                if (!animator->IsPassReady())
+                    continue;
+                ControllerScratch& scratch = *animator->m_EvaluationState.m_Scratch->m_ControllerScratch;
+                scratch.m_IKPass = flag;
+                scratch.m_WritePose = flag;
+            }
+            RunJobGroup(readyOf(humans), &Animator::IKJobFunction);
+            writeHumans();
+        }
+        RunJobGroup(otherWorkers, &Animator::WritePoseJobFunction);
+        for (Animator* animator : otherMain)
             if (animator->IsPassReady())
                 animator->WritePoseJob();
         for (Animator* animator : list)
@@ -909,16 +971,117 @@ void Animator::EvaluateJob()
     EvaluateAvatarLayers(*state.m_ControllerBindings->m_EvaluationConstant, *state.m_Input, *state.m_Output,
                          *state.m_Memory, *state.m_Scratch, *state.m_AnimationSetState);
     const AvatarConstant& avatar = *state.m_AvatarConstant;
-    // Generic avatars with a root-motion node; the human deltas come with the human stages.
-    if (AvatarIsHuman(avatar) || !AvatarHasRootMotionNode(avatar) || !state.m_Output->m_Motion)
+    const bool human = AvatarIsHuman(avatar);
+    if ((!human && !AvatarHasRootMotionNode(avatar)) || !state.m_Output->m_Motion)
         return;
-    const RootMotionRecord& motion = *state.m_Output->m_Motion;
+    RootMotionRecord& motion = *state.m_Output->m_Motion;
+    const float humanScale = human ? GetHumanScale() : 1.0f;
+    if (human)
+    {
+        motion.m_TargetX.t = Kinemor::float4(motion.m_TargetX.t.x * humanScale, motion.m_TargetX.t.y * humanScale,
+                                             motion.m_TargetX.t.z * humanScale, 0.0f);
+        UpdateTargetMatching();
+        m_CompleteMatch = false;
+    }
     const xform& avatarX = state.m_Memory->m_AvatarX;
     const float4 q = NormalizeRootRotation(avatarX.q);
-    const float4 delta = Kinemor::rot(q, Kinemor::mul(motion.m_DX.t, avatarX.s));
+    const float4 scaled = Kinemor::mul(motion.m_DX.t, avatarX.s);
+    const float4 delta =
+        Kinemor::rot(q, Kinemor::float4(scaled.x * humanScale, scaled.y * humanScale, scaled.z * humanScale, 0.0f));
     m_DeltaPosition = ToVector3(delta);
     m_DeltaRotation = ToQuaternion(NormalizeRootRotation(motion.m_DX.q));
     IntegrateAvatarX(avatar, *state.m_Input, *state.m_Output, *state.m_Memory);
+    if (!human)
+        return;
+    // The matching target and the pivot in world space.
+    const xform& moved = state.m_Memory->m_AvatarX;
+    const float4 target = Kinemor::add(moved.t, Kinemor::rot(moved.q, Kinemor::mul(moved.s, motion.m_TargetX.t)));
+    m_TargetPosition = ToVector3(target);
+    m_TargetRotation = ToQuaternion(Kinemor::normalize(Kinemor::qmul(moved.q, motion.m_TargetX.q)));
+    const float4 pivot =
+        Kinemor::add(moved.t, Kinemor::rot(moved.q, Kinemor::mul(moved.s, state.m_Memory->m_Pivot)));
+    m_PivotPosition = ToVector3(pivot);
+}
+
+void Animator::UpdateTargetMatching()
+{
+    AnimatorEvaluationState& state = m_EvaluationState;
+    const ControllerConstant* controller = state.m_ControllerConstant;
+    AnimatorStateInfo info;
+    const bool hasState = controller && controller->m_LayerCount > 0 && GetAnimatorStateInfo(0, true, info);
+    const bool inTransition = controller && controller->m_LayerCount > 0 && IsInTransition(0);
+    // A match whose state has ended (a transition, or another state) completes now.
+    if (m_MatchStartTime >= 0.0f && (inTransition || (info.nameHash != m_MatchedState && info.pathHash != m_MatchedState)))
+        m_CompleteMatch = true;
+    if (m_MatchStartTime < 0.0f)
+        return;
+    const float t = hasState ? info.normalizedTime : 0.0f;
+    const float d = hasState ? info.length : 1.0f;
+    if (t < m_MatchStartTime)
+        return;
+    const AnimatorInput& input = *state.m_Input;
+    const float f = TargetMatchingFraction(input.m_DeltaTime, d, t, input.m_TargetNormalizedTime, m_CompleteMatch);
+    RootMotionRecord& motion = *state.m_Output->m_Motion;
+    xform target = motion.m_TargetX;
+    const int32_t index = input.m_TargetIndex;
+    if (m_CompleteMatch && state.m_Output->m_HumanPose)
+    {
+        const HumanPose& pose = *state.m_Output->m_HumanPose;
+        target = index == 1 ? pose.m_RootX : index >= 2 && index <= 5 ? pose.m_GoalArray[index - 2].m_X : xform();
+    }
+    if (index >= 2 && index <= 5)
+        target.q = Kinemor::normalize(Kinemor::qmul(target.q, HumanGetGoalOrientationOffset(uint32_t(index - 2))));
+    TargetMatch match;
+    match.m_Position = ToFloat4(m_MatchPosition, 0.0f);
+    match.m_Rotation = ToFloat4(m_MatchRotation);
+    match.m_PositionWeight = ToFloat4(m_MatchPositionWeight, 0.0f);
+    match.m_RotationWeight = m_MatchRotationWeight;
+    ApplyTargetMatching(motion.m_DX, state.m_Memory->m_AvatarX, GetHumanScale(), target, match, f);
+    if (f >= 1.0f)
+    {
+        m_MatchStartTime = -1.0f;
+        m_MatchedState = -1;
+    }
+}
+
+void* Animator::EvaluateHumanPoseJobFunction(void* animator)
+{
+    static_cast<Animator*>(animator)->EvaluateHumanPoseJob();
+    return nullptr;
+}
+
+void* Animator::IKJobFunction(void* animator)
+{
+    static_cast<Animator*>(animator)->IKJob();
+    return nullptr;
+}
+
+void Animator::EvaluateHumanPoseJob()
+{
+    AnimatorEvaluationState& state = m_EvaluationState;
+    EvaluateHumanSkeletonPose(*state.m_AvatarConstant, *state.m_Input, *state.m_Output, *state.m_Memory,
+                              *state.m_Scratch, state.m_ControllerConstant);
+}
+
+void Animator::IKJob()
+{
+    AnimatorEvaluationState& state = m_EvaluationState;
+    ControllerScratch* scratch = state.m_Scratch->m_ControllerScratch;
+    if (!scratch || !scratch->m_IKPass)
+        return;
+    EvaluateHumanGoals(*state.m_AvatarConstant, *state.m_Input, *state.m_Output, *state.m_Memory, *state.m_Scratch,
+                       state.m_ControllerConstant);
+    HumanPoseToAvatarPose(*state.m_AvatarConstant, *state.m_Input, *state.m_Output, *state.m_Memory, *state.m_Scratch,
+                          state.m_ControllerConstant);
+}
+
+void Animator::SendOnAnimatorIK(int layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (!gameObject || !(gameObject->GetMessageMask() & kAnimatorIKMask))
+        return;
+    MessageData data(kMessageParamInt, intptr_t(layer));
+    gameObject->SendMessage(Messages::OnAnimatorIK, data);
 }
 
 void Animator::FireAnimationEvents()
@@ -1012,6 +1175,8 @@ void Animator::WritePoseJob()
     const ValueArray& values = *state.m_Output->m_DynamicValues;
     if (m_HasTransformHierarchy)
     {
+        if (AvatarIsHuman(avatar) && state.m_Output->m_SkeletonPose && state.m_AvatarBindings)
+            AnimatorBindings::SetTransformsFromSkeletonPose(*state.m_AvatarBindings, *state.m_Output->m_SkeletonPose);
         AnimatorBindings::SetTransformValues(bindings.m_TransformCurves, bindings.m_TransformCurveCount, values,
                                              m_PoseWriteExcluded);
         return;
@@ -1065,7 +1230,28 @@ int Animator::SampleClip(AnimationClip& clip, float time)
     int result = 0;
     const ClipMuscleConstant* muscle = clip.GetMuscleClip();
     Transform* own = GetTransformPtr();
-    // The human rest pose of a clip without muscle clip comes with the human stages.
+    if (own && (!muscle || muscle->m_Clip.IsNull()))
+    {
+        // A clip without curves puts a human into its rest pose: a reset pose at the identity root.
+        if (avatarConstant && AvatarIsHuman(*avatarConstant) && BuildAvatarState(avatarConstant, allocator, state) &&
+            state.m_Output->m_HumanPose && state.m_Scratch->m_HumanLocalPose && state.m_AvatarBindings)
+        {
+            HumanPose rest;
+            HumanPose* work = state.m_Output->m_HumanPose;
+            ConstructHumanPose(work);
+            RetargetHumanPoseToSkeleton(*avatarConstant->m_Human.Get(), rest, nullptr, xform(), *work,
+                                        *state.m_Scratch->m_HumanLocalPose, *state.m_Scratch->m_HumanGlobalPose);
+            HumanPoseToAvatarPose(*avatarConstant, *state.m_Input, *state.m_Output, *state.m_Memory, *state.m_Scratch,
+                                  nullptr);
+            if (state.m_Output->m_SkeletonPose)
+                AnimatorBindings::SetTransformsFromSkeletonPose(*state.m_AvatarBindings, *state.m_Output->m_SkeletonPose);
+            const uint32_t changed = state.m_AvatarBindings->m_ChangedMask & 0x7FFFFFFFu;
+            if (changed)
+                own->SendTransformChanged(int(changed));
+        }
+        ResetSampleState();
+        return 0;
+    }
     if (own && muscle && !muscle->m_Clip.IsNull() && BuildAvatarState(avatarConstant, allocator, state))
     {
         // A one-state controller playing the clip.
@@ -1098,6 +1284,7 @@ int Animator::SampleClip(AnimationClip& clip, float time)
             ValueArray& values = *state.m_Output->m_DynamicValues;
             const ValueArrayConstant* dynamicConstant = evaluation.m_DynamicValuesConstant;
             ValueArrayMask* mask = dynamicConstant ? CreateValueArrayMask(*dynamicConstant, allocator) : nullptr;
+            const SkeletonPose* humanPose = nullptr;
             if (set.m_LayerCount > 0 && set.m_ClipCount[0] > 0 && set.m_ClipArray[0] && setState.m_ClipMemories[0][0] &&
                 setState.m_ClipOutput && mask && evaluation.m_DynamicValuesDefault)
             {
@@ -1106,6 +1293,19 @@ int Animator::SampleClip(AnimationClip& clip, float time)
                 SetValueArrayMask(*mask, 1);
                 ValuesFromClip(*evaluation.m_DynamicValuesDefault, *setState.m_ClipOutput, slot, set.m_IntegerStride,
                                values, *mask);
+                AnimatorOutput& output = *state.m_Output;
+                if (AvatarIsHuman(*state.m_AvatarConstant) && output.m_BodyHumanPose && output.m_HumanPose)
+                {
+                    // The human pose of the clip on the skeleton, without IK.
+                    HumanPoseFromValues(*muscle, setState.m_ClipOutput->m_Values.Get(), *output.m_BodyHumanPose,
+                                        setState.m_ClipOutput->m_Count);
+                    HumanPoseCopy(*output.m_HumanPose, *output.m_BodyHumanPose);
+                    EvaluateHumanSkeletonPose(*state.m_AvatarConstant, *state.m_Input, output, *state.m_Memory,
+                                              *state.m_Scratch, controller);
+                    HumanPoseToAvatarPose(*state.m_AvatarConstant, *state.m_Input, output, *state.m_Memory,
+                                          *state.m_Scratch, controller);
+                    humanPose = output.m_SkeletonPose;
+                }
             }
             else if (evaluation.m_DynamicValuesDefault)
                 ValueArrayCopy(*evaluation.m_DynamicValuesDefault, values);
@@ -1113,6 +1313,8 @@ int Animator::SampleClip(AnimationClip& clip, float time)
                 CopyCurveDrivenParameters(*dynamicConstant, values, *controller->m_Values.Get(),
                                           *state.m_ControllerMemory->m_Values.Get(), set.m_ParameterRemap,
                                           set.m_ParameterCount);
+            if (humanPose)
+                AnimatorBindings::SetTransformsFromSkeletonPose(*state.m_AvatarBindings, *humanPose);
             if (m_HasTransformHierarchy)
                 AnimatorBindings::SetTransformValues(bindings.m_TransformCurves, bindings.m_TransformCurveCount, values,
                                                      nullptr);

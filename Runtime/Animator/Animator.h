@@ -189,7 +189,6 @@ public:
     float GetPivotWeight() const;
     Vector3f GetPivotPosition() const { return m_PivotPosition; }
     Vector3f GetTargetPosition() const { return m_TargetPosition; }
-    Quaternionf GetTargetRotation() const { return m_TargetRotation; }
     Transform* GetAvatarRoot() const;
     bool IsBoneTransform(const Transform* transform) const;
     Transform* GetBoneTransform(int humanBoneID) const;
@@ -286,6 +285,39 @@ public:
     // The script-facing name hash: CRC-32 of the UTF-8 bytes as a signed value; 0 for null and "".
     static int32_t StringToHash(const char* name);
 
+    // IK goals (0 left foot, 1 right foot, 2 left hand, 3 right hand), look-at and body of a human
+    // avatar's evaluated pose, as scripts see them between the evaluation and the IK stage; without
+    // live records the reads give their defaults and the writes do nothing. Goal rotations are read
+    // and written with the goal's rotation offset.
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtClampWeight(float weight);
+    void SetLookAtBodyWeight(float weight);
+    void SetLookAtHeadWeight(float weight);
+    void SetLookAtEyesWeight(float weight);
+    // The script form: body, head and eyes scaled by weight, then the clamp weight.
+    void SetLookAtWeight(float weight, float body, float head, float eyes, float clamp);
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+
+    // Target matching over the current state of layer 0: target 0 root, 1 body, 2-5 the goals.
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int targetIndex,
+                     const Vector3f& positionWeight, float rotationWeight, float startNormalizedTime,
+                     float targetNormalizedTime);
+    void InterruptMatchTarget(bool complete);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    void SetTarget(int targetIndex, float targetNormalizedTime);
+    Quaternionf GetTargetRotation() const;
+
 private:
     struct PassScope;
     friend struct PassScope;
@@ -322,6 +354,13 @@ private:
     void OnMemoryBlockChanged();
     static void* EvaluateJobFunction(void* animator);
     static void* WritePoseJobFunction(void* animator);
+    // The human stages of the post pass and target matching (human avatars).
+    void EvaluateHumanPoseJob();
+    void IKJob();
+    void SendOnAnimatorIK(int layer);
+    void UpdateTargetMatching();
+    static void* EvaluateHumanPoseJobFunction(void* animator);
+    static void* IKJobFunction(void* animator);
 
     // Parameter and layer helpers.
     bool ValidateLayerIndex(int layer) const;

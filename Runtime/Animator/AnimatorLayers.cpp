@@ -2,9 +2,15 @@
 
 #include "Runtime/Animator/AnimatorClipValues.h"
 #include "Runtime/Animator/AnimatorRootMotion.h"
+#include "Runtime/Animator/AnimatorHumanStages.h"
 #include "Runtime/Animator/Kinemor/ClipRootMotion.h"
+#include "Runtime/Animator/Kinemor/Human.h"
+#include "Runtime/Animator/Kinemor/HumanClip.h"
+#include "Runtime/Animator/Kinemor/HumanPoseArithmetic.h"
+#include "Runtime/Animator/Kinemor/Math/VectorMath.h"
 #include "Runtime/Animator/Kinemor/ValueArrayBlend.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Kinemor;
@@ -73,6 +79,26 @@ const MotionSetOutput* LeavesOf(const StateMachineOutput& output, const StateOut
         return nullptr;
     const MotionSetOutput& leaves = state.m_MotionSetOutputArray[m];
     return leaves.m_Count ? &leaves : nullptr;
+}
+
+const float kLayersFloatMax = 3.40282347e+38f;
+
+float LayerRcp(float v)
+{
+    const float r = 1.0f / v;
+    return std::min(std::max(r, -kLayersFloatMax), kLayersFloatMax);
+}
+
+float LayerLength3(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+float4 PivotLerp(const float4& a, const float4& b, float w)
+{
+    return float4(a.x + (b.x - a.x) * w, a.y + (b.y - a.y) * w, a.z + (b.z - a.z) * w, 0.0f);
+}
+
+const Human* LayerHumanOf(const EvaluationConstant& constant)
+{
+    return constant.m_Avatar ? constant.m_Avatar->m_Human.Get() : nullptr;
 }
 } // namespace
 
@@ -186,6 +212,104 @@ void ApplyLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float 
     }
 }
 
+void BlendLayerHumanPose(const LayerBlendInputs& candidates, uint32_t count, HumanPose& result, HumanPose* snapshot)
+{
+    if (!candidates.m_HumanPoses)
+        return;
+    if (count == 1 && FullWeight(candidates.m_Weights[0]))
+        HumanPoseCopy(result, *candidates.m_HumanPoses[0]);
+    else if (count > 0)
+        HumanPoseBlend(result, candidates.m_HumanPoses, candidates.m_Weights, count);
+    if (snapshot)
+        HumanPoseCopy(*snapshot, result);
+}
+
+void ApplyLayerHumanPose(const Human& human, const HumanPose& layer, const HumanPoseMask& bodyMask, uint32_t layerIndex,
+                         float weight, bool additive, HumanPose& all, HumanPose& body)
+{
+    if (layerIndex == 0)
+    {
+        HumanPoseCopyMasked(body, layer, bodyMask);
+        HumanPoseCopyMasked(all, layer, bodyMask);
+        return;
+    }
+    if (!(weight > 0.0f))
+        return;
+    HumanPoseMask mask = bodyMask;
+    if (!human.m_HasLeftHand)
+        mask.Set(kHumanPoseMaskLeftHandBit, false);
+    if (!human.m_HasRightHand)
+        mask.Set(kHumanPoseMaskRightHandBit, false);
+    const bool movesBody = mask.Test(kHumanPoseMaskRootBit);
+    if (additive)
+    {
+        HumanPoseBlendAdditive(all, layer, weight, mask);
+        if (movesBody)
+            HumanPoseBlendAdditive(body, layer, weight, mask);
+    }
+    else
+    {
+        HumanPoseBlendOverride(all, layer, weight, mask);
+        if (movesBody)
+            HumanPoseBlendOverride(body, layer, weight, mask);
+    }
+}
+
+void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, float deltaTime, float4& speeds)
+{
+    if (!candidates.m_Motions || !candidates.m_HumanPoses || deltaTime == 0.0f)
+        return;
+    const float dt = std::fabs(deltaTime);
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        const RootMotionRecord& motion = *candidates.m_Motions[j];
+        const HumanPose& pose = *candidates.m_HumanPoses[j];
+        const xform& dx = motion.m_DX;
+        for (int side = 0; side < 2; ++side)
+        {
+            const xform& before = side == 0 ? motion.m_PrevLeftFootX : motion.m_PrevRightFootX;
+            const xform& goal = pose.m_GoalArray[side].m_X;
+            const float4 p = add(dx.t, rot(dx.q, mul(dx.s, goal.t)));
+            const float4 r = rot(conj(before.q), sub(p, before.t));
+            const float4 d(LayerRcp(before.s.x) * r.x, LayerRcp(before.s.y) * r.y, LayerRcp(before.s.z) * r.z,
+                           0.0f);
+            const float linear = LayerLength3(d) / dt;
+            const float4 turn = normalize(qmul(conj(before.q), qmul(dx.q, goal.q)));
+            const float angular = LayerLength3(RotationVector(turn)) / dt;
+            float& l = side == 0 ? speeds.x : speeds.z;
+            float& a = side == 0 ? speeds.y : speeds.w;
+            if (std::isfinite(linear))
+                l = std::max(l, linear);
+            if (std::isfinite(angular))
+                a = std::max(a, angular);
+        }
+    }
+}
+
+void UpdatePivotAndPredictAvatar(const Human& human, const AnimatorInput& input, AnimatorOutput& output,
+                                 AnimatorMemory& memory, AnimatorScratch& scratch)
+{
+    if (!output.m_Motion || !output.m_HumanPose)
+        return;
+    RootMotionRecord& d = *output.m_Motion;
+    if (!memory.m_FirstEval)
+    {
+        const float4 previous = PivotLerp(d.m_PrevLeftFootX.t, d.m_PrevRightFootX.t, memory.m_PivotWeight);
+        const float w = input.m_FeetPivotWeight;
+        const float4 v((memory.m_Pivot.x - previous.x) * w, 0.0f, (memory.m_Pivot.z - previous.z) * w, 0.0f);
+        d.m_DX.t = add(d.m_DX.t, rot(d.m_DX.q, mul(d.m_DX.s, v)));
+        d.m_DX.t.w = 0.0f;
+    }
+    const float left = scratch.m_FeetSpeeds.x, right = scratch.m_FeetSpeeds.z;
+    const float weight = (left + 0.25f) / (left + right + 0.5f);
+    memory.m_PivotWeight = std::isfinite(weight) ? std::min(std::max(weight, 0.0f), 1.0f) : 0.5f;
+    memory.m_Pivot = PivotLerp(output.m_HumanPose->m_GoalArray[0].m_X.t, output.m_HumanPose->m_GoalArray[1].m_X.t,
+                           memory.m_PivotWeight);
+    xform step = d.m_DX;
+    step.t = float4(step.t.x * human.m_Scale, step.t.y * human.m_Scale, step.t.z * human.m_Scale, 0.0f);
+    scratch.m_NextAvatarX = mul(memory.m_AvatarX, step);
+}
+
 void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput& input, uint32_t layerIndex,
                         bool additive, LayerStateResult which, uint32_t& count, AnimatorScratch& scratch,
                         AnimatorOutput* directOutput, AnimationSetState& setState, float* weights, float stateWeight)
@@ -271,9 +395,29 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
         {
             if (traits.m_Human)
             {
-                // The human clip evaluation (body pose, goals, human motion) belongs to the humanoid
-                // stages, which this pass does not hold; a human's motion keeps its previous root and
-                // feet only.
+                HumanPose* pose = candidates.m_HumanPoses ? candidates.m_HumanPoses[count] : nullptr;
+                if (pose)
+                {
+                    ClipSampleInput target = sample;
+                    target.m_TargetIndex = std::min(std::max(input.m_TargetIndex, 0), 5);
+                    target.m_TargetTime = input.m_TargetNormalizedTime;
+                    EvaluateHumanClip(*clip, target, sampled->m_Values.Get(), *motion, *pose, clipMemory,
+                                      sampled->m_Count);
+                    if (additive)
+                    {
+                        // An additive clip adds its change from its first frame, in its own frames.
+                        const xform rootInverse = invMul(pose->m_RootX, xform());
+                        for (HumanGoal& goal : pose->m_GoalArray)
+                            goal.m_X = mul(rootInverse, goal.m_X);
+                        pose->m_RootX = invMul(motion->m_MotionX, pose->m_RootX);
+                        if (HumanPose* start = scratch.m_HumanPose)
+                        {
+                            HumanPoseFromValueDeltas(*clip, clip->m_ValueArrayDelta.Get(), *start,
+                                                     clip->m_ValueArrayDeltaCount);
+                            HumanPoseSub(*pose, *pose, *start);
+                        }
+                    }
+                }
             }
             else
                 RemoveRootMotionFromValues(constant, *motion, destination, scratch);
@@ -351,7 +495,8 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
         if (traits.HasMotion() && candidates.m_Motions && !snapshot->m_MotionBlending.IsNull())
             CopyRootMotionRecord(*candidates.m_Motions[0], *snapshot->m_MotionBlending.Get(), traits.m_RootMotionNode,
                                  traits.m_Human, bodyMask);
-        // A human's snapshot pose joins the candidate with the humanoid stages.
+        if (traits.m_Human && candidates.m_HumanPoses && !snapshot->m_HumanPoseBlending.IsNull())
+            HumanPoseCopy(*candidates.m_HumanPoses[0], *snapshot->m_HumanPoseBlending.Get());
         count = 1;
     }
     // Layer 0 laid over nothing at weight 1 as an override leaves exactly its result under its mask
@@ -385,7 +530,15 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
         BlendLayerMotion(candidates, count, *layerResult.m_MotionBlending.Get(),
                          machineMemory->m_InTransition && snapshot ? snapshot->m_MotionBlending.Get() : nullptr,
                          traits.m_RootMotionNode, traits.m_Human, bodyMask);
-    // A human's layer pose blend and the feet speeds come with the humanoid stages.
+    if (traits.m_Human && !layerResult.m_HumanPoseBlending.IsNull())
+    {
+        BlendLayerHumanPose(candidates, count, *layerResult.m_HumanPoseBlending.Get(),
+                            machineMemory->m_InTransition && snapshot && !snapshot->m_HumanPoseBlending.IsNull()
+                                ? snapshot->m_HumanPoseBlending.Get()
+                                : nullptr);
+        if (input.m_DeltaTime != 0.0f && count > 0)
+            AccumulateFeetSpeeds(candidates, count, input.m_DeltaTime, scratch.m_FeetSpeeds);
+    }
     return count;
 }
 
@@ -463,12 +616,26 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
                 ApplyLayerMotion(*layerResult.m_MotionBlending.Get(), i, weight, additive, *output.m_Motion,
                                  layerRootMotion, traits.m_Human, layer->m_BodyMask);
         }
-        // A human's layer pose is laid over the output's two poses with the humanoid stages.
+        const Human* human = LayerHumanOf(constant);
+        if (traits.m_Human && human && output.m_HumanPose && output.m_BodyHumanPose &&
+            !layerResult.m_HumanPoseBlending.IsNull())
+        {
+            if (count == 0 && i == 0)
+            {
+                HumanPoseClear(*output.m_HumanPose);
+                HumanPoseClear(*output.m_BodyHumanPose);
+            }
+            else if (count > 0)
+                // As for the motion: a layer without candidates has no pose of its own.
+                ApplyLayerHumanPose(*human, *layerResult.m_HumanPoseBlending.Get(), layer->m_BodyMask, i, weight,
+                                    additive, *output.m_HumanPose, *output.m_BodyHumanPose);
+        }
     }
 
     ValueArrayCopyMasked(defaults, values, *cs->m_UnwrittenMask);
     if (constant.m_DynamicValuesConstant && controller->m_Values.Get() && cm->m_Values.Get())
         CopyCurveDrivenParameters(*constant.m_DynamicValuesConstant, values, *controller->m_Values.Get(), *cm->m_Values.Get(),
                                   set->m_ParameterRemap, set->m_ParameterCount);
-    // A human's feet pivot and predicted avatar transform come with the humanoid stages.
+    if (traits.m_Human && LayerHumanOf(constant))
+        UpdatePivotAndPredictAvatar(*LayerHumanOf(constant), input, output, memory, scratch);
 }

@@ -9,10 +9,10 @@
 // animator's records; every buffer it uses was sized when the records were created, so nothing is
 // allocated.
 //
-// Generic avatars only: for a human avatar the human pose stages (the human clip evaluation, the
-// layer's human pose blend and its application, the feet speeds, the pivot and the predicted
-// avatar transform) are not part of this pass; their places are marked in AnimatorLayers.cpp and
-// a human avatar's pass evaluates its values and generic motion only.
+// For a human avatar every clip is also evaluated as a human pose with its human root motion; the
+// layer blends the poses, lays them over the output's two poses ("all" and the body layers), and
+// the pass measures the feet speeds, moves the feet pivot and predicts the avatar transform after
+// this frame's motion.
 
 #include "Runtime/Animator/AnimatorBindings.h"
 #include "Runtime/Animator/AnimatorRuntime.h"
@@ -70,6 +70,30 @@ void BlendLayerMotion(const LayerBlendInputs& candidates, uint32_t count, Kinemo
 void ApplyLayerMotion(const Kinemor::RootMotionRecord& layer, uint32_t layerIndex, float weight, bool additive,
                       Kinemor::RootMotionRecord& out, bool layerRootMotion, bool human,
                       const Kinemor::HumanPoseMask& bodyMask);
+
+// The candidates' human poses into result (a copy of a single full-weight one, else their blend);
+// snapshot, when given, receives the result.
+void BlendLayerHumanPose(const LayerBlendInputs& candidates, uint32_t count, Kinemor::HumanPose& result,
+                         Kinemor::HumanPose* snapshot);
+
+// A layer's human pose over the output's poses: layer 0 copies it under the body mask into both;
+// another layer does nothing at a weight of 0 or less, else lays it over "all" (and over "body" when
+// the mask has the root bit) additively or as an override, the finger bits kept only for hands the
+// human has.
+void ApplyLayerHumanPose(const Kinemor::Human& human, const Kinemor::HumanPose& layer,
+                         const Kinemor::HumanPoseMask& bodyMask, uint32_t layerIndex, float weight, bool additive,
+                         Kinemor::HumanPose& all, Kinemor::HumanPose& body);
+
+// The fastest foot motion of the candidates this frame: each foot's goal carried by the candidate's
+// motion, measured from where that foot stood before, per second; speeds (left linear, left
+// angular, right linear, right angular) only grow.
+void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, float deltaTime,
+                          Kinemor::float4& speeds);
+
+// The end of a human's pass: the motion corrected by the pivot's move since the previous frame, the
+// new pivot between the feet (weighted towards the stiller foot) and the predicted avatar transform.
+void UpdatePivotAndPredictAvatar(const Kinemor::Human& human, const AnimatorInput& input, AnimatorOutput& output,
+                                 AnimatorMemory& memory, AnimatorScratch& scratch);
 
 // For each parameter whose remap entry names a dynamic value of the same type, the parameter takes
 // that value.

@@ -6,6 +6,7 @@
 #include "Runtime/Animator/AvatarBuilder.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/HumanValueNames.h"
+#include "Runtime/Animator/Kinemor/HumanClip.h"
 #include "Runtime/Animator/Kinemor/Identifiers.h"
 #include "Runtime/Animator/Kinemor/Skeleton.h"
 #include "Runtime/Objects/GameObject.h"
@@ -1347,7 +1348,8 @@ bool CurveIsConstant(const Curve& curve, const Value& first)
 
 const uint32_t kMaxDenseValues = 16u << 20;
 
-bool BuildAnimatorClip(AnimationClip& clip, std::string& error)
+// humanoid: the curves of the human value names make a humanoid clip with its loop constants.
+bool BuildAnimatorClip(AnimationClip& clip, bool humanoid, std::string& error)
 {
     using namespace Kinemor;
     if (!clip.GetPPtrCurves().empty())
@@ -1507,6 +1509,21 @@ bool BuildAnimatorClip(AnimationClip& clip, std::string& error)
         x.q = float4(lanes[3], lanes[4], lanes[5], lanes[6]);
     }
     clip.SetAnimationType(AnimationClip::kGeneric);
+    if (humanoid)
+    {
+        // The start transforms and the loop's delta pose from the packed curves, sampled as the
+        // player samples them; the import options are the clip's m_MuscleClip lines.
+        memory::KinemorAllocator scratch(kMemAnimation);
+        ClipMemory* sampling = CreateClipMemory(*packed, denseCount + constantCount, scratch);
+        if (!sampling && denseCount + constantCount)
+        {
+            error = "no memory to sample the humanoid clip";
+            return false;
+        }
+        ComputeHumanClipLoopConstants(*muscle, sampling);
+        DestroyClipMemory(sampling, scratch);
+        clip.SetAnimationType(AnimationClip::kHumanoid);
+    }
     const uint32_t size = MeasureAnimationClipMuscleBlob(clip);
     if (size == 0)
     {
@@ -1530,14 +1547,14 @@ bool ApplyClipLines(AnimationClip& clip, const std::vector<DataFieldAssignment>&
     Item value;
     uint32_t type = 0;
     if (!ItemParser(typeLine->value).ParseWhole(value, error) || !ToWord32(value, type) ||
-        (type != AnimationClip::kLegacy && type != AnimationClip::kGeneric))
+        (type != AnimationClip::kLegacy && type != AnimationClip::kGeneric && type != AnimationClip::kHumanoid))
     {
-        error = "m_AnimationType: a described clip is legacy (1) or an animator clip (2)";
+        error = "m_AnimationType: a described clip is legacy (1), an animator clip (2) or a humanoid clip (3)";
         return false;
     }
     if (type == AnimationClip::kLegacy)
         return true;
-    if (!BuildAnimatorClip(clip, error))
+    if (!BuildAnimatorClip(clip, type == AnimationClip::kHumanoid, error))
     {
         error = "m_AnimationType: " + error;
         return false;

@@ -3,6 +3,7 @@
 // re-entry from scripts and the stored form.
 
 #include "Runtime/Animator/Tests/AnimatorSceneSupport.h"
+#include "Runtime/Animator/Tests/AvatarTestSupport.h"
 
 #include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"

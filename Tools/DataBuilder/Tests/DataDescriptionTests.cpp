@@ -1876,6 +1876,43 @@ TEST_F(DataFolderTest, AnAnimatorClipHoldsItsCurvesInTheMuscleClip)
     EXPECT_EQ(run->GetBindingConstant().genericBindings[0].attribute, 2u);
 }
 
+// A humanoid clip: the human value curves fill their slots, the start transforms and the delta
+// pose that closes the loop come from the curves, the import options from its muscle-clip lines.
+TEST_F(DataFolderTest, AHumanoidClipKeepsItsStartAndItsLoopDelta)
+{
+    const char description[] = "file a\n"
+                               "object 1 AnimationClip\n"
+                               "  m_Name = \"Walk\"\n"
+                               "  m_AnimationType = 3\n"
+                               "  m_SampleRate = 10\n"
+                               "  float \"\" Animator \"RootT.y\" = [(0, 0.9), (1, 1.0)]\n"
+                               "  float \"\" Animator \"RootT.z\" = [(0, 0), (1, 2)]\n"
+                               "  float \"\" Animator \"LeftFootT.y\" = [(0, -0.86), (1, -0.84)]\n"
+                               "  float \"\" Animator \"RightFootT.x\" = [(0, 0.1)]\n"
+                               "  m_MuscleClip.m_LoopTime = true\n"
+                               "  m_MuscleClip.m_LoopBlend = true\n"
+                               "  m_MuscleClip.m_HeightFromFeet = true\n";
+    std::string error;
+    ASSERT_TRUE(Build(description, error)) << error;
+    auto clip = ReadAnimatorAsset<AnimationClip>(m_Data, 1);
+    EXPECT_EQ(clip->GetAnimationType(), int(AnimationClip::kHumanoid));
+    const Kinemor::ClipMuscleConstant* muscle = clip->GetMuscleClip();
+    ASSERT_NE(muscle, nullptr);
+    EXPECT_TRUE(muscle->m_LoopTime && muscle->m_LoopBlend && muscle->m_HeightFromFeet);
+    EXPECT_NE(muscle->m_IndexArray[8], -1);
+    EXPECT_NE(muscle->m_IndexArray[15], -1);
+    EXPECT_EQ(muscle->m_IndexArray[0], -1);
+    EXPECT_NEAR(muscle->m_StartX.t.y, 0.9f, 1e-6f);
+    EXPECT_NEAR(muscle->m_LeftFootStartX.t.y, -0.86f, 1e-6f);
+    EXPECT_NEAR(muscle->m_RightFootStartX.t.x, 0.1f, 1e-6f);
+    // Root: inverse(root at the stop) · root at the start; the left foot likewise; no motion curves.
+    EXPECT_NEAR(muscle->m_DeltaPose.m_RootX.t.y, -0.1f, 1e-5f);
+    EXPECT_NEAR(muscle->m_DeltaPose.m_RootX.t.z, -2.0f, 1e-5f);
+    EXPECT_NEAR(muscle->m_DeltaPose.m_GoalArray[0].m_X.t.y, -0.02f, 1e-5f);
+    EXPECT_NEAR(muscle->m_DeltaPose.m_GoalArray[1].m_X.t.x, 0.0f, 1e-6f);
+    EXPECT_EQ(muscle->m_MotionStopX.t.z, 0.0f);
+}
+
 // Animator lines the builder refuses, with the line and the reason.
 TEST_F(DataFolderTest, AnimatorLinesAreRefusedWithTheirLine)
 {
@@ -1896,7 +1933,7 @@ TEST_F(DataFolderTest, AnimatorLinesAreRefusedWithTheirLine)
          "test.description:8: skeleton: two nodes have the path \"Arm\""},
         {"AnimationClip", "m_SampleRate = 1000\n  float \"\" Light \"m_Range\" = [(0, 0), (100000, 1)]\n  m_AnimationType = 2",
          "test.description:10: m_AnimationType: the clip's 1 animated values over 100000"},
-        {"AnimationClip", "m_AnimationType = 3", "test.description:8: m_AnimationType: a described clip is legacy (1)"},
+        {"AnimationClip", "m_AnimationType = 4", "test.description:8: m_AnimationType: a described clip is legacy (1), an animator clip (2) or a humanoid clip (3)"},
         {"AnimationClip", "pptr \"\" SpriteRenderer \"m_Sprite\" = [(0, null)]\n  m_AnimationType = 2",
          "test.description:9: m_AnimationType: an animator clip has no object-reference curves"},
         {"AnimatorController", "parameter \"P\" = (vector)", "test.description:8: parameter: a parameter is (float|int|bool"},

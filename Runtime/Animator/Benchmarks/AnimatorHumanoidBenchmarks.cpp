@@ -1,0 +1,133 @@
+// The humanoid layer pass against a plain reference run in the same process:
+//  - BM_EvaluateHumanoidLayers: the layer pass of 100 human animators (a one-layer controller),
+//    layer 0 playing a state that blends two humanoid clips 50:50, each clip with its 134 slots
+//    bound (motion, body root, goals, body and finger muscles), against a plain loop sampling the
+//    same dense curves of both clips at the same times and filling the same pose records (root,
+//    four goals, muscles; rotations sign-aligned and normalised) with the same weights (bound 2).
+// Run with --benchmark_filter=EvaluateHumanoidLayers.
+
+#include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
+#include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
+#include "Runtime/Animator/Kinemor/HumanPose.h"
+#include "Runtime/Animator/Tests/LayerTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace Kinemor;
+using namespace LayerTestSupport;
+
+const int kHumanoidRigs = 100;
+const int kHumanoidSlots = 134;
+
+// Slot k of clip c: a line whose rotation w lanes stay near 1 and whose other values move slowly.
+std::vector<LinearCurve> HumanoidCurves(int c)
+{
+    std::vector<LinearCurve> curves;
+    for (int k = 0; k < kHumanoidSlots; ++k)
+    {
+        const bool w = k == 6 || k == 13 || (k >= 14 && k < 42 && (k - 14) % 7 == 6);
+        const float start = w ? 1.0f : (k == 8 ? 0.9f : 0.01f * float(k % 7));
+        curves.push_back(LinearCurve{MakeBinding(95, 0, 0x4E000000u + uint32_t(k), 8), {start},
+                                     {w ? 0.0f : 0.02f * float(c + 1)}, k});
+    }
+    return curves;
+}
+
+float HumanoidTimeOf(int rig)
+{
+    return 0.1f + 0.007f * float(rig);
+}
+
+void BM_EvaluateHumanoidLayers(benchmark::State& state)
+{
+    StartAnimatorObjectModel();
+    const LinearClip walk("Walk", HumanoidCurves(0)), run("Run", HumanoidCurves(1));
+    memory::KinemorAllocator allocator(kMemAnimation);
+    LayerScene scene(RuntimeAvatar::kHuman, {&walk, &run}, allocator, {"Hips", "Spine"}, false);
+    if (!scene.ok)
+    {
+        state.SkipWithError("the scene was not bound");
+        return;
+    }
+    MachinePlay& play = Play();
+    play.current.leaves[0] = {LeafPlay{0, 0.5f, false}, LeafPlay{1, 0.5f, false}};
+    std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;
+    std::vector<std::unique_ptr<AnimatorRecords>> rigs;
+    for (int r = 0; r < kHumanoidRigs; ++r)
+    {
+        blocks.emplace_back(new memory::ChainedAllocator(1 << 15));
+        rigs.push_back(scene.NewRecords(*blocks.back()));
+        if (!rigs.back())
+        {
+            state.SkipWithError("an animator's records were refused");
+            return;
+        }
+        rigs.back()->input->m_DeltaTime = 0.02f;
+        play.current.time = HumanoidTimeOf(r);
+        scene.Frame(*rigs.back());
+    }
+
+    const DenseClip* dense[2] = {&walk.Muscle().m_Clip->m_DenseClip, &run.Muscle().m_Clip->m_DenseClip};
+    std::vector<float> sampled[2] = {std::vector<float>(kHumanoidSlots), std::vector<float>(kHumanoidSlots)};
+    std::vector<HumanPose> poses(kHumanoidRigs);
+    auto sample = [&](const DenseClip& clip, float time, float* out) {
+        const float f = std::max(0.0f, (time - clip.m_BeginTime) * clip.m_SampleRate);
+        const uint32_t last = uint32_t(clip.m_FrameCount - 1);
+        const uint32_t f0 = std::min(uint32_t(f), last), f1 = std::min(f0 + 1, last);
+        const float t = f - float(f0);
+        const float* a = clip.m_SampleArray.Get() + size_t(f0) * clip.m_CurveCount;
+        const float* b = clip.m_SampleArray.Get() + size_t(f1) * clip.m_CurveCount;
+        for (uint32_t k = 0; k < clip.m_CurveCount; ++k)
+            out[k] = a[k] + t * (b[k] - a[k]);
+    };
+    auto blendX = [](const float* a, const float* c, xform& out) {
+        out.t = float4(0.5f * (a[0] + c[0]), 0.5f * (a[1] + c[1]), 0.5f * (a[2] + c[2]), 0.0f);
+        const float sign = a[3] * c[3] + a[4] * c[4] + a[5] * c[5] + a[6] * c[6] < 0.0f ? -0.5f : 0.5f;
+        float v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = 0.5f * a[3 + k] + sign * c[3 + k];
+        const float inverse = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+        out.q = float4(v[0] * inverse, v[1] * inverse, v[2] * inverse, v[3] * inverse);
+    };
+
+    RunAgainstReference(
+        state,
+        [&] {
+            for (std::unique_ptr<AnimatorRecords>& r : rigs)
+                EvaluateAvatarLayers(*scene.constant, *r->input, *r->output, *r->memory, *r->scratch, *r->state);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int r = 0; r < kHumanoidRigs; ++r)
+            {
+                const float time = 2.0f * HumanoidTimeOf(r);
+                sample(*dense[0], time, sampled[0].data());
+                sample(*dense[1], time, sampled[1].data());
+                const float* a = sampled[0].data();
+                const float* c = sampled[1].data();
+                HumanPose& pose = poses[size_t(r)];
+                blendX(a + 7, c + 7, pose.m_RootX);
+                for (int g = 0; g < 4; ++g)
+                    blendX(a + 14 + 7 * g, c + 14 + 7 * g, pose.m_GoalArray[g].m_X);
+                for (int m = 0; m < 52; ++m)
+                    pose.m_DoFArray[m] = 0.5f * a[42 + m] + 0.5f * c[42 + m];
+                for (int m = 0; m < 20; ++m)
+                {
+                    pose.m_LeftHandPose.m_DoFArray[m] = 0.5f * a[94 + m] + 0.5f * c[94 + m];
+                    pose.m_RightHandPose.m_DoFArray[m] = 0.5f * a[114 + m] + 0.5f * c[114 + m];
+                }
+            }
+            benchmark::DoNotOptimize(poses.data());
+            benchmark::ClobberMemory();
+        });
+    rigs.clear();
+}
+BENCHMARK(BM_EvaluateHumanoidLayers)->UseManualTime();
+} // namespace
