@@ -557,7 +557,9 @@ state "Hold" "Hold" = (15)
     EXPECT_NEAR(target->GetTransformPtr()->GetLocalPosition().y, 5.0f, 1e-5f);
     EXPECT_NEAR(target->GetTransformPtr()->GetLocalPosition().x, 0.0f, 1e-5f);
     if (c.withAnimatedCurve)
+    {
         EXPECT_NEAR(s.arm->GetTransformPtr()->GetLocalPosition().x, 0.5f, 1e-4f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Constants, AnimatorConstantCurveTest,
