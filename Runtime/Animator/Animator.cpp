@@ -595,7 +595,10 @@ bool Animator::BuildControllerState(const ControllerConstant& controllerConstant
     if (ok)
     {
         state.m_Memory->m_ControllerMemory.Set(state.m_ControllerMemory);
-        state.m_AnimationSetState = CreateAnimationSetState(set, true, allocator);
+        // Bound curve counts stop at a clip's last animated curve. Kept constant transform values
+        // (they differ from the scene) are among the curves after it: the clips are sampled whole then.
+        state.m_AnimationSetState =
+            CreateAnimationSetState(set, state.m_ControllerBindings->m_AllTransformsAnimated, allocator);
         state.m_Scratch->m_ControllerScratch =
             CreateControllerScratch(controllerConstant, avatar, set, *dynamicConstant, allocator);
         state.m_Output->m_DynamicValues = CreateValueArray(*dynamicConstant, allocator);

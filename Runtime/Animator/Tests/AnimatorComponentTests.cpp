@@ -524,6 +524,49 @@ state "Move" "Lift" = (15)
     }
 }
 
+// A curve that holds one value is stored as a constant curve; where the scene holds another value
+// it is written: on the root itself and on a child, alone and beside an animated curve.
+struct ConstantCurveCase
+{
+    const char* path;
+    bool withAnimatedCurve;
+};
+
+class AnimatorConstantCurveTest : public ::testing::TestWithParam<ConstantCurveCase>
+{
+};
+
+TEST_P(AnimatorConstantCurveTest, AOneValuedPositionCurveMovesItsTransform)
+{
+    const ConstantCurveCase c = GetParam();
+    StandardScene s;
+    std::string clip = std::string("m_Name = \"Hold\"\nlocalPosition \"") + c.path +
+                       "\" = [(0, (0, 5, 0)), (1, (0, 5, 0))]\n";
+    if (c.withAnimatedCurve)
+        clip += "localPosition \"Hips/Spine/Arm\" = [(0, (0, 0, 0)), (1, (2, 0, 0))]\n";
+    clip += "m_AnimationType = 2\n";
+    s.scene.MakeAsset<AnimationClip>(15, clip.c_str());
+    AnimatorController* hold = s.scene.MakeAsset<AnimatorController>(26, R"(m_Name = "Holder"
+layer "Base Layer" = "Hold"
+state "Hold" "Hold" = (15)
+)");
+    Animator* animator = s.scene.AddAnimator(s.root, s.avatar, hold);
+    animator->SetApplyRootMotion(false);
+    animator->Update(0.0f);
+    animator->Update(0.25f);
+    GameObject* target = std::string(c.path).empty() ? s.root : s.spine;
+    EXPECT_NEAR(target->GetTransformPtr()->GetLocalPosition().y, 5.0f, 1e-5f);
+    EXPECT_NEAR(target->GetTransformPtr()->GetLocalPosition().x, 0.0f, 1e-5f);
+    if (c.withAnimatedCurve)
+    {
+        EXPECT_NEAR(s.arm->GetTransformPtr()->GetLocalPosition().x, 0.5f, 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Constants, AnimatorConstantCurveTest,
+                         ::testing::Values(ConstantCurveCase{"", false}, ConstantCurveCase{"", true},
+                                           ConstantCurveCase{"Hips/Spine", false}, ConstantCurveCase{"Hips/Spine", true}));
+
 TEST(AnimatorRootMotion, AnOnAnimatorMoveScriptTakesOverEntirely)
 {
     StandardScene s;
