@@ -76,21 +76,19 @@ namespace Tarnholm.UIKit
         }
 
         // Mathf.RoundToInt and Mathf.Round (halves to even) for the per-glyph paths, without their
-        // double-precision floor: a float within 2^30 of 0 splits exactly into its integer part and
-        // its fraction. Anything else (large, infinite, NaN) is left to Mathf.
+        // double-precision floor and without branches on the fraction: a float within 2^30 of 0 is
+        // exact as a double, and adding then subtracting 1.5 x 2^52 rounds it to a whole number in
+        // the machine's rounding mode, which is to nearest with halves to even. Anything else
+        // (large, infinite, NaN) is left to Mathf.
         const float kFastRoundLimit = 1073741824f;
+        const double kRoundingShift = 6755399441055744.0;
 
         public static int RoundToPixel(float f)
         {
             if (!(f > -kFastRoundLimit && f < kFastRoundLimit))
                 return Mathf.RoundToInt(f);
-            int i = (int)f;
-            float fraction = f - i;
-            if (fraction > 0.5f || (fraction == 0.5f && (i & 1) != 0))
-                return i + 1;
-            if (fraction < -0.5f || (fraction == -0.5f && (i & 1) != 0))
-                return i - 1;
-            return i;
+            double shifted = (double)f + kRoundingShift;
+            return (int)(shifted - kRoundingShift);
         }
 
         public static float RoundHalfEven(float f)
