@@ -199,6 +199,12 @@ namespace Tarnholm.UIKit
             public int character;
             public bool found;
             public CharacterInfo info;
+            // What the measuring and the printing make of the answer, made once per character
+            // too: the settings do not change during the call either.
+            public bool measured;
+            public float measuredAdvance;
+            public UIGlyphQuad quad;
+            public bool quadMade;
         }
 
         const int kGlyphCacheSize = 256;
@@ -220,20 +226,45 @@ namespace Tarnholm.UIKit
 
         static bool QueryCachedDynamicGlyph(int ch)
         {
+            int slot = FillCachedGlyph(ch);
+            if (!s_GlyphCache[slot].found)
+                return false;
+            charInfoScratch = s_GlyphCache[slot].info;
+            return true;
+        }
+
+        // The cache slot holding the character's answer, asked of the font when it is not there.
+        static int FillCachedGlyph(int ch)
+        {
             int slot = ch & (kGlyphCacheSize - 1);
             if (s_GlyphCache[slot].generation == s_GlyphCacheGeneration && s_GlyphCache[slot].character == ch)
-            {
-                if (!s_GlyphCache[slot].found)
-                    return false;
-                charInfoScratch = s_GlyphCache[slot].info;
-                return true;
-            }
-            bool found = dynamicSource.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, dynamicStyle);
+                return slot;
+            bool found = dynamicSource.GetCharacterInfo((char)ch, out s_GlyphCache[slot].info, pixelSize, dynamicStyle);
             s_GlyphCache[slot].generation = s_GlyphCacheGeneration;
             s_GlyphCache[slot].character = ch;
             s_GlyphCache[slot].found = found;
-            s_GlyphCache[slot].info = charInfoScratch;
-            return found;
+            s_GlyphCache[slot].measured = false;
+            s_GlyphCache[slot].quadMade = false;
+            return slot;
+        }
+
+        static float DynamicAdvance(ref CharacterInfo info) { return RoundHalfEven(info.width * sizeScale * pixelRatio); }
+
+        static float MeasureDynamicGlyph(int ch)
+        {
+            if (!dynamicSizeUsable)
+                return 0f;
+            if (!glyphCacheOpen)
+                return QueryDynamicGlyph(ch) ? DynamicAdvance(ref charInfoScratch) : 0f;
+            int slot = FillCachedGlyph(ch);
+            if (!s_GlyphCache[slot].found)
+                return 0f;
+            if (!s_GlyphCache[slot].measured)
+            {
+                s_GlyphCache[slot].measuredAdvance = DynamicAdvance(ref s_GlyphCache[slot].info);
+                s_GlyphCache[slot].measured = true;
+            }
+            return s_GlyphCache[slot].measuredAdvance;
         }
 
         // The pen advance of the character after the previous one (kerning for bitmap fonts only);
@@ -252,7 +283,7 @@ namespace Tarnholm.UIKit
                 return advance * sizeScale;
             }
             if (HasDynamicSource())
-                return QueryDynamicGlyph(ch) ? RoundHalfEven(charInfoScratch.width * sizeScale * pixelRatio) : 0f;
+                return MeasureDynamicGlyph(ch);
             return 0f;
         }
 
@@ -293,18 +324,48 @@ namespace Tarnholm.UIKit
 
         static UIGlyphQuad LookupDynamicGlyph(int ch)
         {
-            if (!QueryDynamicGlyph(ch))
+            if (!dynamicSizeUsable)
                 return null;
+            if (!glyphCacheOpen)
+            {
+                if (!QueryDynamicGlyph(ch))
+                    return null;
+                MakeDynamicQuad(glyphScratch, ref charInfoScratch);
+                return glyphScratch;
+            }
+            int slot = FillCachedGlyph(ch);
+            if (!s_GlyphCache[slot].found)
+                return null;
+            UIGlyphQuad made = s_GlyphCache[slot].quad;
+            if (!s_GlyphCache[slot].quadMade)
+            {
+                if (made == null)
+                    s_GlyphCache[slot].quad = made = new UIGlyphQuad();
+                MakeDynamicQuad(made, ref s_GlyphCache[slot].info);
+                s_GlyphCache[slot].quadMade = true;
+            }
             UIGlyphQuad quad = glyphScratch;
-            Rect vert = charInfoScratch.vert, uv = charInfoScratch.uv;
+            quad.corner0 = made.corner0;
+            quad.corner1 = made.corner1;
+            quad.uv0 = made.uv0;
+            quad.uv1 = made.uv1;
+            quad.advance = made.advance;
+            quad.channelMask = 0;
+            quad.uvRotated = made.uvRotated;
+            return quad;
+        }
+
+        static void MakeDynamicQuad(UIGlyphQuad quad, ref CharacterInfo info)
+        {
+            Rect vert = info.vert, uv = info.uv;
             float bottom = vert.y + vert.height - baselineShift;
             quad.corner0 = new Vector2(vert.x, bottom);
             quad.corner1 = new Vector2(vert.x + vert.width, bottom - vert.height);
             quad.uv0 = new Vector2(uv.x, uv.y);
             quad.uv1 = new Vector2(uv.x + uv.width, uv.y + uv.height);
-            quad.advance = charInfoScratch.width;
+            quad.advance = info.width;
             quad.channelMask = 0;
-            quad.uvRotated = charInfoScratch.flipped;
+            quad.uvRotated = info.flipped;
             float f = sizeScale * pixelRatio;
             if (f != 1f)
             {
@@ -313,7 +374,6 @@ namespace Tarnholm.UIKit
                 quad.advance *= f;
             }
             quad.advance = RoundHalfEven(quad.advance);
-            return quad;
         }
     }
 }
