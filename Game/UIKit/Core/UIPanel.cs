@@ -395,6 +395,7 @@ namespace Tarnholm.UIKit
             Texture readTexture = null;
             Shader readShader = null;
             bool read = false;
+            bool normalsAndTangents = writeNormalsAndTangents;
             for (int i = 0; i < widgets.count; ++i)
             {
                 UIWidget w = widgets.items[i];
@@ -463,7 +464,10 @@ namespace Tarnholm.UIKit
                     current.depthEnd = Mathf.Max(current.depthEnd, w.depth);
                 }
                 w.drawBatch = current;
-                w.CopyToBatch(current.vertices, current.uvs, current.colors, NormalsFor(current), TangentsFor(current));
+                if (normalsAndTangents)
+                    w.CopyToBatch(current.vertices, current.uvs, current.colors, current.normals, current.tangents);
+                else
+                    w.geometry.AppendTo(current.vertices, current.uvs, current.colors, null, null);
             }
             if (current != null)
             {
