@@ -511,18 +511,28 @@ int32_t ICall_VorelEngine_Transform_GetChildren(MonoObject* self, MonoArray* chi
     const int wrappers = children ? std::min<int>(count, int(mono_array_length(children))) : 0;
     const int flags = activeInHierarchy ? std::min<int>(count, int(mono_array_length(activeInHierarchy))) : 0;
     const int positions = localPositions ? std::min<int>(count, int(mono_array_length(localPositions))) : 0;
+    // The elements are addressed from the first one: the arrays stay where they are while this
+    // call holds them. A slot already holding the child's wrapper (a buffer refilled for the
+    // same children) is left as it is, which spares the store's write barrier.
+    MonoObject** wrapperSlots = wrappers ? mono_array_addr(children, MonoObject*, 0) : nullptr;
+    MonoBoolean* flagSlots = flags ? mono_array_addr(activeInHierarchy, MonoBoolean, 0) : nullptr;
+    Vector3f* positionSlots = positions ? mono_array_addr(localPositions, Vector3f, 0) : nullptr;
     for (int i = 0; i < count; ++i)
     {
         Transform* child = Transform::GetChildResolved(transform, i);
         if (i < wrappers)
-            mono_array_setref(children, i, ObjectToManagedWrapper(child));
+        {
+            MonoObject* wrapper = ObjectToManagedWrapper(child);
+            if (wrapperSlots[i] != wrapper)
+                mono_array_setref(children, i, wrapper);
+        }
         if (i < flags)
         {
             const GameObject* owner = child->GetGameObjectPtr();
-            mono_array_set(activeInHierarchy, MonoBoolean, i, owner && owner->IsActiveInHierarchy() ? 1 : 0);
+            flagSlots[i] = owner && owner->IsActiveInHierarchy() ? 1 : 0;
         }
         if (i < positions)
-            mono_array_set(localPositions, Vector3f, i, child->GetLocalPosition());
+            positionSlots[i] = child->GetLocalPosition();
     }
     return count;
 }

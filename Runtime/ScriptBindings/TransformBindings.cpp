@@ -299,6 +299,15 @@ MonoBoolean ICall_VorelEngine_Transform_IsChildOf(MonoObject* self, MonoObject* 
 }
 
 MonoBoolean ICall_VorelEngine_Transform_get_hasChanged(MonoObject* self) { return TransformSelf(self).GetHasChanged(); }
+// The flag of a transform whose handle's pointer is set; false (unanswered) otherwise.
+MonoBoolean ICall_VorelEngine_Transform_get_hasChanged_Fast(MonoObject* self, MonoBoolean* value)
+{
+    Transform* transform = CachedOnly<Transform>(self);
+    if (!transform)
+        return false;
+    *value = transform->GetHasChanged() ? 1 : 0;
+    return true;
+}
 void ICall_VorelEngine_Transform_set_hasChanged(MonoObject* self, MonoBoolean value) { TransformSelf(self).SetHasChanged(value != 0); }
 
 // ---- rotations and directions ----

@@ -209,13 +209,28 @@ namespace VorelEngine
             get;
         }
 
-        public extern bool hasChanged
+        // The flag through a raw fast call, else the regular call; both regular calls are declared
+        // static with the transform as their argument: the accessor names are the managed bodies'.
+        public bool hasChanged
         {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get
+            {
+                bool value;
+                return get_hasChanged_Fast(out value) ? value : get_hasChanged(this);
+            }
+            set { set_hasChanged(this, value); }
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool get_hasChanged(Transform self);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_hasChanged(Transform self, bool value);
+
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool get_hasChanged_Fast(out bool value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int GetChildCount();

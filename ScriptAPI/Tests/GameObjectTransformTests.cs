@@ -321,6 +321,26 @@ namespace VorelTests.Objects
             Assert.AreEqual(0, parent.GetChild(0).GetChildren(new Transform[2], null, null));
         }
 
+        // An array refilled by the query: slots holding the same children, other children or
+        // unrelated transforms all end up with the children in their current order.
+        [Test]
+        public void GetChildrenRefillsAnArrayInUse()
+        {
+            Transform parent = Make("p").transform;
+            Transform stranger = Make("stranger").transform;
+            for (int i = 0; i < 3; ++i)
+                Make("c" + i, parent.gameObject);
+            var children = new Transform[4];
+            children[3] = stranger;
+            Assert.AreEqual(3, parent.GetChildren(children, null, null));
+            parent.GetChild(2).SetAsFirstSibling();
+            children[1] = stranger;
+            Assert.AreEqual(3, parent.GetChildren(children, null, null));
+            for (int i = 0; i < 3; ++i)
+                Assert.AreSame(parent.GetChild(i), children[i], "child " + i);
+            Assert.AreSame(stranger, children[3], "a slot past the children is not written");
+        }
+
         [Test]
         public void ChildrenAndTheirErrors()
         {

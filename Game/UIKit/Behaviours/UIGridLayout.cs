@@ -96,13 +96,17 @@ namespace Tarnholm.UIKit
             // read when it is placed.
             bool bulk = !sorting && !glide;
             int count = sorting ? CollectSorted(own) : bulk ? childBuffer.Read(own) : own.childCount;
-            Transform[] read = childBuffer.children;
+            if (bulk)
+            {
+                PlaceReadChildren(count, rows, pitchX, pitchY, out maxX, out maxY);
+                count = 0;
+            }
             for (int i = 0; i < count; ++i)
             {
-                Transform child = sorting ? sorted[i] : bulk ? read[i] : own.GetChild(i);
-                if (!sorting && skipInactive && !(bulk ? childBuffer.activeInHierarchy[i] : child.gameObject.activeInHierarchy))
+                Transform child = sorting ? sorted[i] : own.GetChild(i);
+                if (!sorting && skipInactive && !child.gameObject.activeInHierarchy)
                     continue;
-                float depth = bulk ? childBuffer.localPositions[i].z : child.localPosition.z;
+                float depth = child.localPosition.z;
                 Vector3 cell = rows ? new Vector3(pitchX * x, -pitchY * y, depth) : new Vector3(pitchX * y, -pitchY * x, depth);
                 if (glide)
                 {
@@ -134,6 +138,47 @@ namespace Tarnholm.UIKit
                 gridPanel.ConstrainTargetWithinClip(own, true);
             if (arrangedAction != null)
                 arrangedAction();
+        }
+
+        // The cells of the children read in bulk, in child order: the same placing as the loop of
+        // Arrange, kept apart so that its few values stay in registers.
+        void PlaceReadChildren(int count, bool rows, float pitchX, float pitchY, out int maxX, out int maxY)
+        {
+            Transform[] children = childBuffer.children;
+            bool[] active = childBuffer.activeInHierarchy;
+            Vector3[] positions = childBuffer.localPositions;
+            bool skip = skipInactive;
+            int line = cellsPerLine;
+            int x = 0, y = 0;
+            maxX = maxY = 0;
+            float stepX = rows ? pitchX : -pitchY, stepY = rows ? -pitchY : pitchX;
+            for (int i = 0; i < count; ++i)
+            {
+                if (skip && !active[i])
+                    continue;
+                Vector3 cell;
+                cell.z = positions[i].z;
+                if (rows)
+                {
+                    cell.x = stepX * x;
+                    cell.y = stepY * y;
+                }
+                else
+                {
+                    cell.x = stepY * y;
+                    cell.y = stepX * x;
+                }
+                children[i].localPosition = cell;
+                if (x > maxX)
+                    maxX = x;
+                if (y > maxY)
+                    maxY = y;
+                if (++x >= line && line > 0)
+                {
+                    x = 0;
+                    ++y;
+                }
+            }
         }
 
         // The children to place (the active ones when skipInactive), in child order, then sorted.

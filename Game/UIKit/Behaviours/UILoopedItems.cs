@@ -22,6 +22,10 @@ namespace Tarnholm.UIKit
 
         [NonSerialized] Action<UIPanel> clipMovedHandler;
         readonly Vector3[] localCorners = new Vector3[4];
+        // The game object of items[i], kept with the transform it was read from: a transform's
+        // object never changes, so a recycle reads it from the engine only for a new item.
+        [NonSerialized] Transform[] objectOwners = new Transform[0];
+        [NonSerialized] GameObject[] itemObjects = new GameObject[0];
 
         protected void Start() { HandleStart(); }
 
@@ -85,6 +89,8 @@ namespace Tarnholm.UIKit
             if (items.items != null)
                 Array.Clear(items.items, 0, items.count);
             items.Clear();
+            Array.Clear(objectOwners, 0, objectOwners.Length);
+            Array.Clear(itemObjects, 0, itemObjects.Length);
             int count = ownTransform.childCount;
             for (int i = 0; i < count; ++i)
                 items.Add(ownTransform.GetChild(i));
@@ -119,37 +125,65 @@ namespace Tarnholm.UIKit
             for (int i = 0; i < 4; ++i)
                 localCorners[i] = ownTransform.InverseTransformPoint(world[i]);
             Vector3 centre = Vector3.Lerp(localCorners[0], localCorners[2], 0.5f);
-            int axis = alongX ? 0 : 1;
-            float lo = localCorners[0][axis] - stride, hi = localCorners[2][axis] + stride;
-            float viewShift = hideOutside ? (alongX ? panel.GetClipOffset().x - ownTransform.localPosition.x
-                                                    : panel.GetClipOffset().y - ownTransform.localPosition.y) : 0f;
-            float middle = centre[axis];
+            bool x = alongX;
+            float lo = (x ? localCorners[0].x : localCorners[0].y) - stride;
+            float hi = (x ? localCorners[2].x : localCorners[2].y) + stride;
+            bool cull = hideOutside;
+            float viewShift = 0f;
+            if (cull)
+            {
+                Vector2 offset = panel.GetClipOffset();
+                Vector3 own = ownTransform.localPosition;
+                viewShift = x ? offset.x - own.x : offset.y - own.y;
+                if (objectOwners.Length < count)
+                {
+                    Array.Resize(ref objectOwners, count);
+                    Array.Resize(ref itemObjects, count);
+                }
+            }
+            float middle = x ? centre.x : centre.y;
             Transform[] list = items.items;
             for (int i = 0; i < count; ++i)
             {
                 Transform item = list[i];
+                // The one liveness test of the item in this pass.
                 if (item == null)
                     continue;
                 Vector3 p = item.localPosition;
-                float d = p[axis] - middle;
+                float d = (x ? p.x : p.y) - middle;
                 if (d < -half || d > half)
                 {
                     float step = d < -half ? 2f * half : -2f * half;
-                    p[axis] += step;
+                    if (x)
+                        p.x += step;
+                    else
+                        p.y += step;
                     item.localPosition = p;
-                    d = p[axis] - middle;
+                    d = (x ? p.x : p.y) - middle;
                     ItemMoved(item, i);
                 }
-                if (hideOutside)
+                if (cull)
                 {
                     // Only a change of state is made, and never to a pressed item.
                     d += viewShift;
                     bool inside = lo < d && d < hi;
-                    GameObject itemObject = item.gameObject;
+                    GameObject itemObject = ObjectOfItem(i, item);
                     if (itemObject.activeSelf != inside && !UICamera.IsPressed(itemObject))
                         UITools.SetActive(itemObject, inside, false);
                 }
             }
+        }
+
+        GameObject ObjectOfItem(int i, Transform item)
+        {
+            if (i >= objectOwners.Length)
+                return item.gameObject;
+            if (!ReferenceEquals(objectOwners[i], item))
+            {
+                itemObjects[i] = item.gameObject;
+                objectOwners[i] = item;
+            }
+            return itemObjects[i];
         }
     }
 }

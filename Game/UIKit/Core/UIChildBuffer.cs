@@ -27,11 +27,19 @@ namespace Tarnholm.UIKit
             return count;
         }
 
-        // Lets go of the children, so that the buffer keeps no object alive between passes.
+        // Ends a pass. The children stay in the buffer until the next read: reading the same
+        // children again then stores nothing, and what is kept is their script objects alone (a
+        // destroyed child's object compares equal to null as any other reference to it would).
+        // Slots a pass with fewer children no longer fills are let go at its end.
         public void Release()
         {
-            Array.Clear(children, 0, Math.Min(count, children.Length));
+            // released: the slots the earlier passes filled.
+            if (count < released)
+                Array.Clear(children, count, released - count);
+            released = count;
             count = 0;
         }
+
+        int released;
     }
 }

@@ -54,9 +54,31 @@ namespace Tarnholm.UIKit
             if (panelVertices == null || panelVertices.count == 0)
                 return;
             int count = Math.Min(panelVertices.count, Math.Min(uvs.count, colors.count));
-            Append(panelVertices, toVertices, count);
-            Append(uvs, toUvs, count);
-            Append(colors, toColors, count);
+            int at = toVertices.count;
+            if (toUvs.count == at && toColors.count == at)
+            {
+                // A batch's lists grow together: one loop copies the three channels.
+                int needed = at + count;
+                Reserve(toVertices, needed);
+                Reserve(toUvs, needed);
+                Reserve(toColors, needed);
+                Vector3[] fromV = panelVertices.items, toV = toVertices.items;
+                Vector2[] fromU = uvs.items, toU = toUvs.items;
+                Color32[] fromC = colors.items, toC = toColors.items;
+                for (int i = 0; i < count; ++i, ++at)
+                {
+                    toV[at] = fromV[i];
+                    toU[at] = fromU[i];
+                    toC[at] = fromC[i];
+                }
+                toVertices.count = toUvs.count = toColors.count = needed;
+            }
+            else
+            {
+                Append(panelVertices, toVertices, count);
+                Append(uvs, toUvs, count);
+                Append(colors, toColors, count);
+            }
             if (toNormals != null && toTangents != null)
             {
                 for (int i = 0; i < count; ++i)
@@ -67,11 +89,18 @@ namespace Tarnholm.UIKit
             }
         }
 
+        static void Reserve<T>(UIList<T> list, int needed)
+        {
+            if (list.items != null && list.items.Length >= needed)
+                return;
+            while (list.items == null || list.items.Length < needed)
+                list.Grow();
+        }
+
         static void Append<T>(UIList<T> from, UIList<T> to, int count)
         {
             int needed = to.count + count;
-            while (to.items == null || to.items.Length < needed)
-                to.Grow();
+            Reserve(to, needed);
             // A widget holds a few quads: an element loop beats the class library's block copy.
             T[] source = from.items, target = to.items;
             for (int i = 0, at = to.count; i < count; ++i, ++at)

@@ -395,6 +395,7 @@ namespace Tarnholm.UIKit
             Texture readTexture = null;
             Shader readShader = null;
             bool read = false;
+            bool normalsAndTangents = writeNormalsAndTangents;
             for (int i = 0; i < widgets.count; ++i)
             {
                 UIWidget w = widgets.items[i];
@@ -436,7 +437,7 @@ namespace Tarnholm.UIKit
                 // Reference tests: a destroyed asset only ends the run as any other key would.
                 if (!ReferenceEquals(m, keyMaterial) || !ReferenceEquals(t, keyTexture) || !ReferenceEquals(s, keyShader))
                 {
-                    if (current != null && current.vertices.count > 0)
+                    if ((object)current != null && current.vertices.count > 0)
                     {
                         Upload(current);
                         current = null;
@@ -451,7 +452,8 @@ namespace Tarnholm.UIKit
                     w.drawBatch = null;
                     continue;
                 }
-                if (current == null)
+                // current is the batch this pass made: a reference test, not the engine's.
+                if ((object)current == null)
                 {
                     current = UIDrawBatch.Create(this, m, t, s);
                     current.depthStart = current.depthEnd = w.depth;
@@ -459,13 +461,19 @@ namespace Tarnholm.UIKit
                 }
                 else
                 {
-                    current.depthStart = Mathf.Min(current.depthStart, w.depth);
-                    current.depthEnd = Mathf.Max(current.depthEnd, w.depth);
+                    int depth = w.depth;
+                    if (depth < current.depthStart)
+                        current.depthStart = depth;
+                    if (depth > current.depthEnd)
+                        current.depthEnd = depth;
                 }
                 w.drawBatch = current;
-                w.CopyToBatch(current.vertices, current.uvs, current.colors, NormalsFor(current), TangentsFor(current));
+                if (normalsAndTangents)
+                    w.CopyToBatch(current.vertices, current.uvs, current.colors, current.normals, current.tangents);
+                else
+                    w.geometry.AppendTo(current.vertices, current.uvs, current.colors, null, null);
             }
-            if (current != null)
+            if ((object)current != null)
             {
                 if (current.vertices.count > 0)
                     Upload(current);

@@ -76,21 +76,19 @@ namespace Tarnholm.UIKit
         }
 
         // Mathf.RoundToInt and Mathf.Round (halves to even) for the per-glyph paths, without their
-        // double-precision floor: a float within 2^30 of 0 splits exactly into its integer part and
-        // its fraction. Anything else (large, infinite, NaN) is left to Mathf.
+        // double-precision floor and without branches on the fraction: a float within 2^30 of 0 is
+        // exact as a double, and adding then subtracting 1.5 x 2^52 rounds it to a whole number in
+        // the machine's rounding mode, which is to nearest with halves to even. Anything else
+        // (large, infinite, NaN) is left to Mathf.
         const float kFastRoundLimit = 1073741824f;
+        const double kRoundingShift = 6755399441055744.0;
 
         public static int RoundToPixel(float f)
         {
             if (!(f > -kFastRoundLimit && f < kFastRoundLimit))
                 return Mathf.RoundToInt(f);
-            int i = (int)f;
-            float fraction = f - i;
-            if (fraction > 0.5f || (fraction == 0.5f && (i & 1) != 0))
-                return i + 1;
-            if (fraction < -0.5f || (fraction == -0.5f && (i & 1) != 0))
-                return i - 1;
-            return i;
+            double shifted = (double)f + kRoundingShift;
+            return (int)(shifted - kRoundingShift);
         }
 
         public static float RoundHalfEven(float f)
@@ -201,6 +199,12 @@ namespace Tarnholm.UIKit
             public int character;
             public bool found;
             public CharacterInfo info;
+            // What the measuring and the printing make of the answer, made once per character
+            // too: the settings do not change during the call either.
+            public bool measured;
+            public float measuredAdvance;
+            public UIGlyphQuad quad;
+            public bool quadMade;
         }
 
         const int kGlyphCacheSize = 256;
@@ -222,20 +226,45 @@ namespace Tarnholm.UIKit
 
         static bool QueryCachedDynamicGlyph(int ch)
         {
+            int slot = FillCachedGlyph(ch);
+            if (!s_GlyphCache[slot].found)
+                return false;
+            charInfoScratch = s_GlyphCache[slot].info;
+            return true;
+        }
+
+        // The cache slot holding the character's answer, asked of the font when it is not there.
+        static int FillCachedGlyph(int ch)
+        {
             int slot = ch & (kGlyphCacheSize - 1);
             if (s_GlyphCache[slot].generation == s_GlyphCacheGeneration && s_GlyphCache[slot].character == ch)
-            {
-                if (!s_GlyphCache[slot].found)
-                    return false;
-                charInfoScratch = s_GlyphCache[slot].info;
-                return true;
-            }
-            bool found = dynamicSource.GetCharacterInfo((char)ch, out charInfoScratch, pixelSize, dynamicStyle);
+                return slot;
+            bool found = dynamicSource.GetCharacterInfo((char)ch, out s_GlyphCache[slot].info, pixelSize, dynamicStyle);
             s_GlyphCache[slot].generation = s_GlyphCacheGeneration;
             s_GlyphCache[slot].character = ch;
             s_GlyphCache[slot].found = found;
-            s_GlyphCache[slot].info = charInfoScratch;
-            return found;
+            s_GlyphCache[slot].measured = false;
+            s_GlyphCache[slot].quadMade = false;
+            return slot;
+        }
+
+        static float DynamicAdvance(ref CharacterInfo info) { return RoundHalfEven(info.width * sizeScale * pixelRatio); }
+
+        static float MeasureDynamicGlyph(int ch)
+        {
+            if (!dynamicSizeUsable)
+                return 0f;
+            if (!glyphCacheOpen)
+                return QueryDynamicGlyph(ch) ? DynamicAdvance(ref charInfoScratch) : 0f;
+            int slot = FillCachedGlyph(ch);
+            if (!s_GlyphCache[slot].found)
+                return 0f;
+            if (!s_GlyphCache[slot].measured)
+            {
+                s_GlyphCache[slot].measuredAdvance = DynamicAdvance(ref s_GlyphCache[slot].info);
+                s_GlyphCache[slot].measured = true;
+            }
+            return s_GlyphCache[slot].measuredAdvance;
         }
 
         // The pen advance of the character after the previous one (kerning for bitmap fonts only);
@@ -254,7 +283,7 @@ namespace Tarnholm.UIKit
                 return advance * sizeScale;
             }
             if (HasDynamicSource())
-                return QueryDynamicGlyph(ch) ? RoundHalfEven(charInfoScratch.width * sizeScale * pixelRatio) : 0f;
+                return MeasureDynamicGlyph(ch);
             return 0f;
         }
 
@@ -295,18 +324,48 @@ namespace Tarnholm.UIKit
 
         static UIGlyphQuad LookupDynamicGlyph(int ch)
         {
-            if (!QueryDynamicGlyph(ch))
+            if (!dynamicSizeUsable)
                 return null;
+            if (!glyphCacheOpen)
+            {
+                if (!QueryDynamicGlyph(ch))
+                    return null;
+                MakeDynamicQuad(glyphScratch, ref charInfoScratch);
+                return glyphScratch;
+            }
+            int slot = FillCachedGlyph(ch);
+            if (!s_GlyphCache[slot].found)
+                return null;
+            UIGlyphQuad made = s_GlyphCache[slot].quad;
+            if (!s_GlyphCache[slot].quadMade)
+            {
+                if (made == null)
+                    s_GlyphCache[slot].quad = made = new UIGlyphQuad();
+                MakeDynamicQuad(made, ref s_GlyphCache[slot].info);
+                s_GlyphCache[slot].quadMade = true;
+            }
             UIGlyphQuad quad = glyphScratch;
-            Rect vert = charInfoScratch.vert, uv = charInfoScratch.uv;
+            quad.corner0 = made.corner0;
+            quad.corner1 = made.corner1;
+            quad.uv0 = made.uv0;
+            quad.uv1 = made.uv1;
+            quad.advance = made.advance;
+            quad.channelMask = 0;
+            quad.uvRotated = made.uvRotated;
+            return quad;
+        }
+
+        static void MakeDynamicQuad(UIGlyphQuad quad, ref CharacterInfo info)
+        {
+            Rect vert = info.vert, uv = info.uv;
             float bottom = vert.y + vert.height - baselineShift;
             quad.corner0 = new Vector2(vert.x, bottom);
             quad.corner1 = new Vector2(vert.x + vert.width, bottom - vert.height);
             quad.uv0 = new Vector2(uv.x, uv.y);
             quad.uv1 = new Vector2(uv.x + uv.width, uv.y + uv.height);
-            quad.advance = charInfoScratch.width;
+            quad.advance = info.width;
             quad.channelMask = 0;
-            quad.uvRotated = charInfoScratch.flipped;
+            quad.uvRotated = info.flipped;
             float f = sizeScale * pixelRatio;
             if (f != 1f)
             {
@@ -315,7 +374,6 @@ namespace Tarnholm.UIKit
                 quad.advance *= f;
             }
             quad.advance = RoundHalfEven(quad.advance);
-            return quad;
         }
     }
 }

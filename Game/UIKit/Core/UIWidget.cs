@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using VorelEngine;
 
 namespace Tarnholm.UIKit
@@ -277,12 +278,15 @@ namespace Tarnholm.UIKit
         }
 
         // IsVisible for the panel's own loops: a widget attached to a panel is enabled and active
-        // (it detaches when either changes), which spares the engine's three queries.
+        // (it detaches when either changes), which spares the engine's three queries. Inlined
+        // into those loops, as HasGeometry is: the JIT leaves them as calls otherwise.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool IsVisibleInPanel()
         {
             return visibleByPanel && visibleByAlpha && inFront && finalAlpha > kAlphaThreshold && (object)panel != null;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool HasGeometry() { return geometry != null && geometry.vertices.count > 0; }
 
         public Vector2 GetUnitScale() { return Vector2.one; }

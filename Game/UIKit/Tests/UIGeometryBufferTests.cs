@@ -64,6 +64,38 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(4, t.count);
         }
 
+        // Appending lands behind what each list holds, whether the three lists hold the same count
+        // (a batch's lists) or not, and grows storage that is too small.
+        [TestCase(0, 0, 0)]
+        [TestCase(3, 3, 3)]
+        [TestCase(5, 5, 5)]
+        [TestCase(2, 0, 1)]
+        [TestCase(0, 6, 6)]
+        public void AppendingLandsBehindEachListsOwnEntries(int vertices, int uvs, int colors)
+        {
+            UIGeometryBuffer buffer = OneQuad();
+            buffer.TransformToPanel(Matrix4x4.TRS(new Vector3(1f, 0f, 0f), Quaternion.identity, Vector3.one));
+            var v = new UIList<Vector3>();
+            var u = new UIList<Vector2>();
+            var c = new UIList<Color32>();
+            for (int i = 0; i < vertices; ++i)
+                v.Add(Vector3.one * -1f);
+            for (int i = 0; i < uvs; ++i)
+                u.Add(Vector2.one * -1f);
+            for (int i = 0; i < colors; ++i)
+                c.Add(new Color32(9, 9, 9, 9));
+            buffer.AppendTo(v, u, c, null, null);
+            Assert.AreEqual(new[] { vertices + 4, uvs + 4, colors + 4 }, new[] { v.count, u.count, c.count });
+            for (int i = 0; i < 4; ++i)
+            {
+                Assert.AreEqual(new Vector3(i + 1f, 2 * i, 0f), v[vertices + i], "vertex " + i);
+                Assert.AreEqual(new Vector2(i, 0f), u[uvs + i], "uv " + i);
+                Assert.AreEqual((byte)i, c[colors + i].a, "colour " + i);
+            }
+            if (vertices > 0)
+                Assert.AreEqual(Vector3.one * -1f, v[vertices - 1], "the entries before are kept");
+        }
+
         [Test]
         public void AQuarterTurnTurnsTheTangent()
         {

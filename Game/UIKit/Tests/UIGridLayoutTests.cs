@@ -335,6 +335,29 @@ namespace Tarnholm.UIKit.Tests
             }
         }
 
+        // The children read in one call stay in the grid's buffer between arrangements: a later
+        // arrangement places the children it has then, and lets go of the ones that left.
+        [Test]
+        public void EveryArrangementPlacesTheChildrenItHasThen()
+        {
+            UIGridLayout grid = Grid(4);
+            Frames(1);
+            Assert.AreEqual("0,0 200,0 400,0 600,0", Positions(grid));
+            Transform last = grid.transform.GetChild(3);
+            last.SetAsFirstSibling();
+            Object.DestroyImmediate(grid.transform.GetChild(2).gameObject);
+            grid.Arrange();
+            Assert.AreEqual("0,0 200,0 400,0", Positions(grid));
+            Assert.AreSame(last, grid.transform.GetChild(0));
+            Object.DestroyImmediate(grid.transform.GetChild(1).gameObject);
+            grid.Arrange();
+            Assert.AreEqual("0,0 200,0", Positions(grid));
+            var field = typeof(UIGridLayout).GetField("childBuffer", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+            var buffer = (UIChildBuffer)field.GetValue(grid);
+            for (int i = 2; i < buffer.children.Length; ++i)
+                Assert.IsTrue(ReferenceEquals(buffer.children[i], null), "slot " + i + " let go");
+        }
+
         [Test]
         public void AChildDestroyedAfterARequestIsNotPlaced()
         {

@@ -198,6 +198,31 @@ namespace Tarnholm.UIKit.Tests
             CollectionAssert.IsEmpty(loop.moves);
         }
 
+        // The culling keeps each item's object between recycles: an item put into the list in
+        // place of another is culled by its own object, not by the one it replaced.
+        [Test]
+        public void CullingFollowsAnItemReplacedInTheList()
+        {
+            MakeStrip(UIScrollAxes.HorizontalOnly, 8, true);
+            Frames(1);
+            int slot = -1;
+            for (int i = 0; i < loop.items.count; ++i)
+                if (loop.items.items[i].localPosition.x == 400f)
+                    slot = i;
+            Transform replaced = loop.items.items[slot];
+            Assert.IsFalse(replaced.gameObject.activeSelf, "beyond the view");
+            GameObject fresh = MakeChild("fresh", loop.gameObject);
+            fresh.transform.localPosition = new Vector3(400f, 0f, 0f);
+            loop.items.items[slot] = fresh.transform;
+            loop.Recycle();
+            Assert.IsFalse(fresh.activeSelf, "the new item is hidden beyond the view");
+            fresh.transform.localPosition = Vector3.zero;
+            replaced.gameObject.SetActive(true);
+            loop.Recycle();
+            Assert.IsTrue(fresh.activeSelf, "the new item is shown in the view");
+            Assert.IsTrue(replaced.gameObject.activeSelf, "the item out of the list is left alone");
+        }
+
         [Test]
         public void ItemsAddedAfterStartOrDestroyedAreLeftAlone()
         {

@@ -314,6 +314,33 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(Mathf.Round(info.width * f), UITextLayout.MeasureGlyph('W', 0));
         }
 
+        // Measuring and printing keep what they made of each character for the rest of the call:
+        // the next call, under other settings, makes it again.
+        [TestCase(1f, 2f)]
+        [TestCase(2f, 1f)]
+        public void EachCallMeasuresAndPrintsWithItsOwnSettings(float firstScale, float secondScale)
+        {
+            var verts = new UIList<Vector3>();
+            var uvs = new UIList<Vector2>();
+            var cols = new UIList<Color32>();
+            float[] widths = new float[2], right = new float[2];
+            float[] scales = { firstScale, secondScale };
+            for (int k = 0; k < 2; ++k)
+            {
+                Use(null, arial, 16, 1f, scales[k]);
+                widths[k] = UITextLayout.MeasureText("WAW").x;
+                verts.Clear();
+                uvs.Clear();
+                cols.Clear();
+                UITextLayout.BuildGeometry("W", verts, uvs, cols);
+                Assert.AreEqual(4, verts.count);
+                right[k] = verts.items[2].x;
+                CharacterInfo w = Info(arial, 'W', 16), a = Info(arial, 'A', 16);
+                Assert.AreEqual(2 * Mathf.Round(w.width * scales[k]) + Mathf.Round(a.width * scales[k]), widths[k], "scale " + scales[k]);
+            }
+            Assert.AreEqual(right[0] * secondScale / firstScale, right[1], 1e-3, "the printed glyph follows the scale");
+        }
+
         [Test]
         public void RequestedGlyphsAnswerAtThePixelSize()
         {
