@@ -60,7 +60,9 @@ namespace Tarnholm.Tiles
         internal readonly LightWork lightWork = new LightWork();
         // While set, the light operations leave their changes for the caller to report.
         bool holdLightReports;
-        readonly List<IDynamicTile> dynamicSnapshot = new List<IDynamicTile>();
+        // The dynamic tiles to step, the first dynamicSnapshotCount entries.
+        IDynamicTile[] dynamicSnapshot = new IDynamicTile[16];
+        int dynamicSnapshotCount;
         readonly List<IDynamicTile> expiredTiles = new List<IDynamicTile>();
 
         public TileManager(ITileStoreHost world)
@@ -1299,15 +1301,16 @@ namespace Tarnholm.Tiles
                 tickTimer = 0f;
                 BeginDynamicSteps();
             }
-            int steps = dynamicSnapshot.Count;
+            int steps = dynamicSnapshotCount;
+            IDynamicTile[] stepping = dynamicSnapshot;
             while (dynamicStepped < steps)
             {
                 if (work <= 0)
                     return false;
-                dynamicSnapshot[dynamicStepped++].Update(dt);
+                stepping[dynamicStepped++].Update(dt);
                 work -= DynamicStepWork;
             }
-            dynamicSnapshot.Clear();
+            ClearDynamicSnapshot();
             dynamicStepped = 0;
             splitUpdate = SplitPhase.None;
             return true;
@@ -1351,12 +1354,19 @@ namespace Tarnholm.Tiles
         CellQueue draining;
         int dynamicStepped;
 
+        // Drops the snapshot's references, so that it keeps no released tile alive.
+        void ClearDynamicSnapshot()
+        {
+            Array.Clear(dynamicSnapshot, 0, dynamicSnapshotCount);
+            dynamicSnapshotCount = 0;
+        }
+
         // A snapshot of the dynamic tiles to step: steps may add and remove dynamic tiles.
         void BeginDynamicSteps()
         {
-            dynamicSnapshot.Clear();
+            ClearDynamicSnapshot();
             if (dynamicTiles.Count > 0)
-                dynamicTiles.CopyValuesTo(dynamicSnapshot);
+                dynamicSnapshotCount = dynamicTiles.CopyValuesTo(ref dynamicSnapshot);
             dynamicStepped = 0;
             splitUpdate = SplitPhase.Stepping;
         }
