@@ -80,7 +80,12 @@ namespace Tarnholm.Tiles
         WorldStats stats;
 
         /// <summary>The host's statistics (null without a host), read once and kept.</summary>
-        internal WorldStats Stats { get { return stats ?? (stats = world == null ? null : world.Stats); } }
+        internal WorldStats Stats
+        {
+            // Read on every queued and processed cell: inlined.
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { return stats ?? (stats = world == null ? null : world.Stats); }
+        }
 
         public int BitsX { get { return bitsX; } }
         public int BitsY { get { return bitsY; } }
