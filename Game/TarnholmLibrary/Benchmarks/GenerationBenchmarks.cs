@@ -6,6 +6,7 @@ using System.IO;
 using Tarnholm.Config;
 using Tarnholm.Generation;
 using Tarnholm.Generators;
+using Tarnholm.IO;
 using Tarnholm.Objects;
 using Tarnholm.Operations;
 using Tarnholm.Tiles;
@@ -205,6 +206,75 @@ namespace Tarnholm.Benchmarks
             blocks = world.SizeX * world.SizeY * world.SizeZ;
             world.Clear();
             return ms;
+        }
+
+        static string Sha1(byte[] bytes)
+        {
+            using (var sha = System.Security.Cryptography.SHA1.Create())
+                return BitConverter.ToString(sha.ComputeHash(bytes)).Replace("-", "");
+        }
+
+        /// <summary>
+        /// Generates each (size, generator, seed) world and prints SHA-1s of its records, its dynamic
+        /// tiles (ids, cells, timeouts in the store's order), its column tops and its inflated save:
+        /// a change to the settling must leave all four as they were.
+        /// </summary>
+        public static void HashWorlds()
+        {
+            string folder = FindConfigFolder();
+            var cases = new[] {
+                Tuple.Create("large", "islands", 1), Tuple.Create("large", "islands", 2),
+                Tuple.Create("medium", "islands", 3), Tuple.Create("medium", "medium", 4),
+                Tuple.Create("large", "large", 5), Tuple.Create("medium", "flat", 6),
+            };
+            foreach (var c in cases)
+            {
+                WorldConfig config = LoadConfig(folder);
+                WorldCreationParameters parameters = Parameters(config, c.Item1, c.Item2);
+                SeedAll(parameters.generatorPreset.generator, c.Item3);
+                var views = new NoViews();
+                var world = new World(views, views);
+                WorldGenerationRunner runner = world.Create(parameters);
+                while (!runner.Step())
+                {
+                }
+                TileManager tiles = world.TileManager;
+                var records = new MemoryStream();
+                var w = new BinaryWriter(records);
+                for (int z = 0; z < world.SizeZ; z++)
+                    for (int y = 0; y < world.SizeY; y++)
+                        for (int x = 0; x < world.SizeX; x++)
+                            w.Write(tiles.GetTile(x, y, z).ToUInt32());
+                w.Flush();
+                var dynamics = new MemoryStream();
+                var d = new BinaryWriter(dynamics);
+                int count = 0;
+                foreach (IDynamicTile tile in tiles.GetDynamicTileList())
+                {
+                    d.Write(tile.Id);
+                    d.Write(tile.TilePosition.x);
+                    d.Write(tile.TilePosition.y);
+                    d.Write(tile.TilePosition.z);
+                    d.Write(tile.Timeout);
+                    count++;
+                }
+                d.Flush();
+                var tops = new MemoryStream();
+                var t = new BinaryWriter(tops);
+                for (int z = 0; z < world.SizeZ; z++)
+                    for (int x = 0; x < world.SizeX; x++)
+                        t.Write(tiles.GetColumnTop(x, z));
+                t.Flush();
+                byte[] image = world.Save();
+                var reader = new BinaryReader(new MemoryStream(image));
+                reader.ReadString();
+                int length = reader.ReadInt32();
+                byte[] payload = GzipStream.DecompressExactly(reader.BaseStream, length);
+                Console.WriteLine(c.Item1 + " " + c.Item2 + " " + c.Item3 + ": records " + Sha1(records.ToArray()) +
+                    " dynamic(" + count + ") " + Sha1(dynamics.ToArray()) + " tops " + Sha1(tops.ToArray()) +
+                    " save " + Sha1(payload));
+                world.Clear();
+            }
         }
 
         /// <summary>

@@ -5,12 +5,18 @@ namespace Tarnholm.Benchmarks
     /// <summary>
     /// Runs the library's benchmarks by hand: "TarnholmLibrary.Benchmarks.exe --bench [group...]", the
     /// groups being tiles, side, world, generation, islands and network (all when none is named); side may be
-    /// narrowed to some of its parts: sources, ambient, edits, updating, save.
+    /// narrowed to some of its parts: sources, ambient, edits, updating, save. "--hash" prints digests of a
+    /// few generated worlds instead, to compare them before and after a change to the settling.
     /// </summary>
     static class Program
     {
         static int Main(string[] args)
         {
+            if (Array.IndexOf(args, "--hash") >= 0)
+            {
+                GenerationBenchmarks.HashWorlds();
+                return 0;
+            }
             if (Array.IndexOf(args, "--bench") < 0)
             {
                 Console.WriteLine("usage: TarnholmLibrary.Benchmarks.exe --bench [tiles] [side [sources] [ambient] [edits] [updating] [save]] [world] [generation] [islands] [network]");

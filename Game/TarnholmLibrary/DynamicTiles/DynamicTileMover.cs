@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using Tarnholm.Objects;
 using Tarnholm.Utils;
 
@@ -125,7 +126,9 @@ namespace Tarnholm.Tiles
         float roundedX = float.NaN, roundedY = float.NaN, roundedZ = float.NaN;
         TilePosition roundedCell;
 
-        // TileUtils.RoundToTilePosition(p), each axis rounded only when it differs from the last.
+        // TileUtils.RoundToTilePosition(p), each axis rounded only when it differs from the last. Once
+        // per sub-step of every falling tile: inlined.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         TilePosition RoundedCell(Vector3 p)
         {
             if (p.x != roundedX)

@@ -16,6 +16,9 @@ namespace Tarnholm.Objects
         // In list order; most objects have one component, so the array starts with room for one.
         WorldObjectComponent[] components;
         int componentCount;
+        // components[0] while there is one, else null: the update of an object with one component (a
+        // falling tile's mover) reads no array.
+        WorldObjectComponent firstComponent;
         public int id;
         public Vector3 position;
         /// <summary>Euler angles in degrees.</summary>
@@ -49,6 +52,7 @@ namespace Tarnholm.Objects
             else if (componentCount == components.Length)
                 System.Array.Resize(ref components, componentCount * 2);
             components[componentCount++] = component;
+            firstComponent = components[0];
             component.owner = this;
             component.OnAttach(this);
         }
@@ -60,6 +64,7 @@ namespace Tarnholm.Objects
                 return;
             System.Array.Copy(components, at + 1, components, at, componentCount - at - 1);
             components[--componentCount] = null;
+            firstComponent = componentCount > 0 ? components[0] : null;
             component.owner = null;
             component.OnDetach();
         }
@@ -83,8 +88,9 @@ namespace Tarnholm.Objects
 
         public virtual void Update(float deltaTime)
         {
+            // Counted and read again after each step: a component may add or remove components.
             for (int i = 0; i < componentCount; i++)
-                components[i].Update(deltaTime);
+                (i == 0 ? firstComponent : components[i]).Update(deltaTime);
         }
 
         /// <summary>Detaches every component and leaves the world.</summary>
@@ -96,6 +102,7 @@ namespace Tarnholm.Objects
                 int count = componentCount;
                 components = null;
                 componentCount = 0;
+                firstComponent = null;
                 for (int i = 0; i < count; i++)
                 {
                     detached[i].owner = null;

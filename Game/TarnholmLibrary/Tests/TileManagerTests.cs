@@ -475,6 +475,44 @@ namespace Tarnholm.Tests
             Assert.AreEqual(9, t.GetColumnTop(10, 10));
         }
 
+        // Cells in the low and high halves of a flag word and in the last word of the store.
+        [TestCase(0, 0, 0)]
+        [TestCase(15, 1, 0)]
+        [TestCase(7, 5, 9)]
+        [TestCase(15, 15, 15)]
+        public void OnlyTheQueuedCellsReadAsQueuedUntilTheTick(int x, int y, int z)
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 4, 4, 4, false);
+            TileManager t = world.tiles;
+            t.UpdatesEnabled = true;
+            t.QueueTileAndNeighbours(x, y, z);
+            int expected = 1;
+            foreach (int d in new[] { -1, 1 })
+            {
+                expected += (x + d & ~15) == 0 ? 1 : 0;
+                expected += (y + d & ~15) == 0 ? 1 : 0;
+                expected += (z + d & ~15) == 0 ? 1 : 0;
+            }
+            int queued = 0;
+            for (int cz = 0; cz < 16; cz++)
+                for (int cy = 0; cy < 16; cy++)
+                    for (int cx = 0; cx < 16; cx++)
+                    {
+                        bool near = Math.Abs(cx - x) + Math.Abs(cy - y) + Math.Abs(cz - z) <= 1;
+                        Assert.AreEqual(near, t.GetTile(cx, cy, cz).IsUpdateQueued(), cx + ", " + cy + ", " + cz);
+                        queued += near ? 1 : 0;
+                    }
+            Assert.AreEqual(expected, queued);
+            Assert.AreEqual(expected, t.PendingUpdateCount);
+            t.QueueTileAndNeighbours(x, y, z);
+            Assert.AreEqual(expected, t.PendingUpdateCount, "queued once");
+            t.Tick();
+            for (int cz = 0; cz < 16; cz++)
+                for (int cy = 0; cy < 16; cy++)
+                    for (int cx = 0; cx < 16; cx++)
+                        Assert.IsFalse(t.GetTile(cx, cy, cz).IsUpdateQueued(), cx + ", " + cy + ", " + cz);
+        }
+
         [Test]
         public void AMovedTileIsStillUpdatedAtItsNewCell()
         {

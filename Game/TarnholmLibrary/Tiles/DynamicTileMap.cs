@@ -175,6 +175,33 @@ namespace Tarnholm.Tiles
                     into.Add(values[s]);
         }
 
+        /// <summary>
+        /// The values in slot order into the array (grown when short); returns how many. Runs of used
+        /// slots are copied whole, with no per-element store check.
+        /// </summary>
+        public int CopyValuesTo(ref IDynamicTile[] into)
+        {
+            int count = Count;
+            if (into.Length < count)
+                into = new IDynamicTile[Math.Max(count, into.Length * 2)];
+            int n = 0;
+            for (int s = 0; s < used;)
+            {
+                if (cells[s] == Free)
+                {
+                    s++;
+                    continue;
+                }
+                int run = s + 1;
+                while (run < used && cells[run] != Free)
+                    run++;
+                Array.Copy(values, s, into, n, run - s);
+                n += run - s;
+                s = run;
+            }
+            return n;
+        }
+
         /// <summary>The cells and values in slot order.</summary>
         public IEnumerable<KeyValuePair<int, IDynamicTile>> Entries()
         {

@@ -34,6 +34,10 @@ namespace Tarnholm.Tiles
 
         readonly ITileStoreHost world;
         internal Tile[] tiles;
+        // The cells' queued flags, bit i & 63 of word i >> 6 for cell i, kept apart from the records so
+        // that queueing a cell's neighbours reads a small array instead of their scattered records. The
+        // records never carry the flag; GetTile puts it into the value it returns.
+        ulong[] queued;
         DynamicTileMap dynamicTiles = new DynamicTileMap();
         TileDefinition[] definitions;
         // Cell indices: the queue being filled and the one a tick drains.
@@ -56,7 +60,9 @@ namespace Tarnholm.Tiles
         internal readonly LightWork lightWork = new LightWork();
         // While set, the light operations leave their changes for the caller to report.
         bool holdLightReports;
-        readonly List<IDynamicTile> dynamicSnapshot = new List<IDynamicTile>();
+        // The dynamic tiles to step, the first dynamicSnapshotCount entries.
+        IDynamicTile[] dynamicSnapshot = new IDynamicTile[16];
+        int dynamicSnapshotCount;
         readonly List<IDynamicTile> expiredTiles = new List<IDynamicTile>();
 
         public TileManager(ITileStoreHost world)
@@ -74,7 +80,12 @@ namespace Tarnholm.Tiles
         WorldStats stats;
 
         /// <summary>The host's statistics (null without a host), read once and kept.</summary>
-        internal WorldStats Stats { get { return stats ?? (stats = world == null ? null : world.Stats); } }
+        internal WorldStats Stats
+        {
+            // Read on every queued and processed cell: inlined.
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            get { return stats ?? (stats = world == null ? null : world.Stats); }
+        }
 
         public int BitsX { get { return bitsX; } }
         public int BitsY { get { return bitsY; } }
@@ -148,6 +159,7 @@ namespace Tarnholm.Tiles
             sizeY = 1 << bitsY;
             sizeZ = 1 << bitsZ;
             tiles = new Tile[1 << (bitsX + bitsY + bitsZ)];
+            queued = new ulong[Math.Max(1, tiles.Length >> 6)];
             cellAndNeighbours = new[] { 0, -1, 1, -(1 << bitsX), 1 << bitsX, -(1 << zShift), 1 << zShift };
             columnTops = new byte[1 << (bitsX + bitsZ)];
             this.definitions = definitions;
@@ -217,7 +229,10 @@ namespace Tarnholm.Tiles
         public Tile GetTile(int x, int y, int z)
         {
             Check(x, y, z);
-            return tiles[x | y << bitsX | z << zShift];
+            int i = x | y << bitsX | z << zShift;
+            Tile tile = tiles[i];
+            tile.flags |= (byte)((queued[i >> 6] >> (i & 63) & 1) * Tile.UpdateQueuedBit);
+            return tile;
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
@@ -331,7 +346,7 @@ namespace Tarnholm.Tiles
             TileDefinition def = definitions[type];
             Tile fresh = old;
             fresh.type = type;
-            fresh.flags = (byte)(old.flags & Tile.UpdateQueuedBit);
+            fresh.flags = 0;
             fresh.state = 0;
             fresh.SetEnergy((byte)(def.energy & 0x0F));
             fresh.SetOpaque(def.opaque);
@@ -388,7 +403,7 @@ namespace Tarnholm.Tiles
                 // A light source that goes keeps no light of its own (what lighting-off placing does).
                 if ((cells[i].flags & Tile.LightSourceBit) != 0)
                     light &= 0x0F;
-                cells[i] = new Tile(type, light, (byte)(flags | (cells[i].flags & Tile.UpdateQueuedBit)), 0);
+                cells[i] = new Tile(type, light, flags, 0);
             }
             if (type != 0)
             {
@@ -449,7 +464,7 @@ namespace Tarnholm.Tiles
             Tile vacated = moving;
             changeCount++;
             vacated.type = 0;
-            vacated.flags = (byte)(moving.flags & Tile.UpdateQueuedBit);
+            vacated.flags = 0;
             vacated.state = 0;
             tiles[a] = vacated;
             ApplyLightChange(x, y, z, moving, vacated);
@@ -458,9 +473,8 @@ namespace Tarnholm.Tiles
             Tile before = tiles[b];
             Tile arriving = moving;
             arriving.light = before.light;
-            // The queued flag tells whether a position is in the update queue, so it stays with the
-            // cell: carried along, it would mark B as queued while only A is.
-            arriving.flags = (byte)((moving.flags & ~Tile.UpdateQueuedBit) | (before.flags & Tile.UpdateQueuedBit));
+            // The queued flags tell whether a position is in the update queue, so they stay with the
+            // cells: they are kept apart from the records, which move.
             tiles[b] = arriving;
             if (moving.IsDynamic())
             {
@@ -754,9 +768,10 @@ namespace Tarnholm.Tiles
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         bool QueueCell(int i)
         {
-            if ((tiles[i].flags & Tile.UpdateQueuedBit) != 0)
+            ulong bit = 1UL << (i & 63);
+            if ((queued[i >> 6] & bit) != 0)
                 return false;
-            tiles[i].flags |= Tile.UpdateQueuedBit;
+            queued[i >> 6] |= bit;
             pendingUpdates.Enqueue(i);
             return true;
         }
@@ -774,9 +789,9 @@ namespace Tarnholm.Tiles
             // The cell, then each neighbour inside the box, as bits in the order of cellAndNeighbours.
             int which = 1 | (x > 0 ? 2 : 0) | (x < sizeX - 1 ? 4 : 0) | (y > 0 ? 8 : 0) | (y < sizeY - 1 ? 16 : 0) |
                 (z > 0 ? 32 : 0) | (z < sizeZ - 1 ? 64 : 0);
-            int queued = pendingUpdates.EnqueueUnqueued(tiles, i, which, cellAndNeighbours);
-            if (queued > 0)
-                Stats.updatesQueued += queued;
+            int added = pendingUpdates.EnqueueUnqueued(queued, i, which, cellAndNeighbours);
+            if (added > 0)
+                Stats.updatesQueued += added;
         }
 
         // Index steps from a cell to itself and its face neighbours: -x, +x, -y, +y, -z, +z.
@@ -800,6 +815,7 @@ namespace Tarnholm.Tiles
             var xStarts = new int[sizeX + 1];
             int count = 0;
             fixed (Tile* cells = tiles)
+            fixed (ulong* flags = queued)
             fixed (bool* isUpdating = updating)
             fixed (int* xs = xStarts)
             {
@@ -811,7 +827,7 @@ namespace Tarnholm.Tiles
                     {
                         // Counted at x + 1, so that the sums below make each entry the start of its x.
                         for (int z = 0, from = y << bitsX; z < sizeZ; z++, from += 1 << zShift)
-                            count = MarkUnqueued((byte*)cells, from, sizeX, (byte*)isUpdating, into, count, xs + 1);
+                            count = MarkUnqueued((byte*)cells, flags, from, sizeX, (byte*)isUpdating, into, count, xs + 1);
                     }
                 }
                 for (int x = 1; x <= sizeX; x++)
@@ -843,7 +859,7 @@ namespace Tarnholm.Tiles
         // count. Rows are a multiple of 4 long: four records at a time are passed over when none is of
         // an updating type, as most are. A loop of few values, so that the JIT keeps them all in
         // registers.
-        static unsafe int MarkUnqueued(byte* records, int from, int length, byte* isUpdating, int* into, int count, int* perX)
+        static unsafe int MarkUnqueued(byte* records, ulong* flags, int from, int length, byte* isUpdating, int* into, int count, int* perX)
         {
             // Records are 4 bytes: the type at offset 0, the flags at 2.
             byte* c = records + ((long)from << 2);
@@ -852,23 +868,25 @@ namespace Tarnholm.Tiles
             {
                 if ((isUpdating[c[0]] | isUpdating[c[4]] | isUpdating[c[8]] | isUpdating[c[12]]) == 0)
                     continue;
-                n = MarkFour(c, from + x, isUpdating, into, n, perX + x);
+                n = MarkFour(c, flags, from + x, isUpdating, into, n, perX + x);
             }
             return n;
         }
 
         // MarkUnqueued for the four records from c on, of cells first...first + 3.
-        static unsafe int MarkFour(byte* records, int first, byte* isUpdating, int* into, int count, int* perX)
+        static unsafe int MarkFour(byte* records, ulong* flags, int first, byte* isUpdating, int* into, int count, int* perX)
         {
             // Locals rather than the parameters: the runtime keeps parameters it changes on the stack.
             byte* c = records;
             int n = count;
             for (int k = 0; k < 4; k++, c += 4)
             {
-                if (isUpdating[c[0]] == 0 || (c[2] & Tile.UpdateQueuedBit) != 0)
+                int i = first + k;
+                ulong bit = 1UL << (i & 63);
+                if (isUpdating[c[0]] == 0 || (flags[i >> 6] & bit) != 0)
                     continue;
-                c[2] |= Tile.UpdateQueuedBit;
-                into[n++] = first + k;
+                flags[i >> 6] |= bit;
+                into[n++] = i;
                 perX[k]++;
             }
             return n;
@@ -912,7 +930,7 @@ namespace Tarnholm.Tiles
         {
             // Room for all of them at once instead of growing the queue step by step.
             pendingUpdates.Reserve(expected);
-            Tile[] cells = tiles;
+            ulong[] flags = queued;
             int zMask = sizeZ - 1, yMask = sizeY - 1, columnShift = bitsZ + bitsY;
             int added = 0;
             for (int w = fromWord; w < toWord; w++)
@@ -920,9 +938,10 @@ namespace Tarnholm.Tiles
                 {
                     int t = w << 6 | LowestBit(word);
                     int i = (t >> columnShift) | ((t >> bitsZ) & yMask) << bitsX | (t & zMask) << zShift;
-                    if ((cells[i].flags & Tile.UpdateQueuedBit) != 0)
+                    ulong bit = 1UL << (i & 63);
+                    if ((flags[i >> 6] & bit) != 0)
                         continue;
-                    cells[i].flags |= Tile.UpdateQueuedBit;
+                    flags[i >> 6] |= bit;
                     pendingUpdates.Enqueue(i);
                     added++;
                 }
@@ -964,9 +983,9 @@ namespace Tarnholm.Tiles
 
             /// <summary>
             /// Queues cell i + steps[k] for each bit k of which (in rising order), each unless its
-            /// queued flag is set, setting it; returns how many were queued now. At most 7 bits.
+            /// queued flag (in flags) is set, setting it; returns how many were queued now. At most 7 bits.
             /// </summary>
-            public unsafe int EnqueueUnqueued(Tile[] cells, int i, int which, int[] steps)
+            public unsafe int EnqueueUnqueued(ulong[] flags, int i, int which, int[] steps)
             {
                 if (count + 7 > items.Length)
                     Grow(Math.Max(count * 2, count + 7));
@@ -976,7 +995,7 @@ namespace Tarnholm.Tiles
                     at -= a.Length;
                 int queued = 0;
                 // Every index is inside the store: the box bits leave out the neighbours beyond it.
-                fixed (Tile* records = cells)
+                fixed (ulong* words = flags)
                 fixed (int* step = steps)
                 fixed (int* ring = a)
                 {
@@ -985,11 +1004,12 @@ namespace Tarnholm.Tiles
                     {
                         if ((bits & 1) == 0)
                             continue;
-                        Tile* cell = records + (i + step[k]);
-                        if ((cell->flags & Tile.UpdateQueuedBit) != 0)
+                        int cell = i + step[k];
+                        ulong bit = 1UL << (cell & 63);
+                        if ((words[cell >> 6] & bit) != 0)
                             continue;
-                        cell->flags |= Tile.UpdateQueuedBit;
-                        ring[at] = i + step[k];
+                        words[cell >> 6] |= bit;
+                        ring[at] = cell;
                         if (++at == length)
                             at = 0;
                         queued++;
@@ -1047,12 +1067,13 @@ namespace Tarnholm.Tiles
             }
 
             /// <summary>Clears the queued flag of every cell in the queue.</summary>
-            public void ClearQueuedFlags(Tile[] cells)
+            public void ClearQueuedFlags(ulong[] flags)
             {
                 int[] a = items;
                 for (int k = 0, at = head; k < count; k++)
                 {
-                    cells[a[at]].flags &= unchecked((byte)~Tile.UpdateQueuedBit);
+                    int cell = a[at];
+                    flags[cell >> 6] &= ~(1UL << (cell & 63));
                     if (++at == a.Length)
                         at = 0;
                 }
@@ -1285,15 +1306,16 @@ namespace Tarnholm.Tiles
                 tickTimer = 0f;
                 BeginDynamicSteps();
             }
-            int steps = dynamicSnapshot.Count;
+            int steps = dynamicSnapshotCount;
+            IDynamicTile[] stepping = dynamicSnapshot;
             while (dynamicStepped < steps)
             {
                 if (work <= 0)
                     return false;
-                dynamicSnapshot[dynamicStepped++].Update(dt);
+                stepping[dynamicStepped++].Update(dt);
                 work -= DynamicStepWork;
             }
-            dynamicSnapshot.Clear();
+            ClearDynamicSnapshot();
             dynamicStepped = 0;
             splitUpdate = SplitPhase.None;
             return true;
@@ -1337,12 +1359,19 @@ namespace Tarnholm.Tiles
         CellQueue draining;
         int dynamicStepped;
 
+        // Drops the snapshot's references, so that it keeps no released tile alive.
+        void ClearDynamicSnapshot()
+        {
+            Array.Clear(dynamicSnapshot, 0, dynamicSnapshotCount);
+            dynamicSnapshotCount = 0;
+        }
+
         // A snapshot of the dynamic tiles to step: steps may add and remove dynamic tiles.
         void BeginDynamicSteps()
         {
-            dynamicSnapshot.Clear();
+            ClearDynamicSnapshot();
             if (dynamicTiles.Count > 0)
-                dynamicTiles.CopyValuesTo(dynamicSnapshot);
+                dynamicSnapshotCount = dynamicTiles.CopyValuesTo(ref dynamicSnapshot);
             dynamicStepped = 0;
             splitUpdate = SplitPhase.Stepping;
         }
@@ -1386,7 +1415,7 @@ namespace Tarnholm.Tiles
                 }
                 expiredTiles.Clear();
             }
-            pendingUpdates.ClearQueuedFlags(tiles);
+            pendingUpdates.ClearQueuedFlags(queued);
             CellQueue previous = pendingUpdates;
             pendingUpdates = previous == updateQueueA ? updateQueueB : updateQueueA;
             return previous;
@@ -1764,6 +1793,7 @@ namespace Tarnholm.Tiles
             dynamicTiles.Clear();
             timedDynamicTiles.Clear();
             tiles = null;
+            queued = null;
             definitions = null;
             columnTops = null;
             pendingUpdates = null;
