@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using Tarnholm.Tiles;
 
 namespace Tarnholm.Light
@@ -188,6 +189,7 @@ namespace Tarnholm.Light
         }
 
         // Seeds the refill with every lit face neighbour of cell m; mask selects the light nibble.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal static void SeedNeighbours(Tile[] tiles, LightWork work, int m, int mx, int my, int mz,
             int sizeX, int sizeY, int sizeZ, int strideY, int strideZ, int mask)
         {
@@ -202,6 +204,7 @@ namespace Tarnholm.Light
         // A lit neighbour n of a darkened cell that offered it `offered` may owe its level to that
         // cell when its level is not above the offer; it is darkened too. A brighter one keeps its
         // light and seeds the refill. Sky light (15) never comes from below.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static void Darken(TileManager store, LightWork work, int n, int offered, bool above)
         {
             int level = store.tiles[n].light & 0x0F;

@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using Tarnholm.Tiles;
 
 namespace Tarnholm.Light
@@ -123,6 +124,7 @@ namespace Tarnholm.Light
         // A neighbour darker than the removed cell may owe its level to it and is darkened too (a
         // light source among them is kept as a seed, to shine again); a neighbour at least as bright
         // keeps its light and seeds the refill.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static void Darken(TileManager store, LightWork work, int n, int removedLevel)
         {
             int level = store.tiles[n].light >> 4;
@@ -145,6 +147,19 @@ namespace Tarnholm.Light
         public static unsafe void PropagateSourceLight(TileManager store)
         {
             LightWork work = store.lightWork;
+            int[] queued = work.bucketCounts;
+            int any = 0;
+            for (int level = MaxLevel; level > 1; level--)
+                any |= queued[level];
+            if (any == 0)
+            {
+                // Nothing to spread (an opaque cell placed where no source light reached): the fill's
+                // end without its set-up.
+                queued[1] = 0;
+                work.EndFill();
+                store.ReportLightChanges();
+                return;
+            }
             var box = new Box(store);
             int[][] buckets = work.buckets;
             int[] counts = work.bucketCounts;
