@@ -154,12 +154,17 @@ namespace Tarnholm.Light
             if (any == 0)
             {
                 // Nothing to spread (an opaque cell placed where no source light reached): the fill's
-                // end without its set-up.
+                // end without its set-up, which is a method of its own for its many locals.
                 queued[1] = 0;
                 work.EndFill();
                 store.ReportLightChanges();
                 return;
             }
+            SpreadQueued(store, work);
+        }
+
+        static unsafe void SpreadQueued(TileManager store, LightWork work)
+        {
             var box = new Box(store);
             int[][] buckets = work.buckets;
             int[] counts = work.bucketCounts;
