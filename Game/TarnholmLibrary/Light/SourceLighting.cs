@@ -93,12 +93,12 @@ namespace Tarnholm.Light
                         AmbientLighting.SeedNeighbours(tiles, work, m, mx, my, mz, sizeX, sizeY, sizeZ, strideY, strideZ, 0xF0);
                         continue;
                     }
-                    if (mx > 0) Darken(store, work, m - 1, lm);
-                    if (mx < sizeX - 1) Darken(store, work, m + 1, lm);
-                    if (my > 0) Darken(store, work, m - strideY, lm);
-                    if (my < sizeY - 1) Darken(store, work, m + strideY, lm);
-                    if (mz > 0) Darken(store, work, m - strideZ, lm);
-                    if (mz < sizeZ - 1) Darken(store, work, m + strideZ, lm);
+                    if (mx > 0) Darken(store, tiles, work, m - 1, lm);
+                    if (mx < sizeX - 1) Darken(store, tiles, work, m + 1, lm);
+                    if (my > 0) Darken(store, tiles, work, m - strideY, lm);
+                    if (my < sizeY - 1) Darken(store, tiles, work, m + strideY, lm);
+                    if (mz > 0) Darken(store, tiles, work, m - strideZ, lm);
+                    if (mz < sizeZ - 1) Darken(store, tiles, work, m + strideZ, lm);
                 }
             }
             work.AddSeed(start);
@@ -125,16 +125,16 @@ namespace Tarnholm.Light
         // light source among them is kept as a seed, to shine again); a neighbour at least as bright
         // keeps its light and seeds the refill.
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        static void Darken(TileManager store, LightWork work, int n, int removedLevel)
+        static void Darken(TileManager store, Tile[] tiles, LightWork work, int n, int removedLevel)
         {
-            int level = store.tiles[n].light >> 4;
+            int level = tiles[n].light >> 4;
             if (level == 0)
                 return;
             if (level < removedLevel)
             {
                 store.WriteSource(n, 0);
                 work.PushRemoved(n, level);
-                if ((store.tiles[n].flags & Tile.LightSourceBit) != 0)
+                if ((tiles[n].flags & Tile.LightSourceBit) != 0)
                     work.AddSeed(n);
             }
             else
