@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using Tarnholm.Tiles;
 
 namespace Tarnholm.Light
@@ -164,12 +165,12 @@ namespace Tarnholm.Light
                     continue;
                 }
                 int side = lm - 1;
-                if (mx > 0) Darken(store, work, m - 1, side, false);
-                if (mx < sizeX - 1) Darken(store, work, m + 1, side, false);
-                if (mz > 0) Darken(store, work, m - strideZ, side, false);
-                if (mz < sizeZ - 1) Darken(store, work, m + strideZ, side, false);
-                if (my > 0) Darken(store, work, m - strideY, lm, false);
-                if (my < sizeY - 1) Darken(store, work, m + strideY, lm, true);
+                if (mx > 0) Darken(tiles, work, m - 1, side, false);
+                if (mx < sizeX - 1) Darken(tiles, work, m + 1, side, false);
+                if (mz > 0) Darken(tiles, work, m - strideZ, side, false);
+                if (mz < sizeZ - 1) Darken(tiles, work, m + strideZ, side, false);
+                if (my > 0) Darken(tiles, work, m - strideY, lm, false);
+                if (my < sizeY - 1) Darken(tiles, work, m + strideY, lm, true);
             }
             if (store.ReportsChanges)
                 work.AddChanged(work.removed, top ? 1 : 0, work.removedCount - (top ? 1 : 0));
@@ -188,6 +189,7 @@ namespace Tarnholm.Light
         }
 
         // Seeds the refill with every lit face neighbour of cell m; mask selects the light nibble.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal static void SeedNeighbours(Tile[] tiles, LightWork work, int m, int mx, int my, int mz,
             int sizeX, int sizeY, int sizeZ, int strideY, int strideZ, int mask)
         {
@@ -202,14 +204,15 @@ namespace Tarnholm.Light
         // A lit neighbour n of a darkened cell that offered it `offered` may owe its level to that
         // cell when its level is not above the offer; it is darkened too. A brighter one keeps its
         // light and seeds the refill. Sky light (15) never comes from below.
-        static void Darken(TileManager store, LightWork work, int n, int offered, bool above)
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static void Darken(Tile[] tiles, LightWork work, int n, int offered, bool above)
         {
-            int level = store.tiles[n].light & 0x0F;
+            int level = tiles[n].light & 0x0F;
             if (level == 0)
                 return;
             if (level <= offered && !(above && level == SkyLevel))
             {
-                store.tiles[n].light &= 0xF0;
+                tiles[n].light &= 0xF0;
                 work.PushRemoved(n, level);
             }
             else

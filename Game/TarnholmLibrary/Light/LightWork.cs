@@ -62,29 +62,40 @@ namespace Tarnholm.Light
             return grown;
         }
 
+        // The pushes are inlined into the fills; growing, which is rare, is a call of its own.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Push(int level, int cell)
         {
             int n = bucketCounts[level];
             int[] bucket = buckets[level];
             if (n == bucket.Length)
-            {
-                Array.Resize(ref bucket, n * 2);
-                buckets[level] = bucket;
-            }
+                bucket = GrowBucket(level);
             bucket[n] = cell;
             bucketCounts[level] = n + 1;
         }
 
+        int[] GrowBucket(int level)
+        {
+            int[] bucket = buckets[level];
+            Array.Resize(ref bucket, bucket.Length * 2);
+            buckets[level] = bucket;
+            return bucket;
+        }
+
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void PushRemoved(int cell, int level)
         {
             if (removedCount == removed.Length)
-            {
-                Array.Resize(ref removed, removedCount * 2);
-                Array.Resize(ref removedLevels, removedCount * 2);
-            }
+                GrowRemoved();
             removed[removedCount] = cell;
             removedLevels[removedCount] = (byte)level;
             removedCount++;
+        }
+
+        void GrowRemoved()
+        {
+            Array.Resize(ref removed, removedCount * 2);
+            Array.Resize(ref removedLevels, removedCount * 2);
         }
 
         public bool TryPopRemoved(out int cell, out int level)
@@ -101,11 +112,17 @@ namespace Tarnholm.Light
             return true;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddSeed(int cell)
         {
             if (seedCount == seeds.Length)
-                Array.Resize(ref seeds, seedCount * 2);
+                GrowSeeds();
             seeds[seedCount++] = cell;
+        }
+
+        void GrowSeeds()
+        {
+            Array.Resize(ref seeds, seedCount * 2);
         }
 
         public int SeedCount { get { return seedCount; } }

@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using Tarnholm.Tiles;
 
 namespace Tarnholm.Light
@@ -92,12 +93,12 @@ namespace Tarnholm.Light
                         AmbientLighting.SeedNeighbours(tiles, work, m, mx, my, mz, sizeX, sizeY, sizeZ, strideY, strideZ, 0xF0);
                         continue;
                     }
-                    if (mx > 0) Darken(store, work, m - 1, lm);
-                    if (mx < sizeX - 1) Darken(store, work, m + 1, lm);
-                    if (my > 0) Darken(store, work, m - strideY, lm);
-                    if (my < sizeY - 1) Darken(store, work, m + strideY, lm);
-                    if (mz > 0) Darken(store, work, m - strideZ, lm);
-                    if (mz < sizeZ - 1) Darken(store, work, m + strideZ, lm);
+                    if (mx > 0) Darken(store, tiles, work, m - 1, lm);
+                    if (mx < sizeX - 1) Darken(store, tiles, work, m + 1, lm);
+                    if (my > 0) Darken(store, tiles, work, m - strideY, lm);
+                    if (my < sizeY - 1) Darken(store, tiles, work, m + strideY, lm);
+                    if (mz > 0) Darken(store, tiles, work, m - strideZ, lm);
+                    if (mz < sizeZ - 1) Darken(store, tiles, work, m + strideZ, lm);
                 }
             }
             work.AddSeed(start);
@@ -123,16 +124,17 @@ namespace Tarnholm.Light
         // A neighbour darker than the removed cell may owe its level to it and is darkened too (a
         // light source among them is kept as a seed, to shine again); a neighbour at least as bright
         // keeps its light and seeds the refill.
-        static void Darken(TileManager store, LightWork work, int n, int removedLevel)
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static void Darken(TileManager store, Tile[] tiles, LightWork work, int n, int removedLevel)
         {
-            int level = store.tiles[n].light >> 4;
+            int level = tiles[n].light >> 4;
             if (level == 0)
                 return;
             if (level < removedLevel)
             {
                 store.WriteSource(n, 0);
                 work.PushRemoved(n, level);
-                if ((store.tiles[n].flags & Tile.LightSourceBit) != 0)
+                if ((tiles[n].flags & Tile.LightSourceBit) != 0)
                     work.AddSeed(n);
             }
             else
@@ -145,6 +147,24 @@ namespace Tarnholm.Light
         public static unsafe void PropagateSourceLight(TileManager store)
         {
             LightWork work = store.lightWork;
+            int[] queued = work.bucketCounts;
+            int any = 0;
+            for (int level = MaxLevel; level > 1; level--)
+                any |= queued[level];
+            if (any == 0)
+            {
+                // Nothing to spread (an opaque cell placed where no source light reached): the fill's
+                // end without its set-up, which is a method of its own for its many locals.
+                queued[1] = 0;
+                work.EndFill();
+                store.ReportLightChanges();
+                return;
+            }
+            SpreadQueued(store, work);
+        }
+
+        static unsafe void SpreadQueued(TileManager store, LightWork work)
+        {
             var box = new Box(store);
             int[][] buckets = work.buckets;
             int[] counts = work.bucketCounts;

@@ -31,6 +31,50 @@ namespace Tarnholm.Tests
             return world;
         }
 
+        // Setting a type writes a fresh record: the type's energy, opacity and light-source flag, no
+        // state, the queued flag kept. The change count grows exactly when that differs from the old.
+        [TestCase(TestDefinitions.Stone, "", TestDefinitions.Stone, false)]
+        [TestCase(TestDefinitions.Air, "", TestDefinitions.Air, false)]
+        [TestCase(TestDefinitions.Glowstone, "", TestDefinitions.Glowstone, false)]
+        [TestCase(TestDefinitions.Stone, "queued", TestDefinitions.Stone, false)]
+        [TestCase(TestDefinitions.Stone, "energy", TestDefinitions.Stone, true)]
+        [TestCase(TestDefinitions.Stone, "extra", TestDefinitions.Stone, true)]
+        [TestCase(TestDefinitions.Wood, "burning", TestDefinitions.Wood, true)]
+        [TestCase(TestDefinitions.Stone, "", TestDefinitions.Glass, true)]
+        [TestCase(TestDefinitions.Lamp, "queued", TestDefinitions.Torch, true)]
+        [TestCase(TestDefinitions.Torch, "", TestDefinitions.Air, true)]
+        public void SettingATypeCountsAChangeOnlyWhenTheRecordChanges(byte first, string tweak, byte second, bool changes)
+        {
+            TileTestWorld world = TileTestWorld.Create(TestDefinitions.Make(), 4, 5, 4, false);
+            TileManager t = world.tiles;
+            t.UpdatesEnabled = t.LightingEnabled = t.NotificationsEnabled = false;
+            t.SetTileType(5, 7, 9, first);
+            if (tweak == "energy")
+                t.SetTileEnergy(5, 7, 9, 3);
+            else if (tweak == "extra")
+                t.SetTileExtra(5, 7, 9, 5);
+            else if (tweak == "burning")
+                t.SetTileBurning(5, 7, 9, true);
+            else if (tweak == "queued")
+            {
+                t.UpdatesEnabled = true;
+                t.QueueTileUpdate(5, 7, 9);
+                t.UpdatesEnabled = false;
+            }
+            int before = t.ChangeCount;
+            t.SetTileType(5, 7, 9, second);
+            Assert.AreEqual(changes ? before + 1 : before, t.ChangeCount);
+            TileDefinition def = t.Definitions[second];
+            Tile cell = t.GetTile(5, 7, 9);
+            Assert.AreEqual(second, cell.type);
+            Assert.AreEqual(def.energy, cell.GetEnergy());
+            Assert.AreEqual(def.opaque, cell.IsOpaque());
+            Assert.AreEqual(def.lightLevel > 0, cell.IsLightSource());
+            Assert.AreEqual(tweak == "queued", cell.IsUpdateQueued());
+            Assert.IsFalse(cell.IsDestroying());
+            Assert.AreEqual(0, cell.state);
+        }
+
         [TestCase(12, 3, TestDefinitions.Stone, false)]
         [TestCase(20, 0, TestDefinitions.Glass, false)]
         [TestCase(14, 4, TestDefinitions.Air, false)]

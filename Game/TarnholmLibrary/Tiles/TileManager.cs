@@ -315,6 +315,7 @@ namespace Tarnholm.Tiles
         }
 
         /// <summary>The light a record emits: its definition's level, or the burning level.</summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal int EmissionOf(Tile tile)
         {
             if ((tile.flags & Tile.LightSourceBit) == 0)
@@ -346,13 +347,12 @@ namespace Tarnholm.Tiles
             TileDefinition def = definitions[type];
             Tile fresh = old;
             fresh.type = type;
-            fresh.flags = 0;
+            // The type's energy, opacity and light-source flag (the queued flag lives beside the records).
+            fresh.flags = (byte)((def.energy & 0x0F) << 4 | (def.opaque ? Tile.OpaqueBit : 0) |
+                (def.lightLevel > 0 ? Tile.LightSourceBit : 0));
             fresh.state = 0;
-            fresh.SetEnergy((byte)(def.energy & 0x0F));
-            fresh.SetOpaque(def.opaque);
-            fresh.SetLightSource(def.lightLevel > 0);
             tiles[i] = fresh;
-            if (fresh.ToUInt32() != old.ToUInt32() || wasDynamic)
+            if (fresh.flags != old.flags || fresh.type != old.type || old.state != 0 || wasDynamic)
                 changeCount++;
             ApplyLightChange(x, y, z, old, fresh);
 
@@ -1189,6 +1189,7 @@ namespace Tarnholm.Tiles
             world.OnTileChanged(x, y, z, lightOnly);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         void UpdateColumnTop(int x, int y, int z, byte type)
         {
             int c = x | z << bitsX;
@@ -1198,8 +1199,13 @@ namespace Tarnholm.Tiles
                     columnTops[c] = (byte)y;
                 return;
             }
-            if (columnTops[c] != y)
-                return;
+            if (columnTops[c] == y)
+                LowerColumnTop(x, y, z, c);
+        }
+
+        // The top cell (x, y, z) of column c was emptied: the top is the next non-empty cell below.
+        void LowerColumnTop(int x, int y, int z, int c)
+        {
             // The top was this cell, so everything above it is empty already.
             int top = 0;
             for (int yy = y - 1; yy >= 0; yy--)
