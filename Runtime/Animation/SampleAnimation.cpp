@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationWrap.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -28,13 +29,17 @@ using namespace SampleAnimationDetail;
 void SampleAnimation(GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)
 {
     Transform* root = gameObject.GetTransformPtr();
-    if (!root || !HasGenericBindingCache())
+    if (!root)
+        return;
+    // An Animator samples its own clips (animator clips); legacy clips are written here.
+    if (Animator* animator = gameObject.QueryComponent<Animator>())
+        if (animator->SampleClip(clip, time) == 1)
+            return;
+    if (!HasGenericBindingCache())
         return;
     GenericAnimationBinding& binding = GetGenericBindingCache();
     const std::pair<float, float> range = clip.GetRange();
     const float t = WrapTime(time, range.first, range.second, wrapMode);
-    // An Animator that samples the clip itself comes first once animators exist; until then the
-    // curves are always written here.
 
     for (QuaternionCurve& curve : clip.GetRotationCurves())
     {

@@ -300,7 +300,10 @@ AnimationSetBindings* AnimationSetBindings::Create(const ControllerConstant* con
         for (int32_t index : source.m_Muscle->m_IndexArray)
             if (index >= 0)
                 bound = std::max(bound, uint32_t(index) + 1);
-        slot.m_BoundCurveCount = bound;
+        // A slot naming a curve past the clip's own cannot make an animator sample (and allocate
+        // for) more curves than the clip holds.
+        const uint64_t held = GetClipCurveCount(*source.m_Muscle->m_Clip.Get());
+        slot.m_BoundCurveCount = uint32_t(std::min<uint64_t>(bound, held));
     }
 
     // The dynamic values constant: floats, integers, then transforms.

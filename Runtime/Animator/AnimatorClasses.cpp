@@ -1,5 +1,6 @@
 #include "Runtime/Animator/AnimatorClasses.h"
 
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorController.h"
 #include "Runtime/Animator/AnimatorOverrideController.h"
 #include "Runtime/Animator/Avatar.h"
@@ -15,6 +16,9 @@ void RegisterImplementations()
         RegisterClassImplementation(RuntimeAnimatorController::GetClassImplementation());
     if (!HasClassImplementation(AnimatorController::kClassID))
         RegisterClassImplementation(AnimatorController::GetClassImplementation());
+    // Its base (Behaviour) comes with the object model's classes.
+    if (!HasClassImplementation(Animator::kClassID))
+        RegisterClassImplementation(Animator::GetClassImplementation());
     if (!HasClassImplementation(AnimatorOverrideController::kClassID))
         RegisterClassImplementation(AnimatorOverrideController::GetClassImplementation());
     if (!HasClassImplementation(Avatar::kClassID))

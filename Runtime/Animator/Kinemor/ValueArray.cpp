@@ -376,8 +376,20 @@ void ForEachMaskByte(ValueArrayMask& destination, const ValueArrayMask* source, 
     {
         if (!part.to || (source && !part.from))
             continue;
-        for (uint32_t i = 0; i < part.count; ++i)
-            part.to[i] = op(part.to[i], source ? part.from[i] : uint8_t(0));
+        // Separate unaliased loops per case, so that each is a straight vector loop.
+        uint8_t* __restrict to = part.to;
+        const uint32_t count = part.count;
+        if (source)
+        {
+            const uint8_t* __restrict from = part.from;
+            for (uint32_t i = 0; i < count; ++i)
+                to[i] = op(to[i], from[i]);
+        }
+        else
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                to[i] = op(to[i], uint8_t(0));
+        }
     }
 }
 } // namespace
@@ -394,12 +406,13 @@ void CopyValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& sourc
 
 void OrValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachMaskByte(destination, &source, [](uint8_t to, uint8_t from) { return to ? uint8_t(1) : from; });
+    // Mask bytes are 0 or 1, so the bitwise forms are the logical ones (and vectorise).
+    ForEachMaskByte(destination, &source, [](uint8_t to, uint8_t from) { return uint8_t(to | from); });
 }
 
 void AndValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachMaskByte(destination, &source, [](uint8_t to, uint8_t from) { return to ? from : uint8_t(0); });
+    ForEachMaskByte(destination, &source, [](uint8_t to, uint8_t from) { return uint8_t(to & from); });
 }
 
 void InvertValueArrayMask(ValueArrayMask& mask)

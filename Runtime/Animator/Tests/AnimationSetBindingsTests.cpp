@@ -243,7 +243,8 @@ TEST(SetBindings, AnimatorCurvesDriveTheParameterOfTheirHash)
 TEST(SetBindings, EachClipMapsEveryValueToItsCurveNumberOrMinusOne)
 {
     HandClip first({Position(1), Float(11, 0, 23)}, 4, 0, {});
-    HandClip second({Float(11, 0, 23), Rotation(2), Binding(212, 0, 3, 0, 0, 1)}, 6, 0, {});
+    // Six bound curves and four more constant ones that only the humanoid values use.
+    HandClip second({Float(11, 0, 23), Rotation(2), Binding(212, 0, 3, 0, 0, 1)}, 6, 0, {0, 0, 0, 0});
     second.Muscle().m_IndexArray[5] = 9; // a humanoid value reaches curve 9
     Fixture fixture(2);
     AnimationSetBindings* b = fixture.Create({&first, &second});
@@ -264,6 +265,18 @@ TEST(SetBindings, EachClipMapsEveryValueToItsCurveNumberOrMinusOne)
     EXPECT_EQ(slots[1].m_IntegerBindings[0], 5);
     EXPECT_EQ(slots[0].m_BoundCurveCount, 4u);
     EXPECT_EQ(slots[1].m_BoundCurveCount, 10u);
+    AnimationSetBindings::Destroy(b, fixture.allocator);
+}
+
+TEST(SetBindings, ABoundCurveCountNeverExceedsTheClipsCurves)
+{
+    // A damaged index array naming curve 2^30 of a clip of four curves.
+    HandClip clip({Position(1)}, 4, 0, {});
+    clip.Muscle().m_IndexArray[5] = 1 << 30;
+    Fixture fixture(1);
+    AnimationSetBindings* b = fixture.Create({&clip});
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_AnimationSet->m_ClipArray[0][0].m_BoundCurveCount, 4u);
     AnimationSetBindings::Destroy(b, fixture.allocator);
 }
 

@@ -4,6 +4,7 @@
 // (a root, 24 body bones, two hands of 15 phalanges, each bone with its Axes after the builder's
 // set-up), their constants laid out by the test and handed to the avatar with SetAsset.
 
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorController.h"
 #include "Runtime/Animator/AnimatorOverrideController.h"
 #include "Runtime/Animator/Avatar.h"
@@ -49,6 +50,7 @@ inline void FinalizeRecordingHandlers()
 {
     AnimatorController::InitializeClass();
     AnimatorOverrideController::InitializeClass();
+    Animator::RegisterMessageHandlers();
     FinalizeMessageHandlers();
 }
 

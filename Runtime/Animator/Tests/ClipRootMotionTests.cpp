@@ -247,4 +247,96 @@ TEST(ClipRootMotion, ClipTimeKeepsTheSignOfALoopingTime)
     EXPECT_NEAR(ClipTimeFromNormalized(1.5f, 0.0f, 2.0f, 0.25f, false, true, n, whole), 0.0f, kMotionTolerance)
         << "clamped, then reversed; no cycle offset without looping";
 }
+
+// ------------------------------------------------------------------------------ the reference table
+
+#include "Runtime/Animator/Tests/Oracle/RootMotionOracleTable.inc"
+
+// One row of the reference table as a clip: seven dense motion curves a + b t sampled ten times a
+// second from 0 to 2 s, the row's options and stored motion start and stop.
+class OracleClip
+{
+public:
+    explicit OracleClip(const double* c)
+    {
+        const int frames = 21;
+        m_Samples.resize(frames * 7);
+        for (int f = 0; f < frames; ++f)
+            for (int k = 0; k < 7; ++k)
+                m_Samples[size_t(f) * 7 + size_t(k)] = float(c[15 + k] + c[22 + k] * (double(f) / 10.0));
+        m_Clip.m_DenseClip.m_FrameCount = frames;
+        m_Clip.m_DenseClip.m_CurveCount = 7;
+        m_Clip.m_DenseClip.m_SampleRate = 10.0f;
+        m_Clip.m_DenseClip.m_SampleArrayCount = uint32_t(m_Samples.size());
+        m_Clip.m_DenseClip.m_SampleArray.Set(m_Samples.data());
+        for (int32_t& slot : muscle.m_IndexArray)
+            slot = -1;
+        for (int32_t k = 0; k < 7; ++k)
+            muscle.m_IndexArray[k] = k;
+        muscle.m_Clip.Set(&m_Clip);
+        muscle.m_LoopTime = c[0] != 0.0;
+        muscle.m_LoopBlendOrientation = c[2] != 0.0;
+        muscle.m_LoopBlendPositionY = c[3] != 0.0;
+        muscle.m_LoopBlendPositionXZ = c[4] != 0.0;
+        muscle.m_KeepOriginalOrientation = c[5] != 0.0;
+        muscle.m_KeepOriginalPositionY = c[6] != 0.0;
+        muscle.m_KeepOriginalPositionXZ = c[7] != 0.0;
+        muscle.m_OrientationOffsetY = float(c[8]);
+        muscle.m_Level = float(c[9]);
+        muscle.m_CycleOffset = float(c[10]);
+        muscle.m_StartTime = float(c[11]);
+        muscle.m_StopTime = float(c[12]);
+        muscle.m_MotionStartX.t = float4(float(c[29]), float(c[30]), float(c[31]), 0.0f);
+        muscle.m_MotionStartX.q = float4(float(c[32]), float(c[33]), float(c[34]), float(c[35]));
+        muscle.m_MotionStopX.t = float4(float(c[36]), float(c[37]), float(c[38]), 0.0f);
+        muscle.m_MotionStopX.q = float4(float(c[39]), float(c[40]), float(c[41]), float(c[42]));
+        memory = CreateClipMemory(m_Clip, 7, m_Allocator);
+    }
+    ~OracleClip() { DestroyClipMemory(memory, m_Allocator); }
+
+    ClipMuscleConstant muscle;
+    ClipMemory* memory = nullptr;
+
+private:
+    std::vector<float> m_Samples;
+    Clip m_Clip;
+    memory::KinemorAllocator m_Allocator{kMemAnimation};
+};
+
+double Difference(const float4& v, const double* expected, int lanes, bool eitherSign)
+{
+    double same = 0.0, opposite = 0.0;
+    for (int i = 0; i < lanes; ++i)
+    {
+        same = std::fmax(same, std::fabs(double(v[i]) - expected[i]));
+        opposite = std::fmax(opposite, std::fabs(double(v[i]) + expected[i]));
+    }
+    return eitherSign ? std::fmin(same, opposite) : same;
+}
+
+TEST(ClipRootMotionOracle, EveryCaseAgreesWithTheReference)
+{
+    std::vector<size_t> mismatches;
+    for (size_t i = 0; i < sizeof(kRootMotionCases) / sizeof(kRootMotionCases[0]); ++i)
+    {
+        const double* c = kRootMotionCases[i];
+        OracleClip clip(c);
+        ClipSampleInput input;
+        input.m_Reverse = c[1] != 0.0;
+        input.m_PreviousTime = float(c[13]);
+        input.m_Time = float(c[14]);
+        RootMotionRecord record;
+        EvaluateGenericRootMotion(clip.muscle, input, record, clip.memory);
+        // The motion transform's rotation may come out with either sign; the delta's has w >= 0.
+        const double error = std::fmax(std::fmax(Difference(record.m_MotionX.t, c + 43, 3, false),
+                                                 Difference(record.m_MotionX.q, c + 46, 4, true)),
+                                       std::fmax(Difference(record.m_DX.t, c + 50, 3, false),
+                                                 Difference(record.m_DX.q, c + 53, 4, false)));
+        if (error > kMotionTolerance)
+            mismatches.push_back(i);
+        EXPECT_GE(record.m_DX.q.w, 0.0f) << "row " << i;
+        EXPECT_EQ(record.m_DX.s.x, 1.0f) << "row " << i;
+    }
+    EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " rows differ, the first " << mismatches[0];
+}
 } // namespace

@@ -1,0 +1,140 @@
+// The layer pass against a plain reference run in the same process:
+//  - BM_EvaluateAvatarLayers: the layer pass of 100 animators of 30 bones (a one-layer controller) (position and rotation
+//    curves), layer 0 playing a state that blends two clips 50:50, against a plain loop sampling the
+//    same dense curves of both clips at the same times and blending them into plain arrays with the
+//    same weights (sign-aligned, normalised rotations) (bound 2).
+// Run with --benchmark_filter=EvaluateAvatarLayers.
+
+#include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
+#include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
+#include "Runtime/Animator/Tests/LayerTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Kinemor;
+using namespace LayerTestSupport;
+
+const int kLayerRigs = 100;
+const int kLayerBones = 30;
+
+// Bone b of clip c: position (0.1 b, 1, 0) moving (c + 1) / 10 along x a second; rotation
+// (0, 0, 0, 1) turning about x at (c + 1) × 0.05 b a second (normalised when blended).
+std::vector<LinearCurve> RigCurves(int c, const std::vector<std::string>& paths)
+{
+    std::vector<LinearCurve> curves;
+    for (int b = 0; b < kLayerBones; ++b)
+        curves.push_back(PositionCurve(paths[size_t(b)].c_str(), {0.1f * float(b), 1.0f, 0.0f},
+                                       {0.1f * float(c + 1), 0.0f, 0.0f}));
+    for (int b = 0; b < kLayerBones; ++b)
+        curves.push_back(RotationCurve(paths[size_t(b)].c_str(), {0.0f, 0.0f, 0.0f, 1.0f},
+                                       {0.05f * float(b) * float(c + 1), 0.0f, 0.0f, 0.0f}));
+    return curves;
+}
+
+float NormalizedTimeOf(int rig)
+{
+    return 0.1f + 0.007f * float(rig);
+}
+
+void BM_EvaluateAvatarLayers(benchmark::State& state)
+{
+    StartAnimatorObjectModel();
+    std::vector<std::string> names, paths;
+    for (int b = 0; b < kLayerBones; ++b)
+    {
+        names.push_back("B" + std::to_string(b));
+        paths.push_back(b == 0 ? names.back() : paths.back() + "/" + names.back());
+    }
+    const LinearClip walk("Walk", RigCurves(0, paths)), run("Run", RigCurves(1, paths));
+    memory::KinemorAllocator allocator(kMemAnimation);
+    LayerScene scene(RuntimeAvatar::kNone, {&walk, &run}, allocator, names, false);
+    if (!scene.ok)
+    {
+        state.SkipWithError("the scene was not bound");
+        return;
+    }
+
+    // A state blending Walk and Run at 0.5 each, each animator at its own time.
+    MachinePlay& play = Play();
+    play.current.leaves[0] = {LeafPlay{0, 0.5f, false}, LeafPlay{1, 0.5f, false}};
+    std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;
+    std::vector<std::unique_ptr<AnimatorRecords>> rigs;
+    for (int r = 0; r < kLayerRigs; ++r)
+    {
+        blocks.emplace_back(new memory::ChainedAllocator(1 << 14));
+        rigs.push_back(scene.NewRecords(*blocks.back()));
+        if (!rigs.back())
+        {
+            state.SkipWithError("an animator's records were refused");
+            return;
+        }
+        play.current.time = NormalizedTimeOf(r);
+        scene.Frame(*rigs.back());
+    }
+
+    // The reference's clips: the same dense samples, read directly.
+    const DenseClip* dense[2] = {&walk.Muscle().m_Clip->m_DenseClip, &run.Muscle().m_Clip->m_DenseClip};
+    const uint32_t curves = dense[0]->m_CurveCount;
+    std::vector<float> sampled[2] = {std::vector<float>(curves), std::vector<float>(curves)};
+    std::vector<float4> positions(size_t(kLayerRigs) * kLayerBones), rotations(size_t(kLayerRigs) * kLayerBones);
+    auto sample = [&](const DenseClip& clip, float time, float* out) {
+        const float f = std::max(0.0f, (time - clip.m_BeginTime) * clip.m_SampleRate);
+        const uint32_t last = uint32_t(clip.m_FrameCount - 1);
+        const uint32_t f0 = std::min(uint32_t(f), last), f1 = std::min(f0 + 1, last);
+        const float t = f - float(f0);
+        const float* a = clip.m_SampleArray.Get() + size_t(f0) * clip.m_CurveCount;
+        const float* b = clip.m_SampleArray.Get() + size_t(f1) * clip.m_CurveCount;
+        for (uint32_t k = 0; k < clip.m_CurveCount; ++k)
+            out[k] = a[k] + t * (b[k] - a[k]);
+    };
+
+    RunAgainstReference(
+        state,
+        [&] {
+            for (std::unique_ptr<AnimatorRecords>& r : rigs)
+                EvaluateAvatarLayers(*scene.constant, *r->input, *r->output, *r->memory, *r->scratch, *r->state);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int r = 0; r < kLayerRigs; ++r)
+            {
+                const float time = 2.0f * NormalizedTimeOf(r);
+                sample(*dense[0], time, sampled[0].data());
+                sample(*dense[1], time, sampled[1].data());
+                float4* p = &positions[size_t(r) * kLayerBones];
+                float4* q = &rotations[size_t(r) * kLayerBones];
+                for (int b = 0; b < kLayerBones; ++b)
+                {
+                    const float* a = &sampled[0][size_t(b) * 3];
+                    const float* c = &sampled[1][size_t(b) * 3];
+                    p[b] = float4(0.5f * a[0] + 0.5f * c[0], 0.5f * a[1] + 0.5f * c[1], 0.5f * a[2] + 0.5f * c[2], 0.0f);
+                }
+                const size_t base = size_t(kLayerBones) * 3;
+                for (int b = 0; b < kLayerBones; ++b)
+                {
+                    const float* a = &sampled[0][base + size_t(b) * 4];
+                    const float* c = &sampled[1][base + size_t(b) * 4];
+                    const float sign = a[0] * c[0] + a[1] * c[1] + a[2] * c[2] + a[3] * c[3] < 0.0f ? -0.5f : 0.5f;
+                    float v[4];
+                    for (int k = 0; k < 4; ++k)
+                        v[k] = 0.5f * a[k] + sign * c[k];
+                    const float inverse = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+                    q[b] = float4(v[0] * inverse, v[1] * inverse, v[2] * inverse, v[3] * inverse);
+                }
+            }
+            benchmark::DoNotOptimize(positions.data());
+            benchmark::DoNotOptimize(rotations.data());
+            benchmark::ClobberMemory();
+        });
+    rigs.clear();
+}
+BENCHMARK(BM_EvaluateAvatarLayers)->UseManualTime();
+} // namespace
