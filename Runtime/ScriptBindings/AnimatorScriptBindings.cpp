@@ -1,5 +1,6 @@
-// Script calls of the animator's assets: avatars and the avatar builder, the human traits,
-// override controllers, the clip of an animation info record and the name hash. Receivers of the
+// Script calls of the animator component (parameters, layers, state queries, playing states, root
+// motion, modes) and of its assets: avatars and the avatar builder, the human traits, override
+// controllers, the clip of an animation info record and the name hash. Receivers of the
 // wrong class raise NullReferenceException; object arguments of the wrong class become null.
 // Records cross at the layouts of the shared-record catalogue, the description's elements read
 // field by field at Mono's element size. Main thread only.
@@ -7,6 +8,7 @@
 #include "Runtime/ScriptBindings/AnimatorScriptBindings.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorController.h"
 #include "Runtime/Animator/AnimatorOverrideController.h"
 #include "Runtime/Animator/Avatar.h"
@@ -22,12 +24,14 @@
 #include "Runtime/Mono/SharedRecords.h"
 #include "Runtime/Objects/AnimationBinding.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Transform.h"
 
 #include "ICallPrototypes.gen.h"
 
 #include <mono/metadata/object.h>
 
 #include <cstring>
+#include <vector>
 
 namespace AnimatorScriptBindingsDetail
 {
@@ -37,6 +41,12 @@ enum
     kCommonHumanBone = 110
 };
 
+enum
+{
+    kCommonAnimationInfo = 107
+};
+
+Animator& AnimatorSelf(MonoObject* self) { return *ScriptingObjectToOrThrow<Animator>(self); }
 Avatar& AvatarSelf(MonoObject* self) { return *ScriptingObjectToOrThrow<Avatar>(self); }
 AnimatorOverrideController& OverrideSelf(MonoObject* self) { return *ScriptingObjectToOrThrow<AnimatorOverrideController>(self); }
 
@@ -152,13 +162,288 @@ int32_t ScriptingNameHash(MonoString* name)
     const std::string text = MonoStringToUTF8String(name);
     return int32_t(ComputeBindingHash(text.data(), text.size()));
 }
+
+// The clips of a layer as managed AnimationInfo records; empty for an invalid layer or an animator
+// without its runtime records.
+MonoArray* ClipStateToScripting(const Animator& animator, int32_t layer, bool current)
+{
+    std::vector<AnimationClipWeight> clips;
+    if (!animator.GetAnimationClipState(layer, current, clips))
+        clips.clear();
+    ScriptingArrayPtr array = NewScriptingArray(GetCommonScriptingClass(kCommonAnimationInfo), clips.size());
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        ScriptingAnimationInfo& info =
+            *reinterpret_cast<ScriptingAnimationInfo*>(GetScriptingArrayElementAddress(array, i, sizeof(ScriptingAnimationInfo)));
+        // A clip that no longer resolves reads as none.
+        info.m_ClipInstanceID = clips[i].clip.Get() ? clips[i].clip.GetInstanceID() : 0;
+        info.m_Weight = clips[i].weight;
+    }
+    return array;
+}
+
+ScriptingAnimatorStateInfo StateInfo(MonoObject* self, int32_t layer, bool current)
+{
+    const Animator& animator = AnimatorSelf(self);
+    AnimatorStateInfo info;
+    ScriptingAnimatorStateInfo record;
+    std::memset(&record, 0, sizeof(record));
+    if (!animator.GetAnimatorStateInfo(layer, current, info))
+        return record;
+    record.m_Name = info.nameHash;
+    record.m_Path = info.pathHash;
+    record.m_NormalizedTime = info.normalizedTime;
+    record.m_Length = info.length;
+    record.m_Tag = info.tagHash;
+    record.m_Loop = info.loop;
+    return record;
+}
+
+// The by-name parameter calls report a failure under the name, the by-hash calls under the hash;
+// the animator reports codes 1, 2 and 4 and keeps quiet about the others.
+template<class Access>
+int ParameterByName(MonoObject* self, MonoString* name, Access access)
+{
+    Animator& animator = AnimatorSelf(self);
+    const int code = access(animator, ScriptingNameHash(name));
+    if (code != kParameterOK)
+        animator.ReportParameterError(code, Text(name));
+    return code;
+}
+
+template<class Access>
+int ParameterByHash(MonoObject* self, int32_t id, Access access)
+{
+    Animator& animator = AnimatorSelf(self);
+    const int code = access(animator, id);
+    if (code != kParameterOK)
+        animator.ReportParameterErrorByHash(code, id);
+    return code;
+}
 } // namespace AnimatorScriptBindingsDetail
 
 using namespace AnimatorScriptBindingsDetail;
 
-// ---- Animator (the name hash) ----
+// ---- Animator ----
 
+MonoBoolean ICall_VorelEngine_Animator_get_isOptimizable(MonoObject* self) { return AnimatorSelf(self).GetIsOptimizable(); }
+MonoBoolean ICall_VorelEngine_Animator_get_isHuman(MonoObject* self) { return AnimatorSelf(self).IsHuman(); }
+MonoBoolean ICall_VorelEngine_Animator_get_hasRootMotion(MonoObject* self) { return AnimatorSelf(self).GetHasRootMotion(); }
+float ICall_VorelEngine_Animator_get_humanScale(MonoObject* self) { return AnimatorSelf(self).GetHumanScale(); }
+Vector3f ICall_VorelEngine_Animator_get_deltaPosition(MonoObject* self) { return AnimatorSelf(self).GetDeltaPosition(); }
+Quaternionf ICall_VorelEngine_Animator_get_deltaRotation(MonoObject* self) { return AnimatorSelf(self).GetDeltaRotation(); }
+void ICall_VorelEngine_Animator_INTERNAL_get_rootPosition(MonoObject* self, Vector3f* value) { *value = AnimatorSelf(self).GetRootPosition(); }
+void ICall_VorelEngine_Animator_INTERNAL_set_rootPosition(MonoObject* self, Vector3f* value) { AnimatorSelf(self).SetRootPosition(*value); }
+void ICall_VorelEngine_Animator_INTERNAL_get_rootRotation(MonoObject* self, Quaternionf* value) { *value = AnimatorSelf(self).GetRootRotation(); }
+void ICall_VorelEngine_Animator_INTERNAL_set_rootRotation(MonoObject* self, Quaternionf* value) { AnimatorSelf(self).SetRootRotation(*value); }
+MonoBoolean ICall_VorelEngine_Animator_get_applyRootMotion(MonoObject* self) { return AnimatorSelf(self).GetApplyRootMotion(); }
+void ICall_VorelEngine_Animator_set_applyRootMotion(MonoObject* self, MonoBoolean value) { AnimatorSelf(self).SetApplyRootMotion(value != 0); }
+int32_t ICall_VorelEngine_Animator_get_updateMode(MonoObject* self) { return AnimatorSelf(self).GetUpdateMode(); }
+void ICall_VorelEngine_Animator_set_updateMode(MonoObject* self, int32_t value) { AnimatorSelf(self).SetUpdateMode(value); }
+MonoBoolean ICall_VorelEngine_Animator_get_hasTransformHierarchy(MonoObject* self) { return AnimatorSelf(self).GetHasTransformHierarchy(); }
+float ICall_VorelEngine_Animator_get_gravityWeight(MonoObject* self) { return AnimatorSelf(self).GetGravityWeight(); }
+MonoBoolean ICall_VorelEngine_Animator_get_stabilizeFeet(MonoObject* self) { return AnimatorSelf(self).GetStabilizeFeet(); }
+void ICall_VorelEngine_Animator_set_stabilizeFeet(MonoObject* self, MonoBoolean value) { AnimatorSelf(self).SetStabilizeFeet(value != 0); }
+int32_t ICall_VorelEngine_Animator_get_layerCount(MonoObject* self) { return AnimatorSelf(self).GetLayerCount(); }
+MonoString* ICall_VorelEngine_Animator_GetLayerName(MonoObject* self, int32_t layerIndex)
+{
+    return StdStringToScriptingString(AnimatorSelf(self).GetLayerName(layerIndex));
+}
+float ICall_VorelEngine_Animator_GetLayerWeight(MonoObject* self, int32_t layerIndex) { return AnimatorSelf(self).GetLayerWeight(layerIndex); }
+void ICall_VorelEngine_Animator_SetLayerWeight(MonoObject* self, int32_t layerIndex, float weight)
+{
+    AnimatorSelf(self).SetLayerWeight(layerIndex, weight);
+}
+ScriptingAnimatorStateInfo ICall_VorelEngine_Animator_GetCurrentAnimatorStateInfo(MonoObject* self, int32_t layerIndex)
+{
+    return StateInfo(self, layerIndex, true);
+}
+ScriptingAnimatorStateInfo ICall_VorelEngine_Animator_GetNextAnimatorStateInfo(MonoObject* self, int32_t layerIndex)
+{
+    return StateInfo(self, layerIndex, false);
+}
+ScriptingAnimatorTransitionInfo ICall_VorelEngine_Animator_GetAnimatorTransitionInfo(MonoObject* self, int32_t layerIndex)
+{
+    const Animator& animator = AnimatorSelf(self);
+    AnimatorTransitionInfo info;
+    ScriptingAnimatorTransitionInfo record;
+    std::memset(&record, 0, sizeof(record));
+    if (!animator.GetAnimatorTransitionInfo(layerIndex, info))
+        return record;
+    record.m_Name = info.nameHash;
+    record.m_UserName = info.userNameHash;
+    record.m_NormalizedTime = info.normalizedTime;
+    return record;
+}
+MonoArray* ICall_VorelEngine_Animator_GetCurrentAnimationClipState(MonoObject* self, int32_t layerIndex)
+{
+    return ClipStateToScripting(AnimatorSelf(self), layerIndex, true);
+}
+MonoArray* ICall_VorelEngine_Animator_GetNextAnimationClipState(MonoObject* self, int32_t layerIndex)
+{
+    return ClipStateToScripting(AnimatorSelf(self), layerIndex, false);
+}
+MonoBoolean ICall_VorelEngine_Animator_IsInTransition(MonoObject* self, int32_t layerIndex) { return AnimatorSelf(self).IsInTransition(layerIndex); }
+float ICall_VorelEngine_Animator_get_feetPivotActive(MonoObject* self) { return AnimatorSelf(self).GetFeetPivotActive(); }
+void ICall_VorelEngine_Animator_set_feetPivotActive(MonoObject* self, float value) { AnimatorSelf(self).SetFeetPivotActive(value); }
+float ICall_VorelEngine_Animator_get_pivotWeight(MonoObject* self) { return AnimatorSelf(self).GetPivotWeight(); }
+Vector3f ICall_VorelEngine_Animator_get_pivotPosition(MonoObject* self) { return AnimatorSelf(self).GetPivotPosition(); }
+float ICall_VorelEngine_Animator_get_speed(MonoObject* self) { return AnimatorSelf(self).GetSpeed(); }
+void ICall_VorelEngine_Animator_set_speed(MonoObject* self, float value) { AnimatorSelf(self).SetSpeed(value); }
+void ICall_VorelEngine_Animator_CrossFade(MonoObject* self, int32_t stateNameHash, float transitionDuration, int32_t layer, float normalizedTime)
+{
+    AnimatorSelf(self).GotoState(layer, stateNameHash, normalizedTime, transitionDuration, 0.0f);
+}
+void ICall_VorelEngine_Animator_Play(MonoObject* self, int32_t stateNameHash, int32_t layer, float normalizedTime)
+{
+    AnimatorSelf(self).GotoState(layer, stateNameHash, normalizedTime, 0.0f, 0.0f);
+}
+Vector3f ICall_VorelEngine_Animator_get_targetPosition(MonoObject* self) { return AnimatorSelf(self).GetTargetPosition(); }
+Quaternionf ICall_VorelEngine_Animator_get_targetRotation(MonoObject* self) { return AnimatorSelf(self).GetTargetRotation(); }
+// Answers false without looking at either argument.
+MonoBoolean ICall_VorelEngine_Animator_IsControlled(MonoObject*, MonoObject*) { return false; }
+MonoBoolean ICall_VorelEngine_Animator_IsBoneTransform(MonoObject* self, MonoObject* transform)
+{
+    const Animator& animator = AnimatorSelf(self);
+    return animator.IsBoneTransform(ScriptingObjectToTransform(transform));
+}
+MonoObject* ICall_VorelEngine_Animator_get_avatarRoot(MonoObject* self) { return ObjectToManagedWrapper(AnimatorSelf(self).GetAvatarRoot()); }
+MonoObject* ICall_VorelEngine_Animator_GetBoneTransform(MonoObject* self, int32_t humanBoneId)
+{
+    return ObjectToManagedWrapper(AnimatorSelf(self).GetBoneTransform(humanBoneId));
+}
+int32_t ICall_VorelEngine_Animator_get_cullingMode(MonoObject* self) { return AnimatorSelf(self).GetCullingMode(); }
+void ICall_VorelEngine_Animator_set_cullingMode(MonoObject* self, int32_t value) { AnimatorSelf(self).SetCullingMode(value); }
+MonoObject* ICall_VorelEngine_Animator_get_runtimeAnimatorController(MonoObject* self)
+{
+    return ObjectToManagedWrapper(AnimatorSelf(self).GetRuntimeAnimatorController());
+}
+void ICall_VorelEngine_Animator_set_runtimeAnimatorController(MonoObject* self, MonoObject* value)
+{
+    Animator& animator = AnimatorSelf(self);
+    animator.SetRuntimeAnimatorController(ScriptingObjectTo<RuntimeAnimatorController>(value));
+}
 int32_t ICall_VorelEngine_Animator_StringToHash(MonoString* name) { return ScriptingNameHash(name); }
+MonoObject* ICall_VorelEngine_Animator_get_avatar(MonoObject* self) { return ObjectToManagedWrapper(AnimatorSelf(self).GetAvatar()); }
+void ICall_VorelEngine_Animator_set_avatar(MonoObject* self, MonoObject* value)
+{
+    Animator& animator = AnimatorSelf(self);
+    animator.SetAvatar(ScriptingObjectTo<Avatar>(value));
+}
+
+void ICall_VorelEngine_Animator_SetFloatString(MonoObject* self, MonoString* name, float value)
+{
+    ParameterByName(self, name, [value](Animator& a, int32_t hash) { return a.SetFloat(hash, value); });
+}
+void ICall_VorelEngine_Animator_SetFloatID(MonoObject* self, int32_t id, float value)
+{
+    ParameterByHash(self, id, [value](Animator& a, int32_t hash) { return a.SetFloat(hash, value); });
+}
+float ICall_VorelEngine_Animator_GetFloatString(MonoObject* self, MonoString* name)
+{
+    float value = 0.0f;
+    return ParameterByName(self, name, [&value](Animator& a, int32_t hash) { return a.GetFloat(hash, value); }) == kParameterOK ? value : 0.0f;
+}
+float ICall_VorelEngine_Animator_GetFloatID(MonoObject* self, int32_t id)
+{
+    float value = 0.0f;
+    return ParameterByHash(self, id, [&value](Animator& a, int32_t hash) { return a.GetFloat(hash, value); }) == kParameterOK ? value : 0.0f;
+}
+void ICall_VorelEngine_Animator_SetBoolString(MonoObject* self, MonoString* name, MonoBoolean value)
+{
+    ParameterByName(self, name, [value](Animator& a, int32_t hash) { return a.SetBool(hash, value != 0); });
+}
+void ICall_VorelEngine_Animator_SetBoolID(MonoObject* self, int32_t id, MonoBoolean value)
+{
+    ParameterByHash(self, id, [value](Animator& a, int32_t hash) { return a.SetBool(hash, value != 0); });
+}
+MonoBoolean ICall_VorelEngine_Animator_GetBoolString(MonoObject* self, MonoString* name)
+{
+    bool value = false;
+    return ParameterByName(self, name, [&value](Animator& a, int32_t hash) { return a.GetBool(hash, value); }) == kParameterOK && value;
+}
+MonoBoolean ICall_VorelEngine_Animator_GetBoolID(MonoObject* self, int32_t id)
+{
+    bool value = false;
+    return ParameterByHash(self, id, [&value](Animator& a, int32_t hash) { return a.GetBool(hash, value); }) == kParameterOK && value;
+}
+void ICall_VorelEngine_Animator_SetIntegerString(MonoObject* self, MonoString* name, int32_t value)
+{
+    ParameterByName(self, name, [value](Animator& a, int32_t hash) { return a.SetInteger(hash, value); });
+}
+void ICall_VorelEngine_Animator_SetIntegerID(MonoObject* self, int32_t id, int32_t value)
+{
+    ParameterByHash(self, id, [value](Animator& a, int32_t hash) { return a.SetInteger(hash, value); });
+}
+int32_t ICall_VorelEngine_Animator_GetIntegerString(MonoObject* self, MonoString* name)
+{
+    int32_t value = 0;
+    return ParameterByName(self, name, [&value](Animator& a, int32_t hash) { return a.GetInteger(hash, value); }) == kParameterOK ? value : 0;
+}
+int32_t ICall_VorelEngine_Animator_GetIntegerID(MonoObject* self, int32_t id)
+{
+    int32_t value = 0;
+    return ParameterByHash(self, id, [&value](Animator& a, int32_t hash) { return a.GetInteger(hash, value); }) == kParameterOK ? value : 0;
+}
+void ICall_VorelEngine_Animator_SetTriggerString(MonoObject* self, MonoString* name)
+{
+    ParameterByName(self, name, [](Animator& a, int32_t hash) { return a.SetTrigger(hash); });
+}
+void ICall_VorelEngine_Animator_SetTriggerID(MonoObject* self, int32_t id)
+{
+    ParameterByHash(self, id, [](Animator& a, int32_t hash) { return a.SetTrigger(hash); });
+}
+void ICall_VorelEngine_Animator_ResetTriggerString(MonoObject* self, MonoString* name)
+{
+    ParameterByName(self, name, [](Animator& a, int32_t hash) { return a.ResetTrigger(hash); });
+}
+void ICall_VorelEngine_Animator_ResetTriggerID(MonoObject* self, int32_t id)
+{
+    ParameterByHash(self, id, [](Animator& a, int32_t hash) { return a.ResetTrigger(hash); });
+}
+// True for a curve-driven parameter (code 4, not reported); other failures are reported.
+MonoBoolean ICall_VorelEngine_Animator_IsParameterControlledByCurveString(MonoObject* self, MonoString* name)
+{
+    Animator& animator = AnimatorSelf(self);
+    const int code = animator.IsParameterControlledByCurve(ScriptingNameHash(name));
+    if (code == kParameterIsControlledByCurve)
+        return true;
+    if (code != kParameterOK)
+        animator.ReportParameterError(code, Text(name));
+    return false;
+}
+MonoBoolean ICall_VorelEngine_Animator_IsParameterControlledByCurveID(MonoObject* self, int32_t id)
+{
+    Animator& animator = AnimatorSelf(self);
+    const int code = animator.IsParameterControlledByCurve(id);
+    if (code == kParameterIsControlledByCurve)
+        return true;
+    if (code != kParameterOK)
+        animator.ReportParameterErrorByHash(code, id);
+    return false;
+}
+void ICall_VorelEngine_Animator_SetFloatStringDamp(MonoObject* self, MonoString* name, float value, float dampTime, float deltaTime)
+{
+    ParameterByName(self, name, [=](Animator& a, int32_t hash) { return a.SetFloatDamp(hash, value, dampTime, deltaTime); });
+}
+void ICall_VorelEngine_Animator_SetFloatIDDamp(MonoObject* self, int32_t id, float value, float dampTime, float deltaTime)
+{
+    ParameterByHash(self, id, [=](Animator& a, int32_t hash) { return a.SetFloatDamp(hash, value, dampTime, deltaTime); });
+}
+MonoBoolean ICall_VorelEngine_Animator_get_layersAffectMassCenter(MonoObject* self) { return AnimatorSelf(self).GetLayersAffectMassCenter(); }
+void ICall_VorelEngine_Animator_set_layersAffectMassCenter(MonoObject* self, MonoBoolean value)
+{
+    AnimatorSelf(self).SetLayersAffectMassCenter(value != 0);
+}
+float ICall_VorelEngine_Animator_get_leftFeetBottomHeight(MonoObject* self) { return AnimatorSelf(self).GetLeftFeetBottomHeight(); }
+float ICall_VorelEngine_Animator_get_rightFeetBottomHeight(MonoObject* self) { return AnimatorSelf(self).GetRightFeetBottomHeight(); }
+void ICall_VorelEngine_Animator_Update(MonoObject* self, float deltaTime) { AnimatorSelf(self).Update(deltaTime); }
+void ICall_VorelEngine_Animator_Rebind(MonoObject* self) { AnimatorSelf(self).Rebind(); }
+MonoBoolean ICall_VorelEngine_Animator_get_isInManagerList(MonoObject* self) { return AnimatorSelf(self).GetIsInManagerList(); }
+MonoBoolean ICall_VorelEngine_Animator_get_logWarnings(MonoObject* self) { return AnimatorSelf(self).GetLogWarnings(); }
+void ICall_VorelEngine_Animator_set_logWarnings(MonoObject* self, MonoBoolean value) { AnimatorSelf(self).SetLogWarnings(value != 0); }
+MonoBoolean ICall_VorelEngine_Animator_get_fireEvents(MonoObject* self) { return AnimatorSelf(self).GetFireEvents(); }
+void ICall_VorelEngine_Animator_set_fireEvents(MonoObject* self, MonoBoolean value) { AnimatorSelf(self).SetFireEvents(value != 0); }
 
 // ---- AnimationInfo ----
 

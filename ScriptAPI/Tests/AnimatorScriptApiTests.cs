@@ -229,10 +229,12 @@ namespace VorelTests
             {0.45f, 1.45f, 0.0f, 14}, {-0.7f, 1.45f, 0.0f, 15}, {0.7f, 1.45f, 0.0f, 16}, {0, 0, 0, -2}, {0, 0, 0, -2},
             {0, 0, 0, -2}, {0, 0, 0, -2}, {0.0f, 1.6f, 0.06f, 10}};
 
-        private GameObject MakeRig(out HumanDescription description, string leaveOut)
+        // The rig under a new game object "Rig" with a description mapping every bone onto its
+        // human bone but leaveOut, and the reference pose of every transform.
+        internal static GameObject MakeRig(out HumanDescription description, string leaveOut, List<VorelEngine.Object> made)
         {
             GameObject rig = new GameObject("Rig");
-            m_Made.Add(rig);
+            made.Add(rig);
             var bones = new Dictionary<int, Transform>();
             var human = new List<HumanBone>();
             var skeleton = new List<SkeletonBone>();
@@ -277,7 +279,7 @@ namespace VorelTests
         public void BuildsAHumanAvatarFromTheRig()
         {
             HumanDescription description;
-            GameObject rig = MakeRig(out description, null);
+            GameObject rig = MakeRig(out description, null, m_Made);
             Avatar avatar = Keep(AvatarBuilder.BuildHumanAvatar(rig, description));
             Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("AvatarBuilder", -1));
             Assert.IsTrue(avatar.isValid);
@@ -300,7 +302,7 @@ namespace VorelTests
         public void HumanBuildWithoutARequiredBoneLogsAndAnswersAnInvalidAvatar()
         {
             HumanDescription description;
-            GameObject rig = MakeRig(out description, "LeftFoot");
+            GameObject rig = MakeRig(out description, "LeftFoot", m_Made);
             Avatar avatar = Keep(AvatarBuilder.BuildHumanAvatar(rig, description));
             Assert.AreEqual(1, LifecycleCalls.CapturedLogCount("AvatarBuilder 'Rig': Required human bone 'LeftFoot' not found", -1));
             Assert.IsNotNull(avatar);
@@ -312,7 +314,7 @@ namespace VorelTests
         public void BadDescriptionsDoNotCrash()
         {
             HumanDescription description;
-            GameObject rig = MakeRig(out description, null);
+            GameObject rig = MakeRig(out description, null, m_Made);
             HumanDescription empty = new HumanDescription();
             Assert.IsFalse(Keep(AvatarBuilder.BuildHumanAvatar(rig, empty)).isValid);
             Assert.IsFalse(Keep(AvatarBuilder.BuildHumanAvatar(null, description)).isValid);

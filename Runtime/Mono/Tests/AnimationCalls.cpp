@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Objects/AnimationBinding.h"
+#include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/ScriptBindings/AnimationBindings.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -347,4 +350,18 @@ MonoString* ICall_VorelTests_AnimationCalls_DescribeHumanDescription(ScriptingHu
                         native.m_LegStretch, native.m_FeetSpacing})
         text += FloatText(value) + " ";
     return StdStringToScriptingString(text);
+}
+
+// ---- the animator test assets ----
+
+// Read under a name of the Data folder remapped to the path, as the terrain test data is.
+MonoObject* ICall_VorelTests_AnimationCalls_LoadAnimatorAsset(MonoString* path, int32_t localID)
+{
+    if (!path)
+        return nullptr;
+    const std::string file = MonoStringToUTF8String(path);
+    const std::string name = "animator-test-" + std::to_string(std::hash<std::string>()(file)) + ".assets";
+    GetPersistentManager().SetPathRemap(name, file);
+    const int instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(name, localID);
+    return ObjectToManagedWrapper(InstanceIDToObjectOrLoad(instanceID));
 }
