@@ -146,8 +146,27 @@ MonoObject* BuildScriptAvatar(MonoObject* gameObject, const HumanDescription& de
     avatar->AfterLoad(kAwakeInstantiateOrCreateFromCode);
     return ObjectToManagedWrapper(avatar);
 }
+// The CRC-32 table (reflected 0xEDB88320), built at compile time: short names hash faster by table
+// than through the general digest, whose set-up outweighs a dozen bytes.
+struct NameCrcTable
+{
+    uint32_t entries[256];
+    constexpr NameCrcTable() : entries()
+    {
+        for (uint32_t n = 0; n < 256; ++n)
+        {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            entries[n] = c;
+        }
+    }
+};
+constexpr NameCrcTable kNameCrcTable;
+
 // Scripts hash a name straight from its UTF-16 units when all are ASCII (their UTF-8 bytes are the
-// units themselves); other names go through UTF-8.
+// units themselves); other names go through UTF-8. The result equals ComputeBindingHash of the
+// UTF-8 bytes; null and "" hash to 0.
 int32_t ScriptingNameHash(MonoString* name)
 {
     if (!name)
@@ -156,11 +175,18 @@ int32_t ScriptingNameHash(MonoString* name)
     if (length == 0)
         return 0;
     const uint16_t* units = reinterpret_cast<const uint16_t*>(mono_string_chars(name));
-    char buffer[256];
-    if (length <= int(sizeof(buffer)) && CopyAsciiUTF16ToChars(buffer, units, length))
-        return int32_t(ComputeBindingHash(buffer, size_t(length)));
-    const std::string text = MonoStringToUTF8String(name);
-    return int32_t(ComputeBindingHash(text.data(), text.size()));
+    uint32_t crc = 0xFFFFFFFFu;
+    for (int i = 0; i < length; ++i)
+    {
+        const uint16_t unit = units[i];
+        if (unit >= 128)
+        {
+            const std::string text = MonoStringToUTF8String(name);
+            return int32_t(ComputeBindingHash(text.data(), text.size()));
+        }
+        crc = kNameCrcTable.entries[(crc ^ unit) & 0xFFu] ^ (crc >> 8);
+    }
+    return int32_t(~crc);
 }
 
 // The clips of a layer as managed AnimationInfo records; empty for an invalid layer or an animator
@@ -338,6 +364,14 @@ void ICall_VorelEngine_Animator_SetFloatString(MonoObject* self, MonoString* nam
 void ICall_VorelEngine_Animator_SetFloatID(MonoObject* self, int32_t id, float value)
 {
     ParameterByHash(self, id, [value](Animator& a, int32_t hash) { return a.SetFloat(hash, value); });
+}
+// Raw: stores without reporting; false sends the script to the regular call, which reports.
+MonoBoolean ICall_VorelEngine_Animator_SetFloatID_Fast(MonoObject* self, int32_t id, float value)
+{
+    Object* cached = GetScriptingObjectCachedPtr(self);
+    if (!cached || !IsDerivedFromInRangeBase(cached->GetCachedClassID(), ClassID::Animator))
+        return false;
+    return static_cast<Animator*>(cached)->SetFloat(id, value) == kParameterOK;
 }
 float ICall_VorelEngine_Animator_GetFloatString(MonoObject* self, MonoString* name)
 {

@@ -273,7 +273,8 @@ namespace VorelEngine
         }
 
         // The hash that names states and parameters: the CRC-32 of the name's UTF-8 bytes; 0 for
-        // null and "".
+        // null and "". Raw: a leaf that never calls back into scripts.
+        [RawInternalCall]
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int StringToHash(string name);
 
@@ -288,7 +289,13 @@ namespace VorelEngine
         public float GetFloat(string name) { return GetFloatString(name); }
         public float GetFloat(int id) { return GetFloatID(id); }
         public void SetFloat(string name, float value) { SetFloatString(name, value); }
-        public void SetFloat(int id, float value) { SetFloatID(id, value); }
+        // The raw call stores the value when the parameter takes it; a failure goes through the
+        // regular call, which reports it.
+        public void SetFloat(int id, float value)
+        {
+            if (!SetFloatID_Fast(this, id, value))
+                SetFloatID(id, value);
+        }
 
         public bool GetBool(string name) { return GetBoolString(name); }
         public bool GetBool(int id) { return GetBoolID(id); }
@@ -318,6 +325,11 @@ namespace VorelEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void SetFloatID(int id, float value);
+
+        // Raw: false when the handle has no cached animator or the parameter refuses the value.
+        [RawInternalCall]
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool SetFloatID_Fast(Animator self, int id, float value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern float GetFloatString(string name);
