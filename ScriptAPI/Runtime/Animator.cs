@@ -140,7 +140,8 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern AnimatorTransitionInfo GetAnimatorTransitionInfo(int layerIndex);
 
-        // The clips the layer plays with their weights; empty for an invalid layer or an animator without a controller.
+        // The clips the layer plays with their weights; empty for an invalid layer or an animator
+        // without a controller.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern AnimationInfo[] GetCurrentAnimationClipState(int layerIndex);
 
@@ -307,7 +308,8 @@ namespace VorelEngine
         public void SetInteger(string name, int value) { SetIntegerString(name, value); }
         public void SetInteger(int id, int value) { SetIntegerID(id, value); }
 
-        // Moves the float towards value as a critically damped spring of dampTime over deltaTime.
+        // Moves the float towards value by deltaTime / (dampTime + deltaTime) of the way (at once
+        // when dampTime is 0).
         public void SetFloat(string name, float value, float dampTime, float deltaTime) { SetFloatStringDamp(name, value, dampTime, deltaTime); }
         public void SetFloat(int id, float value, float dampTime, float deltaTime) { SetFloatIDDamp(id, value, dampTime, deltaTime); }
 
