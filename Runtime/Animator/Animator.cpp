@@ -510,6 +510,7 @@ void Animator::BuildEvaluationStateNow()
             m_ParameterValues = m_EvaluationState.m_ControllerMemory->m_Values.Get();
             m_ParameterRemap = setBindings->m_AnimationSet->m_ParameterRemap;
             m_ParameterRemapCount = setBindings->m_AnimationSet->m_ParameterCount;
+            m_ClipList = controller->GetAnimationClips();
         }
     }
     RegisterBoundTransforms();
@@ -644,6 +645,7 @@ void Animator::ClearEvaluationStateNow()
     m_ParameterValues = nullptr;
     m_ParameterRemap = nullptr;
     m_ParameterRemapCount = 0;
+    m_ClipList.clear();
     m_ControllerLink.Clear();
     m_AvatarLink.Clear();
     ResetSampleState();
@@ -916,19 +918,15 @@ void Animator::FireAnimationEvents()
     const ControllerScratch* evaluated = m_EvaluationState.m_Scratch->m_ControllerScratch;
     if (!m_FireEvents || !evaluated || evaluated->m_EvaluatedClipCount == 0)
         return;
-    RuntimeAnimatorController* controller = m_Controller.Get();
-    if (!controller)
-        return;
-    const RuntimeAnimatorController::AnimationClipVector clips = controller->GetAnimationClips();
     for (uint32_t i = 0; IsPassReady(); ++i)
     {
         const ControllerScratch* scratch = m_EvaluationState.m_Scratch->m_ControllerScratch;
         if (!scratch || i >= scratch->m_EvaluatedClipCount)
             break;
         const EvaluatedClip record = scratch->m_EvaluatedClips[i];
-        if (record.m_ClipIndex < 0 || size_t(record.m_ClipIndex) >= clips.size())
+        if (record.m_ClipIndex < 0 || size_t(record.m_ClipIndex) >= m_ClipList.size())
             continue;
-        AnimationClip* clip = clips[size_t(record.m_ClipIndex)].Get();
+        AnimationClip* clip = m_ClipList[size_t(record.m_ClipIndex)].Get();
         if (!clip || !clip->HasEvents())
             continue;
         if (record.m_Backwards)

@@ -354,6 +354,8 @@ private:
     Kinemor::ValueArray* m_ParameterValues = nullptr;
     const int32_t* m_ParameterRemap = nullptr;
     uint32_t m_ParameterRemapCount = 0;
+    // The controller's clip list as the live state was built (a change of it clears the state).
+    std::vector<PPtr<AnimationClip>> m_ClipList;
     bool m_WritesPoseOnMainThread = false;
     // The transform the pose job leaves alone (the animator's own, moved by root motion), chosen on
     // the main thread before the job runs.
