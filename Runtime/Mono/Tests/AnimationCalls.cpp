@@ -14,9 +14,13 @@
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Objects/AnimationBinding.h"
+#include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/ScriptBindings/AnimationBindings.h"
+#include "Runtime/ScriptBindings/AnimatorScriptBindings.h"
+#include "Runtime/Mono/SharedRecords.h"
+#include "Runtime/Mono/ScriptingConversions.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -24,6 +28,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -310,4 +317,51 @@ void* ICall_VorelTests_AnimationCalls_EventRecord(MonoObject* evt)
 MonoObject* ICall_VorelTests_AnimationCalls_EventWithoutConstructor()
 {
     return NewScriptingObject(GetCommonScriptingClass(88));
+}
+
+// ---- the avatar builder's description ----
+
+namespace AnimationCallsDetail
+{
+std::string FloatText(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%.9g", double(value));
+    return buffer;
+}
+std::string VectorText(const Vector3f& v) { return FloatText(v.x) + "," + FloatText(v.y) + "," + FloatText(v.z); }
+} // namespace AnimationCallsDetail
+
+MonoString* ICall_VorelTests_AnimationCalls_DescribeHumanDescription(ScriptingHumanDescription* description)
+{
+    const HumanDescription native = ScriptingToHumanDescription(*description);
+    std::string text;
+    for (const HumanBone& bone : native.m_Human)
+        text += bone.m_BoneName + "|" + bone.m_HumanName + "|" + VectorText(bone.m_Limit.m_Min) + "|" + VectorText(bone.m_Limit.m_Max) +
+                "|" + VectorText(bone.m_Limit.m_Center) + "|" + FloatText(bone.m_Limit.m_AxisLength) + "|" +
+                (bone.m_Limit.m_Modified ? "1" : "0") + "\n";
+    for (const SkeletonBone& bone : native.m_Skeleton)
+    {
+        const Quaternionf& q = bone.m_Rotation;
+        text += bone.m_Name + "|" + VectorText(bone.m_Position) + "|" + FloatText(q.x) + "," + FloatText(q.y) + "," + FloatText(q.z) + "," +
+                FloatText(q.w) + "|" + VectorText(bone.m_Scale) + "|" + (bone.m_TransformModified ? "1" : "0") + "\n";
+    }
+    for (float value : {native.m_ArmTwist, native.m_ForeArmTwist, native.m_UpperLegTwist, native.m_LegTwist, native.m_ArmStretch,
+                        native.m_LegStretch, native.m_FeetSpacing})
+        text += FloatText(value) + " ";
+    return StdStringToScriptingString(text);
+}
+
+// ---- the animator test assets ----
+
+// Read under a name of the Data folder remapped to the path, as the terrain test data is.
+MonoObject* ICall_VorelTests_AnimationCalls_LoadAnimatorAsset(MonoString* path, int32_t localID)
+{
+    if (!path)
+        return nullptr;
+    const std::string file = MonoStringToUTF8String(path);
+    const std::string name = "animator-test-" + std::to_string(std::hash<std::string>()(file)) + ".assets";
+    GetPersistentManager().SetPathRemap(name, file);
+    const int instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(name, localID);
+    return ObjectToManagedWrapper(InstanceIDToObjectOrLoad(instanceID));
 }
