@@ -268,6 +268,33 @@ int32_t ICall_VorelEngine_Animator_get_updateMode(MonoObject* self) { return Ani
 void ICall_VorelEngine_Animator_set_updateMode(MonoObject* self, int32_t value) { AnimatorSelf(self).SetUpdateMode(value); }
 MonoBoolean ICall_VorelEngine_Animator_get_hasTransformHierarchy(MonoObject* self) { return AnimatorSelf(self).GetHasTransformHierarchy(); }
 float ICall_VorelEngine_Animator_get_gravityWeight(MonoObject* self) { return AnimatorSelf(self).GetGravityWeight(); }
+void ICall_VorelEngine_Animator_INTERNAL_get_bodyPosition(MonoObject* self, Vector3f* value) { *value = AnimatorSelf(self).GetBodyPosition(); }
+void ICall_VorelEngine_Animator_INTERNAL_set_bodyPosition(MonoObject* self, Vector3f* value) { AnimatorSelf(self).SetBodyPosition(*value); }
+void ICall_VorelEngine_Animator_INTERNAL_get_bodyRotation(MonoObject* self, Quaternionf* value) { *value = AnimatorSelf(self).GetBodyRotation(); }
+void ICall_VorelEngine_Animator_INTERNAL_set_bodyRotation(MonoObject* self, Quaternionf* value) { AnimatorSelf(self).SetBodyRotation(*value); }
+Vector3f ICall_VorelEngine_Animator_GetIKPosition(MonoObject* self, int32_t goal) { return AnimatorSelf(self).GetIKPosition(goal); }
+void ICall_VorelEngine_Animator_INTERNAL_CALL_SetIKPosition(MonoObject* self, int32_t goal, Vector3f* goalPosition)
+{
+    AnimatorSelf(self).SetIKPosition(goal, *goalPosition);
+}
+Quaternionf ICall_VorelEngine_Animator_GetIKRotation(MonoObject* self, int32_t goal) { return AnimatorSelf(self).GetIKRotation(goal); }
+void ICall_VorelEngine_Animator_INTERNAL_CALL_SetIKRotation(MonoObject* self, int32_t goal, Quaternionf* goalRotation)
+{
+    AnimatorSelf(self).SetIKRotation(goal, *goalRotation);
+}
+float ICall_VorelEngine_Animator_GetIKPositionWeight(MonoObject* self, int32_t goal) { return AnimatorSelf(self).GetIKPositionWeight(goal); }
+void ICall_VorelEngine_Animator_SetIKPositionWeight(MonoObject* self, int32_t goal, float value) { AnimatorSelf(self).SetIKPositionWeight(goal, value); }
+float ICall_VorelEngine_Animator_GetIKRotationWeight(MonoObject* self, int32_t goal) { return AnimatorSelf(self).GetIKRotationWeight(goal); }
+void ICall_VorelEngine_Animator_SetIKRotationWeight(MonoObject* self, int32_t goal, float value) { AnimatorSelf(self).SetIKRotationWeight(goal, value); }
+void ICall_VorelEngine_Animator_INTERNAL_CALL_SetLookAtPosition(MonoObject* self, Vector3f* lookAtPosition)
+{
+    AnimatorSelf(self).SetLookAtPosition(*lookAtPosition);
+}
+void ICall_VorelEngine_Animator_SetLookAtWeight(MonoObject* self, float weight, float bodyWeight, float headWeight, float eyesWeight,
+                                                float clampWeight)
+{
+    AnimatorSelf(self).SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, clampWeight);
+}
 MonoBoolean ICall_VorelEngine_Animator_get_stabilizeFeet(MonoObject* self) { return AnimatorSelf(self).GetStabilizeFeet(); }
 void ICall_VorelEngine_Animator_set_stabilizeFeet(MonoObject* self, MonoBoolean value) { AnimatorSelf(self).SetStabilizeFeet(value != 0); }
 int32_t ICall_VorelEngine_Animator_get_layerCount(MonoObject* self) { return AnimatorSelf(self).GetLayerCount(); }
@@ -314,6 +341,18 @@ float ICall_VorelEngine_Animator_get_feetPivotActive(MonoObject* self) { return 
 void ICall_VorelEngine_Animator_set_feetPivotActive(MonoObject* self, float value) { AnimatorSelf(self).SetFeetPivotActive(value); }
 float ICall_VorelEngine_Animator_get_pivotWeight(MonoObject* self) { return AnimatorSelf(self).GetPivotWeight(); }
 Vector3f ICall_VorelEngine_Animator_get_pivotPosition(MonoObject* self) { return AnimatorSelf(self).GetPivotPosition(); }
+void ICall_VorelEngine_Animator_INTERNAL_CALL_MatchTarget(MonoObject* self, Vector3f* matchPosition, Quaternionf* matchRotation,
+                                                       int32_t targetBodyPart, ScriptingMatchTargetWeightMask* weightMask,
+                                                       float startNormalizedTime, float targetNormalizedTime)
+{
+    AnimatorSelf(self).MatchTarget(*matchPosition, *matchRotation, targetBodyPart, weightMask->m_PositionXYZWeight,
+                                   weightMask->m_RotationWeight, startNormalizedTime, targetNormalizedTime);
+}
+void ICall_VorelEngine_Animator_InterruptMatchTarget(MonoObject* self, MonoBoolean completeMatch)
+{
+    AnimatorSelf(self).InterruptMatchTarget(completeMatch != 0);
+}
+MonoBoolean ICall_VorelEngine_Animator_get_isMatchingTarget(MonoObject* self) { return AnimatorSelf(self).IsMatchingTarget(); }
 float ICall_VorelEngine_Animator_get_speed(MonoObject* self) { return AnimatorSelf(self).GetSpeed(); }
 void ICall_VorelEngine_Animator_set_speed(MonoObject* self, float value) { AnimatorSelf(self).SetSpeed(value); }
 void ICall_VorelEngine_Animator_CrossFade(MonoObject* self, int32_t stateNameHash, float transitionDuration, int32_t layer, float normalizedTime)
@@ -323,6 +362,10 @@ void ICall_VorelEngine_Animator_CrossFade(MonoObject* self, int32_t stateNameHas
 void ICall_VorelEngine_Animator_Play(MonoObject* self, int32_t stateNameHash, int32_t layer, float normalizedTime)
 {
     AnimatorSelf(self).GotoState(layer, stateNameHash, normalizedTime, 0.0f, 0.0f);
+}
+void ICall_VorelEngine_Animator_SetTarget(MonoObject* self, int32_t targetIndex, float targetNormalizedTime)
+{
+    AnimatorSelf(self).SetTarget(targetIndex, targetNormalizedTime);
 }
 Vector3f ICall_VorelEngine_Animator_get_targetPosition(MonoObject* self) { return AnimatorSelf(self).GetTargetPosition(); }
 Quaternionf ICall_VorelEngine_Animator_get_targetRotation(MonoObject* self) { return AnimatorSelf(self).GetTargetRotation(); }
@@ -340,6 +383,18 @@ MonoObject* ICall_VorelEngine_Animator_GetBoneTransform(MonoObject* self, int32_
 }
 int32_t ICall_VorelEngine_Animator_get_cullingMode(MonoObject* self) { return AnimatorSelf(self).GetCullingMode(); }
 void ICall_VorelEngine_Animator_set_cullingMode(MonoObject* self, int32_t value) { AnimatorSelf(self).SetCullingMode(value); }
+void ICall_VorelEngine_Animator_StartPlayback(MonoObject* self) { AnimatorSelf(self).StartPlayback(); }
+void ICall_VorelEngine_Animator_StopPlayback(MonoObject* self) { AnimatorSelf(self).StopPlayback(); }
+float ICall_VorelEngine_Animator_get_playbackTime(MonoObject* self) { return AnimatorSelf(self).GetPlaybackTime(); }
+void ICall_VorelEngine_Animator_set_playbackTime(MonoObject* self, float value) { AnimatorSelf(self).SetPlaybackTime(value); }
+void ICall_VorelEngine_Animator_StartRecording(MonoObject* self, int32_t frameCount) { AnimatorSelf(self).StartRecording(frameCount); }
+void ICall_VorelEngine_Animator_StopRecording(MonoObject* self) { AnimatorSelf(self).StopRecording(); }
+float ICall_VorelEngine_Animator_get_recorderStartTime(MonoObject* self) { return AnimatorSelf(self).GetRecorderStartTime(); }
+float ICall_VorelEngine_Animator_get_recorderStopTime(MonoObject* self) { return AnimatorSelf(self).GetRecorderStopTime(); }
+// The recorder times are the recording's own: the setters take the value and never look at the
+// receiver, so they do not raise on a destroyed animator.
+void ICall_VorelEngine_Animator_set_recorderStartTime(MonoObject*, float) {}
+void ICall_VorelEngine_Animator_set_recorderStopTime(MonoObject*, float) {}
 MonoObject* ICall_VorelEngine_Animator_get_runtimeAnimatorController(MonoObject* self)
 {
     return ObjectToManagedWrapper(AnimatorSelf(self).GetRuntimeAnimatorController());

@@ -5,7 +5,8 @@ namespace VorelEngine
 {
     // Plays an animator controller on its game object's hierarchy through an avatar: parameters by
     // name or hash, layers, state and transition queries, playing and cross-fading states, root
-    // motion, culling and update modes. Calls on a destroyed animator raise NullReferenceException.
+    // motion, IK goals, look-at, body pose, target matching, playback and recording, culling and
+    // update modes. Calls on a destroyed animator raise NullReferenceException.
     public sealed class Animator : Behaviour
     {
         public Animator() { }
@@ -107,6 +108,82 @@ namespace VorelEngine
             get;
         }
 
+        // The body (centre of mass) of a human's evaluated pose; zero and the identity otherwise.
+        public Vector3 bodyPosition
+        {
+            get { Vector3 value; INTERNAL_get_bodyPosition(out value); return value; }
+            set { INTERNAL_set_bodyPosition(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_bodyPosition(out Vector3 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_bodyPosition(ref Vector3 value);
+
+        public Quaternion bodyRotation
+        {
+            get { Quaternion value; INTERNAL_get_bodyRotation(out value); return value; }
+            set { INTERNAL_set_bodyRotation(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_bodyRotation(out Quaternion value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_bodyRotation(ref Quaternion value);
+
+        // The IK goals of a human's evaluated pose (world space), set from OnAnimatorIK; a goal
+        // outside the four logs "Invalid Goal Index".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Vector3 GetIKPosition(AvatarIKGoal goal);
+
+        public void SetIKPosition(AvatarIKGoal goal, Vector3 goalPosition) { INTERNAL_CALL_SetIKPosition(this, goal, ref goalPosition); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetIKPosition(Animator self, AvatarIKGoal goal, ref Vector3 goalPosition);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Quaternion GetIKRotation(AvatarIKGoal goal);
+
+        public void SetIKRotation(AvatarIKGoal goal, Quaternion goalRotation) { INTERNAL_CALL_SetIKRotation(this, goal, ref goalRotation); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetIKRotation(Animator self, AvatarIKGoal goal, ref Quaternion goalRotation);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetIKPositionWeight(AvatarIKGoal goal);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetIKPositionWeight(AvatarIKGoal goal, float value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetIKRotationWeight(AvatarIKGoal goal);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetIKRotationWeight(AvatarIKGoal goal, float value);
+
+        // Where the head looks, and how much of the body, head and eyes turn (each scaled by weight;
+        // clampWeight limits the motion).
+        public void SetLookAtPosition(Vector3 lookAtPosition) { INTERNAL_CALL_SetLookAtPosition(this, ref lookAtPosition); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_SetLookAtPosition(Animator self, ref Vector3 lookAtPosition);
+
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight)
+        {
+            SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, 0.5f);
+        }
+
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, 0.0f, 0.5f); }
+
+        public void SetLookAtWeight(float weight, float bodyWeight) { SetLookAtWeight(weight, bodyWeight, 1.0f, 0.0f, 0.5f); }
+
+        public void SetLookAtWeight(float weight) { SetLookAtWeight(weight, 0.0f, 1.0f, 0.0f, 0.5f); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+
         public extern bool stabilizeFeet
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -171,6 +248,39 @@ namespace VorelEngine
             get;
         }
 
+        // Moves the target (root, body or a goal) of the current state of layer 0 onto the position
+        // and rotation between the two normalised times, weighted by the mask.
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart,
+                                MatchTargetWeightMask weightMask, float startNormalizedTime, float targetNormalizedTime)
+        {
+            INTERNAL_CALL_MatchTarget(this, ref matchPosition, ref matchRotation, targetBodyPart, ref weightMask,
+                                      startNormalizedTime, targetNormalizedTime);
+        }
+
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart,
+                                MatchTargetWeightMask weightMask, float startNormalizedTime)
+        {
+            INTERNAL_CALL_MatchTarget(this, ref matchPosition, ref matchRotation, targetBodyPart, ref weightMask,
+                                      startNormalizedTime, 1.0f);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_MatchTarget(Animator self, ref Vector3 matchPosition, ref Quaternion matchRotation,
+                                                             AvatarTarget targetBodyPart, ref MatchTargetWeightMask weightMask,
+                                                             float startNormalizedTime, float targetNormalizedTime);
+
+        // Ends the match: at the target when completed (at the next evaluation), where it is otherwise.
+        public void InterruptMatchTarget() { InterruptMatchTarget(true); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void InterruptMatchTarget(bool completeMatch);
+
+        public extern bool isMatchingTarget
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         public extern float speed
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -225,6 +335,11 @@ namespace VorelEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Play(int stateNameHash, int layer, float normalizedTime);
 
+        // Sets the target (root, body or a goal) whose place targetPosition and targetRotation report
+        // at the normalised time; refused while matching a target.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime);
+
         // Where target matching puts its target this frame.
         public extern Vector3 targetPosition
         {
@@ -257,6 +372,47 @@ namespace VorelEngine
         public extern Transform GetBoneTransform(HumanBodyBones humanBoneId);
 
         public extern AnimatorCullingMode cullingMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // Playback replays the recorded frames (the state is not evaluated meanwhile); recording keeps
+        // one frame per update, frameCount of them (all for 0). Starting one while the other runs does
+        // nothing. playbackTime is -1 outside playback; setting it seeks during playback.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StartPlayback();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopPlayback();
+
+        public extern float playbackTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StartRecording(int frameCount);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopRecording();
+
+        // The times of the first and last recorded frames; the setters take the value and ignore it
+        // (the recording keeps its own clock).
+        public extern float recorderStartTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern float recorderStopTime
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;

@@ -124,5 +124,11 @@ namespace VorelTests
         // none.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern VorelEngine.Object LoadAnimatorAsset(string path, int localID);
+
+        // What the animator holds natively for its look-at and target: "clamp,body,head,eyes" of the
+        // evaluated human pose ("-" without one), then "|index,normalized time" of the target ("-"
+        // without live records); null for a null animator.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string DescribeAnimatorGoals(Animator animator);
     }
 }

@@ -305,8 +305,193 @@ namespace VorelTests
             Assert.Throws<NullReferenceException>(() => animator.Update(0.1f));
             Assert.Throws<NullReferenceException>(() => { var p = animator.rootPosition; });
             Assert.Throws<NullReferenceException>(() => { var c = animator.runtimeAnimatorController; });
+            Assert.Throws<NullReferenceException>(() => animator.GetIKPosition(AvatarIKGoal.LeftHand));
+            Assert.Throws<NullReferenceException>(() => animator.SetLookAtWeight(1));
+            Assert.Throws<NullReferenceException>(() => animator.InterruptMatchTarget());
+            Assert.Throws<NullReferenceException>(() => { var b = animator.bodyPosition; });
+            Assert.Throws<NullReferenceException>(() => animator.StartRecording(10));
+            Assert.Throws<NullReferenceException>(() => { var t = animator.playbackTime; });
+            Assert.Throws<NullReferenceException>(() => { var t = animator.recorderStopTime; });
             Assert.IsFalse(animator.IsControlled(null));
+            // The recorder-time setters never look at the receiver.
+            animator.recorderStartTime = 1.0f;
+            animator.recorderStopTime = 2.0f;
             Assert.AreNotEqual(0, Animator.StringToHash("Walk"));
+        }
+
+        [Test]
+        public void RecordingAndPlaybackModes()
+        {
+            Assert.AreEqual(-1.0f, m_Animator.playbackTime, "outside playback");
+            m_Animator.StartRecording(100);
+            for (int i = 0; i < 5; ++i)
+                m_Animator.Update(0.1f);
+            Assert.AreEqual(-1.0f, m_Animator.playbackTime, "while recording");
+            m_Animator.StartPlayback();
+            Assert.AreEqual(-1.0f, m_Animator.playbackTime, "playback does not start while recording");
+            m_Animator.StopRecording();
+            float start = m_Animator.recorderStartTime, stop = m_Animator.recorderStopTime;
+            Assert.Greater(stop, start, "the recording spans the updates");
+            m_Animator.recorderStartTime = 100.0f;
+            m_Animator.recorderStopTime = -100.0f;
+            Assert.AreEqual(start, m_Animator.recorderStartTime, "the setters are ignored");
+            Assert.AreEqual(stop, m_Animator.recorderStopTime);
+
+            m_Animator.StartPlayback();
+            Assert.GreaterOrEqual(m_Animator.playbackTime, 0.0f, "in playback");
+            float middle = (start + stop) * 0.5f;
+            m_Animator.playbackTime = middle;
+            Assert.AreEqual(middle, m_Animator.playbackTime, 1e-5f, "a seek inside the recording");
+            m_Animator.StartRecording(10);
+            m_Animator.StopPlayback();
+            Assert.AreEqual(-1.0f, m_Animator.playbackTime, "after playback");
+            m_Animator.playbackTime = middle;
+            Assert.AreEqual(-1.0f, m_Animator.playbackTime, "a seek outside playback does nothing");
+        }
+
+        [Test]
+        public void AGenericAnimatorHasNoGoalsOrBody()
+        {
+            Assert.AreEqual(Vector3.zero, m_Animator.GetIKPosition(AvatarIKGoal.LeftHand));
+            Assert.AreEqual(0.0f, m_Animator.GetIKPositionWeight(AvatarIKGoal.RightFoot));
+            m_Animator.SetIKPosition(AvatarIKGoal.LeftHand, new Vector3(1, 2, 3));
+            Assert.AreEqual(Vector3.zero, m_Animator.GetIKPosition(AvatarIKGoal.LeftHand), "ignored without a human pose");
+            m_Animator.bodyPosition = new Vector3(1, 2, 3);
+            Assert.AreEqual(Vector3.zero, m_Animator.bodyPosition);
+            Assert.AreEqual(Quaternion.identity, m_Animator.bodyRotation);
+            m_Animator.SetLookAtWeight(1);
+            StringAssert.StartsWith("-|", AnimationCalls.DescribeAnimatorGoals(m_Animator));
+            Assert.AreEqual(0, Logged("Invalid Goal Index"));
+        }
+
+        // A humanoid animator over the script-made 20-bone rig, playing the test controller.
+        private Animator MakeHumanoid()
+        {
+            HumanDescription description;
+            GameObject rig = AnimatorScriptApiTests.MakeRig(out description, null, m_Made);
+            Avatar avatar = AvatarBuilder.BuildHumanAvatar(rig, description);
+            m_Made.Add(avatar);
+            Animator animator = rig.AddComponent<Animator>();
+            animator.avatar = avatar;
+            animator.runtimeAnimatorController = m_Animator.runtimeAnimatorController;
+            animator.Update(0.0f);
+            Assert.IsTrue(animator.isHuman);
+            return animator;
+        }
+
+        // The managed defaults of the shorter forms, as the evaluated pose stores them:
+        // clamp, then body, head and eyes each scaled by the weight.
+        [TestCase(new float[] { 1 }, "0.5,0,1,0")]
+        [TestCase(new float[] { 0.5f, 1 }, "0.5,0.5,0.5,0")]
+        [TestCase(new float[] { 1, 0.25f, 0.75f }, "0.5,0.25,0.75,0")]
+        [TestCase(new float[] { 0.5f, 1, 1, 1 }, "0.5,0.5,0.5,0.5")]
+        [TestCase(new float[] { 0.5f, 1, 1, 0, 0.5f }, "0.5,0.5,0.5,0")]
+        [TestCase(new float[] { 1, 1, 1, 1, 0.25f }, "0.25,1,1,1")]
+        public void LookAtWeightsReachTheHumanPose(float[] a, string stored)
+        {
+            Animator animator = MakeHumanoid();
+            switch (a.Length)
+            {
+                case 1: animator.SetLookAtWeight(a[0]); break;
+                case 2: animator.SetLookAtWeight(a[0], a[1]); break;
+                case 3: animator.SetLookAtWeight(a[0], a[1], a[2]); break;
+                case 4: animator.SetLookAtWeight(a[0], a[1], a[2], a[3]); break;
+                default: animator.SetLookAtWeight(a[0], a[1], a[2], a[3], a[4]); break;
+            }
+            StringAssert.StartsWith(stored + "|", AnimationCalls.DescribeAnimatorGoals(animator));
+        }
+
+        [Test]
+        public void GoalsAndBodyOfAHumanoid()
+        {
+            Animator animator = MakeHumanoid();
+            Vector3 p = new Vector3(0.3f, 1.2f, 0.4f);
+            animator.SetIKPosition(AvatarIKGoal.LeftHand, p);
+            animator.SetIKPositionWeight(AvatarIKGoal.LeftHand, 1);
+            animator.SetIKRotationWeight(AvatarIKGoal.RightFoot, 0.25f);
+            Assert.AreEqual(p, animator.GetIKPosition(AvatarIKGoal.LeftHand));
+            Assert.AreEqual(1.0f, animator.GetIKPositionWeight(AvatarIKGoal.LeftHand));
+            Assert.AreEqual(0.0f, animator.GetIKPositionWeight(AvatarIKGoal.RightHand), "other goals keep theirs");
+            Assert.AreEqual(0.25f, animator.GetIKRotationWeight(AvatarIKGoal.RightFoot));
+            Quaternion r = new Quaternion(0, 0.70710677f, 0, 0.70710677f);
+            animator.SetIKRotation(AvatarIKGoal.RightHand, r);
+            Quaternion read = animator.GetIKRotation(AvatarIKGoal.RightHand);
+            Assert.AreEqual(1.0f, Math.Abs(Quaternion.Dot(read, r)), 1e-5f);
+            animator.bodyPosition = new Vector3(0, 0.8f, 0);
+            Assert.AreEqual(0.8f, animator.bodyPosition.y);
+            animator.bodyRotation = r;
+            Assert.AreEqual(1.0f, Math.Abs(Quaternion.Dot(animator.bodyRotation, r)), 1e-5f);
+            Assert.AreEqual(0, Logged("Invalid Goal Index"));
+        }
+
+        // Goals and targets outside the enumerations: the animator's messages, nothing stored.
+        [TestCase(4)]
+        [TestCase(1000)]
+        [TestCase(-1)]
+        public void InvalidGoalsLogAndAnswerDefaults(int goal)
+        {
+            Animator animator = MakeHumanoid();
+            Assert.AreEqual(Vector3.zero, animator.GetIKPosition((AvatarIKGoal)goal));
+            Assert.AreEqual(1, Logged("Invalid Goal Index"));
+            animator.SetIKPosition((AvatarIKGoal)goal, Vector3.one);
+            animator.SetIKPositionWeight((AvatarIKGoal)goal, 1);
+            Assert.AreEqual(Quaternion.identity, animator.GetIKRotation((AvatarIKGoal)goal));
+            Assert.AreEqual(0.0f, animator.GetIKRotationWeight((AvatarIKGoal)goal));
+            Assert.AreEqual(5, Logged("Invalid Goal Index"));
+        }
+
+        [TestCase(6)]
+        [TestCase(1000)]
+        public void InvalidTargetsLog(int target)
+        {
+            Animator animator = MakeHumanoid();
+            string before = AnimationCalls.DescribeAnimatorGoals(animator);
+            animator.SetTarget((AvatarTarget)target, 0.5f);
+            animator.MatchTarget(Vector3.one, Quaternion.identity, (AvatarTarget)target,
+                                 new MatchTargetWeightMask(Vector3.one, 1), 0.2f);
+            Assert.AreEqual(2, Logged("Invalid Target Index"));
+            Assert.IsFalse(animator.isMatchingTarget);
+            Assert.AreEqual(before, AnimationCalls.DescribeAnimatorGoals(animator));
+        }
+
+        // The five-value form matches up to the end of the state's clip.
+        [TestCase(AvatarTarget.Root, -1.0f, "0,1")]
+        [TestCase(AvatarTarget.LeftHand, -1.0f, "4,1")]
+        [TestCase(AvatarTarget.Body, 0.6f, "1,0.600000024")]
+        public void MatchTargetSendsItsTarget(AvatarTarget target, float targetTime, string sent)
+        {
+            Animator animator = MakeHumanoid();
+            MatchTargetWeightMask mask = new MatchTargetWeightMask(Vector3.one, 1);
+            if (targetTime < 0)
+                animator.MatchTarget(new Vector3(0, 0, 1), Quaternion.identity, target, mask, 0.2f);
+            else
+                animator.MatchTarget(new Vector3(0, 0, 1), Quaternion.identity, target, mask, 0.2f, targetTime);
+            Assert.IsTrue(animator.isMatchingTarget);
+            StringAssert.EndsWith("|" + sent, AnimationCalls.DescribeAnimatorGoals(animator));
+            animator.SetTarget(AvatarTarget.Root, 0.5f);
+            Assert.AreEqual(1, Logged("Calling Animator::SetTarget while already Matching Target does not have any effect"));
+        }
+
+        [Test]
+        public void InterruptingAMatch()
+        {
+            Animator animator = MakeHumanoid();
+            MatchTargetWeightMask mask = new MatchTargetWeightMask(Vector3.one, 1);
+            animator.MatchTarget(Vector3.one, Quaternion.identity, AvatarTarget.Root, mask, 0.2f);
+            Assert.IsTrue(animator.isMatchingTarget);
+            animator.InterruptMatchTarget(false);
+            Assert.IsFalse(animator.isMatchingTarget, "left where it is at once");
+
+            animator.MatchTarget(Vector3.one, Quaternion.identity, AvatarTarget.Root, mask, 0.2f);
+            animator.Update(0.3f);
+            Assert.IsTrue(animator.isMatchingTarget, "inside the window, short of its end");
+            animator.InterruptMatchTarget();
+            Assert.IsTrue(animator.isMatchingTarget, "completed by the next evaluation");
+            animator.Update(0.01f);
+            Assert.IsFalse(animator.isMatchingTarget);
+
+            animator.SetTarget(AvatarTarget.RightHand, 0.5f);
+            StringAssert.EndsWith("|5,0.5", AnimationCalls.DescribeAnimatorGoals(animator));
         }
 
         [Test]

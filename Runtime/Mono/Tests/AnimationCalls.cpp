@@ -6,6 +6,9 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorRuntime.h"
+#include "Runtime/Animator/Kinemor/Human.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -364,4 +367,27 @@ MonoObject* ICall_VorelTests_AnimationCalls_LoadAnimatorAsset(MonoString* path, 
     GetPersistentManager().SetPathRemap(name, file);
     const int instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(name, localID);
     return ObjectToManagedWrapper(InstanceIDToObjectOrLoad(instanceID));
+}
+
+// The look-at weights of the animator's evaluated human pose ("clamp,body,head,eyes", "-" without
+// one) and the target of its input ("index,normalized time", "-" without live records).
+MonoString* ICall_VorelTests_AnimationCalls_DescribeAnimatorGoals(MonoObject* animatorObject)
+{
+    using namespace AnimationCallsDetail;
+    const Animator* animator = ScriptingObjectTo<Animator>(animatorObject);
+    if (!animator)
+        return nullptr;
+    const AnimatorEvaluationState& state = animator->GetEvaluationState();
+    std::string text = "-";
+    if (state.m_Memory && state.m_Output && state.m_Output->m_HumanPose)
+    {
+        const Kinemor::float4& w = state.m_Output->m_HumanPose->m_LookAtWeight;
+        text = FloatText(w.x) + "," + FloatText(w.y) + "," + FloatText(w.z) + "," + FloatText(w.w);
+    }
+    text += "|";
+    if (state.m_Memory && state.m_Input)
+        text += std::to_string(state.m_Input->m_TargetIndex) + "," + FloatText(state.m_Input->m_TargetNormalizedTime);
+    else
+        text += "-";
+    return StdStringToScriptingString(text);
 }
