@@ -130,5 +130,9 @@ namespace VorelTests
         // without live records); null for a null animator.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string DescribeAnimatorGoals(Animator animator);
+
+        // The frames the animator's recorder keeps (0 unbounded, -1 never started); -2 for null.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RecorderFrameCapacity(Animator animator);
     }
 }

@@ -349,6 +349,24 @@ namespace VorelTests
             Assert.AreEqual(-1.0f, m_Animator.playbackTime, "a seek outside playback does nothing");
         }
 
+        // Recordings above 10,000 frames keep 10,000 and warn; 0 or less records without a bound.
+        [TestCase(int.MaxValue, 10000, 1)]
+        [TestCase(10001, 10000, 1)]
+        [TestCase(10000, 10000, 0)]
+        [TestCase(3, 3, 0)]
+        [TestCase(0, 0, 0)]
+        [TestCase(int.MinValue, 0, 0)]
+        public void RecordingFrameCounts(int requested, int kept, int warnings)
+        {
+            Assert.AreEqual(-1, AnimationCalls.RecorderFrameCapacity(m_Animator));
+            m_Animator.StartRecording(requested);
+            Assert.AreEqual(kept, AnimationCalls.RecorderFrameCapacity(m_Animator));
+            Assert.AreEqual(warnings, Logged("Could not allocate requested frameCount for Animator Recording. 10000 frames where allocated."));
+            m_Animator.Update(0.1f);
+            m_Animator.StopRecording();
+            Assert.AreEqual(-1.0f, m_Animator.playbackTime);
+        }
+
         [Test]
         public void AGenericAnimatorHasNoGoalsOrBody()
         {

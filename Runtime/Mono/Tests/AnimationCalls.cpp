@@ -391,3 +391,11 @@ MonoString* ICall_VorelTests_AnimationCalls_DescribeAnimatorGoals(MonoObject* an
         text += "-";
     return StdStringToScriptingString(text);
 }
+
+// The number of frames the animator's recorder keeps (0 unbounded, -1 never started); -2 for a null
+// animator.
+int32_t ICall_VorelTests_AnimationCalls_RecorderFrameCapacity(MonoObject* animatorObject)
+{
+    Animator* animator = ScriptingObjectTo<Animator>(animatorObject);
+    return animator ? animator->GetRecorder().GetFrameCapacity() : -2;
+}
