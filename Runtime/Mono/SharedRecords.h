@@ -624,3 +624,84 @@ struct ScriptingNavMeshTriangulation
     ScriptingArrayPtr layers;
 };
 static_assert(sizeof(ScriptingNavMeshTriangulation) == 3 * sizeof(void*), "three array references");
+
+// The animator's records. VorelEngine.AnimationInfo: a clip's instance ID (0 none) and its weight
+// in the layer's blend.
+struct ScriptingAnimationInfo
+{
+    int32_t m_ClipInstanceID;
+    float m_Weight;
+};
+
+// VorelEngine.AnimatorStateInfo: the state's name and path hashes, normalized time, clip length,
+// tag hash and loop flag.
+struct ScriptingAnimatorStateInfo
+{
+    int32_t m_Name;
+    int32_t m_Path;
+    float m_NormalizedTime;
+    float m_Length;
+    int32_t m_Tag;
+    int32_t m_Loop;
+};
+
+// VorelEngine.AnimatorTransitionInfo: name and user-name hashes and normalized time.
+struct ScriptingAnimatorTransitionInfo
+{
+    int32_t m_Name;
+    int32_t m_UserName;
+    float m_NormalizedTime;
+};
+
+// VorelEngine.MatchTargetWeightMask: per-axis position weights and the rotation weight.
+struct ScriptingMatchTargetWeightMask
+{
+    Vector3f m_PositionXYZWeight;
+    float m_RotationWeight;
+};
+
+// VorelEngine.SkeletonBone: the name's string reference first, so Mono pads the element to 56
+// bytes on 64-bit (the transform-modified flag at 48). Read field by field, never by a fixed size.
+struct ScriptingSkeletonBone
+{
+    ScriptingStringPtr name;
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+    int32_t transformModified;
+};
+
+// VorelEngine.HumanLimit: minimum, maximum and centre in degrees, the axis length, and whether the
+// human body's defaults apply (1) instead of these values.
+struct ScriptingHumanLimit
+{
+    Vector3f m_Min;
+    Vector3f m_Max;
+    Vector3f m_Center;
+    float m_AxisLength;
+    int32_t m_UseDefaultValues;
+};
+static_assert(sizeof(ScriptingHumanLimit) == 44, "five packed fields");
+
+// VorelEngine.HumanBone: two string references, then the limit (64 bytes on 64-bit).
+struct ScriptingHumanBone
+{
+    ScriptingStringPtr m_BoneName;
+    ScriptingStringPtr m_HumanName;
+    ScriptingHumanLimit limit;
+};
+
+// VorelEngine.HumanDescription: the two element arrays, then the seven set-up values (48 bytes on
+// 64-bit). Passed by reference to the avatar builder.
+struct ScriptingHumanDescription
+{
+    ScriptingArrayPtr human;
+    ScriptingArrayPtr skeleton;
+    float m_ArmTwist;
+    float m_ForeArmTwist;
+    float m_UpperLegTwist;
+    float m_LegTwist;
+    float m_ArmStretch;
+    float m_LegStretch;
+    float m_FeetSpacing;
+};

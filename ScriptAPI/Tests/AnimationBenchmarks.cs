@@ -6,10 +6,11 @@ namespace VorelTests
 {
     using VorelEngine;
 
-    // The legacy animation figures of the test host's --bench mode, each beside its reference in
-    // the same run: a state's normalized time read and written against a plain script property
-    // doing the same arithmetic, and a foreach over a component's 100 states against 100 direct
-    // GetStateAtIndex calls.
+    // The animation figures of the test host's --bench mode, each beside its reference in the same
+    // run: a state's normalized time read and written against a plain script property doing the
+    // same arithmetic, a foreach over a component's 100 states against 100 direct GetStateAtIndex
+    // calls; an animator's SetFloat by hash against a script linear search over the same hashes
+    // with a store, and the name hash against a table-driven script CRC-32 of the same bytes.
     public static class AnimationBenchmarks
     {
         // A managed stand-in for a state: the same time-over-length arithmetic in plain properties.
@@ -98,6 +99,88 @@ namespace VorelTests
             });
             Console.WriteLine("{0,-44} {1,8:F2} x (bound 1.5)", "foreach / direct", enumerated / direct);
             Object.DestroyImmediate(owner);
+            RunAnimator();
+        }
+
+        private static readonly uint[] s_CrcTable = MakeCrcTable();
+
+        private static uint[] MakeCrcTable()
+        {
+            uint[] table = new uint[256];
+            for (uint n = 0; n < 256; n++)
+            {
+                uint c = n;
+                for (int k = 0; k < 8; k++)
+                    c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                table[n] = c;
+            }
+            return table;
+        }
+
+        // The reference hash: the CRC-32 of an ASCII name's bytes, by table.
+        private static int ScriptCrc(string name)
+        {
+            uint crc = 0xFFFFFFFFu;
+            for (int i = 0; i < name.Length; i++)
+                crc = s_CrcTable[(crc ^ name[i]) & 0xFF] ^ (crc >> 8);
+            return unchecked((int)~crc);
+        }
+
+        private static void RunAnimator()
+        {
+            string path = System.IO.Path.Combine(Environment.GetEnvironmentVariable("VOREL_SCRIPTING_TEST_DATA") ?? "",
+                                                 "Animator/animator.assets");
+            var rig = (GameObject)Object.Instantiate(AnimationCalls.LoadAnimatorAsset(path, 20));
+            Animator animator = rig.GetComponent<Animator>();
+            animator.Update(0.0f);
+            // The controller's parameters in their order; the benchmark sets the last float.
+            string[] names = { "Speed", "Jump", "Grounded", "Count", "Height" };
+            int[] hashes = new int[names.Length];
+            for (int i = 0; i < names.Length; i++)
+                hashes[i] = Animator.StringToHash(names[i]);
+            float[] values = new float[names.Length];
+            int speed = hashes[0];
+
+            const int count = 1000000;
+            double native = Measure("Animator.SetFloat(int, float)", count, n =>
+            {
+                for (int i = 0; i < n; i++)
+                    animator.SetFloat(speed, i * 1e-6f);
+                return animator.GetFloat(speed);
+            });
+            double search = Measure("script linear search and store (reference)", count, n =>
+            {
+                for (int i = 0; i < n; i++)
+                {
+                    int key = speed;
+                    for (int k = 0; k < hashes.Length; k++)
+                        if (hashes[k] == key)
+                        {
+                            values[k] = i * 1e-6f;
+                            break;
+                        }
+                }
+                return values[0];
+            });
+            Console.WriteLine("{0,-44} {1,8:F2} x (bound 3)", "SetFloat / linear search", native / search);
+
+            const string name = "Base.Walking";
+            double hashed = Measure("Animator.StringToHash (12 ASCII chars)", count, n =>
+            {
+                int h = 0;
+                for (int i = 0; i < n; i++)
+                    h ^= Animator.StringToHash(name);
+                return h;
+            });
+            double table = Measure("table CRC-32 of the same bytes (reference)", count, n =>
+            {
+                int h = 0;
+                for (int i = 0; i < n; i++)
+                    h ^= ScriptCrc(name);
+                return h;
+            });
+            Console.WriteLine("{0,-44} {1,8:F2} x (bound 1.5)", "StringToHash / table CRC-32", hashed / table);
+            Object.DestroyImmediate(rig);
         }
     }
 }

@@ -112,5 +112,27 @@ namespace VorelTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AnimationEvent EventWithoutConstructor();
+
+        // The avatar builder's reading of the description, one line per human bone ("bone|human|
+        // min|max|center|axis length|modified"), one per skeleton bone ("name|position|rotation|
+        // scale|modified") and the seven set-up values; vectors as "x,y,z", floats in their shortest exact form.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string DescribeHumanDescription(ref HumanDescription description);
+
+        // The object stored under the local ID in the serialized file at path (the animator test
+        // assets), loaded through the persistent manager as a level load would; null when there is
+        // none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern VorelEngine.Object LoadAnimatorAsset(string path, int localID);
+
+        // What the animator holds natively for its look-at and target: "clamp,body,head,eyes" of the
+        // evaluated human pose ("-" without one), then "|index,normalized time" of the target ("-"
+        // without live records); null for a null animator.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string DescribeAnimatorGoals(Animator animator);
+
+        // The frames the animator's recorder keeps (0 unbounded, -1 never started); -2 for null.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int RecorderFrameCapacity(Animator animator);
     }
 }

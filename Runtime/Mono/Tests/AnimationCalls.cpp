@@ -6,6 +6,9 @@
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/GenericAnimationBinding.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorRuntime.h"
+#include "Runtime/Animator/Kinemor/Human.h"
 #include "Runtime/Mono/ManagedWrapper.h"
 #include "Runtime/Mono/PointerWrappers.h"
 #include "Runtime/Mono/ScriptingManager.h"
@@ -14,9 +17,13 @@
 #include "Runtime/Mono/ScriptingConversions.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Objects/AnimationBinding.h"
+#include "Runtime/Objects/Persistence/FilePersistentManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/ScriptBindings/AnimationBindings.h"
+#include "Runtime/ScriptBindings/AnimatorScriptBindings.h"
+#include "Runtime/Mono/SharedRecords.h"
+#include "Runtime/Mono/ScriptingConversions.h"
 
 #include "ICallPrototypes.gen.h"
 
@@ -24,6 +31,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -310,4 +320,82 @@ void* ICall_VorelTests_AnimationCalls_EventRecord(MonoObject* evt)
 MonoObject* ICall_VorelTests_AnimationCalls_EventWithoutConstructor()
 {
     return NewScriptingObject(GetCommonScriptingClass(88));
+}
+
+// ---- the avatar builder's description ----
+
+namespace AnimationCallsDetail
+{
+std::string FloatText(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%.9g", double(value));
+    return buffer;
+}
+std::string VectorText(const Vector3f& v) { return FloatText(v.x) + "," + FloatText(v.y) + "," + FloatText(v.z); }
+} // namespace AnimationCallsDetail
+
+MonoString* ICall_VorelTests_AnimationCalls_DescribeHumanDescription(ScriptingHumanDescription* description)
+{
+    const HumanDescription native = ScriptingToHumanDescription(*description);
+    std::string text;
+    for (const HumanBone& bone : native.m_Human)
+        text += bone.m_BoneName + "|" + bone.m_HumanName + "|" + VectorText(bone.m_Limit.m_Min) + "|" + VectorText(bone.m_Limit.m_Max) +
+                "|" + VectorText(bone.m_Limit.m_Center) + "|" + FloatText(bone.m_Limit.m_AxisLength) + "|" +
+                (bone.m_Limit.m_Modified ? "1" : "0") + "\n";
+    for (const SkeletonBone& bone : native.m_Skeleton)
+    {
+        const Quaternionf& q = bone.m_Rotation;
+        text += bone.m_Name + "|" + VectorText(bone.m_Position) + "|" + FloatText(q.x) + "," + FloatText(q.y) + "," + FloatText(q.z) + "," +
+                FloatText(q.w) + "|" + VectorText(bone.m_Scale) + "|" + (bone.m_TransformModified ? "1" : "0") + "\n";
+    }
+    for (float value : {native.m_ArmTwist, native.m_ForeArmTwist, native.m_UpperLegTwist, native.m_LegTwist, native.m_ArmStretch,
+                        native.m_LegStretch, native.m_FeetSpacing})
+        text += FloatText(value) + " ";
+    return StdStringToScriptingString(text);
+}
+
+// ---- the animator test assets ----
+
+// Read under a name of the Data folder remapped to the path, as the terrain test data is.
+MonoObject* ICall_VorelTests_AnimationCalls_LoadAnimatorAsset(MonoString* path, int32_t localID)
+{
+    if (!path)
+        return nullptr;
+    const std::string file = MonoStringToUTF8String(path);
+    const std::string name = "animator-test-" + std::to_string(std::hash<std::string>()(file)) + ".assets";
+    GetPersistentManager().SetPathRemap(name, file);
+    const int instanceID = GetPersistentManager().InstanceIDFromPathAndLocalID(name, localID);
+    return ObjectToManagedWrapper(InstanceIDToObjectOrLoad(instanceID));
+}
+
+// The look-at weights of the animator's evaluated human pose ("clamp,body,head,eyes", "-" without
+// one) and the target of its input ("index,normalized time", "-" without live records).
+MonoString* ICall_VorelTests_AnimationCalls_DescribeAnimatorGoals(MonoObject* animatorObject)
+{
+    using namespace AnimationCallsDetail;
+    const Animator* animator = ScriptingObjectTo<Animator>(animatorObject);
+    if (!animator)
+        return nullptr;
+    const AnimatorEvaluationState& state = animator->GetEvaluationState();
+    std::string text = "-";
+    if (state.m_Memory && state.m_Output && state.m_Output->m_HumanPose)
+    {
+        const Kinemor::float4& w = state.m_Output->m_HumanPose->m_LookAtWeight;
+        text = FloatText(w.x) + "," + FloatText(w.y) + "," + FloatText(w.z) + "," + FloatText(w.w);
+    }
+    text += "|";
+    if (state.m_Memory && state.m_Input)
+        text += std::to_string(state.m_Input->m_TargetIndex) + "," + FloatText(state.m_Input->m_TargetNormalizedTime);
+    else
+        text += "-";
+    return StdStringToScriptingString(text);
+}
+
+// The number of frames the animator's recorder keeps (0 unbounded, -1 never started); -2 for a null
+// animator.
+int32_t ICall_VorelTests_AnimationCalls_RecorderFrameCapacity(MonoObject* animatorObject)
+{
+    Animator* animator = ScriptingObjectTo<Animator>(animatorObject);
+    return animator ? animator->GetRecorder().GetFrameCapacity() : -2;
 }
