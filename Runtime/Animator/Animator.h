@@ -370,6 +370,7 @@ private:
     int FindStateInLayers(int32_t stateHash) const;
     int FindParameter(int32_t hash, uint32_t& type, uint32_t& index) const;
     int SetParameterValue(int32_t hash, int kind, const void* value);
+    int GetParameterValue(int32_t hash, int kind, void* value) const;
 
     int32_t m_NormalListIndex = -1;
     int32_t m_FixedListIndex = -1;

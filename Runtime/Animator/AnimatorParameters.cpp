@@ -107,49 +107,55 @@ int Animator::SetBool(int32_t hash, bool value) { return SetParameterValue(hash,
 int Animator::SetTrigger(int32_t hash) { return SetBool(hash, true); }
 int Animator::ResetTrigger(int32_t hash) { return SetBool(hash, false); }
 
-int Animator::GetFloat(int32_t hash, float& value) const
+// kind as for SetParameterValue; the getters answer 0 / false besides the failure code.
+int Animator::GetParameterValue(int32_t hash, int kind, void* value) const
 {
-    value = 0.0f;
     if (!IsInitialized())
         return kAnimatorNotInitialized;
     uint32_t type = 0, index = 0;
     if (FindParameter(hash, type, index) < 0)
         return kParameterDoesNotExist;
     const ValueArray* values = ParameterValues(m_EvaluationState);
-    if (type != kFloatType || !values || index >= values->m_FloatCount)
+    const bool matches = kind == kBoolType ? (type == kBoolType || type == kTriggerType) : type == uint32_t(kind);
+    if (!matches || !values)
         return kParameterTypeMismatch;
-    value = values->m_FloatValues.Get()[index];
+    switch (kind)
+    {
+        case kFloatType:
+            if (index >= values->m_FloatCount)
+                return kParameterTypeMismatch;
+            *static_cast<float*>(value) = values->m_FloatValues.Get()[index];
+            break;
+        case kInt32Type:
+            if (index >= values->m_IntCount)
+                return kParameterTypeMismatch;
+            *static_cast<int32_t*>(value) = values->m_IntValues.Get()[index];
+            break;
+        default:
+            if (index >= values->m_BoolCount)
+                return kParameterTypeMismatch;
+            *static_cast<bool*>(value) = values->m_BoolValues.Get()[index];
+            break;
+    }
     return kParameterOK;
+}
+
+int Animator::GetFloat(int32_t hash, float& value) const
+{
+    value = 0.0f;
+    return GetParameterValue(hash, kFloatType, &value);
 }
 
 int Animator::GetInteger(int32_t hash, int32_t& value) const
 {
     value = 0;
-    if (!IsInitialized())
-        return kAnimatorNotInitialized;
-    uint32_t type = 0, index = 0;
-    if (FindParameter(hash, type, index) < 0)
-        return kParameterDoesNotExist;
-    const ValueArray* values = ParameterValues(m_EvaluationState);
-    if (type != kInt32Type || !values || index >= values->m_IntCount)
-        return kParameterTypeMismatch;
-    value = values->m_IntValues.Get()[index];
-    return kParameterOK;
+    return GetParameterValue(hash, kInt32Type, &value);
 }
 
 int Animator::GetBool(int32_t hash, bool& value) const
 {
     value = false;
-    if (!IsInitialized())
-        return kAnimatorNotInitialized;
-    uint32_t type = 0, index = 0;
-    if (FindParameter(hash, type, index) < 0)
-        return kParameterDoesNotExist;
-    const ValueArray* values = ParameterValues(m_EvaluationState);
-    if ((type != kBoolType && type != kTriggerType) || !values || index >= values->m_BoolCount)
-        return kParameterTypeMismatch;
-    value = values->m_BoolValues.Get()[index];
-    return kParameterOK;
+    return GetParameterValue(hash, kBoolType, &value);
 }
 
 int Animator::SetFloatDamp(int32_t hash, float target, float dampTime, float deltaTime)
