@@ -442,6 +442,32 @@ namespace VorelTests
             Assert.AreEqual(0, Logged("Invalid Goal Index"));
         }
 
+        // A left-hand goal of weight 1 set in "OnAnimatorIK" on a point the arm reaches puts the
+        // hand bone there in the same frame. The humanoid plays "Stander": the IK works where the
+        // human pose puts the body, and Walker's generic curves on Hips and Spine would move the
+        // bones away from it afterwards.
+        [Test]
+        public void AHandGoalSetInOnAnimatorIKPutsTheHandOnItsPoint()
+        {
+            HumanDescription description;
+            GameObject rig = AnimatorScriptApiTests.MakeRig(out description, null, m_Made);
+            Avatar avatar = AvatarBuilder.BuildHumanAvatar(rig, description);
+            m_Made.Add(avatar);
+            Animator animator = rig.AddComponent<Animator>();
+            animator.avatar = avatar;
+            animator.runtimeAnimatorController = (RuntimeAnimatorController)Asset(10);
+            animator.Update(0.0f);
+            Assert.IsTrue(animator.isHuman);
+            Transform hand = animator.GetBoneTransform(HumanBodyBones.LeftHand);
+            Transform shoulder = animator.GetBoneTransform(HumanBodyBones.LeftUpperArm);
+            HandGoalSetter setter = rig.AddComponent<HandGoalSetter>();
+            setter.point = shoulder.position + new Vector3(-0.25f, -0.2f, 0.15f);
+            Assert.Greater((hand.position - setter.point).magnitude, 0.1f, "the point is away from the hand's pose");
+            animator.Update(0.05f);
+            Assert.AreEqual(1, setter.calls);
+            Assert.AreEqual(0.0f, (hand.position - setter.point).magnitude, 1e-3f);
+        }
+
         // Goals and targets outside the enumerations: the animator's messages, nothing stored.
         [TestCase(4)]
         [TestCase(1000)]
@@ -568,6 +594,21 @@ namespace VorelTests
             Assert.IsNull(animator.GetBoneTransform(HumanBodyBones.LeftEye), "unmapped");
             Assert.IsNull(animator.GetBoneTransform((HumanBodyBones)1000));
             Assert.IsTrue(animator.IsBoneTransform(hips));
+        }
+    }
+
+    // Sets the left-hand goal on its point with weight 1 in every IK pass.
+    public class HandGoalSetter : MonoBehaviour
+    {
+        public Vector3 point;
+        public int calls;
+
+        void OnAnimatorIK(int layer)
+        {
+            Animator animator = GetComponent<Animator>();
+            animator.SetIKPosition(AvatarIKGoal.LeftHand, point);
+            animator.SetIKPositionWeight(AvatarIKGoal.LeftHand, 1);
+            calls++;
         }
     }
 }

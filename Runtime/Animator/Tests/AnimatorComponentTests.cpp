@@ -40,8 +40,12 @@ public:
     {
         RegisterMessageHandler(kClassID, Messages::OnAnimatorMove, &OnMove, kMessageParamNone);
         RegisterMessageHandler(kClassID, Messages::OnAnimatorMoveBuiltin, &OnMoveBuiltin, kMessageParamAnimatorMove);
+        RegisterMessageHandler(kClassID, Messages::OnAnimatorIK, &OnIK, kMessageParamInt);
     }
-    uint32_t GetMessageMask() override { return takesOverMove ? uint32_t(kAnimatorMoveMask) : 0u; }
+    uint32_t GetMessageMask() override
+    {
+        return (takesOverMove ? uint32_t(kAnimatorMoveMask) : 0u) | (onIK ? uint32_t(kAnimatorIKMask) : 0u);
+    }
 
     bool takesOverMove = false;
     bool appliesBuiltin = false;
@@ -49,6 +53,7 @@ public:
     int builtins = 0;
     RootMotionData lastBuiltin{};
     std::function<void()> onMove;
+    std::function<void(int)> onIK;
 
 private:
     static void OnMove(Object* receiver, int, MessageData&)
@@ -66,6 +71,12 @@ private:
         halo.lastBuiltin = motion;
         if (halo.appliesBuiltin)
             motion.didApply = true;
+    }
+    static void OnIK(Object* receiver, int, MessageData& data)
+    {
+        Halo& halo = *static_cast<Halo*>(receiver);
+        if (halo.onIK)
+            halo.onIK(int(data.data));
     }
 };
 VOREL_IMPLEMENT_CLASS(Halo, &Halo::InitializeClass, nullptr, nullptr)
@@ -1012,3 +1023,16 @@ TEST_F(AnimatorRendererCulling, ADestroyedRendererLeavesTheListAndVisibilityIsRe
 }
 } // namespace
 
+
+namespace AnimatorComponentTestClasses
+{
+// A receiver whose "OnAnimatorIK" calls the given function with the layer, for the other suites.
+void AddIKReceiver(GameObject* gameObject, std::function<void(int)> onIK)
+{
+    Halo* halo = AddReceiver(gameObject);
+    if (!halo)
+        return;
+    halo->onIK = std::move(onIK);
+    gameObject->RefreshMessageMask();
+}
+} // namespace AnimatorComponentTestClasses

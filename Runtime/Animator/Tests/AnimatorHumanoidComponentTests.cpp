@@ -13,7 +13,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+
+namespace AnimatorComponentTestClasses
+{
+void AddIKReceiver(GameObject* gameObject, std::function<void(int)> onIK);
+}
 
 namespace
 {
@@ -173,6 +179,30 @@ TEST_F(HumanoidAnimatorTest, GoalsLookAtAndBodyReadBackWhatScriptsWrite)
     ASSERT_EQ(log.Size(), 4u);
     EXPECT_EQ(log.Messages()[0], "Invalid Goal Index");
     EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+}
+
+// A left-hand goal of weight 1 set in "OnAnimatorIK" on a point the arm reaches puts the hand
+// bone there in the same frame.
+TEST_F(HumanoidAnimatorTest, AHandGoalSetInOnAnimatorIKPutsTheHandOnItsPoint)
+{
+    Transform* hand = s.bones[Kinemor::kLeftHand]->GetTransformPtr();
+    const Vector3f shoulder = s.bones[Kinemor::kLeftUpperArm]->GetTransformPtr()->GetPosition();
+    const Vector3f point = shoulder + Vector3f(-0.25f, -0.2f, 0.15f);
+    int calls = 0;
+    AnimatorComponentTestClasses::AddIKReceiver(s.rig, [&](int layer) {
+        EXPECT_EQ(layer, 0);
+        ++calls;
+        animator->SetIKPosition(2, point);
+        animator->SetIKPositionWeight(2, 1.0f);
+    });
+    const Vector3f before = hand->GetPosition();
+    Step(0.05f);
+    EXPECT_EQ(calls, 1);
+    const Vector3f after = hand->GetPosition();
+    EXPECT_GT(Magnitude(before - point), 0.1f) << "the point is away from the hand's pose";
+    EXPECT_NEAR(after.x, point.x, 1e-3f);
+    EXPECT_NEAR(after.y, point.y, 1e-3f);
+    EXPECT_NEAR(after.z, point.z, 1e-3f);
 }
 
 TEST_F(HumanoidAnimatorTest, AMatchStartsNowOrInTheNextLoopAndEndsWhenInterrupted)
