@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Runs vorel-player headless over the hand-goal bundle and checks that the left hand reaches its mark.
+
+usage: hand_goal_run.py <vorel-player> <bundle> <goldens folder> <level name> [<device profile>] [--write-golden]
+Three runs of "-batchmode -virtual-clock -screen 160x120 -frames 62 -dump-frame <n> <file>", n = 1, 31
+and 61, each ending with status 0 on the ES 3.0 device, or on the ES 2.0 one with a profile. In each run
+the probe logs "hand goal frame <f> layer 0 mark <x> <y> <z>" for every frame up to the dumped one (its
+IK pass reached, the mark it set as the goal). For each dumped frame:
+ - the picture equals "humanoid-ik-<n>-<level name>.png" of the goldens folder (no channel of a pixel
+   off by more than 2); with --write-golden the picture is written there instead, for review;
+ - the red pixels (the cross skinned to the left hand) have their centroid within 2 pixels, on each
+   axis, of the mark's projection: the camera looks along +x, so a point (x, y, z) lands at column
+   80 - 60 z and row 60 - 60 (y - 0.9), 60 pixels a unit with the picture's centre 0.9 units up;
+and the green figure (the walking rest of the rig) differs between the frames, so the hand holds
+its mark while the walk plays. Prints "hand goal run checked" when all of that holds.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+from frame_dump import started_device
+
+FRAMES = (1, 31, 61)
+SIZE = (160, 120)
+PIXELS_PER_UNIT = 60.0
+CENTRE_HEIGHT = 0.9
+TOLERANCE = 2
+REACH = 2.0
+LOG = re.compile(r"hand goal frame (\d+) layer (-?\d+) mark (\S+) (\S+) (\S+)")
+
+
+def regions(path):
+    """(size, the red pixels, the green pixels)."""
+    image = Image.open(path).convert("RGB")
+    pixels = image.load()
+    red, green = [], set()
+    for y in range(image.size[1]):
+        for x in range(image.size[0]):
+            r, g, b = pixels[x, y]
+            if r > 200 and g < 60 and b < 60:
+                red.append((x, y))
+            elif g > 200 and r < 60 and b < 60:
+                green.add((x, y))
+    return image.size, red, green
+
+
+def projection(point):
+    x, y, z = point
+    return SIZE[0] / 2.0 - PIXELS_PER_UNIT * z, SIZE[1] / 2.0 - PIXELS_PER_UNIT * (y - CENTRE_HEIGHT)
+
+
+def largest_difference(picture, golden):
+    a = Image.open(picture).convert("RGBA")
+    b = Image.open(golden).convert("RGBA")
+    if a.size != b.size:
+        return None
+    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
+
+
+def main():
+    arguments = sys.argv[1:]
+    write = "--write-golden" in arguments
+    arguments = [a for a in arguments if a != "--write-golden"]
+    if len(arguments) not in (4, 5):
+        print(__doc__)
+        return 2
+    player, bundle, goldens, level = arguments[:4]
+    profile = arguments[4] if len(arguments) == 5 else None
+    failures = []
+    shapes = []
+    last_lines = []
+    with tempfile.TemporaryDirectory() as work:
+        for frame in FRAMES:
+            picture = os.path.join(work, "frame-%d.png" % frame)
+            command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "%dx%d" % SIZE,
+                       "-frames", "62", "-dump-frame", str(frame), picture,
+                       "-defaults", os.path.join(work, "defaults-%d" % frame)]
+            if profile:
+                command += ["-device", profile]
+            result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
+            lines = result.stdout.splitlines()
+            last_lines = lines
+            if result.returncode != 0:
+                failures.append("frame %d: exit status %d" % (frame, result.returncode))
+            kind = started_device(lines)
+            if kind != (8 if profile else 11):
+                failures.append("frame %d: started device kind %s, expected %d" % (frame, kind, 8 if profile else 11))
+            passes = {}
+            for line in lines:
+                match = LOG.search(line)
+                if match:
+                    passes[int(match.group(1))] = (int(match.group(2)),
+                                                   tuple(float(match.group(i)) for i in (3, 4, 5)))
+            if frame not in passes or passes[frame][0] != 0:
+                failures.append("frame %d: the probe logged no IK pass of layer 0 in it" % frame)
+                continue
+            mark = passes[frame][1]
+            if not os.path.exists(picture):
+                failures.append("frame %d: no picture written" % frame)
+                continue
+            size, red, green = regions(picture)
+            if size != SIZE:
+                failures.append("frame %d: picture size %s" % (frame, size))
+                continue
+            expected = projection(mark)
+            if not red:
+                failures.append("frame %d: no hand pixels" % frame)
+            else:
+                centroid = (sum(x + 0.5 for x, _ in red) / len(red), sum(y + 0.5 for _, y in red) / len(red))
+                print("frame %d: %d hand pixels centred at (%.2f, %.2f), the mark at (%.2f, %.2f)" %
+                      (frame, len(red), centroid[0], centroid[1], expected[0], expected[1]))
+                if abs(centroid[0] - expected[0]) > REACH or abs(centroid[1] - expected[1]) > REACH:
+                    failures.append("frame %d: the hand is centred at (%.2f, %.2f), not on the mark at (%.2f, %.2f)" %
+                                    (frame, centroid[0], centroid[1], expected[0], expected[1]))
+            shapes.append(frozenset(green))
+            golden = os.path.join(goldens, "humanoid-ik-%d-%s.png" % (frame, level))
+            if write:
+                shutil.copyfile(picture, golden)
+                print("golden written to %s" % golden)
+            elif not os.path.exists(golden):
+                failures.append("frame %d: no golden %s" % (frame, golden))
+            else:
+                difference = largest_difference(picture, golden)
+                if difference is None or difference > TOLERANCE:
+                    failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
+    if len(shapes) == len(FRAMES) and len(set(shapes)) != len(FRAMES):
+        failures.append("the walk did not change the figure between the frames")
+    if failures:
+        print("\n".join(last_lines[-30:]))
+        for failure in failures:
+            print("failed: " + failure)
+        return 1
+    if not write:
+        print("hand goal run checked")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
