@@ -3,6 +3,7 @@
 
 #include "Runtime/Animator/AnimatorMemoryBlob.h"
 #include "Runtime/Animator/Tests/AnimatorSceneSupport.h"
+#include "Runtime/Animator/Tests/HumanoidSceneSupport.h"
 
 #include "Runtime/Animator/AnimationSetBindings.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -77,6 +78,40 @@ void ExpectSameMask(const Kinemor::ValueArrayMask* a, const Kinemor::ValueArrayM
     ExpectSameArray(a->m_ScaleValues, b->m_ScaleValues, a->m_ScaleCount, "mask scales");
 }
 
+template<class T>
+void ExpectSameBits(const T& a, const T& b, const char* what)
+{
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof(T)), 0) << what;
+}
+
+void ExpectSameHand(const Kinemor::HandPose& a, const Kinemor::HandPose& b)
+{
+    ExpectSameBits(a.m_GrabX, b.m_GrabX, "grab");
+    ExpectSameBits(a.m_DoFArray, b.m_DoFArray, "hand dofs");
+    EXPECT_EQ(a.m_Override, b.m_Override);
+    EXPECT_EQ(a.m_CloseOpen, b.m_CloseOpen);
+    EXPECT_EQ(a.m_InOut, b.m_InOut);
+    EXPECT_EQ(a.m_Grab, b.m_Grab);
+}
+
+// Field by field: the records' alignment padding is not part of the state.
+void ExpectSameHumanPose(const Kinemor::HumanPose& a, const Kinemor::HumanPose& b)
+{
+    EXPECT_NE(&a, &b) << "the human pose is not a copy";
+    ExpectSameBits(a.m_RootX, b.m_RootX, "human root");
+    ExpectSameBits(a.m_LookAtPosition, b.m_LookAtPosition, "look-at position");
+    ExpectSameBits(a.m_LookAtWeight, b.m_LookAtWeight, "look-at weight");
+    for (uint32_t g = 0; g < Kinemor::kHumanGoalCount; ++g)
+    {
+        ExpectSameBits(a.m_GoalArray[g].m_X, b.m_GoalArray[g].m_X, "goal");
+        EXPECT_EQ(a.m_GoalArray[g].m_WeightT, b.m_GoalArray[g].m_WeightT) << g;
+        EXPECT_EQ(a.m_GoalArray[g].m_WeightR, b.m_GoalArray[g].m_WeightR) << g;
+    }
+    ExpectSameHand(a.m_LeftHandPose, b.m_LeftHandPose);
+    ExpectSameHand(a.m_RightHandPose, b.m_RightHandPose);
+    ExpectSameBits(a.m_DoFArray, b.m_DoFArray, "body dofs");
+}
+
 void ExpectSameTree(const AnimatorMemory& a, const AnimatorMemory& b)
 {
     ExpectSameX(a.m_AvatarX, b.m_AvatarX);
@@ -141,7 +176,9 @@ void ExpectSameTree(const AnimatorMemory& a, const AnimatorMemory& b)
             EXPECT_EQ(std::memcmp(ba.m_MotionBlending.Get(), bb.m_MotionBlending.Get(),
                                   sizeof(Kinemor::RootMotionRecord)),
                       0);
-        EXPECT_EQ(ba.m_HumanPoseBlending.IsNull(), bb.m_HumanPoseBlending.IsNull());
+        ASSERT_EQ(ba.m_HumanPoseBlending.IsNull(), bb.m_HumanPoseBlending.IsNull());
+        if (!ba.m_HumanPoseBlending.IsNull())
+            ExpectSameHumanPose(*ba.m_HumanPoseBlending.Get(), *bb.m_HumanPoseBlending.Get());
     }
     ExpectSameValues(ca->m_Values.Get(), cb->m_Values.Get());
 }
@@ -569,5 +606,118 @@ TEST(AnimatorMemoryRewrite, ALargerFrameReplacesTheBlockOnlyOnceItsNewBlockIsHad
     live.Deallocate(memory);
     live.Deallocate(bigFrame);
     EXPECT_TRUE(live.m_Live.empty());
+}
+} // namespace RecorderTests
+
+// ------------------------------------------------------------------------- the human animator
+
+namespace RecorderTests
+{
+// The humanoid rig walking; its memory carries a human pose per layer besides the generic records.
+struct HumanRecorderScene
+{
+    HumanRecorderScene()
+    {
+        animator = s.scene.AddAnimator(s.rig, s.avatar, s.controller);
+        if (animator)
+            animator->SetApplyRootMotion(false);
+    }
+    void Step(int frames, float delta = 1.0f / 60.0f)
+    {
+        for (int i = 0; i < frames; ++i)
+            animator->Update(delta);
+    }
+    // Every bone's local position and rotation as written, bit for bit.
+    std::vector<float> WrittenPose() const
+    {
+        std::vector<float> out;
+        for (GameObject* g : s.bones)
+        {
+            if (!g)
+                continue;
+            const Vector3f p = g->GetTransformPtr()->GetLocalPosition();
+            const Quaternionf q = g->GetTransformPtr()->GetLocalRotation();
+            out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        return out;
+    }
+    HumanoidScene s;
+    Animator* animator = nullptr;
+};
+
+TEST(HumanAnimatorMemoryBlob, TheWrittenBlobReadInPlaceEqualsTheLiveTreeWithItsHumanPoses)
+{
+    HumanRecorderScene t;
+    ASSERT_NE(t.animator, nullptr);
+    ASSERT_TRUE(t.animator->IsInitialized());
+    t.Step(5);
+    AnimatorMemory& live = *t.animator->GetEvaluationState().m_Memory;
+    ControllerMemory& controller = *live.m_ControllerMemory.Get();
+    ASSERT_GE(controller.m_LayerCount, 1u);
+    // A distinctive frozen human pose, so that a pose left out or copied short shows.
+    Kinemor::HumanPose* pose = controller.m_InteruptedTransitionsBlendingStateArray.Get()[0].m_HumanPoseBlending.Get();
+    ASSERT_NE(pose, nullptr) << "a human animator keeps a human pose per layer";
+    for (size_t i = 0; i < Kinemor::kHumanBodyDoFCount; ++i)
+        pose->m_DoFArray[i] = 0.01f * float(i + 1);
+    pose->m_RootX.t = Kinemor::float4(0.5f, 1.25f, -2.0f, 0.0f);
+    pose->m_GoalArray[2].m_WeightT = 0.75f;
+    pose->m_LookAtWeight = Kinemor::float4(0.25f, 0.5f, 0.125f, 1.0f);
+    pose->m_RightHandPose.m_Grab = 0.375f;
+    std::vector<uint8_t> bytes = BlobOf(live);
+    alignas(16) static uint8_t copy[1 << 16];
+    ASSERT_LE(bytes.size(), sizeof(copy));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    ExpectSameTree(live, *reinterpret_cast<AnimatorMemory*>(copy));
+    EXPECT_EQ(BlobOf(*reinterpret_cast<AnimatorMemory*>(copy)), bytes);
+}
+
+TEST(HumanAnimatorMemoryBlob, ACompactedHumanoidEvaluatesBitForBitLikeItsUncompactedTwin)
+{
+    HumanRecorderScene compacted, twin;
+    ASSERT_TRUE(compacted.animator && twin.animator);
+    compacted.Step(3);
+    twin.Step(3);
+    compacted.animator->CompactAnimatorMemory();
+    const AnimatorEvaluationState& state = compacted.animator->GetEvaluationState();
+    ASSERT_GT(state.m_CompactedMemorySize, 0);
+    EXPECT_EQ(state.m_ControllerMemory, state.m_Memory->m_ControllerMemory.Get());
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        compacted.Step(1);
+        twin.Step(1);
+        EXPECT_EQ(compacted.WrittenPose(), twin.WrittenPose()) << frame;
+        EXPECT_EQ(BlobOf(*compacted.animator->GetEvaluationState().m_Memory),
+                  BlobOf(*twin.animator->GetEvaluationState().m_Memory))
+            << frame;
+    }
+}
+
+TEST(HumanAnimatorRecorder, PlaybackReproducesTheHumanoidsRecordedPoses)
+{
+    HumanRecorderScene t;
+    ASSERT_NE(t.animator, nullptr);
+    t.animator->StartRecording(0);
+    ASSERT_EQ(t.animator->GetRecorderMode(), Animator::kRecorderRecording);
+    std::vector<std::vector<float>> recorded;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        t.Step(1);
+        recorded.push_back(t.WrittenPose());
+    }
+    t.animator->StopRecording();
+    t.animator->StartPlayback();
+    for (int frame : {0, 15, 30, 15})
+    {
+        t.animator->SetPlaybackTime(frame / 60.0f);
+        t.Step(1);
+        const std::vector<float> played = t.WrittenPose();
+        ASSERT_EQ(played.size(), recorded[frame].size());
+        for (size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(played[i], recorded[frame][i], 1e-6f) << "frame " << frame << " value " << i;
+    }
+    // The walk moves the leg between the frames compared, so equal poses are the recording's.
+    EXPECT_NE(recorded[0], recorded[30]);
+    t.animator->StopPlayback();
+    EXPECT_EQ(t.animator->GetRecorderMode(), Animator::kRecorderOff);
 }
 } // namespace RecorderTests

@@ -5,6 +5,7 @@
 #include "Runtime/Animator/KinemorAnimation.h"
 #include "Runtime/Animator/Kinemor/SkinPalette.h"
 #include "Runtime/Animator/Tests/AnimatorSceneSupport.h"
+#include "Runtime/Animator/Tests/HumanoidSceneSupport.h"
 
 #include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -303,5 +306,91 @@ TEST(KinemorSkinnedRenderer, AMissingBoneOrATransformHierarchyLeavesTheIndexList
         EXPECT_TRUE(renderer->BindToAnimator());
         EXPECT_TRUE(renderer->GetSkeletonIndices().empty());
     }
+}
+} // namespace KinemorAnimationTests
+
+// ------------------------------------------------------------------------ an optimised humanoid
+
+namespace KinemorAnimationTests
+{
+// A bone's path below the rig, the way a mesh built for the humanoid names it.
+std::string RigPath(GameObject* bone, GameObject* rig)
+{
+    std::string path;
+    for (Transform* t = bone->GetTransformPtr(); t && &t->GetGameObject() != rig; t = t->GetParent())
+        path = path.empty() ? std::string(t->GetGameObject().GetName())
+                            : std::string(t->GetGameObject().GetName()) + "/" + path;
+    return path;
+}
+
+TEST(KinemorHumanoid, TheHumanBonesFindTheirNodesAndTheirMatricesAreTheEvaluatedPose)
+{
+    HumanoidScene s;
+    std::string error;
+    Animator* animator = static_cast<Animator*>(AddComponentToGameObject(*s.rig, ClassID::Animator, nullptr, error));
+    ASSERT_NE(animator, nullptr) << error;
+    animator->SetHasTransformHierarchyForTests(false);
+    animator->SetAvatar(s.avatar);
+    animator->SetRuntimeAnimatorController(s.controller);
+    animator->SetApplyRootMotion(false);
+    IAnimation* module = GetAnimationModule();
+    ASSERT_NE(module, nullptr);
+    std::vector<uint32_t> hashes;
+    for (GameObject* bone : s.bones)
+        if (bone)
+            hashes.push_back(PathHash(RigPath(bone, s.rig).c_str()));
+    ASSERT_GT(hashes.size(), 10u);
+    std::vector<int16_t> indices(hashes.size(), -1);
+    ASSERT_TRUE(module->GetSkeletonIndices(*animator, hashes.data(), int32_t(hashes.size()), indices.data()));
+    std::set<int16_t> distinct(indices.begin(), indices.end());
+    EXPECT_EQ(distinct.size(), hashes.size()) << "every bone its own node";
+    EXPECT_EQ(distinct.count(0), 0u) << "the rig's root is no human bone";
+
+    // Before the first evaluation: the default pose.
+    std::vector<Matrix4x4f> rest(indices.size());
+    ASSERT_TRUE(module->GetBoneWorldMatrices(*animator, indices.data(), int32_t(indices.size()), rest.data()));
+
+    // Half a walk cycle in, the matrices are the human pose's skeleton nodes, rotations normalised.
+    for (int frame = 0; frame < 10; ++frame)
+        animator->Update(0.05f);
+    const Kinemor::SkeletonPose* pose = animator->GetSkeletonPoseOutput();
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(module->GetGlobalSpaceSkeletonPose(*animator), pose);
+    std::vector<Matrix4x4f> out(indices.size());
+    ASSERT_TRUE(module->GetBoneWorldMatrices(*animator, indices.data(), int32_t(indices.size()), out.data()));
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        const Kinemor::xform& x = pose->m_X.Get()[indices[i]];
+        const float length = std::sqrt(x.q.x * x.q.x + x.q.y * x.q.y + x.q.z * x.q.z + x.q.w * x.q.w);
+        Matrix4x4f expected;
+        expected.SetTRS(Vector3f(x.t.x, x.t.y, x.t.z),
+                        Quaternionf(x.q.x / length, x.q.y / length, x.q.z / length, x.q.w / length),
+                        Vector3f(x.s.x, x.s.y, x.s.z));
+        EXPECT_TRUE(Near(out[i], expected, 1e-6f)) << i;
+    }
+    // The same walk on a rig with its transforms writes each bone where the matrices put it.
+    HumanoidScene written;
+    Animator* twin = written.scene.AddAnimator(written.rig, written.avatar, written.controller);
+    ASSERT_NE(twin, nullptr);
+    twin->SetApplyRootMotion(false);
+    for (int frame = 0; frame < 10; ++frame)
+        twin->Update(0.05f);
+    for (size_t i = 0, k = 0; i < Kinemor::kHumanBoneCount; ++i)
+        if (written.bones[i])
+        {
+            EXPECT_TRUE(Near(out[k], written.bones[i]->GetTransformPtr()->GetLocalToWorldMatrix(), 1e-4f))
+                << Kinemor::BoneName(int32_t(i));
+            ++k;
+        }
+    // The walk swings the left upper leg: its matrix is not the default pose's.
+    size_t leg = 0;
+    for (size_t i = 0, k = 0; i < Kinemor::kHumanBoneCount; ++i)
+        if (s.bones[i])
+        {
+            if (int32_t(i) == Kinemor::kLeftUpperLeg)
+                leg = k;
+            ++k;
+        }
+    EXPECT_FALSE(Near(out[leg], rest[leg], 1e-3f));
 }
 } // namespace KinemorAnimationTests
