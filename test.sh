@@ -195,13 +195,19 @@ tsan_suite PlatformServiceTests \
 tsan_suite ProceduralMaterialsTests --gtest_filter='SubstanceSystemTest.*'
 # The audio kit: eight threads' channel calls against SDL's dummy mixer thread and a user stream.
 tsan_suite AudioKitTests --gtest_filter='AudioKitThreads.*'
-# The animator maths: eight threads composing one shared constant skeleton into poses of their own.
-tsan_suite KinemorTests --gtest_filter='KinemorSkeletonSharing.*'
+# The animator maths: threads sharing one constant skeleton, value set, state machine or pose while
+# each writes poses, values or skin palettes of its own.
+tsan_suite KinemorTests --gtest_filter='Kinemor*Sharing.*'
 # The network kit: the engine threads sending, receiving and closing against the service threads.
 tsan_suite NetworkKitTests --gtest_filter='KitThreads.*'
 # The crowd update's slices on the scheduler's workers (0, 1 and 4), with and without a free job
 # group, and a second crowd's update refused while one runs.
 tsan_suite NavigationTests --gtest_filter='CrowdUpdate*'
+# The mesh collision data built on the workers; the particle systems' update jobs; the physics kit's
+# simulation, queries and cooked meshes beside the stepping thread.
+tsan_suite MeshesTests
+tsan_suite ParticlesTests
+tsan_suite PhysicsKitTests
 video_status=0
 wait "$video_pid" || video_status=$?
 video_pid=""
