@@ -1131,6 +1131,27 @@ bool ParseDescription(const std::string& text, const std::string& sourceName, Da
 }
 } // namespace
 
+std::vector<DataFieldAssignment> ParseAssignmentLines(const std::string& text)
+{
+    std::vector<DataFieldAssignment> lines;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line))
+    {
+        ++number;
+        const size_t equals = line.find(" = ");
+        if (equals == std::string::npos)
+            continue;
+        DataFieldAssignment assignment;
+        assignment.path = Trim(line.substr(0, equals));
+        assignment.value = Trim(line.substr(equals + 3));
+        assignment.line = number;
+        lines.push_back(assignment);
+    }
+    return lines;
+}
+
 bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
                           std::string& error)
 {

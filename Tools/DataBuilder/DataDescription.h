@@ -108,6 +108,10 @@ struct DataBuildInputs
 bool ParseDataDescription(const std::string& text, const std::string& sourceName, DataDescription& description,
                           std::string& error);
 
+// The "<path> = <value>" lines of a text, trimmed, with their line numbers; other lines are skipped.
+// For code that applies content lines to one asset without a whole description (tests, benchmarks).
+std::vector<DataFieldAssignment> ParseAssignmentLines(const std::string& text);
+
 // Writes every file of the description into the folder, copies the inputs' files and, with an
 // "info" section, writes "Info" beside the folder. Everything is built in a sibling temporary
 // folder first and moved into place only when all files were written and read back, so a refused

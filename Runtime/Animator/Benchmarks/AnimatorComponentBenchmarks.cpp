@@ -40,24 +40,6 @@ const int kAnimators = 500;
 const int kBones = 20;
 const float kDelta = 1.0f / 60.0f;
 
-std::vector<DataFieldAssignment> Lines(const std::string& text)
-{
-    std::vector<DataFieldAssignment> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        const size_t equals = line.find(" = ");
-        if (equals == std::string::npos)
-            continue;
-        DataFieldAssignment a;
-        a.path = line.substr(0, equals);
-        a.value = line.substr(equals + 3);
-        lines.push_back(a);
-    }
-    return lines;
-}
-
 // 500 rigs of a 20-bone chain, each with an animator playing a swing of every bone.
 class Crowd
 {
@@ -118,7 +100,7 @@ private:
     {
         T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         object->Reset();
-        const std::vector<DataFieldAssignment> assignments = Lines(lines);
+        const std::vector<DataFieldAssignment> assignments = ParseAssignmentLines(lines);
         int line = 0;
         std::string error;
         auto resolve = [this](const std::string&, int32_t, const std::string&, int32_t& id, std::string&) {

@@ -35,24 +35,6 @@ namespace
 const int kHumanoids = 100;
 const float kHumanoidDelta = 1.0f / 60.0f;
 
-std::vector<DataFieldAssignment> HumanoidLines(const std::string& text)
-{
-    std::vector<DataFieldAssignment> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        const size_t equals = line.find(" = ");
-        if (equals == std::string::npos)
-            continue;
-        DataFieldAssignment a;
-        a.path = line.substr(0, equals);
-        a.value = line.substr(equals + 3);
-        lines.push_back(a);
-    }
-    return lines;
-}
-
 class HumanoidCrowd
 {
 public:
@@ -140,7 +122,7 @@ private:
     {
         T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemAnimation, kCreateObjectDefault));
         object->Reset();
-        const std::vector<DataFieldAssignment> assignments = HumanoidLines(lines);
+        const std::vector<DataFieldAssignment> assignments = ParseAssignmentLines(lines);
         int line = 0;
         std::string error;
         auto resolve = [target](const std::string&, int32_t, const std::string&, int32_t& id, std::string&) {

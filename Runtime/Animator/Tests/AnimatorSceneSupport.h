@@ -34,29 +34,6 @@
 #include <string>
 #include <vector>
 
-// "key = value" lines, one a line.
-inline std::vector<DataFieldAssignment> DescriptionLines(const std::string& text)
-{
-    std::vector<DataFieldAssignment> lines;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line))
-    {
-        ++number;
-        const size_t equals = line.find(" = ");
-        if (equals == std::string::npos)
-            continue;
-        size_t begin = line.find_first_not_of(' ');
-        DataFieldAssignment assignment;
-        assignment.path = line.substr(begin, equals - begin);
-        assignment.value = line.substr(equals + 3);
-        assignment.line = number;
-        lines.push_back(assignment);
-    }
-    return lines;
-}
-
 class AnimatorScene
 {
 public:
@@ -97,7 +74,7 @@ public:
         asset->Reset();
         m_Assets.push_back(asset->GetInstanceID());
         m_Objects[id] = asset;
-        const std::vector<DataFieldAssignment> assignments = DescriptionLines(lines);
+        const std::vector<DataFieldAssignment> assignments = ParseAssignmentLines(lines);
         int errorLine = 0;
         std::string error;
         auto resolve = [this](const std::string&, int32_t pathID, const std::string&, int32_t& instanceID,
