@@ -219,6 +219,27 @@ bool PumpUntil(const std::function<bool()>& condition, int milliseconds, std::ve
     }
 }
 
+bool ConnectAsClient(NetworkManager& manager, int port, int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (manager.Connect("127.0.0.1", port, 0, "") != 0)
+            return false;
+        const size_t before = Received().size();
+        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        const auto failed = [&] {
+            for (size_t i = before; i < Received().size(); ++i)
+                if (Received()[i].name == "OnFailedToConnect")
+                    return true;
+            return false;
+        };
+        if (PumpUntil([&] { return manager.IsClient() || failed(); }, left > 0 ? left : 0) && manager.IsClient())
+            return true;
+    }
+    return false;
+}
+
 const ScriptedPeer::Received* FindPacket(ScriptedPeer& peer, int id)
 {
     for (const ScriptedPeer::Received& packet : peer.Log())

@@ -63,6 +63,10 @@ private:
 // Runs the manager's frame update and drains the peers until the condition holds (at most the
 // given milliseconds of real time, 5 ms apart). Answers the condition.
 bool PumpUntil(const std::function<bool()>& condition, int milliseconds, std::vector<ScriptedPeer*> peers = {});
+// Connects the manager to a loopback port and pumps until it is a client, dialling again each time
+// an attempt fails (a lossy line can lose every packet of one attempt's window): a player would
+// retry too. Answers whether it became a client within the given milliseconds.
+bool ConnectAsClient(NetworkManager& manager, int port, int milliseconds);
 // The first logged packet of the peer whose first byte is the ID, or null.
 const ScriptedPeer::Received* FindPacket(ScriptedPeer& peer, int id);
 

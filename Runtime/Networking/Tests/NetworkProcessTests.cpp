@@ -67,9 +67,7 @@ int RunClient(const std::vector<std::string>& args)
         return 2;
     NetworkManager& manager = FreshManager();
     manager.SetDebugLevel(0);
-    if (manager.Connect("127.0.0.1", std::stoi(args[0]), 0, "") != 0)
-        return 3;
-    if (!PumpUntil([&] { return manager.IsClient(); }, 20000))
+    if (!ConnectAsClient(manager, std::stoi(args[0]), 30000))
         return 4;
     KitChildReport("ID " + std::to_string(manager.GetPlayerID()) + " " +
                    std::to_string(manager.GetViewIDAllocator().Allocate().id));

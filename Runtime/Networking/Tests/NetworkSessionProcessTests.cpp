@@ -166,9 +166,7 @@ int RunSessionClient(const std::vector<std::string>& args)
         return 2;
     NetworkManager& manager = FreshManager();
     Scene scene(manager);
-    if (manager.Connect("127.0.0.1", std::stoi(args[0]), 0, "") != 0)
-        return 3;
-    if (!PumpUntil([&] { return manager.IsClient(); }, 20000))
+    if (!ConnectAsClient(manager, std::stoi(args[0]), 30000))
         return 4;
     if (args[2] == "1" && !manager.Instantiate(*scene.crate, Vector3f(7, 8, 9), Quaternionf(0, 0, 0, 1), 0))
         return 5;
@@ -297,7 +295,8 @@ TEST(NetworkSessionProcesses, AServerAndThreeClientsAgreeThroughALossyLine)
     KitChildProcess* clients[] = {&first, &second, &late};
     for (int i = 0; i < 3; ++i)
     {
-        ASSERT_TRUE(clients[i]->WaitForLine("SUMMARY ", line, 60.0)) << i;
+        ASSERT_TRUE(clients[i]->WaitForLine("SUMMARY ", line, 60.0))
+            << "client " << i << " ended with " << clients[i]->WaitForExit(1.0);
         summaries[i] = Fields(line);
     }
     ASSERT_TRUE(server.WaitForLine("SUMMARY ", line, 60.0));
