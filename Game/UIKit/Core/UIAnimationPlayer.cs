@@ -130,14 +130,19 @@ namespace Tarnholm.UIKit
         }
 
         // Whether the last play has further to go. An animator without controller has nothing to
-        // play: its progress stays 0, so without this test a forward play would never end.
+        // play (its progress stays 0, so a forward play would never end), and neither has one
+        // whose first layer is not in the played state: the controller has no state of that name,
+        // so the animator stayed in another one, whose progress says nothing about this play.
         public bool IsRunning()
         {
             if (legacyAnimation == null)
             {
                 if (animator == null || animator.runtimeAnimatorController == null)
                     return false;
-                float progress = GetAnimatorProgress();
+                AnimatorStateInfo current = animator.GetCurrentAnimatorStateInfo(0);
+                if (!current.IsName(stateName))
+                    return false;
+                float progress = Mathf.Clamp01(current.normalizedTime);
                 return lastDirection == -1 ? progress != 0f : progress != 1f;
             }
             IEnumerator states = legacyAnimation.GetEnumerator();
