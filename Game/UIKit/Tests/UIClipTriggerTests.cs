@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using NUnit.Framework;
 using VorelEngine;
@@ -34,6 +35,7 @@ namespace Tarnholm.UIKit.Tests
         [TearDown]
         public void ClearTriggerStatics()
         {
+            Time.timeScale = 1f;
             UIClipTrigger.currentClipTrigger = null;
             UIAnimationPlayer.notifyingPlayer = null;
             UIToggleControl.notifyingToggle = null;
@@ -111,6 +113,48 @@ namespace Tarnholm.UIKit.Tests
             Assert.Less(KnobX(animation), 50f, "the second click starts the clip again");
             Assert.AreEqual("forward", Motion(animation));
             Assert.AreEqual(0, Exceptions());
+        }
+
+        // The test Data's "Drawer": an animator whose state "Open" moves it from x 0 to 100 over
+        // 0.5 s; instantiated below the parent, so it goes with the fixture's root.
+        GameObject Drawer(GameObject parent)
+        {
+            string path = System.IO.Path.Combine(Environment.GetEnvironmentVariable("VOREL_SCRIPTING_TEST_DATA"), "uikitanimation.assets");
+            var drawer = (GameObject)Object.Instantiate(AnimationCalls.LoadAnimatorAsset(path, 20));
+            drawer.SetActive(true);
+            drawer.transform.parent = parent.transform;
+            drawer.transform.localPosition = Vector3.zero;
+            return drawer;
+        }
+
+        [Test]
+        public void StartPrefersAnAnimatorBelowAndAClickStepsItsStateOnTheRealTimeClock()
+        {
+            GameObject drawer = Drawer(a.gameObject);
+            var animator = drawer.GetComponent<Animator>();
+            Animation legacy = Slider(MakeChild("Legacy", a.gameObject));
+            var trigger = a.gameObject.AddComponent<UIClipTrigger>();
+            trigger.clipOrStateName = "Open";
+            Idle(1);
+            Assert.AreSame(animator, trigger.animatorTarget);
+            Assert.IsNull(trigger.animationTarget);
+            Assert.IsFalse(animator.enabled, "the animator plays only through the trigger");
+            Assert.IsTrue(legacy.enabled, "the animation left alone");
+
+            Time.timeScale = 0f;
+            Tap(1, kCentreA);
+            var xs = new List<float>();
+            for (int i = 0; i < 3; ++i)
+            {
+                xs.Add(Mathf.Round(drawer.transform.localPosition.x));
+                Idle(1);
+            }
+            CollectionAssert.AreEqual(new[] { 0f, 20f, 40f }, xs, "from its start, 0.2 of the state per 0.1 s of real time");
+            Idle(kWholeClip);
+            Assert.AreEqual(100f, drawer.transform.localPosition.x, 1e-2f);
+            Assert.IsFalse(animator.enabled);
+            Assert.IsFalse(drawer.GetComponent<UIAnimationPlayer>().enabled);
+            Assert.AreEqual(0f, KnobX(legacy), "nothing played on the animation");
         }
 
         // Each event's edges: the two-way triggers play forward on one and backward on the other,
