@@ -367,6 +367,37 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(2, finishes);
         }
 
+        // Where the knob goes over the next two frames of a touch held still at the pixel.
+        static string HeldMotion(Animation animation, Vector2 pixel)
+        {
+            float before = KnobX(animation);
+            Step(Touch("moved", 1, pixel));
+            Step(Touch("moved", 1, pixel));
+            float after = KnobX(animation);
+            if (after > before + 1f)
+                return "forward";
+            return after < before - 1f ? "backward" : "none";
+        }
+
+        // A touch pressing the trigger's object, dragged onto B, back, and released there.
+        [Test]
+        public void APressTriggerFollowsTheTouchThatPressedIt()
+        {
+            Animation animation;
+            Trigger(UIPlayTrigger.Press, out animation);
+            var played = new List<string>();
+            Step(Touch("began", 1, kCentreA));
+            played.Add(HeldMotion(animation, kCentreA));
+            Step(Touch("moved", 1, kCentreB));
+            played.Add(HeldMotion(animation, kCentreB));
+            Step(Touch("moved", 1, kCentreA));
+            played.Add(HeldMotion(animation, kCentreA));
+            Step(Touch("ended", 1, kCentreA));
+            played.Add(Motion(animation));
+            CollectionAssert.AreEqual(new[] { "forward", "backward", "forward", "backward" }, played,
+                                      "pressed, dragged off, back on, released");
+        }
+
         // A drag coming onto a press trigger: the pointer that pressed it plays it; another pointer
         // only when the button lights up under any drag.
         [TestCase(true, false, "forward")]
