@@ -5,26 +5,27 @@ using VorelEngine;
 namespace Tarnholm.UIKit
 {
     // An on/off control: a check box, or a radio button when it shares a non-zero exclusive group
-    // with others. A click flips it, its indicator fades in or out, and its change callbacks run
-    // (or, in the older form, a message is sent to a target), never nested.
+    // with others. A click flips it, its indicator fades in or out, its animation plays forward or
+    // backward on the kit's animation player, and its change callbacks run (or, in the older form,
+    // a message is sent to a target), never nested.
     public class UIToggleControl : UIBehaviourBase
     {
         public const string kDefaultMessageName = "OnActivate";
         const float kIndicatorFade = 0.15f;
 
         public UIWidget onIndicator;
-        // Played forward when switched on, backward when off, once the kit can play clips.
-        public Behaviour onAnimation;
+        // Played forward when switched on, backward when off.
+        public Animation onAnimation;
         public List<UIEventCallback> changeCallbacks = new List<UIEventCallback>();
         // The older stored form, moved into the fields above when edited.
         public UIWidget legacyIndicator;
-        public Behaviour legacyAnimation;
+        public Animation legacyAnimation;
         public GameObject messageTarget;
         public string messageName = kDefaultMessageName;
         // Toggles sharing a non-zero group are mutually exclusive.
         public int exclusiveGroup;
         public bool initiallyOn;
-        // Switch the indicator at once instead of fading it.
+        // Switch the indicator and the animation at once instead of fading and playing them.
         public bool noTransition;
         // A group member may be switched off directly.
         public bool mayAllBeOff;
@@ -93,8 +94,19 @@ namespace Tarnholm.UIKit
                 else
                     UIAlphaTween.Begin(onIndicator.gameObject, kIndicatorFade, on ? 1f : 0f);
             }
-            if (!ReferenceEquals(notifyingToggle, null))
-                return;
+            if (ReferenceEquals(notifyingToggle, null))
+                Notify(on);
+            // A toggle switched by another's callbacks is not notified, but still shows its state.
+            if (onAnimation != null)
+            {
+                UIAnimationPlayer player = UIAnimationPlayer.Play(onAnimation, on ? 1 : -1);
+                if (player != null && noTransition)
+                    player.JumpToEnd();
+            }
+        }
+
+        void Notify(bool on)
+        {
             notifyingToggle = this;
             try
             {
@@ -130,7 +142,8 @@ namespace Tarnholm.UIKit
 
         protected void Start() { HandleStart(); }
 
-        // The initial state is shown at once and notified once.
+        // The initial state is shown at once (the animation moved to its end, so the first drawn
+        // frame has the end pose) and notified once.
         public void HandleStart()
         {
             if (legacyInitiallyOn)
