@@ -454,6 +454,29 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(0, LifecycleCalls.CapturedLogCount("", -1));
         }
 
+        // Targets that cannot play: the play ends in its first update and notifies once.
+        [TestCase("a clip the animation lacks")]
+        [TestCase("a name of 10,000 characters")]
+        [TestCase("an animator without controller")]
+        public void ATargetThatCannotPlayFinishesOnce(string target)
+        {
+            var trigger = a.gameObject.AddComponent<UIClipTrigger>();
+            if (target.StartsWith("an animator"))
+                trigger.animatorTarget = MakeChild("Bare", a.gameObject).AddComponent<Animator>();
+            else
+            {
+                trigger.animationTarget = Slider(MakeChild("Legacy", a.gameObject));
+                trigger.clipOrStateName = target.StartsWith("a clip") ? "Missing" : new string('n', 10000);
+            }
+            int finishes = 0;
+            UIEventCallback.AddToList(trigger.finishCallbacks, () => ++finishes);
+            Idle(1);
+            Tap(1, kCentreA);
+            Idle(3);
+            Assert.AreEqual(1, finishes);
+            Assert.AreEqual(0, Exceptions());
+        }
+
         // A target destroyed before the click plays nothing; one destroyed while it plays stops its
         // player without a notification.
         [TestCase(false)]
