@@ -342,29 +342,37 @@ namespace Tarnholm.UIKit.Tests
             Assert.IsTrue(trigger.highlightOnDragOver);
         }
 
-        [Test]
-        public void ToggleOnPlaysOncePerSwitchOnUntilTheTriggerIsDisabled()
+        // The toggle on the trigger's object switched on, off and on: after each switch, the plays
+        // finished so far and where the knob rests (100 after a forward run, 0 after a backward
+        // one); once the trigger is disabled the toggle no longer reaches it.
+        [TestCase(UIPlayTrigger.ToggleOn, new[] { 1, 1, 2 }, new[] { 100f, 100f, 100f })]
+        [TestCase(UIPlayTrigger.Toggle, new[] { 1, 2, 3 }, new[] { 100f, 0f, 100f })]
+        [TestCase(UIPlayTrigger.ToggleOff, new[] { 0, 1, 1 }, new[] { 0f, 0f, 0f })]
+        public void AToggleOnTheObjectPlaysByItsState(UIPlayTrigger kind, int[] finished, float[] rests)
         {
             var toggle = a.gameObject.AddComponent<UIToggleControl>();
             Animation animation;
-            UIClipTrigger trigger = Trigger(UIPlayTrigger.ToggleOn, out animation);
+            UIClipTrigger trigger = Trigger(kind, out animation);
             int finishes = 0;
             UIEventCallback.AddToList(trigger.finishCallbacks, () => ++finishes);
             var counts = new List<int>();
+            var xs = new List<float>();
             foreach (bool on in new[] { true, false, true })
             {
                 toggle.SetOn(on);
                 Idle(kWholeClip);
                 counts.Add(finishes);
+                xs.Add(Mathf.Round(KnobX(animation)));
             }
-            CollectionAssert.AreEqual(new[] { 1, 1, 2 }, counts, "a play, none, a play");
+            CollectionAssert.AreEqual(finished, counts, "plays finished");
+            CollectionAssert.AreEqual(rests, xs, "where each play left the knob");
 
             trigger.enabled = false;
             Assert.AreEqual(0, toggle.changeCallbacks.Count, "the toggle no longer reaches the trigger");
             toggle.SetOn(false);
             toggle.SetOn(true);
             Idle(kWholeClip);
-            Assert.AreEqual(2, finishes);
+            Assert.AreEqual(finished[2], finishes);
         }
 
         // Where the knob goes over the next two frames of a touch held still at the pixel.
