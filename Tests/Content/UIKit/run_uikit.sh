@@ -5,9 +5,10 @@
 # button scene's button (build/UIKitButtonsData) with two input scripts, touches the control
 # scene's slider (build/UIKitControlsData), types into the text input scene's field
 # (build/UIKitInputData), drags the scroll scene's list (build/UIKitScrollData) and taps the menu
-# scene's choice list and its second item (build/UIKitMenuData), drags an item of the drag and
-# drop scene (build/UIKitDragDropData) onto its frame and away, and shows the samples scene's
-# downloaded picture and typed label (build/UIKitSamplesData).
+# scene's choice list and its second item (build/UIKitMenuData), slides in the animated menu and
+# ticks its toggle with the game's time frozen (build/UIKitAnimatedMenuData), drags an item of the
+# drag and drop scene (build/UIKitDragDropData) onto its frame and away, and shows the samples
+# scene's downloaded picture and typed label (build/UIKitSamplesData).
 #   run_uikit.sh <build folder> [--write-goldens]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -249,6 +250,49 @@ for device in es3 es2; do
       echo "$device: golden picture written"
     else
       python3 "$compare" "$picture" "$here/menu-$name-$device.png" || status=1
+    fi
+  done
+done
+# The animated menu scene (build/UIKitAnimatedMenuData), the game's time frozen by its script: a tap
+# on the button slides the menu in on the kit's real-time clock, a tap on the toggle grows its
+# tick. One run writes frame 9 (the menu out), 30 (the menu in) and 60 (the tick at its end), each
+# against its golden picture.
+for device in es3 es2; do
+  home="$out/animated-menu-$device-home"
+  mkdir -p "$home"
+  args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitAnimatedMenuData" -frames 61
+        -input "$here/AnimatedMenu.input")
+  for shot in out:9 in:30 tick:60; do
+    args+=(-dump-frame "${shot##*:}" "$out/animated-menu-${shot%%:*}-$device.png")
+  done
+  if [ "$device" = es2 ]; then
+    args+=(-device "$here/../VoxelPreview/es2.profile")
+  fi
+  echo "vorel-player ${args[*]} ($device)"
+  run_status=0
+  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+  printf '%s\n' "$log" | grep -oE 'Creating OpenGL ?ES ?[0-9.]+ graphics device' | sed "s/^/$device: /" || true
+  frozen=$(printf '%s\n' "$log" | grep -cE '(^|\] )game time frozen' || true)
+  moved=$(printf '%s\n' "$log" | grep -cE '(^|\] )game time moved' || true)
+  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+    echo "$device: a script of the animated menu scene failed"
+    status=1
+  fi
+  if [ "$run_status" -ne 0 ] || [ "$frozen" -ne 1 ] || [ "$moved" -ne 0 ]; then
+    printf '%s\n' "$log" | grep -E 'game time' || true
+    printf '%s\n' "$log" | tail -20
+    echo "$device: the animated menu scene ended with status $run_status, $frozen \"game time frozen\" and $moved \"game time moved\" lines (1 and 0 expected)"
+    status=1
+    continue
+  fi
+  for name in out in tick; do
+    picture="$out/animated-menu-$name-$device.png"
+    if [ "$write_goldens" = yes ]; then
+      cp "$picture" "$here/animated-menu-$name-$device.png"
+      echo "$device: golden picture animated-menu-$name written"
+    else
+      python3 "$compare" "$picture" "$here/animated-menu-$name-$device.png" || status=1
     fi
   done
 done
