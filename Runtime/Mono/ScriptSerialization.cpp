@@ -344,7 +344,14 @@ void TreeValue(TypeTreeTransfer& transfer, ValueKind kind, const char* name, con
     }
     case kKindMatrix: TreeRecord<Matrix4x4f>(transfer, name, meta); break;
     case kKindBounds: TreeRecord<AABB>(transfer, name, meta); break;
-    case kKindColor: TreeRecord<ColorRGBA>(transfer, name, meta); break;
+    case kKindColor:
+        // Inline in the instance the leaves point at the field's own floats, so that clips bind
+        // "color.r" and the like; otherwise the record's shape alone.
+        if (data)
+            transfer.Transfer(*reinterpret_cast<ColorRGBA*>(const_cast<char*>(data)), name, meta);
+        else
+            TreeRecord<ColorRGBA>(transfer, name, meta);
+        break;
     case kKindColor32:
         transfer.BeginField(name, "ColorRGBA", nullptr, meta);
         TransferColorRGBA32TypeTree(transfer);

@@ -4,7 +4,8 @@ using VorelEngine;
 
 namespace VorelTests
 {
-    // A behaviour whose fields curves animate: a float, a bool and a nested struct held inline.
+    // A behaviour whose fields curves animate: a float, a bool, a nested struct and a colour held
+    // inline.
     public class AnimatedFields : MonoBehaviour
     {
         [Serializable]
@@ -20,6 +21,7 @@ namespace VorelTests
         public Pose pose;
         public string label = "";
         public float[] samples = new float[4];
+        public Color tint = Color.white;
     }
 
     // Script fields bound by both curve front ends: writes through the bound curve land in the
@@ -58,11 +60,15 @@ namespace VorelTests
             int open = AnimationCalls.Bind(fields, "open", animator);
             int weight = AnimationCalls.Bind(fields, "pose.weight", animator);
             int on = AnimationCalls.Bind(fields, "pose.on", animator);
+            int red = AnimationCalls.Bind(fields, "tint.r", animator);
+            int alpha = AnimationCalls.Bind(fields, "tint.a", animator);
             Assert.That(speed, Is.GreaterThanOrEqualTo(0));
             Assert.That(AnimationCalls.Kind(speed), Is.EqualTo(5));
             Assert.That(AnimationCalls.Kind(open), Is.EqualTo(6));
             Assert.That(AnimationCalls.Kind(weight), Is.EqualTo(5));
             Assert.That(AnimationCalls.Kind(on), Is.EqualTo(6));
+            Assert.That(AnimationCalls.Kind(red), Is.EqualTo(5), "a colour's channels are float fields");
+            Assert.That(AnimationCalls.Kind(alpha), Is.EqualTo(5));
 
             Assert.That(AnimationCalls.Write(speed, 0.75f), Is.True);
             Assert.That(AnimationCalls.Write(open, -0.0011f), Is.True);
@@ -73,6 +79,9 @@ namespace VorelTests
             Assert.That(fields.pose.weight, Is.EqualTo(2.5f));
             Assert.That(fields.pose.on, Is.False);
             Assert.That(fields.pose.count, Is.EqualTo(0), "the neighbouring field is untouched");
+            Assert.That(AnimationCalls.Write(red, 0.25f), Is.True);
+            Assert.That(AnimationCalls.Write(alpha, 0.5f), Is.True);
+            Assert.That(fields.tint, Is.EqualTo(new Color(0.25f, 1f, 1f, 0.5f)), "each write lands in its own channel");
 
             fields.speed = -4.0f;
             Assert.That(AnimationCalls.Read(speed), Is.EqualTo(-4.0f));
@@ -83,7 +92,7 @@ namespace VorelTests
         public void FieldsThatAreNoFloatsOrBoolsDoNotBind(bool animator)
         {
             AnimatedFields fields = Make();
-            foreach (string attribute in new[] { "pose.count", "label", "samples", "pose", "missing", "speed.x", "" })
+            foreach (string attribute in new[] { "pose.count", "label", "samples", "pose", "missing", "speed.x", "tint", "tint.x", "" })
                 Assert.That(AnimationCalls.Bind(fields, attribute, animator), Is.EqualTo(-1), attribute);
         }
 

@@ -29,6 +29,8 @@ namespace Tarnholm.UIKit
         // The older stored form of the container reference, moved into targetObject at "Start".
         public UIWidget legacyWidget;
         [NonSerialized] public Transform ownTransform;
+        // The object's own legacy animation: while it is enabled and playing it owns the position.
+        [NonSerialized] public Animation cachedAnimation;
         [NonSerialized] public UIScreenScaler screenScaler;
         public UIAnchorSide anchorSide = UIAnchorSide.Middle;
         public bool placeOnce = true;
@@ -42,6 +44,7 @@ namespace Tarnholm.UIKit
         void Awake()
         {
             ownTransform = transform;
+            cachedAnimation = GetComponent<Animation>();
             UICamera.screenSizeChanged += HandleScreenResize;
         }
 
@@ -67,10 +70,12 @@ namespace Tarnholm.UIKit
                 Update();
         }
 
-        // Places the object; a frame without a container (or with one of undefined size) changes
-        // nothing.
+        // Places the object; a frame in which the object's own enabled animation plays, or without
+        // a container (or with one of undefined size), changes nothing.
         public void Update()
         {
+            if (cachedAnimation != null && cachedAnimation.enabled && cachedAnimation.isPlaying)
+                return;
             Transform target = targetObject != null ? targetObject.transform : null;
             UIPanel panel;
             Rect rect;

@@ -37,6 +37,9 @@ namespace Tarnholm.UIKit
         [NonSerialized] public UISpriteWidget cachedSprite;
         [NonSerialized] public UIPanel cachedPanel;
         [NonSerialized] public UIScreenScaler screenScaler;
+        // The object's own legacy animation: fitting pauses while it plays, whether it runs by
+        // itself or is stepped by the animation player with the component disabled.
+        [NonSerialized] public Animation cachedAnimation;
         public UIFitMode fitMode = UIFitMode.Off;
         public bool fitOnce = true;
         public Vector2 relativeScale = Vector2.one;
@@ -49,6 +52,7 @@ namespace Tarnholm.UIKit
 
         void Awake()
         {
+            cachedAnimation = GetComponent<Animation>();
             ownTransform = transform;
             cachedWidget = GetComponent<UIWidget>();
             cachedSprite = cachedWidget as UISpriteWidget;
@@ -83,6 +87,8 @@ namespace Tarnholm.UIKit
 
         public void Fit()
         {
+            if (cachedAnimation != null && cachedAnimation.isPlaying)
+                return;
             if (fitMode == UIFitMode.Off)
                 return;
             UIPanel containerPanel;

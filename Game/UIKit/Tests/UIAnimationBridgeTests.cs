@@ -1,10 +1,12 @@
 using NUnit.Framework;
 using VorelEngine;
+using VorelTests;
 
 namespace Tarnholm.UIKit.Tests
 {
     // The alpha and colour bridges over an object carrying both a quad widget and a panel; the
-    // field is written as a clip would write it, between frames.
+    // field is written as a clip would write it, between frames, or by a clip of the test Data
+    // played by the object's own Animation.
     [TestFixture]
     public class UIAnimationBridgeTests : PanelFixture
     {
@@ -22,6 +24,38 @@ namespace Tarnholm.UIKit.Tests
             widget.width = widget.height = 20;
             rebuilds = 0;
             ownPanel.onGeometryUpdated = () => ++rebuilds;
+        }
+
+        // The clips animate the bridges' fields by name: the alpha from 0 to 1 over 1 s, the alpha
+        // held at 1.5, the colour's red from 0 to 1 over 1 s.
+        [TestCase("tests/clips/alpha fade", false, 0.5f, 0.5f)]
+        [TestCase("tests/clips/alpha over", false, 1.5f, 1f)]
+        [TestCase("tests/clips/red fade", true, 0.5f, 1f)]
+        public void AClipOnTheBridgeReachesTheWidgetAndThePanelInTheFrameItSamples(string path, bool colour, float widgetValue,
+                                                                                  float panelAlpha)
+        {
+            if (colour)
+                both.AddComponent<UIAnimatedColor>();
+            else
+                both.AddComponent<UIAnimatedAlpha>();
+            var clip = Resources.Load<AnimationClip>(path);
+            Assert.IsNotNull(clip, path);
+            Assert.AreEqual(1f, clip.length, 1e-6f, "one second");
+            var animation = both.AddComponent<Animation>();
+            animation.AddClip(clip, clip.name);
+            Frames(1);
+            Assert.IsTrue(animation.Play(clip.name));
+            AnimationState state = animation[clip.name];
+            for (int frame = 0; frame < 40 && state.time < 0.5f - 1e-3f; ++frame)
+                Frames(1);
+            Assert.AreEqual(0.5f, state.time, 1e-3f, "the frame at half a second");
+            Assert.IsTrue(animation.isPlaying);
+            float widgetRead = colour ? widget.GetColor().r : widget.GetAlpha();
+            Assert.AreEqual(widgetValue, widgetRead, 1e-3f, "widget, in the same frame");
+            Assert.AreEqual(panelAlpha, ownPanel.GetAlpha(), 1e-3f, "panel, in the same frame");
+            Color read = widget.GetColor();
+            if (colour)
+                Assert.AreEqual(new[] { 1f, 1f, 1f }, new[] { read.g, read.b, read.a }, "green, blue and alpha are not animated");
         }
 
         [TestCase(0.5f, 0.5f, 0.5f)]
