@@ -21,6 +21,19 @@ namespace Tarnholm.UIKit.Tests
         }
     }
 
+    // Moves another item when its object is deactivated.
+    public class MoveOnDisable : MonoBehaviour
+    {
+        public Transform target;
+        public Vector3 to;
+
+        protected void OnDisable()
+        {
+            if (target != null)
+                target.localPosition = to;
+        }
+    }
+
     [TestFixture]
     public class UILoopedItemsTests : PanelFixture
     {
@@ -221,6 +234,57 @@ namespace Tarnholm.UIKit.Tests
             loop.Recycle();
             Assert.IsTrue(fresh.activeSelf, "the new item is shown in the view");
             Assert.IsTrue(replaced.gameObject.activeSelf, "the item out of the list is left alone");
+        }
+
+        // An item culled in a pass runs its scripts, which may move an item later in the list:
+        // that item is moved round from where the script put it.
+        [Test]
+        public void AnItemMovedByACulledItemsScriptIsRecycledFromThere()
+        {
+            MakeStrip(UIScrollAxes.HorizontalOnly, 8, true);
+            Frames(1);
+            Assert.AreEqual("0 100 200 300 400 -300 -200 -100", Positions(true));
+            var mover = Item(1).gameObject.AddComponent<MoveOnDisable>();
+            mover.target = Item(6);
+            mover.to = new Vector3(700f, 0f, 0f);
+            loop.moves.Clear();
+            // Beyond the view and its stride margin (-250 .. 250), but not half a strip away.
+            Item(1).localPosition = new Vector3(350f, 0f, 0f);
+            loop.CountedRecycle();
+            Assert.IsFalse(Item(1).gameObject.activeSelf, "culled");
+            Assert.AreEqual(-100f, Item(6).localPosition.x, "brought round from 700");
+            CollectionAssert.AreEqual(new[] { "1:i6@6" }, loop.moves);
+            Assert.IsTrue(Item(6).gameObject.activeSelf, "in the view");
+        }
+
+        // An item taken out of the strip stays in the list and is recycled by its own position.
+        [Test]
+        public void AnItemNoLongerAChildOfTheStripIsStillRecycled()
+        {
+            MakeStrip(UIScrollAxes.HorizontalOnly, 5);
+            Frames(1);
+            loop.moves.Clear();
+            Transform taken = Item(1);
+            taken.parent = panel.transform;
+            taken.localPosition = new Vector3(-260f, 0f, 0f);
+            loop.CountedRecycle();
+            Assert.AreEqual(240f, taken.localPosition.x, 1e-3f);
+            CollectionAssert.AreEqual(new[] { "1:i1@1" }, loop.moves);
+        }
+
+        // Under an inactive strip every item is inactive in the hierarchy: the culling goes by each
+        // item's own flag.
+        [Test]
+        public void UnderAnInactiveStripTheItemsOwnFlagsAreCulled()
+        {
+            MakeStrip(UIScrollAxes.HorizontalOnly, 8, true);
+            Frames(1);
+            Item(3).gameObject.SetActive(true);
+            Item(0).gameObject.SetActive(false);
+            loop.gameObject.SetActive(false);
+            loop.Recycle();
+            Assert.IsFalse(Item(3).gameObject.activeSelf, "beyond the view");
+            Assert.IsTrue(Item(0).gameObject.activeSelf, "in the view");
         }
 
         [Test]
