@@ -467,7 +467,9 @@ namespace Tarnholm.UIKit
                     if (depth > current.depthEnd)
                         current.depthEnd = depth;
                 }
-                w.drawBatch = current;
+                // Mostly the batch the widget had: the pool hands back the same object.
+                if (!ReferenceEquals(w.drawBatch, current))
+                    w.drawBatch = current;
                 if (normalsAndTangents)
                     w.CopyToBatch(current.vertices, current.uvs, current.colors, current.normals, current.tangents);
                 else
