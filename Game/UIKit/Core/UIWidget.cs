@@ -452,9 +452,11 @@ namespace Tarnholm.UIKit
 
         // Refills or re-transforms the geometry as needed; true when the panel must rewrite the
         // widget's batch.
-        public bool RebuildGeometry(int frame)
+        public bool RebuildGeometry(int frame) { return RebuildGeometry(frame, ResolveAlpha(frame)); }
+
+        // The same with the alpha this frame resolved.
+        public bool RebuildGeometry(int frame, float alpha)
         {
-            float alpha = ResolveAlpha(frame);
             if (visibleByAlpha && lastAlpha != alpha)
                 changed = true;
             lastAlpha = alpha;
