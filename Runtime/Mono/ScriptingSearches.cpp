@@ -522,14 +522,18 @@ int32_t ICall_VorelEngine_Transform_GetChildren(MonoObject* self, MonoArray* chi
         Transform* child = Transform::GetChildResolved(transform, i);
         if (i < wrappers)
         {
-            MonoObject* wrapper = ObjectToManagedWrapper(child);
+            // The wrapper a child already has, without the call that makes one.
+            void* cached = child ? child->GetCachedScriptingObject() : nullptr;
+            MonoObject* wrapper = cached ? static_cast<MonoObject*>(cached) : ObjectToManagedWrapper(child);
             if (wrapperSlots[i] != wrapper)
                 mono_array_setref(children, i, wrapper);
         }
         if (i < flags)
         {
-            const GameObject* owner = child->GetGameObjectPtr();
-            flagSlots[i] = owner && owner->IsActiveInHierarchy() ? 1 : 0;
+            // The answer the game object keeps, asked through the call only while it is unknown.
+            const GameObject* owner = child->GetGameObjectReference().Get();
+            const uint8_t known = owner ? owner->GetActiveInHierarchyCache() : 0;
+            flagSlots[i] = owner && (known != 255 ? known != 0 : owner->IsActiveInHierarchy()) ? 1 : 0;
         }
         if (i < positions)
             positionSlots[i] = child->GetLocalPosition();

@@ -21,11 +21,20 @@ namespace Tarnholm.UIKit
         [NonSerialized] public bool alongX;
 
         [NonSerialized] Action<UIPanel> clipMovedHandler;
-        readonly Vector3[] localCorners = new Vector3[4];
         // The game object of items[i], kept with the transform it was read from: a transform's
         // object never changes, so a recycle reads it from the engine only for a new item.
         [NonSerialized] Transform[] objectOwners = new Transform[0];
         [NonSerialized] GameObject[] itemObjects = new GameObject[0];
+        // The strip's children read in one call for a recycle, and where each item was found
+        // among them.
+        [NonSerialized] UIChildBuffer childBuffer = new UIChildBuffer();
+        [NonSerialized] int[] childSlots = new int[0];
+        [NonSerialized] GameObject ownObject;
+        [NonSerialized] Transform ownObjectOwner;
+        [NonSerialized] bool stripActive;
+        [NonSerialized] bool childrenStale;
+        // 0 until found, then 1 (ItemMoved overridden) or 2.
+        [NonSerialized] int itemMovedOverridden;
 
         protected void Start() { HandleStart(); }
 
@@ -122,12 +131,14 @@ namespace Tarnholm.UIKit
             float stride = itemStride;
             float half = stride * count * 0.5f;
             Vector3[] world = panel.GetWorldCorners();
-            for (int i = 0; i < 4; ++i)
-                localCorners[i] = ownTransform.InverseTransformPoint(world[i]);
-            Vector3 centre = Vector3.Lerp(localCorners[0], localCorners[2], 0.5f);
+            // Of the corners in the strip's space, the view's centre and edges need the bottom-left
+            // and the top-right one.
+            Vector3 first = ownTransform.InverseTransformPoint(world[0]);
+            Vector3 third = ownTransform.InverseTransformPoint(world[2]);
+            Vector3 centre = Vector3.Lerp(first, third, 0.5f);
             bool x = alongX;
-            float lo = (x ? localCorners[0].x : localCorners[0].y) - stride;
-            float hi = (x ? localCorners[2].x : localCorners[2].y) + stride;
+            float lo = (x ? first.x : first.y) - stride;
+            float hi = (x ? third.x : third.y) + stride;
             bool cull = hideOutside;
             float viewShift = 0f;
             if (cull)
@@ -143,13 +154,41 @@ namespace Tarnholm.UIKit
             }
             float middle = x ? centre.x : centre.y;
             Transform[] list = items.items;
+            // The strip's children read in one call: an item found among them is alive, and its
+            // position and (under an active strip) its own active flag are read there. An item that
+            // is not a child any more is asked on its own, with its liveness test. A script run by
+            // the pass (an activation, an overridden ItemMoved) may change any item: the next item
+            // then reads the children again.
+            ReadChildren(count);
+            bool[] childActive = childBuffer.activeInHierarchy;
+            Vector3[] childPositions = childBuffer.localPositions;
             for (int i = 0; i < count; ++i)
             {
+                if (childrenStale)
+                {
+                    ReadChildren(count);
+                    childActive = childBuffer.activeInHierarchy;
+                    childPositions = childBuffer.localPositions;
+                }
+                i = SkipSettled(i, count, list, childSlots, childBuffer.children, childBuffer.count, childPositions, childActive, x,
+                                middle, half, cull, stripActive, viewShift, lo, hi);
+                if (i >= count)
+                    break;
                 Transform item = list[i];
-                // The one liveness test of the item in this pass.
-                if (item == null)
-                    continue;
-                Vector3 p = item.localPosition;
+                // The place the item was found at last, else a search.
+                int slot = childSlots[i];
+                if (slot >= childBuffer.count || !ReferenceEquals(childBuffer.children[slot], item) || (object)item == null)
+                    slot = FindChildSlot(i, item);
+                Vector3 p;
+                if (slot >= 0)
+                    p = childPositions[slot];
+                else
+                {
+                    // The one liveness test of an item outside the children read.
+                    if (item == null)
+                        continue;
+                    p = item.localPosition;
+                }
                 float d = (x ? p.x : p.y) - middle;
                 if (d < -half || d > half)
                 {
@@ -159,19 +198,114 @@ namespace Tarnholm.UIKit
                     else
                         p.y += step;
                     item.localPosition = p;
+                    if (slot >= 0)
+                        childPositions[slot] = p;
                     d = (x ? p.x : p.y) - middle;
                     ItemMoved(item, i);
+                    if (MovingRunsScripts())
+                        childrenStale = true;
                 }
                 if (cull)
                 {
                     // Only a change of state is made, and never to a pressed item.
                     d += viewShift;
                     bool inside = lo < d && d < hi;
-                    GameObject itemObject = ObjectOfItem(i, item);
-                    if (itemObject.activeSelf != inside && !UICamera.IsPressed(itemObject))
-                        UITools.SetActive(itemObject, inside, false);
+                    bool activeSelf;
+                    GameObject itemObject = null;
+                    if (slot >= 0 && stripActive)
+                        activeSelf = childActive[slot];
+                    else
+                    {
+                        itemObject = ObjectOfItem(i, item);
+                        activeSelf = itemObject.activeSelf;
+                    }
+                    if (activeSelf != inside)
+                    {
+                        if ((object)itemObject == null)
+                            itemObject = ObjectOfItem(i, item);
+                        if (!UICamera.IsPressed(itemObject))
+                        {
+                            UITools.SetActive(itemObject, inside, false);
+                            childrenStale = true;
+                        }
+                    }
                 }
             }
+            childBuffer.Release();
+        }
+
+        // The first item from i on that needs more than the children read: one not at its place
+        // among them, or to be moved, or (when culling) not in the state the view gives it. The
+        // tests are those of Recycle's loop, in a loop of their own without calls.
+        static int SkipSettled(int i, int count, Transform[] list, int[] slots, Transform[] children, int read, Vector3[] positions,
+                               bool[] active, bool x, float middle, float half, bool cull, bool activeKnown, float viewShift,
+                               float lo, float hi)
+        {
+            for (; i < count; ++i)
+            {
+                Transform item = list[i];
+                int slot = slots[i];
+                if (slot >= read || !ReferenceEquals(children[slot], item) || (object)item == null)
+                    return i;
+                float d = (x ? positions[slot].x : positions[slot].y) - middle;
+                if (d < -half || d > half)
+                    return i;
+                if (cull)
+                {
+                    if (!activeKnown)
+                        return i;
+                    d += viewShift;
+                    bool inside = lo < d && d < hi;
+                    if (inside != active[slot])
+                        return i;
+                }
+            }
+            return i;
+        }
+
+        // Reads the strip's children and whether the strip is active in the hierarchy (then a
+        // child's flag there is its own).
+        void ReadChildren(int count)
+        {
+            childBuffer.Read(ownTransform);
+            if (!ReferenceEquals(ownObjectOwner, ownTransform))
+            {
+                ownObject = ownTransform.gameObject;
+                ownObjectOwner = ownTransform;
+            }
+            stripActive = ownObject.activeInHierarchy;
+            if (childSlots.Length < count)
+                Array.Resize(ref childSlots, count);
+            childrenStale = false;
+        }
+
+        // Where items[i] is among the children read, or -1.
+        int FindChildSlot(int i, Transform item)
+        {
+            if ((object)item == null)
+                return -1;
+            Transform[] children = childBuffer.children;
+            int read = childBuffer.count;
+            for (int k = 0; k < read; ++k)
+                if (ReferenceEquals(children[k], item))
+                {
+                    childSlots[i] = k;
+                    return k;
+                }
+            return -1;
+        }
+
+        // Whether the class overrides ItemMoved, whose scripts may then change the items; found once.
+        bool MovingRunsScripts()
+        {
+            if (itemMovedOverridden == 0)
+            {
+                System.Reflection.MethodInfo method = GetType().GetMethod(
+                    "ItemMoved", System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic |
+                                     System.Reflection.BindingFlags.Public, null, new[] { typeof(Transform), typeof(int) }, null);
+                itemMovedOverridden = method != null && method.DeclaringType == typeof(UILoopedItems) ? 2 : 1;
+            }
+            return itemMovedOverridden == 1;
         }
 
         GameObject ObjectOfItem(int i, Transform item)

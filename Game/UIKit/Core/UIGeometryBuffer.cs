@@ -59,12 +59,22 @@ namespace Tarnholm.UIKit
             {
                 // A batch's lists grow together: one loop copies the three channels.
                 int needed = at + count;
-                Reserve(toVertices, needed);
-                Reserve(toUvs, needed);
-                Reserve(toColors, needed);
-                Vector3[] fromV = panelVertices.items, toV = toVertices.items;
-                Vector2[] fromU = uvs.items, toU = toUvs.items;
-                Color32[] fromC = colors.items, toC = toColors.items;
+                Vector3[] toV = toVertices.items;
+                Vector2[] toU = toUvs.items;
+                Color32[] toC = toColors.items;
+                // The lists are grown only when short: a batch being filled mostly has the room.
+                if (toV == null || toV.Length < needed || toU == null || toU.Length < needed || toC == null || toC.Length < needed)
+                {
+                    Reserve(toVertices, needed);
+                    Reserve(toUvs, needed);
+                    Reserve(toColors, needed);
+                    toV = toVertices.items;
+                    toU = toUvs.items;
+                    toC = toColors.items;
+                }
+                Vector3[] fromV = panelVertices.items;
+                Vector2[] fromU = uvs.items;
+                Color32[] fromC = colors.items;
                 for (int i = 0; i < count; ++i, ++at)
                 {
                     toV[at] = fromV[i];

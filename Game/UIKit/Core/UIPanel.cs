@@ -343,6 +343,7 @@ namespace Tarnholm.UIKit
             bool geometryChanged = false;
             // The frame count is an internal call: read once for the pass.
             int frame = Time.frameCount;
+            bool frozen = freezeWidgetTransforms;
             int n = widgets.count;
             for (int i = 0; i < n && i < widgets.count; ++i)
             {
@@ -351,13 +352,30 @@ namespace Tarnholm.UIKit
                 // so one reference test covers them without the engine's queries.
                 if ((object)w == null || !ReferenceEquals(w.panel, this))
                     continue;
-                if (w.CheckMoved(frame) || refreshAllWidgets)
+                float alpha;
+                Transform t = w.cachedTransform;
+                if (!refreshAllWidgets && !w.moved && !w.changed && (object)t != null && (frozen || !t.hasChanged))
                 {
-                    bool byAlpha = motion || w.GetInheritedAlpha(frame) > kVisibleAlpha;
-                    bool inside = motion || (!clipped && !w.hideBehindCamera) || IsWidgetVisible(w);
-                    w.SetVisibilityFlags(byAlpha, inside);
+                    // A widget that neither moved nor changed: CheckMoved would find nothing, and
+                    // RebuildGeometry nothing either unless its alpha changed.
+                    alpha = w.ResolveAlpha(frame);
+                    if (!w.visibleByAlpha || w.lastAlpha == alpha)
+                    {
+                        w.lastAlpha = alpha;
+                        continue;
+                    }
                 }
-                if (w.RebuildGeometry(frame))
+                else
+                {
+                    if (w.CheckMoved(frame) || refreshAllWidgets)
+                    {
+                        bool byAlpha = motion || w.GetInheritedAlpha(frame) > kVisibleAlpha;
+                        bool inside = motion || (!clipped && !w.hideBehindCamera) || IsWidgetVisible(w);
+                        w.SetVisibilityFlags(byAlpha, inside);
+                    }
+                    alpha = w.ResolveAlpha(frame);
+                }
+                if (w.RebuildGeometry(frame, alpha))
                 {
                     geometryChanged = true;
                     if (!rebuildPending)
@@ -467,7 +485,9 @@ namespace Tarnholm.UIKit
                     if (depth > current.depthEnd)
                         current.depthEnd = depth;
                 }
-                w.drawBatch = current;
+                // Mostly the batch the widget had: the pool hands back the same object.
+                if (!ReferenceEquals(w.drawBatch, current))
+                    w.drawBatch = current;
                 if (normalsAndTangents)
                     w.CopyToBatch(current.vertices, current.uvs, current.colors, current.normals, current.tangents);
                 else

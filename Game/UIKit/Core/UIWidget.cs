@@ -452,9 +452,11 @@ namespace Tarnholm.UIKit
 
         // Refills or re-transforms the geometry as needed; true when the panel must rewrite the
         // widget's batch.
-        public bool RebuildGeometry(int frame)
+        public bool RebuildGeometry(int frame) { return RebuildGeometry(frame, ResolveAlpha(frame)); }
+
+        // The same with the alpha this frame resolved.
+        public bool RebuildGeometry(int frame, float alpha)
         {
-            float alpha = ResolveAlpha(frame);
             if (visibleByAlpha && lastAlpha != alpha)
                 changed = true;
             lastAlpha = alpha;
@@ -725,24 +727,24 @@ namespace Tarnholm.UIKit
         // Whether the widget's texture and shader are those of its material (its class keeps this
         // class's GetMainTexture and GetShader): widgets of one material then share one query of
         // them in a rebuild. Found once per class.
-        public bool TakesKeyFromMaterial()
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public bool TakesKeyFromMaterial() { return keyFromMaterial != 0 ? keyFromMaterial == 1 : FindKeyFromMaterial(); }
+
+        bool FindKeyFromMaterial()
         {
-            if (keyFromMaterial == 0)
+            Type type = GetType();
+            bool own;
+            lock (keyedTypes)
             {
-                Type type = GetType();
-                bool own;
-                lock (keyedTypes)
+                if (!keyedTypes.TryGetValue(type, out own))
                 {
-                    if (!keyedTypes.TryGetValue(type, out own))
-                    {
-                        own = type.GetMethod("GetShader", Type.EmptyTypes).DeclaringType == typeof(UIWidget) &&
-                              type.GetMethod("GetMainTexture", Type.EmptyTypes).DeclaringType == typeof(UIWidget);
-                        keyedTypes[type] = own;
-                    }
+                    own = type.GetMethod("GetShader", Type.EmptyTypes).DeclaringType == typeof(UIWidget) &&
+                          type.GetMethod("GetMainTexture", Type.EmptyTypes).DeclaringType == typeof(UIWidget);
+                    keyedTypes[type] = own;
                 }
-                keyFromMaterial = own ? 1 : 2;
             }
-            return keyFromMaterial == 1;
+            keyFromMaterial = own ? 1 : 2;
+            return own;
         }
 
         static readonly System.Collections.Generic.Dictionary<Type, bool> keyedTypes =

@@ -21,15 +21,31 @@ namespace Tarnholm.UIKit.Tests
         }
     }
 
+    // Moves another item when its object is deactivated.
+    public class MoveOnDisable : MonoBehaviour
+    {
+        public Transform target;
+        public Vector3 to;
+
+        protected void OnDisable()
+        {
+            if (target != null)
+                target.localPosition = to;
+        }
+    }
+
     [TestFixture]
     public class UILoopedItemsTests : PanelFixture
     {
         UIScrollArea area;
         RecordingLoop loop;
+        // The strip's behaviour: loop, or with plain the strip's own class, whose ItemMoved runs no
+        // script (the children read for a recycle serve the whole pass).
+        UILoopedItems looped;
 
         // A 300 x 200 clipping window around the panel's origin with a scroll area along the axes,
         // holding a strip of `count` bare items named "i0", "i1", ... at the origin.
-        void MakeStrip(UIScrollAxes axes, int count, bool hide = false)
+        void MakeStrip(UIScrollAxes axes, int count, bool hide = false, bool plain = false)
         {
             panel.clipMode = UIClipMode.SoftEdges;
             panel.clipRegion = new Vector4(0f, 0f, 300f, 200f);
@@ -39,19 +55,19 @@ namespace Tarnholm.UIKit.Tests
             GameObject strip = MakeChild("Strip", panel.gameObject);
             for (int i = 0; i < count; ++i)
                 MakeChild("i" + i, strip);
-            loop = strip.AddComponent<RecordingLoop>();
-            loop.hideOutside = hide;
+            looped = plain ? strip.AddComponent<UILoopedItems>() : (loop = strip.AddComponent<RecordingLoop>());
+            looped.hideOutside = hide;
         }
 
         [TearDown]
         public void ReleaseThePointer() { UICamera.keyPointer.pressTarget = null; }
 
-        Transform Item(int index) { return loop.transform.GetChild(index); }
+        Transform Item(int index) { return looped.transform.GetChild(index); }
 
         string Positions(bool alongX)
         {
             var parts = new List<string>();
-            for (int i = 0; i < loop.transform.childCount; ++i)
+            for (int i = 0; i < looped.transform.childCount; ++i)
             {
                 Vector3 p = Item(i).localPosition;
                 parts.Add((alongX ? p.x : p.y).ToString("0.###", System.Globalization.CultureInfo.InvariantCulture));
@@ -59,15 +75,18 @@ namespace Tarnholm.UIKit.Tests
             return string.Join(" ", parts.ToArray());
         }
 
-        [TestCase(UIScrollAxes.HorizontalOnly, true, "0 100 200 -200 -100")]
-        [TestCase(UIScrollAxes.VerticalOnly, false, "0 -100 -200 200 100")]
-        public void StartLaysTheStripOutAroundTheView(UIScrollAxes axes, bool alongX, string expected)
+        [TestCase(UIScrollAxes.HorizontalOnly, true, "0 100 200 -200 -100", false)]
+        [TestCase(UIScrollAxes.VerticalOnly, false, "0 -100 -200 200 100", false)]
+        [TestCase(UIScrollAxes.HorizontalOnly, true, "0 100 200 -200 -100", true)]
+        [TestCase(UIScrollAxes.VerticalOnly, false, "0 -100 -200 200 100", true)]
+        public void StartLaysTheStripOutAroundTheView(UIScrollAxes axes, bool alongX, string expected, bool plain)
         {
-            MakeStrip(axes, 5);
+            MakeStrip(axes, 5, false, plain);
             Frames(1);
-            Assert.AreEqual(alongX, loop.alongX);
+            Assert.AreEqual(alongX, looped.alongX);
             Assert.AreEqual(expected, Positions(alongX));
-            CollectionAssert.AreEqual(new[] { "0:i3@3", "0:i4@4" }, loop.moves);
+            if (!plain)
+                CollectionAssert.AreEqual(new[] { "0:i3@3", "0:i4@4" }, loop.moves);
         }
 
         [TestCase(UIScrollAxes.HorizontalOnly, -260f, 240f)]
@@ -89,10 +108,11 @@ namespace Tarnholm.UIKit.Tests
             CollectionAssert.AreEqual(from == to ? new string[0] : new[] { "1:i1@1" }, loop.moves);
         }
 
-        [Test]
-        public void ItemsOutsideTheViewAndAStrideAreHiddenUnlessPressed()
+        [TestCase(false)]
+        [TestCase(true)]
+        public void ItemsOutsideTheViewAndAStrideAreHiddenUnlessPressed(bool plain)
         {
-            MakeStrip(UIScrollAxes.HorizontalOnly, 8, true);
+            MakeStrip(UIScrollAxes.HorizontalOnly, 8, true, plain);
             // Eight items: laid out 0 .. 700, those past 400 brought round: 0 .. 400, -300 .. -100.
             // The view spans -150 .. 150, so -250 .. 250 keeps its items.
             Frames(1);
@@ -112,7 +132,7 @@ namespace Tarnholm.UIKit.Tests
             Assert.IsFalse(Item(6).gameObject.activeSelf, "came round beyond the view");
             Assert.IsFalse(Item(7).gameObject.activeSelf, "scrolled out of view");
             UICamera.keyPointer.pressTarget = null;
-            loop.Recycle();
+            looped.Recycle();
             Assert.IsFalse(Item(0).gameObject.activeSelf, "released: hidden");
         }
 
@@ -221,6 +241,57 @@ namespace Tarnholm.UIKit.Tests
             loop.Recycle();
             Assert.IsTrue(fresh.activeSelf, "the new item is shown in the view");
             Assert.IsTrue(replaced.gameObject.activeSelf, "the item out of the list is left alone");
+        }
+
+        // An item culled in a pass runs its scripts, which may move an item later in the list:
+        // that item is moved round from where the script put it.
+        [Test]
+        public void AnItemMovedByACulledItemsScriptIsRecycledFromThere()
+        {
+            MakeStrip(UIScrollAxes.HorizontalOnly, 8, true);
+            Frames(1);
+            Assert.AreEqual("0 100 200 300 400 -300 -200 -100", Positions(true));
+            var mover = Item(1).gameObject.AddComponent<MoveOnDisable>();
+            mover.target = Item(6);
+            mover.to = new Vector3(700f, 0f, 0f);
+            loop.moves.Clear();
+            // Beyond the view and its stride margin (-250 .. 250), but not half a strip away.
+            Item(1).localPosition = new Vector3(350f, 0f, 0f);
+            loop.CountedRecycle();
+            Assert.IsFalse(Item(1).gameObject.activeSelf, "culled");
+            Assert.AreEqual(-100f, Item(6).localPosition.x, "brought round from 700");
+            CollectionAssert.AreEqual(new[] { "1:i6@6" }, loop.moves);
+            Assert.IsTrue(Item(6).gameObject.activeSelf, "in the view");
+        }
+
+        // An item taken out of the strip stays in the list and is recycled by its own position.
+        [Test]
+        public void AnItemNoLongerAChildOfTheStripIsStillRecycled()
+        {
+            MakeStrip(UIScrollAxes.HorizontalOnly, 5);
+            Frames(1);
+            loop.moves.Clear();
+            Transform taken = Item(1);
+            taken.parent = panel.transform;
+            taken.localPosition = new Vector3(-260f, 0f, 0f);
+            loop.CountedRecycle();
+            Assert.AreEqual(240f, taken.localPosition.x, 1e-3f);
+            CollectionAssert.AreEqual(new[] { "1:i1@1" }, loop.moves);
+        }
+
+        // Under an inactive strip every item is inactive in the hierarchy: the culling goes by each
+        // item's own flag.
+        [Test]
+        public void UnderAnInactiveStripTheItemsOwnFlagsAreCulled()
+        {
+            MakeStrip(UIScrollAxes.HorizontalOnly, 8, true);
+            Frames(1);
+            Item(3).gameObject.SetActive(true);
+            Item(0).gameObject.SetActive(false);
+            loop.gameObject.SetActive(false);
+            loop.Recycle();
+            Assert.IsFalse(Item(3).gameObject.activeSelf, "beyond the view");
+            Assert.IsTrue(Item(0).gameObject.activeSelf, "in the view");
         }
 
         [Test]

@@ -236,6 +236,22 @@ namespace Tarnholm.UIKit.Tests
             Assert.AreEqual(1, panel.drawBatches.count);
         }
 
+        // An alpha written without a call (a field set by hand or by an animation) reaches the
+        // widgets by the next frame's pass: each is filled again with it, and only once.
+        [Test]
+        public void APanelAlphaWrittenDirectlyRefillsItsWidgetsNextFrame()
+        {
+            QuadWidget a = Quad("A", 1);
+            Frames(2);
+            int fills = a.fills;
+            panel.alpha = 0.5f;
+            Frames(1);
+            Assert.AreEqual(fills + 1, a.fills);
+            Assert.AreEqual(((Color32)new Color(1f, 1f, 1f, 0.5f)).a, a.geometry.colors.items[0].a);
+            Frames(1);
+            Assert.AreEqual(fills + 1, a.fills, "an idle frame fills nothing");
+        }
+
         [Test]
         public void RefreshAfterTheFramesUpdateRebuildsOnceNextFrame()
         {
