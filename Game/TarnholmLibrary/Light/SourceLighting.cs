@@ -75,6 +75,18 @@ namespace Tarnholm.Light
             LightWork work = store.lightWork;
             int start = store.Index(x, y, z);
             int startLevel = tiles[start].light >> 4;
+            if (startLevel == 0 && store.EmissionOf(tiles[start]) == 0)
+            {
+                // No source light to take away and none to give (an opaque cell placed where no source
+                // light reached): only the fill's bookkeeping, so that the reports stay those of a fill.
+                if (store.ReportsChanges)
+                {
+                    work.BeginRefillOfDarkened();
+                    work.EndFill();
+                }
+                store.ReportLightChanges();
+                return;
+            }
             work.ClearSeeds();
             if (startLevel > 0)
             {
