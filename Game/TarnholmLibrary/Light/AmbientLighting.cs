@@ -254,10 +254,12 @@ namespace Tarnholm.Light
                         byte* c = b + ((long)i << 2);
                         if ((c[1] & 0x0F) != level || (c[2] & Tile.OpaqueBit) != 0)
                             continue;
+                        // A grown bucket is stored back at once: storing an array into the array of
+                        // buckets costs a type check, so it is not done per level.
                         if (intoCount + 4 > into.Length)
-                            into = LightWork.Reserve(into, intoCount, 4);
+                            buckets[side] = into = LightWork.Reserve(into, intoCount, 4);
                         if (count + 2 > bucket.Length)
-                            bucket = LightWork.Reserve(bucket, count, 2);
+                            buckets[level] = bucket = LightWork.Reserve(bucket, count, 2);
                         if (record && changedCount + 6 > changed.Length)
                             changed = LightWork.Reserve(changed, changedCount, 6);
                         int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
@@ -302,9 +304,7 @@ namespace Tarnholm.Light
                             if (record) changed[changedCount++] = i + strideY;
                         }
                     }
-                    buckets[level] = bucket;
                     counts[level] = 0;
-                    buckets[side] = into;
                     counts[side] = intoCount;
                 }
             }

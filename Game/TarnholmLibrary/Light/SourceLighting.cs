@@ -211,7 +211,8 @@ namespace Tarnholm.Light
                     while (count > 0)
                     {
                         int chunk = count < ChunkEntries ? count : ChunkEntries;
-                        into = LightWork.Reserve(into, intoCount, 6 * chunk);
+                        if (intoCount + 6 * chunk > into.Length)
+                            buckets[next] = into = LightWork.Reserve(into, intoCount, 6 * chunk);
                         if (!record || work.refillOfDarkened)
                         {
                             fixed (int* entries = bucket, pushed = into)
@@ -252,7 +253,6 @@ namespace Tarnholm.Light
                         count -= chunk;
                     }
                     counts[level] = 0;
-                    buckets[next] = into;
                     counts[next] = intoCount;
                     if (record && intoCount > seeds)
                     {
