@@ -324,6 +324,15 @@ namespace Tarnholm.Tiles
             return level > 0 ? level : BurningLightLevel;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        int EmissionOf(int type, int flags)
+        {
+            if ((flags & Tile.LightSourceBit) == 0)
+                return 0;
+            int level = definitions[type].lightLevel;
+            return level > 0 ? level : BurningLightLevel;
+        }
+
         // ---------------------------------------------------------------- writing
 
         /// <summary>
@@ -354,7 +363,7 @@ namespace Tarnholm.Tiles
             tiles[i] = fresh;
             if (fresh.flags != old.flags || fresh.type != old.type || old.state != 0 || wasDynamic)
                 changeCount++;
-            ApplyLightChange(x, y, z, old, fresh);
+            ApplyLightChange(x, y, z, old.type | old.flags << 8, fresh.type | fresh.flags << 8);
 
             if (def.triggerRules != null && HasPlacedRule(type, def))
                 ExecuteTileRules(x, y, z, RuleTrigger.Placed);
@@ -1226,15 +1235,23 @@ namespace Tarnholm.Tiles
         /// </summary>
         void ApplyLightChange(int x, int y, int z, Tile before, Tile after)
         {
-            if (!lightingEnabled && ((before.flags | after.flags) & Tile.LightSourceBit) == 0)
+            ApplyLightChange(x, y, z, before.type | before.flags << 8, after.type | after.flags << 8);
+        }
+
+        // The records' type and flags come as type | flags << 8: a record passed by value is copied a
+        // byte at a time and read back whole, which stalls the copy's reads.
+        void ApplyLightChange(int x, int y, int z, int before, int after)
+        {
+            int flagsBefore = before >> 8, flagsAfter = after >> 8;
+            if (!lightingEnabled && ((flagsBefore | flagsAfter) & Tile.LightSourceBit) == 0)
                 return;
-            bool wasOpaque = before.IsOpaque();
-            bool isOpaque = after.IsOpaque();
-            int emittedBefore = EmissionOf(before);
-            int emittedAfter = EmissionOf(after);
+            bool wasOpaque = (flagsBefore & Tile.OpaqueBit) != 0;
+            bool isOpaque = (flagsAfter & Tile.OpaqueBit) != 0;
+            int emittedBefore = EmissionOf(before & 0xFF, flagsBefore);
+            int emittedAfter = EmissionOf(after & 0xFF, flagsAfter);
             if (!lightingEnabled)
             {
-                if (emittedAfter != emittedBefore || after.IsLightSource() != before.IsLightSource())
+                if (emittedAfter != emittedBefore || ((flagsBefore ^ flagsAfter) & Tile.LightSourceBit) != 0)
                 {
                     WriteSource(Index(x, y, z), emittedAfter);
                     ReportLightChanges();
