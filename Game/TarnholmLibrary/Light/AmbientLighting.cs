@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.CompilerServices;
 using Tarnholm.Tiles;
 
@@ -132,7 +133,7 @@ namespace Tarnholm.Light
         /// The cell no longer passes light as it did (it became opaque): darkens every cell whose level
         /// may have come through it, then refills that region from its lit border.
         /// </summary>
-        public static void RemoveAmbientLight(TileManager store, int x, int y, int z)
+        public static unsafe void RemoveAmbientLight(TileManager store, int x, int y, int z)
         {
             Tile[] tiles = store.tiles;
             int start = store.Index(x, y, z);
@@ -140,49 +141,114 @@ namespace Tarnholm.Light
             if (startLevel == 0)
                 return;
             LightWork work = store.lightWork;
-            int sizeX = store.sizeX, sizeY = store.sizeY, sizeZ = store.sizeZ;
+            int xMask = store.sizeX - 1, yMask = store.sizeY - 1, zMax = store.sizeZ - 1;
             int bitsX = store.bitsX, zShift = store.zShift;
             int strideY = 1 << bitsX, strideZ = 1 << zShift;
+            long rowBytes = (long)strideY << 2, planeBytes = (long)strideZ << 2;
 
             // The top layer sees the sky whatever it holds: it keeps 15 and is only expanded.
-            bool top = y == sizeY - 1;
+            bool top = y == yMask;
             if (!top)
                 tiles[start].light &= 0xF0;
-            work.ClearSeeds();
-            work.removedCount = 0;
-            work.PushRemoved(start, startLevel);
-            // The darkened cells are expanded in the order darkened and stay listed, so that they are
-            // recorded as changed in one piece at the end.
-            for (int k = 0; k < work.removedCount; k++)
+            // The work lists in locals, with room made before each cell is expanded (at most six
+            // darkened and six seeds per cell), so that the pushes need no check.
+            int[] removed = work.removed;
+            byte[] removedLevels = work.removedLevels;
+            int[] seeds = work.seeds;
+            int removedCount = 1, seedCount = 0;
+            removed[0] = start;
+            removedLevels[0] = (byte)startLevel;
+            // Records are 4 bytes: light at offset 1 (ambient level in the low nibble), flags at 2.
+            fixed (Tile* cells = tiles)
             {
-                int m = work.removed[k], lm = work.removedLevels[k];
-                int mx = m & (sizeX - 1), my = (m >> bitsX) & (sizeY - 1), mz = m >> zShift;
-                // An opaque cell passed nothing on (the changed cell itself did until now), so no
-                // neighbour depends on it; but it must be lit again from its lit neighbours.
-                if (m != start && (tiles[m].flags & Tile.OpaqueBit) != 0)
+                byte* b = (byte*)cells + 1;
+                // The darkened cells are expanded in the order darkened and stay listed, so that they
+                // are recorded as changed in one piece at the end.
+                for (int k = 0; k < removedCount; k++)
                 {
-                    SeedNeighbours(tiles, work, m, mx, my, mz, sizeX, sizeY, sizeZ, strideY, strideZ, 0x0F);
-                    continue;
+                    if (removedCount + 6 > removed.Length)
+                    {
+                        work.removed = removed = LightWork.Reserve(removed, removedCount, 6);
+                        var levels = new byte[removed.Length];
+                        Buffer.BlockCopy(removedLevels, 0, levels, 0, removedCount);
+                        work.removedLevels = removedLevels = levels;
+                    }
+                    if (seedCount + 6 > seeds.Length)
+                        work.seeds = seeds = LightWork.Reserve(seeds, seedCount, 6);
+                    int m = removed[k], lm = removedLevels[k];
+                    int mx = m & xMask, my = (m >> bitsX) & yMask, mz = m >> zShift;
+                    byte* c = b + ((long)m << 2);
+                    // An opaque cell passed nothing on (the changed cell itself did until now), so no
+                    // neighbour depends on it; but it must be lit again from its lit neighbours. Opaque
+                    // neighbours are left out: the refill passes over them.
+                    if (m != start && (c[1] & Tile.OpaqueBit) != 0)
+                    {
+                        if (mx > 0 && (c[-4] & 0x0F) != 0 && (c[-4 + 1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m - 1;
+                        if (mx < xMask && (c[4] & 0x0F) != 0 && (c[4 + 1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m + 1;
+                        if (my > 0 && (c[-rowBytes] & 0x0F) != 0 && (c[-rowBytes + 1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m - strideY;
+                        if (my < yMask && (c[rowBytes] & 0x0F) != 0 && (c[rowBytes + 1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m + strideY;
+                        if (mz > 0 && (c[-planeBytes] & 0x0F) != 0 && (c[-planeBytes + 1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m - strideZ;
+                        if (mz < zMax && (c[planeBytes] & 0x0F) != 0 && (c[planeBytes + 1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m + strideZ;
+                        continue;
+                    }
+                    // A lit neighbour that the darkened cell offered `side` (sideways) or its own level
+                    // (up and down) may owe its level to it when not above the offer: it is darkened
+                    // too. A brighter one keeps its light and seeds the refill (an opaque one passes
+                    // nothing on and is left out). Sky light (15) never comes from below.
+                    int side = lm - 1, level;
+                    byte* n;
+                    if (mx > 0 && (level = (n = c - 4)[0] & 0x0F) != 0)
+                    {
+                        if (level <= side) { n[0] &= 0xF0; removed[removedCount] = m - 1; removedLevels[removedCount++] = (byte)level; }
+                        else if ((n[1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m - 1;
+                    }
+                    if (mx < xMask && (level = (n = c + 4)[0] & 0x0F) != 0)
+                    {
+                        if (level <= side) { n[0] &= 0xF0; removed[removedCount] = m + 1; removedLevels[removedCount++] = (byte)level; }
+                        else if ((n[1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m + 1;
+                    }
+                    if (mz > 0 && (level = (n = c - planeBytes)[0] & 0x0F) != 0)
+                    {
+                        if (level <= side) { n[0] &= 0xF0; removed[removedCount] = m - strideZ; removedLevels[removedCount++] = (byte)level; }
+                        else if ((n[1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m - strideZ;
+                    }
+                    if (mz < zMax && (level = (n = c + planeBytes)[0] & 0x0F) != 0)
+                    {
+                        if (level <= side) { n[0] &= 0xF0; removed[removedCount] = m + strideZ; removedLevels[removedCount++] = (byte)level; }
+                        else if ((n[1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m + strideZ;
+                    }
+                    if (my > 0 && (level = (n = c - rowBytes)[0] & 0x0F) != 0)
+                    {
+                        if (level <= lm) { n[0] &= 0xF0; removed[removedCount] = m - strideY; removedLevels[removedCount++] = (byte)level; }
+                        else if ((n[1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m - strideY;
+                    }
+                    if (my < yMask && (level = (n = c + rowBytes)[0] & 0x0F) != 0)
+                    {
+                        if (level <= lm && level != SkyLevel) { n[0] &= 0xF0; removed[removedCount] = m + strideY; removedLevels[removedCount++] = (byte)level; }
+                        else if ((n[1] & Tile.OpaqueBit) == 0) seeds[seedCount++] = m + strideY;
+                    }
                 }
-                int side = lm - 1;
-                if (mx > 0) Darken(tiles, work, m - 1, side, false);
-                if (mx < sizeX - 1) Darken(tiles, work, m + 1, side, false);
-                if (mz > 0) Darken(tiles, work, m - strideZ, side, false);
-                if (mz < sizeZ - 1) Darken(tiles, work, m + strideZ, side, false);
-                if (my > 0) Darken(tiles, work, m - strideY, lm, false);
-                if (my < sizeY - 1) Darken(tiles, work, m + strideY, lm, true);
+                if (store.ReportsChanges)
+                    work.AddChanged(removed, top ? 1 : 0, removedCount - (top ? 1 : 0));
+                // The seeds still lit start the refill, each in the bucket of its level.
+                int[][] buckets = work.buckets;
+                int[] counts = work.bucketCounts;
+                for (int k = 0; k < seedCount; k++)
+                {
+                    int s = seeds[k];
+                    int level = b[(long)s << 2] & 0x0F;
+                    if (level == 0)
+                        continue;
+                    int[] bucket = buckets[level];
+                    int count = counts[level];
+                    if (count == bucket.Length)
+                        bucket = work.GrowBucket(level);
+                    bucket[count] = s;
+                    counts[level] = count + 1;
+                }
             }
-            if (store.ReportsChanges)
-                work.AddChanged(work.removed, top ? 1 : 0, work.removedCount - (top ? 1 : 0));
             work.removedCount = 0;
-            for (int k = 0; k < work.SeedCount; k++)
-            {
-                int s = work.SeedAt(k);
-                int level = tiles[s].light & 0x0F;
-                if (level > 0)
-                    work.Push(level, s);
-            }
-            work.ClearSeeds();
+            work.seedCount = 0;
             if (store.ReportsChanges)
                 work.BeginRefillOfDarkened();
             PropagateAmbientLight(store);

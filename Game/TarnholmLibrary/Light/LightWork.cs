@@ -24,8 +24,8 @@ namespace Tarnholm.Light
 
         // Cells found at the border of a darkened region (they keep their light and seed the refill),
         // and light sources met inside it.
-        int[] seeds = new int[256];
-        int seedCount;
+        internal int[] seeds = new int[256];
+        internal int seedCount;
 
         // Cells whose level changed during the running operation, reported together at its end while
         // the store reports changes.
@@ -74,7 +74,7 @@ namespace Tarnholm.Light
             bucketCounts[level] = n + 1;
         }
 
-        int[] GrowBucket(int level)
+        internal int[] GrowBucket(int level)
         {
             int[] bucket = buckets[level];
             Array.Resize(ref bucket, bucket.Length * 2);
