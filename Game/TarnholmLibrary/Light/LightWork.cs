@@ -239,6 +239,7 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Ends a fill: a refill of darkened cells leaves its changes out of the kind cells.</summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void EndFill()
         {
             if (refillOfDarkened)

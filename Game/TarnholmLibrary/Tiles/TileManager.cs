@@ -647,12 +647,19 @@ namespace Tarnholm.Tiles
         /// sector around them is queued once (<see cref="Sectors.SectorManager.QueueTilesChanged"/>), a
         /// dynamic tile among them is flagged as changed, and the operations object hears of each cell.
         /// </summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal void ReportLightChanges()
+        {
+            // Every light operation ends here, mostly with nothing to report or inside an edit that
+            // reports once at its end: that test is made where called.
+            if (lightWork.changedCount != 0 && !holdLightReports)
+                ReportHeldLightChanges();
+        }
+
+        void ReportHeldLightChanges()
         {
             LightWork work = lightWork;
             int count = work.changedCount;
-            if (count == 0 || holdLightReports)
-                return;
             int[] cells = work.changed;
             // The reports change no cell, so the list stays as it is while it is read.
             Sectors.SectorManager sectors = world.SectorManager;
@@ -1269,7 +1276,9 @@ namespace Tarnholm.Tiles
 
                 if ((isOpaque && !wasOpaque) || emittedAfter < emittedBefore)
                     SourceLighting.RemoveSourceLight(this, x, y, z);
-                else if ((wasOpaque && !isOpaque) || emittedAfter > emittedBefore)
+                else if (((wasOpaque && !isOpaque) || emittedAfter > emittedBefore) &&
+                    (emittedAfter > 0 || (tiles[Index(x, y, z)].light & 0xF0) != 0))
+                    // (A cell without source light that emits none has nothing to spread.)
                     SourceLighting.AddSourceLight(this, x, y, z, (byte)emittedAfter);
             }
             finally
