@@ -219,6 +219,7 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Forgets the changed cells once reported.</summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ClearChanged()
         {
             changedCount = 0;
@@ -228,6 +229,7 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Marks the changed cells up to now as covered and the fill about to run as a refill of darkened cells.</summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void BeginRefillOfDarkened()
         {
             // Nothing left out yet: the kind cells are the changed cells so far, taken without a copy.
