@@ -113,7 +113,7 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Raises the cell to at least <paramref name="level"/> and spreads its light.</summary>
-        public static void AddAmbientLight(TileManager store, int x, int y, int z, byte level)
+        public static unsafe void AddAmbientLight(TileManager store, int x, int y, int z, byte level)
         {
             int i = store.Index(x, y, z);
             int current = store.tiles[i].light & 0x0F;
@@ -125,8 +125,65 @@ namespace Tarnholm.Light
             // An unlit cell that stays unlit spreads nothing.
             if (current == 0)
                 return;
-            store.lightWork.Push(current, i);
-            PropagateAmbientLight(store);
+            // The fill would work this cell first (the buckets are empty between light operations):
+            // it is worked here, and the fill runs only when it queued a cell that passes light on.
+            if (SpreadFirst(store, i, current))
+                PropagateAmbientLight(store);
+            else
+            {
+                store.lightWork.EndFill();
+                store.ReportLightChanges();
+            }
+        }
+
+        // Works cell i, lit at level and clear, as PropagateAmbientLight works an entry: raises the side
+        // neighbours darker than level - 1 and the cells above and below darker than level, noting
+        // them as changed in the same order, and queues those of them that are clear. Returns whether
+        // it queued any (an opaque cell raised passes nothing on, so the fill would pass over it).
+        static unsafe bool SpreadFirst(TileManager store, int i, int level)
+        {
+            LightWork work = store.lightWork;
+            bool record = store.ReportsChanges;
+            int xMask = store.sizeX - 1, yBits = (store.sizeY - 1) << store.bitsX;
+            int strideY = 1 << store.bitsX, strideZ = 1 << store.zShift, lastPlane = (store.sizeZ - 1) << store.zShift;
+            int side = level - 1;
+            int queued = 0;
+            fixed (Tile* cells = store.tiles)
+            {
+                // The light byte of the cell's record (ambient level in the low nibble); flags follow it.
+                byte* c = (byte*)cells + ((long)i << 2) + 1;
+                byte* n = null;
+                if (side > 0)
+                {
+                    if ((i & xMask) != 0 && ((n = c - 4)[0] & 0x0F) < side)
+                        queued |= Raise(work, record, n, i - 1, side);
+                    if ((i & xMask) != xMask && ((n = c + 4)[0] & 0x0F) < side)
+                        queued |= Raise(work, record, n, i + 1, side);
+                    if (i >= strideZ && ((n = c - ((long)strideZ << 2))[0] & 0x0F) < side)
+                        queued |= Raise(work, record, n, i - strideZ, side);
+                    if (i < lastPlane && ((n = c + ((long)strideZ << 2))[0] & 0x0F) < side)
+                        queued |= Raise(work, record, n, i + strideZ, side);
+                }
+                if ((i & yBits) != 0 && ((n = c - ((long)strideY << 2))[0] & 0x0F) < level)
+                    queued |= Raise(work, record, n, i - strideY, level);
+                if ((i & yBits) != yBits && ((n = c + ((long)strideY << 2))[0] & 0x0F) < level)
+                    queued |= Raise(work, record, n, i + strideY, level);
+            }
+            return queued != 0;
+        }
+
+        // Raises the cell whose light byte is at n to level, notes it and queues it when it is clear;
+        // returns 1 when queued.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        static unsafe int Raise(LightWork work, bool record, byte* n, int cell, int level)
+        {
+            n[0] = (byte)((n[0] & 0xF0) | level);
+            if (record)
+                work.AddChanged(cell);
+            if ((n[1] & Tile.OpaqueBit) != 0)
+                return 0;
+            work.Push(level, cell);
+            return 1;
         }
 
         /// <summary>
