@@ -348,83 +348,48 @@ namespace Tarnholm.Light
         public static unsafe void PropagateAmbientLight(TileManager store)
         {
             LightWork work = store.lightWork;
-            int xMask = store.sizeX - 1, yMask = store.sizeY - 1, zMax = store.sizeZ - 1;
-            int bitsX = store.bitsX, zShift = store.zShift;
-            int strideY = 1 << bitsX, strideZ = 1 << zShift;
-            long upDown = (long)strideY << 2, across = (long)strideZ << 2;
             bool record = store.ReportsChanges;
             int[][] buckets = work.buckets;
             int[] counts = work.bucketCounts;
             int[] changed = work.changed;
             int changedCount = work.changedCount;
-            // Records are 4 bytes: light at offset 1 (ambient level in the low nibble), flags at 2.
+            // Without reports the changed cells are written to a scratch list, from its start on for
+            // every chunk, so that the fill writes them without a test.
+            int[] scratch = work.skyScratch;
+            var box = new SkyBox(store);
             fixed (Tile* cells = store.tiles)
             {
-                byte* b = (byte*)cells;
+                // The light byte of each record (ambient level in the low nibble); the flags follow it.
+                byte* b = (byte*)cells + 1;
                 for (int level = SkyLevel; level > 0; level--)
                 {
                     int count = counts[level];
                     if (count == 0)
                         continue;
-                    int[] bucket = buckets[level];
                     int side = level - 1;
-                    // Level 1 offers nothing sideways; its side bucket is never filled.
-                    int[] into = buckets[side];
                     int intoCount = counts[side];
+                    // The entries are worked from the last, a chunk at a time with room made for what a
+                    // chunk can push: each entry queues at most two cells at its own level (up and
+                    // down) and four at the level below (sideways), and changes at most six.
                     while (count > 0)
                     {
-                        int i = bucket[--count];
-                        byte* c = b + ((long)i << 2);
-                        if ((c[1] & 0x0F) != level || (c[2] & Tile.OpaqueBit) != 0)
-                            continue;
-                        // A grown bucket is stored back at once: storing an array into the array of
-                        // buckets costs a type check, so it is not done per level.
-                        if (intoCount + 4 > into.Length)
-                            buckets[side] = into = LightWork.Reserve(into, intoCount, 4);
-                        if (count + 2 > bucket.Length)
-                            buckets[level] = bucket = LightWork.Reserve(bucket, count, 2);
-                        if (record && changedCount + 6 > changed.Length)
-                            changed = LightWork.Reserve(changed, changedCount, 6);
-                        int x = i & xMask, y = (i >> bitsX) & yMask, z = i >> zShift;
-                        byte* n;
-                        if (side > 0)
+                        int[] bucket = buckets[level];
+                        if (count + SkyChunk + 1 > bucket.Length)
+                            buckets[level] = bucket = LightWork.Reserve(bucket, count, SkyChunk + 1);
+                        int[] into = buckets[side];
+                        if (intoCount + 4 * SkyChunk > into.Length)
+                            buckets[side] = into = LightWork.Reserve(into, intoCount, 4 * SkyChunk);
+                        if (record && changedCount + 6 * SkyChunk > changed.Length)
+                            changed = LightWork.Reserve(changed, changedCount, 6 * SkyChunk);
+                        fixed (int* entries = bucket, pushed = into, notedAll = changed, notedNone = scratch)
                         {
-                            if (x > 0 && ((n = c - 4)[1] & 0x0F) < side)
-                            {
-                                n[1] = (byte)((n[1] & 0xF0) | side);
-                                into[intoCount++] = i - 1;
-                                if (record) changed[changedCount++] = i - 1;
-                            }
-                            if (x < xMask && ((n = c + 4)[1] & 0x0F) < side)
-                            {
-                                n[1] = (byte)((n[1] & 0xF0) | side);
-                                into[intoCount++] = i + 1;
-                                if (record) changed[changedCount++] = i + 1;
-                            }
-                            if (z > 0 && ((n = c - across)[1] & 0x0F) < side)
-                            {
-                                n[1] = (byte)((n[1] & 0xF0) | side);
-                                into[intoCount++] = i - strideZ;
-                                if (record) changed[changedCount++] = i - strideZ;
-                            }
-                            if (z < zMax && ((n = c + across)[1] & 0x0F) < side)
-                            {
-                                n[1] = (byte)((n[1] & 0xF0) | side);
-                                into[intoCount++] = i + strideZ;
-                                if (record) changed[changedCount++] = i + strideZ;
-                            }
-                        }
-                        if (y > 0 && ((n = c - upDown)[1] & 0x0F) < level)
-                        {
-                            n[1] = (byte)((n[1] & 0xF0) | level);
-                            bucket[count++] = i - strideY;
-                            if (record) changed[changedCount++] = i - strideY;
-                        }
-                        if (y < yMask && ((n = c + upDown)[1] & 0x0F) < level)
-                        {
-                            n[1] = (byte)((n[1] & 0xF0) | level);
-                            bucket[count++] = i + strideY;
-                            if (record) changed[changedCount++] = i + strideY;
+                            int* noted = record ? notedAll + changedCount : notedNone;
+                            box.into = pushed + intoCount;
+                            box.note = noted;
+                            count = (int)(SpreadSky(b, entries, entries + count, level, &box) - entries);
+                            intoCount = (int)(box.into - pushed);
+                            if (record)
+                                changedCount += (int)(box.note - noted);
                         }
                     }
                     counts[level] = 0;
@@ -436,6 +401,100 @@ namespace Tarnholm.Light
             work.changedCount = changedCount;
             work.EndFill();
             store.ReportLightChanges();
+        }
+
+        internal const int SkyChunk = 256;
+
+        // The store's box as the sky fill needs it, and where the fill pushes to the level below and
+        // notes the cells it changes.
+        unsafe struct SkyBox
+        {
+            public int xMask, yBits, strideY, strideZ, lastPlane;
+            public int* into;
+            public int* note;
+
+            public SkyBox(TileManager store)
+            {
+                xMask = store.sizeX - 1;
+                yBits = (store.sizeY - 1) << store.bitsX;
+                strideY = 1 << store.bitsX;
+                strideZ = 1 << store.zShift;
+                lastPlane = (store.sizeZ - 1) << store.zShift;
+                into = null;
+                note = null;
+            }
+        }
+
+        // Works at most SkyChunk entries of the bucket of level, from its top (end) down to entries,
+        // each still lit at level and not opaque: raises each side neighbour darker than level - 1 to
+        // it (pushed at box->into) and the cells above and below darker than level to level (pushed
+        // back on the bucket), noting every raised cell at box->note. An opaque cell is raised and noted but not
+        // pushed: it passes nothing on, so the fill would pass over it. Returns the bucket's new top.
+        // The box's edges are told from the index bits.
+        static unsafe int* SpreadSky(byte* b, int* entries, int* top, int level, SkyBox* box)
+        {
+            int side = level - 1;
+            int xMask = box->xMask, yBits = box->yBits, strideY = box->strideY, strideZ = box->strideZ;
+            int lastPlane = box->lastPlane;
+            int* into = box->into;
+            int* note = box->note;
+            for (int left = SkyChunk; left > 0 && top > entries; left--)
+            {
+                int i = *--top;
+                byte* c = b + ((long)i << 2);
+                if ((c[0] & 0x0F) == level && (c[1] & Tile.OpaqueBit) == 0)
+                {
+                    byte* n;
+                    if (side > 0)
+                    {
+                        if ((i & xMask) != 0 && ((n = c - 4)[0] & 0x0F) < side)
+                        {
+                            n[0] = (byte)((n[0] & 0xF0) | side);
+                            *into = i - 1;
+                            into += ~n[1] & Tile.OpaqueBit;
+                            *note++ = i - 1;
+                        }
+                        if ((i & xMask) != xMask && ((n = c + 4)[0] & 0x0F) < side)
+                        {
+                            n[0] = (byte)((n[0] & 0xF0) | side);
+                            *into = i + 1;
+                            into += ~n[1] & Tile.OpaqueBit;
+                            *note++ = i + 1;
+                        }
+                        if (i >= strideZ && ((n = c - ((long)strideZ << 2))[0] & 0x0F) < side)
+                        {
+                            n[0] = (byte)((n[0] & 0xF0) | side);
+                            *into = i - strideZ;
+                            into += ~n[1] & Tile.OpaqueBit;
+                            *note++ = i - strideZ;
+                        }
+                        if (i < lastPlane && ((n = c + ((long)strideZ << 2))[0] & 0x0F) < side)
+                        {
+                            n[0] = (byte)((n[0] & 0xF0) | side);
+                            *into = i + strideZ;
+                            into += ~n[1] & Tile.OpaqueBit;
+                            *note++ = i + strideZ;
+                        }
+                    }
+                    if ((i & yBits) != 0 && ((n = c - ((long)strideY << 2))[0] & 0x0F) < level)
+                    {
+                        n[0] = (byte)((n[0] & 0xF0) | level);
+                        *top = i - strideY;
+                        top += ~n[1] & Tile.OpaqueBit;
+                        *note++ = i - strideY;
+                    }
+                    if ((i & yBits) != yBits && ((n = c + ((long)strideY << 2))[0] & 0x0F) < level)
+                    {
+                        n[0] = (byte)((n[0] & 0xF0) | level);
+                        *top = i + strideY;
+                        top += ~n[1] & Tile.OpaqueBit;
+                        *note++ = i + strideY;
+                    }
+                }
+            }
+            box->into = into;
+            box->note = note;
+            return top;
         }
     }
 }

@@ -31,6 +31,8 @@ namespace Tarnholm.Light
         // the store reports changes.
         internal int[] changed = new int[256];
         internal int changedCount;
+        // Where the sky fill writes its changed cells while nothing is reported.
+        internal readonly int[] skyScratch = new int[6 * AmbientLighting.SkyChunk];
 
         // The changed cells the sector report needs to see: a subsequence of the changed cells, in
         // their order, that keeps every cell whose sectors and sector borders (its kind) no cell before
