@@ -24,13 +24,15 @@ namespace Tarnholm.Light
 
         // Cells found at the border of a darkened region (they keep their light and seed the refill),
         // and light sources met inside it.
-        int[] seeds = new int[256];
-        int seedCount;
+        internal int[] seeds = new int[256];
+        internal int seedCount;
 
         // Cells whose level changed during the running operation, reported together at its end while
         // the store reports changes.
         internal int[] changed = new int[256];
         internal int changedCount;
+        // Where the sky fill writes its changed cells while nothing is reported.
+        internal readonly int[] skyScratch = new int[6 * AmbientLighting.SkyChunk];
 
         // The changed cells the sector report needs to see: a subsequence of the changed cells, in
         // their order, that keeps every cell whose sectors and sector borders (its kind) no cell before
@@ -74,7 +76,7 @@ namespace Tarnholm.Light
             bucketCounts[level] = n + 1;
         }
 
-        int[] GrowBucket(int level)
+        internal int[] GrowBucket(int level)
         {
             int[] bucket = buckets[level];
             Array.Resize(ref bucket, bucket.Length * 2);
@@ -219,6 +221,7 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Forgets the changed cells once reported.</summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ClearChanged()
         {
             changedCount = 0;
@@ -228,6 +231,7 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Marks the changed cells up to now as covered and the fill about to run as a refill of darkened cells.</summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void BeginRefillOfDarkened()
         {
             // Nothing left out yet: the kind cells are the changed cells so far, taken without a copy.
@@ -239,6 +243,7 @@ namespace Tarnholm.Light
         }
 
         /// <summary>Ends a fill: a refill of darkened cells leaves its changes out of the kind cells.</summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void EndFill()
         {
             if (refillOfDarkened)

@@ -75,6 +75,18 @@ namespace Tarnholm.Light
             LightWork work = store.lightWork;
             int start = store.Index(x, y, z);
             int startLevel = tiles[start].light >> 4;
+            if (startLevel == 0 && store.EmissionOf(tiles[start]) == 0)
+            {
+                // No source light to take away and none to give (an opaque cell placed where no source
+                // light reached): only the fill's bookkeeping, so that the reports stay those of a fill.
+                if (store.ReportsChanges)
+                {
+                    work.BeginRefillOfDarkened();
+                    work.EndFill();
+                }
+                store.ReportLightChanges();
+                return;
+            }
             work.ClearSeeds();
             if (startLevel > 0)
             {
@@ -199,7 +211,8 @@ namespace Tarnholm.Light
                     while (count > 0)
                     {
                         int chunk = count < ChunkEntries ? count : ChunkEntries;
-                        into = LightWork.Reserve(into, intoCount, 6 * chunk);
+                        if (intoCount + 6 * chunk > into.Length)
+                            buckets[next] = into = LightWork.Reserve(into, intoCount, 6 * chunk);
                         if (!record || work.refillOfDarkened)
                         {
                             fixed (int* entries = bucket, pushed = into)
@@ -240,7 +253,6 @@ namespace Tarnholm.Light
                         count -= chunk;
                     }
                     counts[level] = 0;
-                    buckets[next] = into;
                     counts[next] = intoCount;
                     if (record && intoCount > seeds)
                     {

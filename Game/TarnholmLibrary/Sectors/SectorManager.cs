@@ -3,6 +3,7 @@ using System.Collections.Generic;
 using System.Diagnostics;
 using Tarnholm.Tiles;
 using Tarnholm.Utils;
+using System.Runtime.CompilerServices;
 
 namespace Tarnholm.Sectors
 {
@@ -141,6 +142,8 @@ namespace Tarnholm.Sectors
         }
 
         /// <summary><see cref="QueueTileChanged"/> for a cell the caller knows to lie inside the world.</summary>
+        // Inlined: every edit and light report of the store calls it, and its sectors are mostly queued.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal void QueueCellChanged(int x, int y, int z)
         {
             if (sectors == null)

@@ -155,6 +155,43 @@ namespace Tarnholm.Tests
             AssertMatchesFreshLight(world.tiles);
         }
 
+        // Closing the sky hole of a large room with a wide window darkens thousands of cells in one
+        // removal, and thousands of cells by the window keep their light and seed the refill: both far
+        // more than the work lists start with, so they grow in the middle of a removal.
+        [Test]
+        public void ClosingTheSkyHoleOfALargeRoomDarkensItAsAFreshLightingWould()
+        {
+            TileTestWorld world = Generated(6, t =>
+            {
+                for (int x = 9; x <= 40; x++)
+                    for (int z = 9; z <= 40; z++)
+                        for (int y = 9; y <= 30; y++)
+                        {
+                            bool wall = x == 9 || x == 40 || z == 9 || z == 40 || y == 9 || y == 30;
+                            bool hole = y == 30 && x >= 24 && x <= 25 && z >= 24 && z <= 25;
+                            bool window = x == 9 && z >= 12 && z <= 37 && y >= 12 && y <= 27;
+                            if (wall && !hole && !window)
+                                t.SetTileType(x, y, z, Stone);
+                        }
+            });
+            TileManager tiles = world.tiles;
+            Assert.AreEqual(15, tiles.GetTileAmbientLight(24, 10, 24), "the sky reaches the floor under the hole");
+            byte deepBefore = tiles.GetTileAmbientLight(30, 20, 30);
+            for (int x = 24; x <= 25; x++)
+                for (int z = 24; z <= 25; z++)
+                {
+                    tiles.SetTileType(x, 30, z, Stone);
+                    AssertMatchesFreshLight(tiles, "hole closed at (" + x + ", " + z + ")");
+                }
+            Assert.Less(tiles.GetTileAmbientLight(24, 10, 24), 15, "only the window lights the room now");
+            Assert.Less(tiles.GetTileAmbientLight(30, 20, 30), deepBefore, "a cell far from the window lost the hole's light");
+            for (int x = 24; x <= 25; x++)
+                for (int z = 24; z <= 25; z++)
+                    tiles.SetTileType(x, 30, z, Air);
+            AssertMatchesFreshLight(tiles, "hole open again");
+            Assert.AreEqual(15, tiles.GetTileAmbientLight(24, 10, 24));
+        }
+
         // The differential test: after every random edit, the incrementally kept ambient and source
         // levels must equal a fresh lighting of a copy of the world.
         [TestCase(1, 400)]

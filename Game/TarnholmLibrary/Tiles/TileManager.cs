@@ -324,6 +324,15 @@ namespace Tarnholm.Tiles
             return level > 0 ? level : BurningLightLevel;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        int EmissionOf(int type, int flags)
+        {
+            if ((flags & Tile.LightSourceBit) == 0)
+                return 0;
+            int level = definitions[type].lightLevel;
+            return level > 0 ? level : BurningLightLevel;
+        }
+
         // ---------------------------------------------------------------- writing
 
         /// <summary>
@@ -354,7 +363,7 @@ namespace Tarnholm.Tiles
             tiles[i] = fresh;
             if (fresh.flags != old.flags || fresh.type != old.type || old.state != 0 || wasDynamic)
                 changeCount++;
-            ApplyLightChange(x, y, z, old, fresh);
+            ApplyLightChange(x, y, z, old.type | old.flags << 8, fresh.type | fresh.flags << 8);
 
             if (def.triggerRules != null && HasPlacedRule(type, def))
                 ExecuteTileRules(x, y, z, RuleTrigger.Placed);
@@ -638,12 +647,19 @@ namespace Tarnholm.Tiles
         /// sector around them is queued once (<see cref="Sectors.SectorManager.QueueTilesChanged"/>), a
         /// dynamic tile among them is flagged as changed, and the operations object hears of each cell.
         /// </summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal void ReportLightChanges()
+        {
+            // Every light operation ends here, mostly with nothing to report or inside an edit that
+            // reports once at its end: that test is made where called.
+            if (lightWork.changedCount != 0 && !holdLightReports)
+                ReportHeldLightChanges();
+        }
+
+        void ReportHeldLightChanges()
         {
             LightWork work = lightWork;
             int count = work.changedCount;
-            if (count == 0 || holdLightReports)
-                return;
             int[] cells = work.changed;
             // The reports change no cell, so the list stays as it is while it is read.
             Sectors.SectorManager sectors = world.SectorManager;
@@ -1226,15 +1242,23 @@ namespace Tarnholm.Tiles
         /// </summary>
         void ApplyLightChange(int x, int y, int z, Tile before, Tile after)
         {
-            if (!lightingEnabled && ((before.flags | after.flags) & Tile.LightSourceBit) == 0)
+            ApplyLightChange(x, y, z, before.type | before.flags << 8, after.type | after.flags << 8);
+        }
+
+        // The records' type and flags come as type | flags << 8: a record passed by value is copied a
+        // byte at a time and read back whole, which stalls the copy's reads.
+        void ApplyLightChange(int x, int y, int z, int before, int after)
+        {
+            int flagsBefore = before >> 8, flagsAfter = after >> 8;
+            if (!lightingEnabled && ((flagsBefore | flagsAfter) & Tile.LightSourceBit) == 0)
                 return;
-            bool wasOpaque = before.IsOpaque();
-            bool isOpaque = after.IsOpaque();
-            int emittedBefore = EmissionOf(before);
-            int emittedAfter = EmissionOf(after);
+            bool wasOpaque = (flagsBefore & Tile.OpaqueBit) != 0;
+            bool isOpaque = (flagsAfter & Tile.OpaqueBit) != 0;
+            int emittedBefore = EmissionOf(before & 0xFF, flagsBefore);
+            int emittedAfter = EmissionOf(after & 0xFF, flagsAfter);
             if (!lightingEnabled)
             {
-                if (emittedAfter != emittedBefore || after.IsLightSource() != before.IsLightSource())
+                if (emittedAfter != emittedBefore || ((flagsBefore ^ flagsAfter) & Tile.LightSourceBit) != 0)
                 {
                     WriteSource(Index(x, y, z), emittedAfter);
                     ReportLightChanges();
@@ -1252,7 +1276,9 @@ namespace Tarnholm.Tiles
 
                 if ((isOpaque && !wasOpaque) || emittedAfter < emittedBefore)
                     SourceLighting.RemoveSourceLight(this, x, y, z);
-                else if ((wasOpaque && !isOpaque) || emittedAfter > emittedBefore)
+                else if (((wasOpaque && !isOpaque) || emittedAfter > emittedBefore) &&
+                    (emittedAfter > 0 || (tiles[Index(x, y, z)].light & 0xF0) != 0))
+                    // (A cell without source light that emits none has nothing to spread.)
                     SourceLighting.AddSourceLight(this, x, y, z, (byte)emittedAfter);
             }
             finally
