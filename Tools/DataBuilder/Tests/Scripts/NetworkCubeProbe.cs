@@ -26,6 +26,8 @@ namespace DataBuilderTests
         private string m_Role;
         private string m_Name;
         private int m_Clients;
+        private int m_Port;
+        private int m_Dialled;
         private int m_Connected;
         private int m_Done;
         private int m_MovedFrames = -1;
@@ -50,19 +52,32 @@ namespace DataBuilderTests
         {
             m_Role = Environment.GetEnvironmentVariable("VOREL_NET_ROLE") ?? "";
             m_Name = Environment.GetEnvironmentVariable("VOREL_NET_NAME") ?? "";
-            int port = int.Parse(Environment.GetEnvironmentVariable("VOREL_NET_PORT") ?? "0", CultureInfo.InvariantCulture);
+            int port = m_Port = int.Parse(Environment.GetEnvironmentVariable("VOREL_NET_PORT") ?? "0", CultureInfo.InvariantCulture);
             int.TryParse(Environment.GetEnvironmentVariable("VOREL_NET_CLIENTS") ?? "2", out m_Clients);
             if (m_Role == "server")
                 Debug.Log("net server start " + Network.InitializeServer(m_Clients + 1, port, false));
             else if (m_Role == "client")
+            {
+                m_Dialled = 1;
                 Debug.Log("net client start " + Network.Connect("127.0.0.1", port));
+            }
             else
                 Debug.Log("net role missing: set VOREL_NET_ROLE");
         }
 
         private void OnServerInitialized() { Debug.Log("net OnServerInitialized " + Network.player + " " + Network.isServer); }
         private void OnConnectedToServer() { Debug.Log("net OnConnectedToServer " + Network.isClient + " " + Network.peerType); }
-        private void OnFailedToConnect(NetworkConnectionError error) { Debug.Log("net OnFailedToConnect " + error); }
+        // The lossy link can lose every packet of one attempt: a client dials again, as a player would,
+        // up to three times in all.
+        private void OnFailedToConnect(NetworkConnectionError error)
+        {
+            Debug.Log("net OnFailedToConnect " + error);
+            if (m_Role == "client" && m_Dialled < 3)
+            {
+                ++m_Dialled;
+                Debug.Log("net client dials again " + Network.Connect("127.0.0.1", m_Port));
+            }
+        }
         private void OnDisconnectedFromServer(NetworkDisconnection how) { Debug.Log("net OnDisconnectedFromServer " + how); }
         private void OnPlayerDisconnected(NetworkPlayer player) { Debug.Log("net OnPlayerDisconnected " + player); }
 
