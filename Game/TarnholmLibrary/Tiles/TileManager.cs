@@ -159,12 +159,20 @@ namespace Tarnholm.Tiles
             sizeY = 1 << bitsY;
             sizeZ = 1 << bitsZ;
             tiles = new Tile[1 << (bitsX + bitsY + bitsZ)];
+            AdviseLargePages(tiles);
             queued = new ulong[Math.Max(1, tiles.Length >> 6)];
             cellAndNeighbours = new[] { 0, -1, 1, -(1 << bitsX), 1 << bitsX, -(1 << zShift), 1 << zShift };
             columnTops = new byte[1 << (bitsX + bitsZ)];
             this.definitions = definitions;
             tickCount = new RandomSource().NextInt(0, 100);
             tickTimer = 0f;
+        }
+
+        // A fresh record array is not touched yet: large pages can still back it.
+        static unsafe void AdviseLargePages(Tile[] records)
+        {
+            fixed (Tile* start = records)
+                LargePages.Advise((IntPtr)start, (long)records.Length * sizeof(Tile));
         }
 
         static void CheckDefinitions(TileDefinition[] definitions)
