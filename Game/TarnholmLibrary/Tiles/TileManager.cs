@@ -1147,8 +1147,27 @@ namespace Tarnholm.Tiles
             for (int a = 0; a < actions.Length; a++)
             {
                 RuleAction action = actions[a];
-                if (action == null || (action.condition != null && !action.condition.Evaluate(this, tile, x, y, z)))
+                if (action == null)
                     continue;
+                RuleCondition condition = action.condition;
+                if (condition != null)
+                {
+                    // The commonest condition (a loose tile's "nothing below") is tested here, as its
+                    // Evaluate would: counted, then the neighbour's type compared.
+                    var neighbour = condition as NeighbourTypeCondition;
+                    if (neighbour != null)
+                    {
+                        WorldStats stats = Stats;
+                        if (stats != null)
+                            stats.conditionsEvaluated++;
+                        int cx = x + neighbour.offset.x, cy = y + neighbour.offset.y, cz = z + neighbour.offset.z;
+                        if (!((uint)cx < (uint)sizeX && (uint)cy < (uint)sizeY && (uint)cz < (uint)sizeZ &&
+                            tiles[cx | cy << bitsX | cz << zShift].type == neighbour.tileType))
+                            continue;
+                    }
+                    else if (!condition.Evaluate(this, tile, x, y, z))
+                        continue;
+                }
                 action.Execute(this, tile, x, y, z);
                 if (tiles[i].type != tile.type)
                     return;
