@@ -175,7 +175,7 @@ namespace Tarnholm.Benchmarks
             Report("slowest tick", Ms(slowest));
         }
 
-        static void SeedAll(WorldGenerator generator, int seed)
+        internal static void SeedAll(WorldGenerator generator, int seed)
         {
             var composite = generator as CompositeWorldGenerator;
             if (composite != null)

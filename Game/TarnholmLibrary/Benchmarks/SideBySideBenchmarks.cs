@@ -508,6 +508,8 @@ namespace Tarnholm.Benchmarks
             foreach (string generator in new[] { "medium", "islands", "large" })
             {
                 WorldCreationParameters parameters = Parameters(config, generator);
+                // A fixed seed: every run loads the same worlds, so that runs compare.
+                GenerationBenchmarks.SeedAll(parameters.generatorPreset.generator, 7);
                 var world = new World(null, null);
                 WorldGenerationRunner runner = world.Create(parameters);
                 while (!runner.Step())

@@ -586,6 +586,61 @@ namespace Tarnholm.Tests
             Assert.AreEqual(expected, FinishedWorldHash(name, seed, bitsX, bitsY, bitsZ));
         }
 
+        // An island world of a million cells and more (its records are rewritten on two threads while
+        // they load), saved once the settling ended: loaded again, after the load's first tick, it equals
+        // the saved world after a first tick of its own, cell for cell (the queued flag left out), with
+        // the same column tops and the same dynamic tiles.
+        [TestCase(3, 7, 6, 7)]
+        [TestCase(11, 7, 6, 7)]
+        public void LargeWorldsLoadAsTheSavedWorldAfterItsFirstTick(int seed, int bitsX, int bitsY, int bitsZ)
+        {
+            WorldConfig fresh = GameConfig.Load();
+            GeneratorPreset preset = fresh.FindGeneratorPreset("islands");
+            SeedAll(preset.generator, seed);
+            var world = new World(null, null);
+            WorldCreationParameters parameters = GameConfig.Parameters(fresh, bitsX, bitsY, bitsZ, preset.generator);
+            parameters.generatorPreset = preset;
+            WorldGenerationRunner runner = world.Create(parameters);
+            for (int steps = 0; !runner.Step(); steps++)
+                Assert.That(steps, Is.LessThan(100000));
+            TileManager tiles = world.TileManager;
+            Assert.AreEqual(0, tiles.PendingUpdateCount, "the settling ended");
+            byte[] image = world.Save();
+            tiles.QueueAllUpdatingTiles();
+            tiles.Tick();
+
+            var loaded = new World(null, null);
+            loaded.Load(parameters, image);
+            TileManager again = loaded.TileManager;
+            Assert.Greater(again.DynamicTileCount, 0, "sand still falls");
+            int differing = 0;
+            string first = null;
+            uint mask = ~new Tile(0, 0, Tile.UpdateQueuedBit, 0).ToUInt32();
+            for (int z = 0; z < world.SizeZ; z++)
+                for (int y = 0; y < world.SizeY; y++)
+                    for (int x = 0; x < world.SizeX; x++)
+                    {
+                        uint saved = tiles.GetTile(x, y, z).ToUInt32() & mask, read = again.GetTile(x, y, z).ToUInt32() & mask;
+                        if (saved != read)
+                        {
+                            differing++;
+                            first = first ?? ("cell " + x + ", " + y + ", " + z + ": " + saved.ToString("X8") + " saved, " + read.ToString("X8") + " loaded");
+                        }
+                    }
+            Assert.AreEqual(0, differing, first);
+            for (int z = 0; z < world.SizeZ; z++)
+                for (int x = 0; x < world.SizeX; x++)
+                    Assert.AreEqual(tiles.GetColumnTop(x, z), again.GetColumnTop(x, z), "column " + x + ", " + z);
+            var savedCells = new List<TilePosition>();
+            foreach (IDynamicTile tile in tiles.GetDynamicTileList())
+                savedCells.Add(tile.TilePosition);
+            var loadedCells = new List<TilePosition>();
+            foreach (IDynamicTile tile in again.GetDynamicTileList())
+                loadedCells.Add(tile.TilePosition);
+            CollectionAssert.AreEqual(savedCells, loadedCells);
+            Assert.AreEqual(tiles.PendingUpdateCount, again.PendingUpdateCount);
+        }
+
         [TestCase("small", 4)]
         [TestCase("medium", 4)]
         [TestCase("large", 4)]

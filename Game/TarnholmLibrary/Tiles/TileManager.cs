@@ -159,12 +159,20 @@ namespace Tarnholm.Tiles
             sizeY = 1 << bitsY;
             sizeZ = 1 << bitsZ;
             tiles = new Tile[1 << (bitsX + bitsY + bitsZ)];
+            AdviseLargePages(tiles);
             queued = new ulong[Math.Max(1, tiles.Length >> 6)];
             cellAndNeighbours = new[] { 0, -1, 1, -(1 << bitsX), 1 << bitsX, -(1 << zShift), 1 << zShift };
             columnTops = new byte[1 << (bitsX + bitsZ)];
             this.definitions = definitions;
             tickCount = new RandomSource().NextInt(0, 100);
             tickTimer = 0f;
+        }
+
+        // A fresh record array is not touched yet: large pages can still back it.
+        static unsafe void AdviseLargePages(Tile[] records)
+        {
+            fixed (Tile* start = records)
+                LargePages.Advise((IntPtr)start, (long)records.Length * sizeof(Tile));
         }
 
         static void CheckDefinitions(TileDefinition[] definitions)
@@ -1155,8 +1163,27 @@ namespace Tarnholm.Tiles
             for (int a = 0; a < actions.Length; a++)
             {
                 RuleAction action = actions[a];
-                if (action == null || (action.condition != null && !action.condition.Evaluate(this, tile, x, y, z)))
+                if (action == null)
                     continue;
+                RuleCondition condition = action.condition;
+                if (condition != null)
+                {
+                    // The commonest condition (a loose tile's "nothing below") is tested here, as its
+                    // Evaluate would: counted, then the neighbour's type compared.
+                    var neighbour = condition as NeighbourTypeCondition;
+                    if (neighbour != null)
+                    {
+                        WorldStats stats = Stats;
+                        if (stats != null)
+                            stats.conditionsEvaluated++;
+                        int cx = x + neighbour.offset.x, cy = y + neighbour.offset.y, cz = z + neighbour.offset.z;
+                        if (!((uint)cx < (uint)sizeX && (uint)cy < (uint)sizeY && (uint)cz < (uint)sizeZ &&
+                            tiles[cx | cy << bitsX | cz << zShift].type == neighbour.tileType))
+                            continue;
+                    }
+                    else if (!condition.Evaluate(this, tile, x, y, z))
+                        continue;
+                }
                 action.Execute(this, tile, x, y, z);
                 if (tiles[i].type != tile.type)
                     return;

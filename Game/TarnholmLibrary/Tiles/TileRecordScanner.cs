@@ -74,10 +74,13 @@ namespace Tarnholm.Tiles
             int scanned;
             uint changed;
 
-            // With a thread: the cells inflated so far, published under the gate.
+            // With a thread: the cells inflated so far, the end of the block the thread is rewriting
+            // and where it has to stop, all under the gate.
             readonly object gate = new object();
             Thread thread;
             int inflated;
+            int claimed;
+            int limit = int.MaxValue;
             bool stop;
             Exception failure;
 
@@ -153,16 +156,27 @@ namespace Tarnholm.Tiles
                 }
             }
 
-            /// <summary>Waits until every record is rewritten; true when a derived bit differed from the saved one.</summary>
+            /// <summary>
+            /// Once every record is inflated: rewrites the rest itself, after the thread's current block
+            /// (the records inflated last are still in this thread's cache, and the other thread rewrites
+            /// more slowly than zlib inflates); true when a derived bit differed from the saved one.
+            /// </summary>
             public bool WaitScanned()
             {
                 if (thread != null)
+                {
                     lock (gate)
                     {
-                        while (scanned < store.tiles.Length && failure == null)
+                        limit = claimed;
+                        Monitor.PulseAll(gate);
+                        while (scanned < limit && failure == null)
                             Monitor.Wait(gate);
                     }
+                    thread.Join();
+                    thread = null;
+                }
                 Rethrow();
+                ScanTo(store.tiles.Length);
                 return changed != 0;
             }
 
@@ -196,17 +210,19 @@ namespace Tarnholm.Tiles
                     int count = store.tiles.Length;
                     while (true)
                     {
-                        int available;
+                        int end;
                         lock (gate)
                         {
-                            while (inflated == scanned && !stop)
+                            while (inflated == scanned && !stop && scanned < limit)
                                 Monitor.Wait(gate);
-                            if (stop)
-                                return;
-                            available = inflated;
+                            if (stop || scanned >= limit)
+                                break;
+                            // A block at a time, so that the reading thread can take over the rest.
+                            end = Math.Min(Math.Min(inflated, limit), scanned + RecordBlock);
+                            claimed = end;
                         }
-                        ScanTo(available);
-                        if (available == count)
+                        ScanTo(end);
+                        if (end == count)
                             break;
                     }
                     lock (gate)
@@ -238,7 +254,10 @@ namespace Tarnholm.Tiles
                 }
                 if (thread != null)
                     lock (gate)
+                    {
                         scanned = cell;
+                        Monitor.PulseAll(gate);
+                    }
                 else
                     scanned = cell;
             }

@@ -160,7 +160,7 @@ namespace Tarnholm.Rules
     }
 
     /// <summary>True when the cell at the offset lies inside the world and has the given type.</summary>
-    public class NeighbourTypeCondition : OffsetCondition
+    public sealed class NeighbourTypeCondition : OffsetCondition
     {
         public byte tileType;
 
@@ -179,7 +179,8 @@ namespace Tarnholm.Rules
             serializer.SerializeByte(ref tileType, RuleKeys.TileType);
         }
 
-        // The commonest condition of update actions: the record is read in place.
+        // The commonest condition of update actions: the record is read in place. The tile store's
+        // action runs test it themselves, the same way.
         public override bool Evaluate(TileManager store, Tile tile, int x, int y, int z)
         {
             RuleSupport.CountCondition(store);

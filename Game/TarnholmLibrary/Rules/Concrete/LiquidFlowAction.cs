@@ -55,7 +55,8 @@ namespace Tarnholm.Rules
         // box first, and only the store's own operations write.
         public override void Execute(TileManager store, Tile tile, int x, int y, int z)
         {
-            if (store.GetTickCount() % period != 0)
+            // Every tick is a flow tick at period 1 (most liquids): no division then.
+            if (period != 1 && store.GetTickCount() % period != 0)
             {
                 store.QueueTileUpdate(x, y, z);
                 return;
