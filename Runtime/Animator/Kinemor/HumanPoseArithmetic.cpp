@@ -25,6 +25,17 @@ inline bool SignBit(float v)
     return std::signbit(v);
 }
 
+// x to the power y, without the library call for the exact cases poses meet on every blend (unit
+// scales, weights 0 and 1): 1^y and x^0 are 1, x^1 is x.
+inline float Power(float x, float y)
+{
+    if (x == 1.0f || y == 0.0f)
+        return 1.0f;
+    if (y == 1.0f)
+        return x;
+    return std::pow(x, y);
+}
+
 float4 WeightScale(const float4& s, float w)
 {
     return float4(SignedPower(s.x, w), SignedPower(s.y, w), SignedPower(s.z, w), 1.0f);
@@ -125,7 +136,7 @@ xform OverrideXform(const xform& d, const xform& s, float w)
     float* os = &out.s.x;
     for (int lane = 0; lane < 3; ++lane)
     {
-        const float magnitude = std::pow(std::fabs(ds[lane]), 1.0f - w) * std::pow(std::fabs(ss[lane]), w);
+        const float magnitude = Power(std::fabs(ds[lane]), 1.0f - w) * Power(std::fabs(ss[lane]), w);
         const bool negative = SignBit(w <= 0.5f ? ds[lane] : ss[lane]);
         os[lane] = negative ? -magnitude : magnitude;
     }
@@ -136,7 +147,7 @@ xform OverrideXform(const xform& d, const xform& s, float w)
 
 float SignedPower(float v, float w)
 {
-    const float magnitude = std::pow(std::fabs(v), w);
+    const float magnitude = Power(std::fabs(v), w);
     return SignBit(v) ? -magnitude : magnitude;
 }
 
