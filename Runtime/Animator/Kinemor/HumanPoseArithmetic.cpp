@@ -211,13 +211,14 @@ void HumanPoseMirror(HumanPose& pose)
 
 void HumanPoseBlend(HumanPose& out, const HumanPose* const* poses, const float* weights, uint32_t count)
 {
+    // The sums run in locals (no aliasing with the inputs, so the value loops vectorise) and are
+    // stored once; each value and transform takes its terms in input order.
     const xform zero(float4(0.0f, 0.0f, 0.0f, 0.0f), float4(0.0f, 0.0f, 0.0f, 0.0f), float4(1.0f, 1.0f, 1.0f, 1.0f));
-    out.m_RootX = zero;
-    for (HumanGoal& goal : out.m_GoalArray)
-        goal.m_X = zero;
-    std::memset(out.m_DoFArray, 0, sizeof(out.m_DoFArray));
-    std::memset(out.m_LeftHandPose.m_DoFArray, 0, sizeof(out.m_LeftHandPose.m_DoFArray));
-    std::memset(out.m_RightHandPose.m_DoFArray, 0, sizeof(out.m_RightHandPose.m_DoFArray));
+    xform root = zero;
+    xform goals[kHumanGoalCount] = {zero, zero, zero, zero};
+    float muscles[kHumanBodyDoFCount] = {};
+    float left[kHandDoFCount] = {};
+    float right[kHandDoFCount] = {};
 
     float sum = 0.0f;
     for (uint32_t i = 0; i < count; ++i)
@@ -225,23 +226,29 @@ void HumanPoseBlend(HumanPose& out, const HumanPose* const* poses, const float* 
         const HumanPose& p = *poses[i];
         const float w = weights[i];
         for (size_t m = 0; m < kHumanBodyDoFCount; ++m)
-            out.m_DoFArray[m] += w * p.m_DoFArray[m];
+            muscles[m] += w * p.m_DoFArray[m];
         for (size_t f = 0; f < kHandDoFCount; ++f)
-        {
-            out.m_LeftHandPose.m_DoFArray[f] += w * p.m_LeftHandPose.m_DoFArray[f];
-            out.m_RightHandPose.m_DoFArray[f] += w * p.m_RightHandPose.m_DoFArray[f];
-        }
-        Accumulate(out.m_RootX, p.m_RootX, w);
+            left[f] += w * p.m_LeftHandPose.m_DoFArray[f];
+        for (size_t f = 0; f < kHandDoFCount; ++f)
+            right[f] += w * p.m_RightHandPose.m_DoFArray[f];
+        Accumulate(root, p.m_RootX, w);
         for (size_t goal = 0; goal < kHumanGoalCount; ++goal)
-            Accumulate(out.m_GoalArray[goal].m_X, p.m_GoalArray[goal].m_X, w);
+            Accumulate(goals[goal], p.m_GoalArray[goal].m_X, w);
         sum += w;
     }
 
     // The guarded normalisation turns an accumulator that cancelled to zero into the identity.
     const float missing = std::fmin(std::fmax(1.0f - sum, 0.0f), 1.0f);
-    Complete(out.m_RootX, missing);
-    for (HumanGoal& goal : out.m_GoalArray)
-        Complete(goal.m_X, missing);
+    Complete(root, missing);
+    out.m_RootX = root;
+    for (size_t goal = 0; goal < kHumanGoalCount; ++goal)
+    {
+        Complete(goals[goal], missing);
+        out.m_GoalArray[goal].m_X = goals[goal];
+    }
+    std::memcpy(out.m_DoFArray, muscles, sizeof(muscles));
+    std::memcpy(out.m_LeftHandPose.m_DoFArray, left, sizeof(left));
+    std::memcpy(out.m_RightHandPose.m_DoFArray, right, sizeof(right));
 }
 
 void HumanPoseBlendOverride(HumanPose& destination, const HumanPose& source, float weight, const HumanPoseMask& mask)
