@@ -285,4 +285,42 @@ float SampleClipCurve(const Clip& clip, ClipMemory& memory, float time, uint32_t
         return SampleDenseClipCurve(clip.m_DenseClip, time, static_cast<uint32_t>(denseIndex));
     return SampleConstantClipCurve(clip.m_ConstantClip, static_cast<uint32_t>(denseIndex - clip.m_DenseClip.m_CurveCount));
 }
+
+void SampleClipCurves(const Clip& clip, ClipMemory& memory, float time, const int32_t* indices, uint32_t count,
+                      float* out)
+{
+    const uint64_t curves = GetClipCurveCount(clip);
+    const uint32_t streamed = memory.m_StreamedCount;
+    const DenseClip& dense = clip.m_DenseClip;
+    uint32_t frame0 = 0, frame1 = 0;
+    float r = 0.0f;
+    int framesFound = -1; // -1 not looked for yet, 0 none, 1 found
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const int32_t index = indices[k];
+        if (index < 0 || uint64_t(index) >= curves)
+            continue;
+        if (uint32_t(index) < streamed)
+        {
+            out[k] = SampleStreamedClipCurve(clip.m_StreamedClip, memory, time, uint32_t(index));
+            continue;
+        }
+        const uint64_t denseIndex = uint64_t(index) - streamed;
+        if (denseIndex >= dense.m_CurveCount)
+        {
+            out[k] = SampleConstantClipCurve(clip.m_ConstantClip, uint32_t(denseIndex - dense.m_CurveCount));
+            continue;
+        }
+        if (framesFound < 0)
+            framesFound = DenseFrames(dense, time, frame0, frame1, r) ? 1 : 0;
+        if (!framesFound)
+        {
+            out[k] = 0.0f;
+            continue;
+        }
+        const float a = dense.m_SampleArray[size_t(frame0) * dense.m_CurveCount + denseIndex];
+        const float b = dense.m_SampleArray[size_t(frame1) * dense.m_CurveCount + denseIndex];
+        out[k] = a + r * (b - a);
+    }
+}
 } // namespace Kinemor
