@@ -28,23 +28,45 @@ float ClampedReciprocal(float v)
 
 xform Product(const xform& a, const xform& b) { return mul(a, b); }
 
-// The clip's value of one slot: unbound, out of range and non-finite values read as fallback.
+// The clip's values of slots first .. first + n into out: unbound, out of range and non-finite values
+// read as fallback. A negative curve index wraps past every count; v - v is 0 only for finite v.
 template<class ValueOf>
-float SlotValue(const ClipMuscleConstant& clip, uint32_t count, int32_t slot, float fallback, ValueOf valueOf)
+inline void SlotValues(const ClipMuscleConstant& clip, uint32_t count, int32_t first, int32_t n, float fallback,
+                       float* out, ValueOf valueOf)
 {
-    const int32_t curve = clip.m_IndexArray[slot];
-    if (curve < 0 || uint32_t(curve) >= count)
-        return fallback;
-    const float v = valueOf(uint32_t(curve));
-    return std::isfinite(v) ? v : fallback;
+    // Clips made in slot order name consecutive curves: then the run is read straight, else
+    // gathered. The finiteness select follows over the whole run (branch-free, vectorised).
+    const int32_t* curves = clip.m_IndexArray + first;
+    const int32_t base = curves[0];
+    int32_t apart = base < 0 || uint64_t(base) + uint64_t(n) > count ? 1 : 0;
+    for (int32_t k = 0; k < n; ++k)
+        apart |= curves[k] ^ (base + k);
+    if (apart == 0)
+    {
+        for (int32_t k = 0; k < n; ++k)
+            out[k] = valueOf(uint32_t(base + k));
+    }
+    else
+    {
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const uint32_t curve = uint32_t(curves[k]);
+            out[k] = curve < count ? valueOf(curve) : fallback;
+        }
+    }
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const float v = out[k];
+        out[k] = v - v == 0.0f ? v : fallback;
+    }
 }
 
 template<class ValueOf>
-xform SlotXform(const ClipMuscleConstant& clip, uint32_t count, int32_t first, ValueOf valueOf)
+inline xform SlotXform(const ClipMuscleConstant& clip, uint32_t count, int32_t first, ValueOf valueOf)
 {
     float v[7];
-    for (int32_t k = 0; k < 7; ++k)
-        v[k] = SlotValue(clip, count, first + k, k == 6 ? 1.0f : 0.0f, valueOf);
+    SlotValues(clip, count, first, 6, 0.0f, v, valueOf);
+    SlotValues(clip, count, first + 6, 1, 1.0f, v + 6, valueOf);
     xform x;
     x.t = float4(v[0], v[1], v[2], 0.0f);
     x.q = normalize(float4(v[3], v[4], v[5], v[6]));
@@ -62,13 +84,11 @@ void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t val
         pose.m_GoalArray[g].m_X.t = x.t;
         pose.m_GoalArray[g].m_X.q = x.q;
     }
-    for (uint32_t i = 0; i < kHumanBodyDoFCount; ++i)
-        pose.m_DoFArray[i] = SlotValue(clip, count, kHumanClipBodyMuscleSlot + int32_t(i), 0.0f, valueOf);
-    for (uint32_t i = 0; i < kHandDoFCount; ++i)
-    {
-        pose.m_LeftHandPose.m_DoFArray[i] = SlotValue(clip, count, kHumanClipLeftHandSlot + int32_t(i), 0.0f, valueOf);
-        pose.m_RightHandPose.m_DoFArray[i] = SlotValue(clip, count, kHumanClipRightHandSlot + int32_t(i), 0.0f, valueOf);
-    }
+    SlotValues(clip, count, kHumanClipBodyMuscleSlot, int32_t(kHumanBodyDoFCount), 0.0f, pose.m_DoFArray, valueOf);
+    SlotValues(clip, count, kHumanClipLeftHandSlot, int32_t(kHandDoFCount), 0.0f, pose.m_LeftHandPose.m_DoFArray,
+               valueOf);
+    SlotValues(clip, count, kHumanClipRightHandSlot, int32_t(kHandDoFCount), 0.0f, pose.m_RightHandPose.m_DoFArray,
+               valueOf);
 }
 
 // A sampled transform with its non-finite lanes replaced by the identity's, so NaN curves cannot
