@@ -26,7 +26,13 @@ float ClampedReciprocal(float v)
     return std::min(std::max(r, -kHumanClipFloatMax), kHumanClipFloatMax);
 }
 
-xform Product(const xform& a, const xform& b) { return mul(a, b); }
+// The xform product, inlined: the clip evaluation makes a dozen of them.
+__attribute__((always_inline)) inline xform Product(const xform& a, const xform& b)
+{
+    xform r;
+    math::XformMul<math::SSE2Lanes>(a, b, r);
+    return r;
+}
 
 // The clip's values of slots first .. first + n into out: unbound, out of range and non-finite values
 // read as fallback. A negative curve index wraps past every count; v - v is 0 only for finite v.
@@ -201,8 +207,15 @@ xform XFormInverse(const xform& x)
 {
     xform r;
     r.q = conj(x.q);
-    r.s = float4(ClampedReciprocal(x.s.x), ClampedReciprocal(x.s.y), ClampedReciprocal(x.s.z), 1.0f);
     const float4 t = rot(r.q, float4(-x.t.x, -x.t.y, -x.t.z, 0.0f));
+    if (x.s.x == 1.0f && x.s.y == 1.0f && x.s.z == 1.0f)
+    {
+        // The unit scale (every pose transform's): its reciprocal and the products by it are exact.
+        r.s = float4(1.0f, 1.0f, 1.0f, 1.0f);
+        r.t = float4(t.x, t.y, t.z, 0.0f);
+        return r;
+    }
+    r.s = float4(ClampedReciprocal(x.s.x), ClampedReciprocal(x.s.y), ClampedReciprocal(x.s.z), 1.0f);
     r.t = float4(r.s.x * t.x, r.s.y * t.y, r.s.z * t.z, 0.0f);
     return r;
 }
@@ -253,9 +266,15 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     const float clipCur = ClipTime(clip, input, input.m_Time, nCur, wholeCur);
     const bool mirror = input.m_Mirror != clip.m_Mirror;
     const bool motionCurves = HasMotionCurves(clip);
-
+    const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
+    const int32_t targetIndex = std::min(std::max(input.m_TargetIndex, 0), 5);
+    // The body root at the target is read for a target other than the motion frame and for motion
+    // frames made from the body root; the root at the stop for those at the stop and the loop blend.
+    const bool targetAtStop = input.m_TargetTime == 1.0f;
+    const bool needTargetRoot = !motionCurves || targetIndex != 0;
     xform rootStop;
-    XFormMulInverse(rootStop, clip.m_StartX, clip.m_DeltaPose.m_RootX);
+    if (!motionCurves || loopBlend || (targetAtStop && needTargetRoot))
+        XFormMulInverse(rootStop, clip.m_StartX, clip.m_DeltaPose.m_RootX);
     HumanPoseFromValues(clip, values, pose, valueCount);
 
     // Motion frames: the motion curves, or the body root reduced to its yaw.
@@ -278,19 +297,20 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     // The target sample.
     xform targetRoot;
     float targetClipTime = clip.m_StopTime, targetWhole = 0.0f;
-    if (input.m_TargetTime == 1.0f)
+    if (targetAtStop)
     {
-        targetRoot = rootStop;
+        if (needTargetRoot)
+            targetRoot = rootStop;
         f.target = f.stop;
     }
     else
     {
         float nTarget = 0.0f;
         targetClipTime = ClipTime(clip, input, input.m_TargetTime, nTarget, targetWhole);
-        targetRoot = SampleRoot(clip, memory, targetClipTime);
+        if (needTargetRoot)
+            targetRoot = SampleRoot(clip, memory, targetClipTime);
         f.target = motionCurves ? SampleMotion(clip, memory, targetClipTime) : XFormYawOnly(targetRoot);
     }
-    const int32_t targetIndex = std::min(std::max(input.m_TargetIndex, 0), 5);
     int32_t targetGoalIndex = targetIndex - 2;
     xform targetGoal = kHumanClipUnitX;
     if (targetGoalIndex >= 0)
@@ -324,7 +344,6 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
             ApplyRootOptions(clip, s0, offset, *frames[k], left[k], right[k]);
     }
 
-    const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
     xform loopRoot, loopPrevLeft, loopPrevRight;
     if (loopBlend)
     {
