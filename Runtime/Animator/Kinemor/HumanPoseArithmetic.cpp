@@ -117,7 +117,9 @@ inline void Accumulate(xform& acc, const xform& x, float w)
     acc.t = add(acc.t, Scaled(x.t, w));
     const float signedW = dot(acc.q, x.q) < 0.0f ? -w : w;
     acc.q = add(acc.q, Scaled(x.q, signedW));
-    acc.s = mul(acc.s, WeightScale(x.s, w));
+    // A unit scale weighs (1, 1, 1, 1) at any weight: the product would leave acc.s as it is.
+    if (!(x.s.x == 1.0f && x.s.y == 1.0f && x.s.z == 1.0f))
+        acc.s = mul(acc.s, WeightScale(x.s, w));
 }
 
 inline void Complete(xform& acc, float missing)
