@@ -56,9 +56,11 @@ void HumanPoseCopyMasked(HumanPose& destination, const HumanPose& source, const 
         HumanPoseCopy(destination, source, false);
         return;
     }
+    // The muscle bits as one word: a shift and a select per muscle, no branch.
+    const uint64_t bits = (uint64_t(mask.m_Word1) << 32) | mask.m_Word0;
     for (uint32_t muscle = 0; muscle < kHumanBodyDoFCount; ++muscle)
         destination.m_DoFArray[muscle] =
-            mask.Test(kHumanPoseMaskFirstMuscleBit + muscle) ? source.m_DoFArray[muscle] : 0.0f;
+            ((bits >> (kHumanPoseMaskFirstMuscleBit + muscle)) & 1u) ? source.m_DoFArray[muscle] : 0.0f;
     if (mask.Test(kHumanPoseMaskLeftHandBit))
         CopyHandPoseFingers(source.m_LeftHandPose, destination.m_LeftHandPose);
     else
