@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include <emmintrin.h>
 
 namespace Kinemor
 {
@@ -34,67 +37,107 @@ __attribute__((always_inline)) inline xform Product(const xform& a, const xform&
     return r;
 }
 
-// The clip's values of slots first .. first + n into out: unbound, out of range and non-finite values
-// read as fallback. A negative curve index wraps past every count; v - v is 0 only for finite v.
-template<class ValueOf>
-inline void SlotValues(const ClipMuscleConstant& clip, uint32_t count, int32_t first, int32_t n, float fallback,
-                       float* out, ValueOf valueOf)
+// The slots a pose reads: the body root, the goals, the muscles and both hands' fingers.
+const int32_t kPoseFirstSlot = kHumanClipRootSlot;
+const int32_t kPoseSlotCount = kHumanClipRightHandSlot + int32_t(kHandDoFCount) - kPoseFirstSlot;
+static_assert(kPoseFirstSlot + kPoseSlotCount == int32_t(kClipMuscleIndexCount), "the pose reads to the last slot");
+
+// What an unbound slot reads: 0, a rotation's w 1 (the last of each seven-slot transform).
+struct PoseSlotFallbacks
 {
-    // Clips made in slot order name consecutive curves: then the run is read straight, else
-    // gathered. The finiteness select follows over the whole run (branch-free, vectorised).
-    const int32_t* curves = clip.m_IndexArray + first;
-    const int32_t base = curves[0];
-    int32_t apart = base < 0 || uint64_t(base) + uint64_t(n) > count ? 1 : 0;
-    for (int32_t k = 0; k < n; ++k)
-        apart |= curves[k] ^ (base + k);
-    if (apart == 0)
+    float v[kPoseSlotCount];
+    constexpr PoseSlotFallbacks() : v{}
     {
-        for (int32_t k = 0; k < n; ++k)
-            out[k] = valueOf(uint32_t(base + k));
+        for (int32_t k = 0; k < kPoseSlotCount; ++k)
+            v[k] = k < 35 && k % 7 == 6 ? 1.0f : 0.0f;
     }
-    else
+};
+constexpr PoseSlotFallbacks kPoseSlotFallbacks;
+
+// True when the pose's slots name the consecutive curves base, base + 1, ... below count (clips made
+// in slot order do); four slots a step.
+inline bool ConsecutivePoseSlots(const int32_t* curves, uint32_t count, int32_t& base)
+{
+    base = curves[0];
+    if (base < 0 || uint64_t(base) + uint64_t(kPoseSlotCount) > count)
+        return false;
+    const __m128i step = _mm_set1_epi32(4);
+    __m128i expected = _mm_add_epi32(_mm_set1_epi32(base), _mm_set_epi32(3, 2, 1, 0));
+    __m128i same = _mm_set1_epi32(-1);
+    int32_t k = 0;
+    for (; k + 4 <= kPoseSlotCount; k += 4)
     {
-        for (int32_t k = 0; k < n; ++k)
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(curves + k));
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(c, expected));
+        expected = _mm_add_epi32(expected, step);
+    }
+    bool consecutive = _mm_movemask_epi8(same) == 0xFFFF;
+    for (; k < kPoseSlotCount; ++k)
+        consecutive = consecutive && curves[k] == base + k;
+    return consecutive;
+}
+
+// v where v is finite (v - v is 0 only then), else the fallback.
+inline float FiniteOr(float v, float fallback) { return v - v == 0.0f ? v : fallback; }
+
+// The values of every slot a pose reads, in slot order: unbound, out of range and non-finite values
+// read as their fallback. A pose over consecutive curves of a plain value run (straight, when given)
+// is read four values a step; any other is gathered (a negative curve index wraps past every count).
+template<class ValueOf>
+inline void PoseSlotValues(const ClipMuscleConstant& clip, uint32_t count, const float* straight, float* out,
+                           ValueOf valueOf)
+{
+    const int32_t* curves = clip.m_IndexArray + kPoseFirstSlot;
+    const float* fallback = kPoseSlotFallbacks.v;
+    int32_t base = 0;
+    if (straight && ConsecutivePoseSlots(curves, count, base))
+    {
+        const float* from = straight + base;
+        const __m128 zero = _mm_setzero_ps();
+        int32_t k = 0;
+        for (; k + 4 <= kPoseSlotCount; k += 4)
         {
-            const uint32_t curve = uint32_t(curves[k]);
-            out[k] = curve < count ? valueOf(curve) : fallback;
+            const __m128 v = _mm_loadu_ps(from + k);
+            const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), zero);
+            const __m128 f = _mm_loadu_ps(fallback + k);
+            _mm_storeu_ps(out + k, _mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, f)));
         }
+        for (; k < kPoseSlotCount; ++k)
+            out[k] = FiniteOr(from[k], fallback[k]);
+        return;
     }
-    for (int32_t k = 0; k < n; ++k)
+    for (int32_t k = 0; k < kPoseSlotCount; ++k)
     {
-        const float v = out[k];
-        out[k] = v - v == 0.0f ? v : fallback;
+        const uint32_t curve = uint32_t(curves[k]);
+        out[k] = curve < count ? FiniteOr(valueOf(curve), fallback[k]) : fallback[k];
     }
 }
 
-template<class ValueOf>
-inline xform SlotXform(const ClipMuscleConstant& clip, uint32_t count, int32_t first, ValueOf valueOf)
+inline void SlotXform(const float* v, xform& x)
 {
-    float v[7];
-    SlotValues(clip, count, first, 6, 0.0f, v, valueOf);
-    SlotValues(clip, count, first + 6, 1, 1.0f, v + 6, valueOf);
-    xform x;
     x.t = float4(v[0], v[1], v[2], 0.0f);
     x.q = normalize(float4(v[3], v[4], v[5], v[6]));
-    return x;
 }
 
 template<class ValueOf>
-void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t valueCount, ValueOf valueOf)
+void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t valueCount, const float* straight,
+                   ValueOf valueOf)
 {
     const uint32_t count = std::min(ClipCurveCount(clip), valueCount);
-    pose.m_RootX = SlotXform(clip, count, kHumanClipRootSlot, valueOf);
+    float v[kPoseSlotCount];
+    PoseSlotValues(clip, count, straight, v, valueOf);
+    const auto at = [&v](int32_t slot) { return v + (slot - kPoseFirstSlot); };
+    SlotXform(at(kHumanClipRootSlot), pose.m_RootX);
     for (uint32_t g = 0; g < kHumanGoalCount; ++g)
     {
-        const xform x = SlotXform(clip, count, kHumanClipGoalSlot + 7 * int32_t(g), valueOf);
+        xform x;
+        SlotXform(at(kHumanClipGoalSlot + 7 * int32_t(g)), x);
         pose.m_GoalArray[g].m_X.t = x.t;
         pose.m_GoalArray[g].m_X.q = x.q;
     }
-    SlotValues(clip, count, kHumanClipBodyMuscleSlot, int32_t(kHumanBodyDoFCount), 0.0f, pose.m_DoFArray, valueOf);
-    SlotValues(clip, count, kHumanClipLeftHandSlot, int32_t(kHandDoFCount), 0.0f, pose.m_LeftHandPose.m_DoFArray,
-               valueOf);
-    SlotValues(clip, count, kHumanClipRightHandSlot, int32_t(kHandDoFCount), 0.0f, pose.m_RightHandPose.m_DoFArray,
-               valueOf);
+    std::memcpy(pose.m_DoFArray, at(kHumanClipBodyMuscleSlot), sizeof(pose.m_DoFArray));
+    std::memcpy(pose.m_LeftHandPose.m_DoFArray, at(kHumanClipLeftHandSlot), sizeof(pose.m_LeftHandPose.m_DoFArray));
+    std::memcpy(pose.m_RightHandPose.m_DoFArray, at(kHumanClipRightHandSlot), sizeof(pose.m_RightHandPose.m_DoFArray));
 }
 
 // A sampled transform with its non-finite lanes replaced by the identity's, so NaN curves cannot
@@ -248,13 +291,13 @@ uint32_t ClipCurveCount(const ClipMuscleConstant& clip)
 
 void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose, uint32_t valueCount)
 {
-    PoseFromSlots(clip, pose, values ? valueCount : 0u, [values](uint32_t i) { return values[i]; });
+    PoseFromSlots(clip, pose, values ? valueCount : 0u, values, [values](uint32_t i) { return values[i]; });
 }
 
 void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* values, HumanPose& pose,
                               uint32_t valueCount)
 {
-    PoseFromSlots(clip, pose, values ? valueCount : 0u, [values](uint32_t i) { return values[i].m_Start; });
+    PoseFromSlots(clip, pose, values ? valueCount : 0u, nullptr, [values](uint32_t i) { return values[i].m_Start; });
 }
 
 void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& input, const float* values,
