@@ -29,11 +29,17 @@ float ClampedReciprocal(float v)
     return std::min(std::max(r, -kHumanClipFloatMax), kHumanClipFloatMax);
 }
 
-// The xform product, inlined: the clip evaluation makes a dozen of them.
+// The xform product (the operations of mul, in its order) written out so that it is inlined: the
+// clip evaluation makes a dozen of them.
 __attribute__((always_inline)) inline xform Product(const xform& a, const xform& b)
 {
+    typedef math::SSE2Lanes L;
+    const L::V aq = L::Load(a.q);
+    const L::V as = L::Load(a.s);
     xform r;
-    math::XformMul<math::SSE2Lanes>(a, b, r);
+    L::Store(r.t, L::Add(L::Load(a.t), L::Rot(aq, L::Mul(as, L::Load(b.t)))));
+    L::Store(r.q, L::Normalize(L::QMul(aq, L::Load(b.q))));
+    L::Store(r.s, L::Mul(as, L::Load(b.s)));
     return r;
 }
 
