@@ -231,7 +231,16 @@ void SampleDenseClip(const DenseClip& clip, float time, float* output)
     }
     const float* a = clip.m_SampleArray.Get() + size_t(frame0) * curves;
     const float* b = clip.m_SampleArray.Get() + size_t(frame1) * curves;
-    for (uint32_t k = 0; k < curves; ++k)
+    // Four curves a step (the release build leaves this loop scalar otherwise), each lane the same
+    // a + r (b - a) as the tail's.
+    const __m128 fraction = _mm_set1_ps(r);
+    uint32_t k = 0;
+    for (; k + 4 <= curves; k += 4)
+    {
+        const __m128 va = _mm_loadu_ps(a + k);
+        _mm_storeu_ps(output + k, _mm_add_ps(va, _mm_mul_ps(fraction, _mm_sub_ps(_mm_loadu_ps(b + k), va))));
+    }
+    for (; k < curves; ++k)
         output[k] = a[k] + r * (b[k] - a[k]);
 }
 
