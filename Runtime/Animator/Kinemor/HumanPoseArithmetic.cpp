@@ -111,12 +111,16 @@ xform MirrorGoal(const xform& x, bool hand)
     return out;
 }
 
-// The accumulation step of the weighted blend for one transform.
+// The accumulation step of the weighted blend for one transform. The weights are splat in
+// registers (a float4 made in memory and loaded at once stalls the load).
 inline void Accumulate(xform& acc, const xform& x, float w)
 {
-    acc.t = add(acc.t, Scaled(x.t, w));
-    const float signedW = dot(acc.q, x.q) < 0.0f ? -w : w;
-    acc.q = add(acc.q, Scaled(x.q, signedW));
+    typedef math::SSE2Lanes L;
+    const L::V weight = L::Splat(w);
+    L::Store(acc.t, L::Add(L::Load(acc.t), L::Mul(L::Load(x.t), weight)));
+    const L::V q = L::Load(acc.q), xq = L::Load(x.q);
+    const float signedW = L::X(L::Dot(q, xq)) < 0.0f ? -w : w;
+    L::Store(acc.q, L::Add(q, L::Mul(xq, L::Splat(signedW))));
     // A unit scale weighs (1, 1, 1, 1) at any weight: the product would leave acc.s as it is.
     if (!(x.s.x == 1.0f && x.s.y == 1.0f && x.s.z == 1.0f))
         acc.s = mul(acc.s, WeightScale(x.s, w));
@@ -124,7 +128,8 @@ inline void Accumulate(xform& acc, const xform& x, float w)
 
 inline void Complete(xform& acc, float missing)
 {
-    acc.q = normalize(add(acc.q, float4(0.0f, 0.0f, 0.0f, missing)));
+    typedef math::SSE2Lanes L;
+    L::Store(acc.q, L::Normalize(L::Add(L::Load(acc.q), L::Set(0.0f, 0.0f, 0.0f, missing))));
 }
 
 xform OverrideXform(const xform& d, const xform& s, float w)
