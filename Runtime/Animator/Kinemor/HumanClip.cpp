@@ -393,13 +393,16 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
             ApplyRootOptions(clip, s0, offset, *frames[k], left[k], right[k]);
     }
 
+    // The motion frames now and before are final from here: their inverses are made once.
+    const xform invPrev = XFormInverse(f.prev);
+    const xform invCur = XFormInverse(f.cur);
     xform loopRoot, loopPrevLeft, loopPrevRight;
     if (loopBlend)
     {
         const xform startRel = Product(XFormInverse(f.start), clip.m_StartX);
         const xform stopRel = Product(XFormInverse(f.stop), rootStop);
-        const xform curRel = Product(XFormInverse(f.cur), pose.m_RootX);
-        const xform prevRel = Product(XFormInverse(f.prev), record.m_PrevRootX);
+        const xform curRel = Product(invCur, pose.m_RootX);
+        const xform prevRel = Product(invPrev, record.m_PrevRootX);
         const xform correction = Product(XFormInverse(stopRel), startRel);
 
         HumanPose delta;
@@ -425,17 +428,17 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     if (!clip.m_LoopTime)
     {
         if (input.m_PreviousTime != input.m_Time)
-            dx = Product(XFormInverse(f.prev), f.cur);
+            dx = Product(invPrev, f.cur);
     }
     else if (d <= 0.5f)
     {
         if (nCur != nPrev)
-            dx = Product(XFormInverse(f.prev), f.cur);
+            dx = Product(invPrev, f.cur);
     }
     else if (nCur < nPrev)
-        dx = Product(Product(Product(XFormInverse(f.prev), f.stop), XFormInverse(f.start)), f.cur);
+        dx = Product(Product(Product(invPrev, f.stop), XFormInverse(f.start)), f.cur);
     else
-        dx = Product(Product(Product(XFormInverse(f.prev), f.start), XFormInverse(f.stop)), f.cur);
+        dx = Product(Product(Product(invPrev, f.start), XFormInverse(f.stop)), f.cur);
     dx = WithUnitScale(dx);
     {
         const float w = dx.q.w == 0.0f ? kHumanClipSmallestW : dx.q.w;
@@ -457,7 +460,6 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     record.m_MotionX = f.cur;
 
     // The previous feet in the previous motion frame, the pose in the current one.
-    const xform invCur = XFormInverse(f.cur);
     if (loopBlend)
     {
         record.m_PrevLeftFootX = loopPrevLeft;
@@ -466,7 +468,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     }
     else
     {
-        const xform prevRoot = Product(XFormInverse(f.prev), record.m_PrevRootX);
+        const xform prevRoot = Product(invPrev, record.m_PrevRootX);
         record.m_PrevLeftFootX = Product(prevRoot, record.m_PrevLeftFootX);
         record.m_PrevRightFootX = Product(prevRoot, record.m_PrevRightFootX);
         pose.m_RootX = Product(invCur, pose.m_RootX);
