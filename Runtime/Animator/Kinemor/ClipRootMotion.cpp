@@ -28,20 +28,34 @@ float4 NormalizeMotionRotation(const float4& q)
     return float4(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
 }
 
+// The transforms of groups consecutive seven-slot groups from slot first (at most three), sampled
+// at one time.
+void SampleMotionGroups(xform* out, const ClipMuscleConstant& constant, ClipMemory* memory, float time, int32_t first,
+                        int32_t groups)
+{
+    float v[21];
+    for (int32_t g = 0; g < groups; ++g)
+    {
+        float* group = v + 7 * g;
+        for (int32_t k = 0; k < 6; ++k)
+            group[k] = 0.0f;
+        group[6] = 1.0f;
+    }
+    const Clip* clip = constant.m_Clip.Get();
+    if (clip && memory)
+        SampleClipCurves(*clip, *memory, time, constant.m_IndexArray + first, uint32_t(7 * groups), v);
+    for (int32_t g = 0; g < groups; ++g)
+    {
+        const float* group = v + 7 * g;
+        out[g].t = float4(group[0], group[1], group[2], 0.0f);
+        out[g].q = NormalizeMotionRotation(float4(group[3], group[4], group[5], group[6]));
+        out[g].s = float4(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+}
+
 void SampleMotionGroup(xform& out, const ClipMuscleConstant& constant, ClipMemory* memory, float time, int32_t first)
 {
-    float v[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-    const Clip* clip = constant.m_Clip.Get();
-    const uint64_t curves = clip ? GetClipCurveCount(*clip) : 0;
-    for (int32_t k = 0; k < 7; ++k)
-    {
-        const int32_t curve = constant.m_IndexArray[first + k];
-        if (curve >= 0 && uint64_t(curve) < curves && memory)
-            v[k] = SampleClipCurve(*clip, *memory, time, uint32_t(curve));
-    }
-    out.t = float4(v[0], v[1], v[2], 0.0f);
-    out.q = NormalizeMotionRotation(float4(v[3], v[4], v[5], v[6]));
-    out.s = float4(1.0f, 1.0f, 1.0f, 1.0f);
+    SampleMotionGroups(&out, constant, memory, time, first, 1);
 }
 
 // The turn about the vertical axis alone.
@@ -122,9 +136,13 @@ void StorePreviousRootAndFeet(const ClipMuscleConstant& clip, const ClipSampleIn
 {
     float normalized = 0.0f;
     const float tp = ClipTimeOf(clip, input, input.m_PreviousTime, normalized);
-    SampleRootX(record.m_PrevRootX, clip, memory, tp);
-    SampleGoalX(record.m_PrevLeftFootX, clip, memory, tp, 0);
-    SampleGoalX(record.m_PrevRightFootX, clip, memory, tp, 1);
+    // The root and the two feet are the three groups from the root's first slot.
+    static_assert(kGoalFirstSlot == kRootFirstSlot + 7, "the goals follow the root");
+    xform x[3];
+    SampleMotionGroups(x, clip, memory, tp, kRootFirstSlot, 3);
+    record.m_PrevRootX = x[0];
+    record.m_PrevLeftFootX = x[1];
+    record.m_PrevRightFootX = x[2];
 }
 
 void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,

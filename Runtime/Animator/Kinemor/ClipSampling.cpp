@@ -231,7 +231,16 @@ void SampleDenseClip(const DenseClip& clip, float time, float* output)
     }
     const float* a = clip.m_SampleArray.Get() + size_t(frame0) * curves;
     const float* b = clip.m_SampleArray.Get() + size_t(frame1) * curves;
-    for (uint32_t k = 0; k < curves; ++k)
+    // Four curves a step (the release build leaves this loop scalar otherwise), each lane the same
+    // a + r (b - a) as the tail's.
+    const __m128 fraction = _mm_set1_ps(r);
+    uint32_t k = 0;
+    for (; k + 4 <= curves; k += 4)
+    {
+        const __m128 va = _mm_loadu_ps(a + k);
+        _mm_storeu_ps(output + k, _mm_add_ps(va, _mm_mul_ps(fraction, _mm_sub_ps(_mm_loadu_ps(b + k), va))));
+    }
+    for (; k < curves; ++k)
         output[k] = a[k] + r * (b[k] - a[k]);
 }
 
@@ -284,5 +293,43 @@ float SampleClipCurve(const Clip& clip, ClipMemory& memory, float time, uint32_t
     if (denseIndex < clip.m_DenseClip.m_CurveCount)
         return SampleDenseClipCurve(clip.m_DenseClip, time, static_cast<uint32_t>(denseIndex));
     return SampleConstantClipCurve(clip.m_ConstantClip, static_cast<uint32_t>(denseIndex - clip.m_DenseClip.m_CurveCount));
+}
+
+void SampleClipCurves(const Clip& clip, ClipMemory& memory, float time, const int32_t* indices, uint32_t count,
+                      float* out)
+{
+    const uint64_t curves = GetClipCurveCount(clip);
+    const uint32_t streamed = memory.m_StreamedCount;
+    const DenseClip& dense = clip.m_DenseClip;
+    uint32_t frame0 = 0, frame1 = 0;
+    float r = 0.0f;
+    int framesFound = -1; // -1 not looked for yet, 0 none, 1 found
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const int32_t index = indices[k];
+        if (index < 0 || uint64_t(index) >= curves)
+            continue;
+        if (uint32_t(index) < streamed)
+        {
+            out[k] = SampleStreamedClipCurve(clip.m_StreamedClip, memory, time, uint32_t(index));
+            continue;
+        }
+        const uint64_t denseIndex = uint64_t(index) - streamed;
+        if (denseIndex >= dense.m_CurveCount)
+        {
+            out[k] = SampleConstantClipCurve(clip.m_ConstantClip, uint32_t(denseIndex - dense.m_CurveCount));
+            continue;
+        }
+        if (framesFound < 0)
+            framesFound = DenseFrames(dense, time, frame0, frame1, r) ? 1 : 0;
+        if (!framesFound)
+        {
+            out[k] = 0.0f;
+            continue;
+        }
+        const float a = dense.m_SampleArray[size_t(frame0) * dense.m_CurveCount + denseIndex];
+        const float b = dense.m_SampleArray[size_t(frame1) * dense.m_CurveCount + denseIndex];
+        out[k] = a + r * (b - a);
+    }
 }
 } // namespace Kinemor

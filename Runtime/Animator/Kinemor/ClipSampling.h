@@ -49,6 +49,11 @@ void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
 void SampleClip(const Clip& clip, ClipMemory& memory, float time, ClipOutput& output);
 // Curve index at time (a streamed curve updates the cache as a full sample does).
 float SampleClipCurve(const Clip& clip, ClipMemory& memory, float time, uint32_t index);
+// Curves indices[0 .. count) at one time into out[0 .. count), each the value SampleClipCurve gives
+// (streamed curves in index order, the dense frames found once); an index below 0 or past the
+// clip's curves leaves its out value as it was.
+void SampleClipCurves(const Clip& clip, ClipMemory& memory, float time, const int32_t* indices, uint32_t count,
+                      float* out);
 
 // The parts on their own: the streamed values into output[0 .. streamed count), the dense values into
 // output[0 .. m_CurveCount), the constant values into output[0 .. memory's constant count).

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include <emmintrin.h>
 
 namespace Kinemor
 {
@@ -26,49 +29,121 @@ float ClampedReciprocal(float v)
     return std::min(std::max(r, -kHumanClipFloatMax), kHumanClipFloatMax);
 }
 
-xform Product(const xform& a, const xform& b) { return mul(a, b); }
-
-// The clip's value of one slot: unbound, out of range and non-finite values read as fallback.
-template<class ValueOf>
-float SlotValue(const ClipMuscleConstant& clip, uint32_t count, int32_t slot, float fallback, ValueOf valueOf)
+// The xform product (the operations of mul, in its order) written out so that it is inlined: the
+// clip evaluation makes a dozen of them.
+__attribute__((always_inline)) inline xform Product(const xform& a, const xform& b)
 {
-    const int32_t curve = clip.m_IndexArray[slot];
-    if (curve < 0 || uint32_t(curve) >= count)
-        return fallback;
-    const float v = valueOf(uint32_t(curve));
-    return std::isfinite(v) ? v : fallback;
+    typedef math::SSE2Lanes L;
+    const L::V aq = L::Load(a.q);
+    const L::V as = L::Load(a.s);
+    xform r;
+    L::Store(r.t, L::Add(L::Load(a.t), L::Rot(aq, L::Mul(as, L::Load(b.t)))));
+    L::Store(r.q, L::Normalize(L::QMul(aq, L::Load(b.q))));
+    L::Store(r.s, L::Mul(as, L::Load(b.s)));
+    return r;
 }
 
-template<class ValueOf>
-xform SlotXform(const ClipMuscleConstant& clip, uint32_t count, int32_t first, ValueOf valueOf)
+// The slots a pose reads: the body root, the goals, the muscles and both hands' fingers.
+const int32_t kPoseFirstSlot = kHumanClipRootSlot;
+const int32_t kPoseSlotCount = kHumanClipRightHandSlot + int32_t(kHandDoFCount) - kPoseFirstSlot;
+static_assert(kPoseFirstSlot + kPoseSlotCount == int32_t(kClipMuscleIndexCount), "the pose reads to the last slot");
+
+// What an unbound slot reads: 0, a rotation's w 1 (the last of each seven-slot transform).
+struct PoseSlotFallbacks
 {
-    float v[7];
-    for (int32_t k = 0; k < 7; ++k)
-        v[k] = SlotValue(clip, count, first + k, k == 6 ? 1.0f : 0.0f, valueOf);
-    xform x;
+    float v[kPoseSlotCount];
+    constexpr PoseSlotFallbacks() : v{}
+    {
+        for (int32_t k = 0; k < kPoseSlotCount; ++k)
+            v[k] = k < 35 && k % 7 == 6 ? 1.0f : 0.0f;
+    }
+};
+constexpr PoseSlotFallbacks kPoseSlotFallbacks;
+
+// True when the pose's slots name the consecutive curves base, base + 1, ... below count (clips made
+// in slot order do); four slots a step.
+inline bool ConsecutivePoseSlots(const int32_t* curves, uint32_t count, int32_t& base)
+{
+    base = curves[0];
+    if (base < 0 || uint64_t(base) + uint64_t(kPoseSlotCount) > count)
+        return false;
+    const __m128i step = _mm_set1_epi32(4);
+    __m128i expected = _mm_add_epi32(_mm_set1_epi32(base), _mm_set_epi32(3, 2, 1, 0));
+    __m128i same = _mm_set1_epi32(-1);
+    int32_t k = 0;
+    for (; k + 4 <= kPoseSlotCount; k += 4)
+    {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(curves + k));
+        same = _mm_and_si128(same, _mm_cmpeq_epi32(c, expected));
+        expected = _mm_add_epi32(expected, step);
+    }
+    bool consecutive = _mm_movemask_epi8(same) == 0xFFFF;
+    for (; k < kPoseSlotCount; ++k)
+        consecutive = consecutive && curves[k] == base + k;
+    return consecutive;
+}
+
+// v where v is finite (v - v is 0 only then), else the fallback.
+inline float FiniteOr(float v, float fallback) { return v - v == 0.0f ? v : fallback; }
+
+// The values of every slot a pose reads, in slot order: unbound, out of range and non-finite values
+// read as their fallback. A pose over consecutive curves of a plain value run (straight, when given)
+// is read four values a step; any other is gathered (a negative curve index wraps past every count).
+template<class ValueOf>
+inline void PoseSlotValues(const ClipMuscleConstant& clip, uint32_t count, const float* straight, float* out,
+                           ValueOf valueOf)
+{
+    const int32_t* curves = clip.m_IndexArray + kPoseFirstSlot;
+    const float* fallback = kPoseSlotFallbacks.v;
+    int32_t base = 0;
+    if (straight && ConsecutivePoseSlots(curves, count, base))
+    {
+        const float* from = straight + base;
+        const __m128 zero = _mm_setzero_ps();
+        int32_t k = 0;
+        for (; k + 4 <= kPoseSlotCount; k += 4)
+        {
+            const __m128 v = _mm_loadu_ps(from + k);
+            const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), zero);
+            const __m128 f = _mm_loadu_ps(fallback + k);
+            _mm_storeu_ps(out + k, _mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, f)));
+        }
+        for (; k < kPoseSlotCount; ++k)
+            out[k] = FiniteOr(from[k], fallback[k]);
+        return;
+    }
+    for (int32_t k = 0; k < kPoseSlotCount; ++k)
+    {
+        const uint32_t curve = uint32_t(curves[k]);
+        out[k] = curve < count ? FiniteOr(valueOf(curve), fallback[k]) : fallback[k];
+    }
+}
+
+inline void SlotXform(const float* v, xform& x)
+{
     x.t = float4(v[0], v[1], v[2], 0.0f);
     x.q = normalize(float4(v[3], v[4], v[5], v[6]));
-    return x;
 }
 
 template<class ValueOf>
-void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t valueCount, ValueOf valueOf)
+void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t valueCount, const float* straight,
+                   ValueOf valueOf)
 {
     const uint32_t count = std::min(ClipCurveCount(clip), valueCount);
-    pose.m_RootX = SlotXform(clip, count, kHumanClipRootSlot, valueOf);
+    float v[kPoseSlotCount];
+    PoseSlotValues(clip, count, straight, v, valueOf);
+    const auto at = [&v](int32_t slot) { return v + (slot - kPoseFirstSlot); };
+    SlotXform(at(kHumanClipRootSlot), pose.m_RootX);
     for (uint32_t g = 0; g < kHumanGoalCount; ++g)
     {
-        const xform x = SlotXform(clip, count, kHumanClipGoalSlot + 7 * int32_t(g), valueOf);
+        xform x;
+        SlotXform(at(kHumanClipGoalSlot + 7 * int32_t(g)), x);
         pose.m_GoalArray[g].m_X.t = x.t;
         pose.m_GoalArray[g].m_X.q = x.q;
     }
-    for (uint32_t i = 0; i < kHumanBodyDoFCount; ++i)
-        pose.m_DoFArray[i] = SlotValue(clip, count, kHumanClipBodyMuscleSlot + int32_t(i), 0.0f, valueOf);
-    for (uint32_t i = 0; i < kHandDoFCount; ++i)
-    {
-        pose.m_LeftHandPose.m_DoFArray[i] = SlotValue(clip, count, kHumanClipLeftHandSlot + int32_t(i), 0.0f, valueOf);
-        pose.m_RightHandPose.m_DoFArray[i] = SlotValue(clip, count, kHumanClipRightHandSlot + int32_t(i), 0.0f, valueOf);
-    }
+    std::memcpy(pose.m_DoFArray, at(kHumanClipBodyMuscleSlot), sizeof(pose.m_DoFArray));
+    std::memcpy(pose.m_LeftHandPose.m_DoFArray, at(kHumanClipLeftHandSlot), sizeof(pose.m_LeftHandPose.m_DoFArray));
+    std::memcpy(pose.m_RightHandPose.m_DoFArray, at(kHumanClipRightHandSlot), sizeof(pose.m_RightHandPose.m_DoFArray));
 }
 
 // A sampled transform with its non-finite lanes replaced by the identity's, so NaN curves cannot
@@ -181,8 +256,15 @@ xform XFormInverse(const xform& x)
 {
     xform r;
     r.q = conj(x.q);
-    r.s = float4(ClampedReciprocal(x.s.x), ClampedReciprocal(x.s.y), ClampedReciprocal(x.s.z), 1.0f);
     const float4 t = rot(r.q, float4(-x.t.x, -x.t.y, -x.t.z, 0.0f));
+    if (x.s.x == 1.0f && x.s.y == 1.0f && x.s.z == 1.0f)
+    {
+        // The unit scale (every pose transform's): its reciprocal and the products by it are exact.
+        r.s = float4(1.0f, 1.0f, 1.0f, 1.0f);
+        r.t = float4(t.x, t.y, t.z, 0.0f);
+        return r;
+    }
+    r.s = float4(ClampedReciprocal(x.s.x), ClampedReciprocal(x.s.y), ClampedReciprocal(x.s.z), 1.0f);
     r.t = float4(r.s.x * t.x, r.s.y * t.y, r.s.z * t.z, 0.0f);
     return r;
 }
@@ -215,13 +297,13 @@ uint32_t ClipCurveCount(const ClipMuscleConstant& clip)
 
 void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose, uint32_t valueCount)
 {
-    PoseFromSlots(clip, pose, values ? valueCount : 0u, [values](uint32_t i) { return values[i]; });
+    PoseFromSlots(clip, pose, values ? valueCount : 0u, values, [values](uint32_t i) { return values[i]; });
 }
 
 void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* values, HumanPose& pose,
                               uint32_t valueCount)
 {
-    PoseFromSlots(clip, pose, values ? valueCount : 0u, [values](uint32_t i) { return values[i].m_Start; });
+    PoseFromSlots(clip, pose, values ? valueCount : 0u, nullptr, [values](uint32_t i) { return values[i].m_Start; });
 }
 
 void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& input, const float* values,
@@ -233,9 +315,15 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     const float clipCur = ClipTime(clip, input, input.m_Time, nCur, wholeCur);
     const bool mirror = input.m_Mirror != clip.m_Mirror;
     const bool motionCurves = HasMotionCurves(clip);
-
+    const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
+    const int32_t targetIndex = std::min(std::max(input.m_TargetIndex, 0), 5);
+    // The body root at the target is read for a target other than the motion frame and for motion
+    // frames made from the body root; the root at the stop for those at the stop and the loop blend.
+    const bool targetAtStop = input.m_TargetTime == 1.0f;
+    const bool needTargetRoot = !motionCurves || targetIndex != 0;
     xform rootStop;
-    XFormMulInverse(rootStop, clip.m_StartX, clip.m_DeltaPose.m_RootX);
+    if (!motionCurves || loopBlend || (targetAtStop && needTargetRoot))
+        XFormMulInverse(rootStop, clip.m_StartX, clip.m_DeltaPose.m_RootX);
     HumanPoseFromValues(clip, values, pose, valueCount);
 
     // Motion frames: the motion curves, or the body root reduced to its yaw.
@@ -258,19 +346,20 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     // The target sample.
     xform targetRoot;
     float targetClipTime = clip.m_StopTime, targetWhole = 0.0f;
-    if (input.m_TargetTime == 1.0f)
+    if (targetAtStop)
     {
-        targetRoot = rootStop;
+        if (needTargetRoot)
+            targetRoot = rootStop;
         f.target = f.stop;
     }
     else
     {
         float nTarget = 0.0f;
         targetClipTime = ClipTime(clip, input, input.m_TargetTime, nTarget, targetWhole);
-        targetRoot = SampleRoot(clip, memory, targetClipTime);
+        if (needTargetRoot)
+            targetRoot = SampleRoot(clip, memory, targetClipTime);
         f.target = motionCurves ? SampleMotion(clip, memory, targetClipTime) : XFormYawOnly(targetRoot);
     }
-    const int32_t targetIndex = std::min(std::max(input.m_TargetIndex, 0), 5);
     int32_t targetGoalIndex = targetIndex - 2;
     xform targetGoal = kHumanClipUnitX;
     if (targetGoalIndex >= 0)
@@ -304,14 +393,16 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
             ApplyRootOptions(clip, s0, offset, *frames[k], left[k], right[k]);
     }
 
-    const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
+    // The motion frames now and before are final from here: their inverses are made once.
+    const xform invPrev = XFormInverse(f.prev);
+    const xform invCur = XFormInverse(f.cur);
     xform loopRoot, loopPrevLeft, loopPrevRight;
     if (loopBlend)
     {
         const xform startRel = Product(XFormInverse(f.start), clip.m_StartX);
         const xform stopRel = Product(XFormInverse(f.stop), rootStop);
-        const xform curRel = Product(XFormInverse(f.cur), pose.m_RootX);
-        const xform prevRel = Product(XFormInverse(f.prev), record.m_PrevRootX);
+        const xform curRel = Product(invCur, pose.m_RootX);
+        const xform prevRel = Product(invPrev, record.m_PrevRootX);
         const xform correction = Product(XFormInverse(stopRel), startRel);
 
         HumanPose delta;
@@ -337,17 +428,17 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     if (!clip.m_LoopTime)
     {
         if (input.m_PreviousTime != input.m_Time)
-            dx = Product(XFormInverse(f.prev), f.cur);
+            dx = Product(invPrev, f.cur);
     }
     else if (d <= 0.5f)
     {
         if (nCur != nPrev)
-            dx = Product(XFormInverse(f.prev), f.cur);
+            dx = Product(invPrev, f.cur);
     }
     else if (nCur < nPrev)
-        dx = Product(Product(Product(XFormInverse(f.prev), f.stop), XFormInverse(f.start)), f.cur);
+        dx = Product(Product(Product(invPrev, f.stop), XFormInverse(f.start)), f.cur);
     else
-        dx = Product(Product(Product(XFormInverse(f.prev), f.start), XFormInverse(f.stop)), f.cur);
+        dx = Product(Product(Product(invPrev, f.start), XFormInverse(f.stop)), f.cur);
     dx = WithUnitScale(dx);
     {
         const float w = dx.q.w == 0.0f ? kHumanClipSmallestW : dx.q.w;
@@ -369,7 +460,6 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     record.m_MotionX = f.cur;
 
     // The previous feet in the previous motion frame, the pose in the current one.
-    const xform invCur = XFormInverse(f.cur);
     if (loopBlend)
     {
         record.m_PrevLeftFootX = loopPrevLeft;
@@ -378,7 +468,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     }
     else
     {
-        const xform prevRoot = Product(XFormInverse(f.prev), record.m_PrevRootX);
+        const xform prevRoot = Product(invPrev, record.m_PrevRootX);
         record.m_PrevLeftFootX = Product(prevRoot, record.m_PrevLeftFootX);
         record.m_PrevRightFootX = Product(prevRoot, record.m_PrevRightFootX);
         pose.m_RootX = Product(invCur, pose.m_RootX);

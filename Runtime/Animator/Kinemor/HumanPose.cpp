@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <emmintrin.h>
+
 namespace Kinemor
 {
 namespace
@@ -56,9 +58,18 @@ void HumanPoseCopyMasked(HumanPose& destination, const HumanPose& source, const 
         HumanPoseCopy(destination, source, false);
         return;
     }
-    for (uint32_t muscle = 0; muscle < kHumanBodyDoFCount; ++muscle)
-        destination.m_DoFArray[muscle] =
-            mask.Test(kHumanPoseMaskFirstMuscleBit + muscle) ? source.m_DoFArray[muscle] : 0.0f;
+    // The muscle bits as one word, four muscles a step: each lane keeps its value where its bit is
+    // set and is 0 elsewhere.
+    static_assert(kHumanBodyDoFCount % 4 == 0, "whole steps of four muscles");
+    const uint64_t bits = (uint64_t(mask.m_Word1) << 32) | mask.m_Word0;
+    const __m128i lanes = _mm_set_epi32(8, 4, 2, 1);
+    for (uint32_t muscle = 0; muscle < kHumanBodyDoFCount; muscle += 4)
+    {
+        const int32_t four = int32_t((bits >> (kHumanPoseMaskFirstMuscleBit + muscle)) & 0xFu);
+        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(four), lanes), lanes);
+        _mm_storeu_ps(destination.m_DoFArray + muscle,
+                      _mm_and_ps(_mm_castsi128_ps(keep), _mm_loadu_ps(source.m_DoFArray + muscle)));
+    }
     if (mask.Test(kHumanPoseMaskLeftHandBit))
         CopyHandPoseFingers(source.m_LeftHandPose, destination.m_LeftHandPose);
     else

@@ -25,6 +25,17 @@ inline bool SignBit(float v)
     return std::signbit(v);
 }
 
+// x to the power y, without the library call for the exact cases poses meet on every blend (unit
+// scales, weights 0 and 1): 1^y and x^0 are 1, x^1 is x.
+inline float Power(float x, float y)
+{
+    if (x == 1.0f || y == 0.0f)
+        return 1.0f;
+    if (y == 1.0f)
+        return x;
+    return std::pow(x, y);
+}
+
 float4 WeightScale(const float4& s, float w)
 {
     return float4(SignedPower(s.x, w), SignedPower(s.y, w), SignedPower(s.z, w), 1.0f);
@@ -100,18 +111,25 @@ xform MirrorGoal(const xform& x, bool hand)
     return out;
 }
 
-// The accumulation step of the weighted blend for one transform.
+// The accumulation step of the weighted blend for one transform. The weights are splat in
+// registers (a float4 made in memory and loaded at once stalls the load).
 inline void Accumulate(xform& acc, const xform& x, float w)
 {
-    acc.t = add(acc.t, Scaled(x.t, w));
-    const float signedW = dot(acc.q, x.q) < 0.0f ? -w : w;
-    acc.q = add(acc.q, Scaled(x.q, signedW));
-    acc.s = mul(acc.s, WeightScale(x.s, w));
+    typedef math::SSE2Lanes L;
+    const L::V weight = L::Splat(w);
+    L::Store(acc.t, L::Add(L::Load(acc.t), L::Mul(L::Load(x.t), weight)));
+    const L::V q = L::Load(acc.q), xq = L::Load(x.q);
+    const float signedW = L::X(L::Dot(q, xq)) < 0.0f ? -w : w;
+    L::Store(acc.q, L::Add(q, L::Mul(xq, L::Splat(signedW))));
+    // A unit scale weighs (1, 1, 1, 1) at any weight: the product would leave acc.s as it is.
+    if (!(x.s.x == 1.0f && x.s.y == 1.0f && x.s.z == 1.0f))
+        acc.s = mul(acc.s, WeightScale(x.s, w));
 }
 
 inline void Complete(xform& acc, float missing)
 {
-    acc.q = normalize(add(acc.q, float4(0.0f, 0.0f, 0.0f, missing)));
+    typedef math::SSE2Lanes L;
+    L::Store(acc.q, L::Normalize(L::Add(L::Load(acc.q), L::Set(0.0f, 0.0f, 0.0f, missing))));
 }
 
 xform OverrideXform(const xform& d, const xform& s, float w)
@@ -125,7 +143,7 @@ xform OverrideXform(const xform& d, const xform& s, float w)
     float* os = &out.s.x;
     for (int lane = 0; lane < 3; ++lane)
     {
-        const float magnitude = std::pow(std::fabs(ds[lane]), 1.0f - w) * std::pow(std::fabs(ss[lane]), w);
+        const float magnitude = Power(std::fabs(ds[lane]), 1.0f - w) * Power(std::fabs(ss[lane]), w);
         const bool negative = SignBit(w <= 0.5f ? ds[lane] : ss[lane]);
         os[lane] = negative ? -magnitude : magnitude;
     }
@@ -136,7 +154,7 @@ xform OverrideXform(const xform& d, const xform& s, float w)
 
 float SignedPower(float v, float w)
 {
-    const float magnitude = std::pow(std::fabs(v), w);
+    const float magnitude = Power(std::fabs(v), w);
     return SignBit(v) ? -magnitude : magnitude;
 }
 
@@ -200,13 +218,14 @@ void HumanPoseMirror(HumanPose& pose)
 
 void HumanPoseBlend(HumanPose& out, const HumanPose* const* poses, const float* weights, uint32_t count)
 {
+    // The sums run in locals (no aliasing with the inputs, so the value loops vectorise) and are
+    // stored once; each value and transform takes its terms in input order.
     const xform zero(float4(0.0f, 0.0f, 0.0f, 0.0f), float4(0.0f, 0.0f, 0.0f, 0.0f), float4(1.0f, 1.0f, 1.0f, 1.0f));
-    out.m_RootX = zero;
-    for (HumanGoal& goal : out.m_GoalArray)
-        goal.m_X = zero;
-    std::memset(out.m_DoFArray, 0, sizeof(out.m_DoFArray));
-    std::memset(out.m_LeftHandPose.m_DoFArray, 0, sizeof(out.m_LeftHandPose.m_DoFArray));
-    std::memset(out.m_RightHandPose.m_DoFArray, 0, sizeof(out.m_RightHandPose.m_DoFArray));
+    xform root = zero;
+    xform goals[kHumanGoalCount] = {zero, zero, zero, zero};
+    float muscles[kHumanBodyDoFCount] = {};
+    float left[kHandDoFCount] = {};
+    float right[kHandDoFCount] = {};
 
     float sum = 0.0f;
     for (uint32_t i = 0; i < count; ++i)
@@ -214,23 +233,29 @@ void HumanPoseBlend(HumanPose& out, const HumanPose* const* poses, const float* 
         const HumanPose& p = *poses[i];
         const float w = weights[i];
         for (size_t m = 0; m < kHumanBodyDoFCount; ++m)
-            out.m_DoFArray[m] += w * p.m_DoFArray[m];
+            muscles[m] += w * p.m_DoFArray[m];
         for (size_t f = 0; f < kHandDoFCount; ++f)
-        {
-            out.m_LeftHandPose.m_DoFArray[f] += w * p.m_LeftHandPose.m_DoFArray[f];
-            out.m_RightHandPose.m_DoFArray[f] += w * p.m_RightHandPose.m_DoFArray[f];
-        }
-        Accumulate(out.m_RootX, p.m_RootX, w);
+            left[f] += w * p.m_LeftHandPose.m_DoFArray[f];
+        for (size_t f = 0; f < kHandDoFCount; ++f)
+            right[f] += w * p.m_RightHandPose.m_DoFArray[f];
+        Accumulate(root, p.m_RootX, w);
         for (size_t goal = 0; goal < kHumanGoalCount; ++goal)
-            Accumulate(out.m_GoalArray[goal].m_X, p.m_GoalArray[goal].m_X, w);
+            Accumulate(goals[goal], p.m_GoalArray[goal].m_X, w);
         sum += w;
     }
 
     // The guarded normalisation turns an accumulator that cancelled to zero into the identity.
     const float missing = std::fmin(std::fmax(1.0f - sum, 0.0f), 1.0f);
-    Complete(out.m_RootX, missing);
-    for (HumanGoal& goal : out.m_GoalArray)
-        Complete(goal.m_X, missing);
+    Complete(root, missing);
+    out.m_RootX = root;
+    for (size_t goal = 0; goal < kHumanGoalCount; ++goal)
+    {
+        Complete(goals[goal], missing);
+        out.m_GoalArray[goal].m_X = goals[goal];
+    }
+    std::memcpy(out.m_DoFArray, muscles, sizeof(muscles));
+    std::memcpy(out.m_LeftHandPose.m_DoFArray, left, sizeof(left));
+    std::memcpy(out.m_RightHandPose.m_DoFArray, right, sizeof(right));
 }
 
 void HumanPoseBlendOverride(HumanPose& destination, const HumanPose& source, float weight, const HumanPoseMask& mask)
