@@ -1,5 +1,6 @@
 // Rendering surfaces over real Mesa contexts of both levels: which GL objects a re-creation
-// rebuilds, what the engine renders into, multisampling only on ES 3.0, complete framebuffers.
+// rebuilds, what the engine renders into, multisampling only on ES 3.0, complete framebuffers,
+// presents that leave at most one frame queued.
 
 #include "Classes/Tests/PlatformLayerTestSupport.h"
 #include "Classes/Vorel/GlesHelper.h"
@@ -10,6 +11,9 @@
 #include "Runtime/GfxDevice/GLES/GLESFunctions.h"
 #include "Runtime/GfxDevice/GLES/TestSupport/GLESCallLayers.h"
 #include "Runtime/Core/Tests/LogRecorder.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 
 #include <gtest/gtest.h>
 
@@ -356,3 +360,88 @@ TEST(EAGLContextTest, ContextsReportResetsAndTheirOwnCallsReachTheCallTable)
         SetPresentCallback(nullptr);
     }
 }
+
+namespace GlesSurfaceTestDetail
+{
+// A program whose every fragment runs a long loop, and a full-target quad, so that a frame of a
+// few draws keeps the rasteriser busy well after its flush.
+GLuint MakeSlowProgram()
+{
+    const char* vertex = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+    const char* fragment = "precision highp float; uniform float k; void main() { float a = k;"
+                           " for (int i = 0; i < 400; ++i) a = sin(a * 1.01 + gl_FragCoord.x);"
+                           " gl_FragColor = vec4(a, 0.0, 0.0, 1.0); }";
+    GLuint program = glCreateProgram();
+    const char* sources[2] = {vertex, fragment};
+    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    for (int i = 0; i < 2; ++i)
+    {
+        GLuint shader = glCreateShader(kinds[i]);
+        glShaderSource(shader, 1, &sources[i], nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    return program;
+}
+
+// A present leaves at most one frame queued: once the second present returns, the frame before it
+// has been drawn, however long its drawing takes. Without the wait both presents return at their
+// flush and the slow frame is still being drawn.
+TEST_P(GlesSurfaceTest, APresentWaitsUntilTheFramePresentedBeforeItIsDrawn)
+{
+    EGLDisplay display = static_cast<EGLDisplay>(EAGLContext::GetEGLDisplay());
+    auto createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    auto syncStatus = reinterpret_cast<PFNEGLGETSYNCATTRIBKHRPROC>(eglGetProcAddress("eglGetSyncAttribKHR"));
+    auto destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    ASSERT_TRUE(createSync && syncStatus && destroySync);
+    GLuint renderbuffer = 0, framebuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    CAEAGLLayer layer;
+    layer.boundsWidth = 512;
+    layer.boundsHeight = 512;
+    ASSERT_TRUE(m_Context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, &layer));
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    ASSERT_EQ(GLenum(GL_FRAMEBUFFER_COMPLETE), glCheckFramebufferStatus(GL_FRAMEBUFFER));
+    glViewport(0, 0, 512, 512);
+    const GLuint program = MakeSlowProgram();
+    glUseProgram(program);
+    const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+
+    // A quick first frame, so that the slow one is the frame before the second present.
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ASSERT_TRUE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
+    for (int i = 0; i < 8; ++i)
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    const EGLSyncKHR slowFrameDrawn = createSync(display, EGL_SYNC_FENCE_KHR, nullptr);
+    ASSERT_NE(EGL_NO_SYNC_KHR, slowFrameDrawn);
+    ASSERT_TRUE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
+    // A rasteriser without threads of its own (the sanitizer runs') draws inside the flush and
+    // queues nothing: the order cannot be seen there, the presents still run through the fences.
+    EGLint status = 0;
+    ASSERT_TRUE(syncStatus(display, slowFrameDrawn, EGL_SYNC_STATUS_KHR, &status));
+    const bool queued = status == EGL_UNSIGNALED_KHR;
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ASSERT_TRUE(m_Context->PresentRenderbuffer(GL_RENDERBUFFER));
+    ASSERT_TRUE(syncStatus(display, slowFrameDrawn, EGL_SYNC_STATUS_KHR, &status));
+    EXPECT_EQ(EGL_SIGNALED_KHR, status);
+    EXPECT_EQ(3, m_Context->GetPresentCount());
+
+    destroySync(display, slowFrameDrawn);
+    glDisableVertexAttribArray(0);
+    glDeleteProgram(program);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    if (!queued)
+        GTEST_SKIP() << "the rasteriser drew the slow frame inside its flush: no frame was queued";
+}
+} // namespace GlesSurfaceTestDetail

@@ -82,6 +82,31 @@ bool HasExtension(const char* list, const char* name)
     return false;
 }
 
+// The display's fence calls (EGL_KHR_fence_sync), looked up once; all null without the extension.
+struct FenceCalls
+{
+    PFNEGLCREATESYNCKHRPROC create = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC wait = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+};
+
+const FenceCalls& GetFenceCalls(EGLDisplay display)
+{
+    static const FenceCalls calls = [display] {
+        FenceCalls c;
+        const char* extensions = display != EGL_NO_DISPLAY ? eglQueryString(display, EGL_EXTENSIONS) : nullptr;
+        if (!HasExtension(extensions, "EGL_KHR_fence_sync"))
+            return c;
+        c.create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+        c.wait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        c.destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+        if (!c.create || !c.wait || !c.destroy)
+            c = FenceCalls();
+        return c;
+    }();
+    return calls;
+}
+
 EGLDisplay GetDisplay()
 {
     std::lock_guard<std::mutex> lock(gDisplayMutex);
@@ -231,6 +256,8 @@ EAGLContext::~EAGLContext()
             std::lock_guard<std::mutex> lock(gDisplayMutex);
             display = gDisplay;
         }
+        if (m_FrameFence)
+            GetFenceCalls(display).destroy(display, static_cast<EGLSyncKHR>(m_FrameFence));
         eglDestroyContext(display, static_cast<EGLContext>(m_Context));
     }
 }
@@ -288,6 +315,7 @@ bool EAGLContext::PresentRenderbuffer(unsigned target)
     if (tCurrent != this || target != GL_RENDERBUFFER)
         return false;
     gGLCalls.flush();
+    WaitForPreviousFrame();
     ++m_PresentCount;
     gTotalPresents.fetch_add(1, std::memory_order_relaxed);
     if (m_WindowRenderbuffer != 0 && gWindow.window != 0 && !gWindow.lost)
@@ -300,6 +328,27 @@ bool EAGLContext::PresentRenderbuffer(unsigned target)
     if (gPresentObserver)
         gPresentObserver(this, gPresentObserverData);
     return true;
+}
+
+// A display shows one frame while the next is drawn: a present waits until the frame presented
+// before it is drawn, so that at most one frame is queued behind the one being made. Without the
+// wait a software rasteriser, which draws on its own threads after the flush, falls frames behind
+// in a run that is not paced to real time, and the whole backlog is paid by the next call that
+// waits for the rasteriser (a texture upload, a read-back): the cost of many frames in one.
+void EAGLContext::WaitForPreviousFrame()
+{
+    EGLDisplay display = gDisplay;
+    const FenceCalls& fences = GetFenceCalls(display);
+    if (!fences.create)
+        return;
+    if (m_FrameFence)
+    {
+        fences.wait(display, static_cast<EGLSyncKHR>(m_FrameFence), EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+        fences.destroy(display, static_cast<EGLSyncKHR>(m_FrameFence));
+        m_FrameFence = nullptr;
+    }
+    const EGLSyncKHR fence = fences.create(display, EGL_SYNC_FENCE_KHR, nullptr);
+    m_FrameFence = fence != EGL_NO_SYNC_KHR ? fence : nullptr;
 }
 
 namespace

@@ -62,8 +62,10 @@ public:
     // renderbufferStorage:fromDrawable: gives the bound renderbuffer storage of the layer's pixel
     // size in its colour format; a null layer detaches (the renderbuffer gets a 0 x 0 storage).
     bool RenderbufferStorageFromDrawable(unsigned target, const CAEAGLLayer* layer);
-    // presentRenderbuffer: flushes and counts the frame; the present observer, when set, runs
-    // after the flush with this context current.
+    // presentRenderbuffer: flushes, waits until the frame presented before this one is drawn (at
+    // most one frame queued behind the one being made, as a display's swap queue holds them) and
+    // counts the frame; the present observer, when set, runs after the flush with this context
+    // current.
     bool PresentRenderbuffer(unsigned target);
     int64_t GetPresentCount() const { return m_PresentCount; }
 
@@ -75,6 +77,7 @@ private:
     EAGLContext() {}
     static EAGLContext* Create(int api, EAGLContext* shareWith);
     void PresentToWindow(unsigned renderbuffer);
+    void WaitForPreviousFrame();
 
     void* m_Context = nullptr;
     void* m_Config = nullptr;
@@ -86,6 +89,9 @@ private:
     int m_API = 0;
     bool m_ResetNotification = false;
     int64_t m_PresentCount = 0;
+    // The fence after the last presented frame (an EGLSyncKHR), null before the first present or
+    // without fences.
+    void* m_FrameFence = nullptr;
 };
 
 // The two GL calls the contexts make themselves (renderbuffer storage of a drawable, the flush of

@@ -73,6 +73,13 @@ namespace Tarnholm.Client
         public static string dataFolder = Path.Combine(Application.dataPath, GameLiterals.ConfigFolderSuffix);
         static readonly List<Matrix4x4> guiMatrixStack = new List<Matrix4x4>();
 
+        // While the first scene loads, before its first frame: every loaded shader's variants are
+        // drawn once, so that the driver finishes their programs now instead of at first use.
+        void Awake()
+        {
+            Shader.WarmupAllShaders();
+        }
+
         void Start()
         {
             referenceSize = new Vector2(ReferenceWidth, ReferenceHeight);
@@ -101,7 +108,6 @@ namespace Tarnholm.Client
             logLineCount = 0;
             BuildMenuBackground();
             BuildTouchCatcher();
-            Shader.WarmupAllShaders();
             LogToConsole("started in state " + state + ", saves in " + Path.GetDirectoryName(SaveStore.GetSlotPath(0)));
         }
 
