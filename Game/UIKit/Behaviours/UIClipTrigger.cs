@@ -190,24 +190,10 @@ namespace Tarnholm.UIKit
         {
             if (started)
                 HoverChanged(UICamera.IsHighlighted(gameObject));
-            UIPointerState pointer = UICamera.activePointer;
-            if (pointer != null)
-            {
-                if (trigger == UIPlayTrigger.Press || trigger == UIPlayTrigger.PressOn)
-                    activated = pointer.pressTarget == gameObject;
-                if (trigger == UIPlayTrigger.Hover || trigger == UIPlayTrigger.HoverOn)
-                    activated = pointer.target == gameObject;
-            }
-            var toggle = GetComponent<UIToggleControl>();
-            if (toggle != null)
-                UIEventCallback.AddToList(toggle.changeCallbacks, OnToggleChanged);
+            activated = UIPlayTriggers.ActivatedByPointer(trigger, gameObject, activated);
+            UIPlayTriggers.FollowToggle(gameObject, OnToggleChanged, true);
         }
 
-        protected void OnDisable()
-        {
-            var toggle = GetComponent<UIToggleControl>();
-            if (toggle != null)
-                UIEventCallback.RemoveFromList(toggle.changeCallbacks, OnToggleChanged);
-        }
+        protected void OnDisable() { UIPlayTriggers.FollowToggle(gameObject, OnToggleChanged, false); }
     }
 }

@@ -1,3 +1,5 @@
+using VorelEngine;
+
 namespace Tarnholm.UIKit
 {
     // The UI event that starts a trigger. Hover, Press and Select fire on both edges (forward on
@@ -40,6 +42,33 @@ namespace Tarnholm.UIKit
         public static bool FiresOnToggle(UIPlayTrigger trigger, bool isOn)
         {
             return Fires(trigger, UIPlayTrigger.Toggle, UIPlayTrigger.ToggleOn, UIPlayTrigger.ToggleOff, isOn);
+        }
+
+        // A trigger's two-way state as the active pointer leaves it now: whether it presses the
+        // object (press triggers) or is over it (hover triggers); the state unchanged otherwise.
+        public static bool ActivatedByPointer(UIPlayTrigger trigger, GameObject gameObject, bool activated)
+        {
+            UIPointerState pointer = UICamera.activePointer;
+            if (pointer == null)
+                return activated;
+            if (trigger == UIPlayTrigger.Press || trigger == UIPlayTrigger.PressOn)
+                activated = pointer.pressTarget == gameObject;
+            if (trigger == UIPlayTrigger.Hover || trigger == UIPlayTrigger.HoverOn)
+                activated = pointer.target == gameObject;
+            return activated;
+        }
+
+        // Hooks a trigger's handler onto the change callbacks of the toggle on its object (enabled),
+        // or takes it off again (disabled).
+        public static void FollowToggle(GameObject gameObject, UIEventCallback.Handler handler, bool follow)
+        {
+            var toggle = gameObject.GetComponent<UIToggleControl>();
+            if (toggle == null)
+                return;
+            if (follow)
+                UIEventCallback.AddToList(toggle.changeCallbacks, handler);
+            else
+                UIEventCallback.RemoveFromList(toggle.changeCallbacks, handler);
         }
     }
 }
