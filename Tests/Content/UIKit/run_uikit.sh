@@ -18,60 +18,78 @@ out="$build/uikit-out"
 rm -rf "$out"
 mkdir -p "$out"
 status=0
+write_goldens=no
+if [ "${2:-}" = "--write-goldens" ]; then
+  write_goldens=yes
+fi
+# Plays one scene run at one device level (ES 2.0 through the preview's device profile) with the
+# given home folder: sets $log (the player's output) and $run_status, and fails the run when a
+# script of the scene threw.
+#   play_scene <device> <home folder> <scene label> <player arguments...>
+play_scene() {
+  local device="$1" home="$2" label="$3"
+  shift 3
+  mkdir -p "$home"
+  local args=(-batchmode -virtual-clock -screen 160x120@1 "$@")
+  if [ "$device" = es2 ]; then
+    args+=(-device "$here/../VoxelPreview/es2.profile")
+  fi
+  echo "vorel-player ${args[*]} ($device)"
+  run_status=0
+  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
+    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
+    echo "$device: a script of the $label failed"
+    status=1
+  fi
+}
+# Compares a run's picture with its golden one, or writes the golden one with --write-goldens.
+#   against_golden <device> <picture> <golden>
+against_golden() {
+  if [ "$write_goldens" = yes ]; then
+    cp "$2" "$3"
+    echo "$1: golden picture $(basename "$3") written"
+  else
+    python3 "$compare" "$2" "$3" || status=1
+  fi
+}
+# Plays one scene run and compares its picture with its golden one.
+#   play_against_golden <device> <scene label> <picture> <golden> <player arguments...>
+play_against_golden() {
+  local device="$1" label="$2" picture="$3" golden="$4"
+  shift 4
+  play_scene "$device" "$out/$(basename "$picture" .png)-home" "$label" "$@"
+  if [ "$run_status" -ne 0 ]; then
+    printf '%s\n' "$log" | tail -20
+    echo "$device: the $label ended with status $run_status"
+    status=1
+  else
+    against_golden "$device" "$picture" "$golden"
+  fi
+}
 for scene in sprites text; do
   bundle="$build/UIKitData"
   if [ "$scene" = text ]; then
     bundle="$build/UIKitTextData"
   fi
   for device in es3 es2; do
-    home="$out/$device-home"
-    mkdir -p "$home"
     picture="$out/$scene-$device.png"
-    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$bundle" -frames 60 -dump-frame 30 "$picture")
-    if [ "$device" = es2 ]; then
-      args+=(-device "$here/../VoxelPreview/es2.profile")
-    fi
-    echo "vorel-player ${args[*]} ($device)"
-    run=0
-    log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run=$?
+    play_scene "$device" "$out/$device-home" "$scene scene" -bundlePath "$bundle" -frames 60 -dump-frame 30 "$picture"
     printf '%s\n' "$log" | grep -oE 'Creating OpenGL ?ES ?[0-9.]+ graphics device' | sed "s/^/$device: /" || true
-    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
-      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-      echo "$device: a script failed"
-      status=1
+    if [ "$run_status" -ne 0 ]; then
+      echo "$device: vorel-player ended with status $run_status"
+      exit "$run_status"
     fi
-    if [ "$run" -ne 0 ]; then
-      echo "$device: vorel-player ended with status $run"
-      exit "$run"
-    fi
-    if [ "${2:-}" = "--write-goldens" ]; then
-      cp "$picture" "$here/$scene-$device.png"
-      echo "$device: golden picture written"
-    else
-      python3 "$compare" "$picture" "$here/$scene-$device.png" || status=1
-    fi
+    against_golden "$device" "$picture" "$here/$scene-$device.png"
   done
 done
 # The tap scene: one scripted tap on its sprite gives exactly one "clicked" line on both devices.
 for device in es3 es2; do
-  home="$out/tap-$device-home"
-  mkdir -p "$home"
-  args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitTapData" -frames 30 -input "$here/Tap.input")
-  if [ "$device" = es2 ]; then
-    args+=(-device "$here/../VoxelPreview/es2.profile")
-  fi
-  echo "vorel-player ${args[*]} ($device)"
-  run=0
-  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run=$?
+  play_scene "$device" "$out/tap-$device-home" "tap scene" -bundlePath "$build/UIKitTapData" -frames 30 -input "$here/Tap.input"
   clicks=$(printf '%s\n' "$log" | grep -cE '(^|\] )clicked ' || true)
-  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
-    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-    echo "$device: a script of the tap scene failed"
-    status=1
-  fi
-  if [ "$run" -ne 0 ] || [ "$clicks" -ne 1 ]; then
+  if [ "$run_status" -ne 0 ] || [ "$clicks" -ne 1 ]; then
     printf '%s\n' "$log" | tail -20
-    echo "$device: the tap scene ended with status $run and $clicks \"clicked\" lines (1 expected)"
+    echo "$device: the tap scene ended with status $run_status and $clicks \"clicked\" lines (1 expected)"
     status=1
   else
     echo "$device: one click on the tap scene's sprite"
@@ -94,8 +112,6 @@ PY
 }
 for device in es3 es2; do
   for run in held away; do
-    home="$out/buttons-$run-$device-home"
-    mkdir -p "$home"
     picture="$out/buttons-$run-$device.png"
     if [ "$run" = held ]; then
       args=(-frames 60 -dump-frame 30 "$picture" -input "$here/Buttons.input")
@@ -104,30 +120,14 @@ for device in es3 es2; do
       args=(-frames 61 -dump-frame 60 "$picture" -input "$here/ButtonsAway.input")
       expected=0
     fi
-    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitButtonsData" "${args[@]}")
-    if [ "$device" = es2 ]; then
-      args+=(-device "$here/../VoxelPreview/es2.profile")
-    fi
-    echo "vorel-player ${args[*]} ($device)"
-    run_status=0
-    log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+    play_scene "$device" "$out/buttons-$run-$device-home" "button scene" -bundlePath "$build/UIKitButtonsData" "${args[@]}"
     clicks=$(printf '%s\n' "$log" | grep -cE '(^|\] )clicked ' || true)
-    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
-      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-      echo "$device: a script of the button scene failed"
-      status=1
-    fi
     if [ "$run_status" -ne 0 ] || [ "$clicks" -ne "$expected" ]; then
       printf '%s\n' "$log" | tail -20
       echo "$device: the button scene ($run) ended with status $run_status and $clicks \"clicked\" lines ($expected expected)"
       status=1
     elif [ "$run" = held ]; then
-      if [ "${2:-}" = "--write-goldens" ]; then
-        cp "$picture" "$here/buttons-$device.png"
-        echo "$device: golden picture written"
-      else
-        python3 "$compare" "$picture" "$here/buttons-$device.png" || status=1
-      fi
+      against_golden "$device" "$picture" "$here/buttons-$device.png"
     elif white_centre "$picture"; then
       echo "$device: no click from a touch that left the button, and the button white again"
     else
@@ -135,41 +135,6 @@ for device in es3 es2; do
     fi
   done
 done
-# Plays one scene run with the arguments given at one device level and compares its picture with
-# its golden one (or writes the golden one with --write-goldens).
-#   play_against_golden <device> <scene label> <picture> <golden> <player arguments...>
-play_against_golden() {
-  local device="$1" label="$2" picture="$3" golden="$4"
-  shift 4
-  local home="$out/$(basename "$picture" .png)-home"
-  mkdir -p "$home"
-  local args=(-batchmode -virtual-clock -screen 160x120@1 "$@")
-  if [ "$device" = es2 ]; then
-    args+=(-device "$here/../VoxelPreview/es2.profile")
-  fi
-  echo "vorel-player ${args[*]} ($device)"
-  local run_status=0 log
-  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
-  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
-    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-    echo "$device: a script of the $label failed"
-    status=1
-  fi
-  if [ "$run_status" -ne 0 ]; then
-    printf '%s\n' "$log" | tail -20
-    echo "$device: the $label ended with status $run_status"
-    status=1
-  elif [ "$write_goldens" = yes ]; then
-    cp "$picture" "$golden"
-    echo "$device: golden picture written"
-  else
-    python3 "$compare" "$picture" "$golden" || status=1
-  fi
-}
-write_goldens=no
-if [ "${2:-}" = "--write-goldens" ]; then
-  write_goldens=yes
-fi
 # The control scene: a touch on the slider's track at 75 % of its width and its release; frame 30
 # against its golden picture.
 for device in es3 es2; do
@@ -193,22 +158,10 @@ done
 # keeps its preferences in a file of its own, so an earlier run's value is never restored.
 for device in es3 es2; do
   home="$out/input-$device-home"
-  mkdir -p "$home"
-  args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitInputData" -frames 30 -input "$here/Input.input"
-        -defaults "$home/UserDefaults")
-  if [ "$device" = es2 ]; then
-    args+=(-device "$here/../VoxelPreview/es2.profile")
-  fi
-  echo "vorel-player ${args[*]} ($device)"
-  run_status=0
-  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+  play_scene "$device" "$home" "text input scene" -bundlePath "$build/UIKitInputData" -frames 30 -input "$here/Input.input" \
+    -defaults "$home/UserDefaults"
   submitted=$(printf '%s\n' "$log" | grep -cE '(^|\] )submitted ' || true)
   wanted=$(printf '%s\n' "$log" | grep -cE '(^|\] )submitted Tarn( |$)' || true)
-  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
-    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-    echo "$device: a script of the text input scene failed"
-    status=1
-  fi
   if [ "$run_status" -ne 0 ] || [ "$submitted" -ne 1 ] || [ "$wanted" -ne 1 ]; then
     printf '%s\n' "$log" | grep -E 'submitted' || true
     printf '%s\n' "$log" | tail -20
@@ -225,32 +178,10 @@ for device in es3 es2; do
   for shot in open:24 closed:55; do
     name=${shot%%:*}
     frame=${shot##*:}
-    home="$out/menu-$name-$device-home"
-    mkdir -p "$home"
     picture="$out/menu-$name-$device.png"
-    args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitMenuData" -frames $((frame + 1))
-          -dump-frame "$frame" "$picture" -input "$here/Menu.input" -defaults "$home/UserDefaults")
-    if [ "$device" = es2 ]; then
-      args+=(-device "$here/../VoxelPreview/es2.profile")
-    fi
-    echo "vorel-player ${args[*]} ($device)"
-    run_status=0
-    log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
-    if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
-      printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-      echo "$device: a script of the menu scene failed"
-      status=1
-    fi
-    if [ "$run_status" -ne 0 ]; then
-      printf '%s\n' "$log" | tail -20
-      echo "$device: the menu scene ($name) ended with status $run_status"
-      status=1
-    elif [ "${2:-}" = "--write-goldens" ]; then
-      cp "$picture" "$here/menu-$name-$device.png"
-      echo "$device: golden picture written"
-    else
-      python3 "$compare" "$picture" "$here/menu-$name-$device.png" || status=1
-    fi
+    play_against_golden "$device" "menu scene ($name)" "$picture" "$here/menu-$name-$device.png" \
+      -bundlePath "$build/UIKitMenuData" -frames $((frame + 1)) -dump-frame "$frame" "$picture" -input "$here/Menu.input" \
+      -defaults "$out/menu-$name-$device-home/UserDefaults"
   done
 done
 # The animated menu scene (build/UIKitAnimatedMenuData), the game's time frozen by its script: a tap
@@ -258,27 +189,14 @@ done
 # tick. One run writes frame 9 (the menu out), 30 (the menu in) and 60 (the tick at its end), each
 # against its golden picture.
 for device in es3 es2; do
-  home="$out/animated-menu-$device-home"
-  mkdir -p "$home"
-  args=(-batchmode -virtual-clock -screen 160x120@1 -bundlePath "$build/UIKitAnimatedMenuData" -frames 61
-        -input "$here/AnimatedMenu.input")
+  args=(-bundlePath "$build/UIKitAnimatedMenuData" -frames 61 -input "$here/AnimatedMenu.input")
   for shot in out:9 in:30 tick:60; do
     args+=(-dump-frame "${shot##*:}" "$out/animated-menu-${shot%%:*}-$device.png")
   done
-  if [ "$device" = es2 ]; then
-    args+=(-device "$here/../VoxelPreview/es2.profile")
-  fi
-  echo "vorel-player ${args[*]} ($device)"
-  run_status=0
-  log=$(XDG_DATA_HOME="$home" "$build/bin/vorel-player" "${args[@]}" 2>&1) || run_status=$?
+  play_scene "$device" "$out/animated-menu-$device-home" "animated menu scene" "${args[@]}"
   printf '%s\n' "$log" | grep -oE 'Creating OpenGL ?ES ?[0-9.]+ graphics device' | sed "s/^/$device: /" || true
   frozen=$(printf '%s\n' "$log" | grep -cE '(^|\] )game time frozen' || true)
   moved=$(printf '%s\n' "$log" | grep -cE '(^|\] )game time moved' || true)
-  if printf '%s\n' "$log" | grep -E 'Exception|NullReference' >/dev/null; then
-    printf '%s\n' "$log" | grep -E -A3 'Exception|NullReference' | head -20
-    echo "$device: a script of the animated menu scene failed"
-    status=1
-  fi
   if [ "$run_status" -ne 0 ] || [ "$frozen" -ne 1 ] || [ "$moved" -ne 0 ]; then
     printf '%s\n' "$log" | grep -E 'game time' || true
     printf '%s\n' "$log" | tail -20
@@ -287,13 +205,7 @@ for device in es3 es2; do
     continue
   fi
   for name in out in tick; do
-    picture="$out/animated-menu-$name-$device.png"
-    if [ "$write_goldens" = yes ]; then
-      cp "$picture" "$here/animated-menu-$name-$device.png"
-      echo "$device: golden picture animated-menu-$name written"
-    else
-      python3 "$compare" "$picture" "$here/animated-menu-$name-$device.png" || status=1
-    fi
+    against_golden "$device" "$out/animated-menu-$name-$device.png" "$here/animated-menu-$name-$device.png"
   done
 done
 # The samples scene (build/UIKitSamplesData): the loopback test server serves a 32 x 32 PNG whose
