@@ -42,30 +42,22 @@ namespace Tarnholm.Utils
             return new TilePosition(RoundToInt(v.x), RoundToInt(v.y), RoundToInt(v.z));
         }
 
-        /// <summary>The nearest whole cell, halves to the even neighbour (as <see cref="Math.Round(double)"/>).</summary>
         static readonly bool UnitCells = TileSize == 1f;
+        const double RoundingBias = 6755399441055744.0;
+
+        /// <summary>The nearest whole cell, halves to the even neighbour (as <see cref="Math.Round(double)"/>).</summary>
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static int RoundToInt(float value)
         {
             // With cells one unit wide the division is exact and left out.
             double v = UnitCells ? value : (double)value / TileSize;
-            // Inside this range the whole part and the exact remainder decide it without the call
-            // (a falling tile rounds its position several times a step); NaN and the rest take the call.
+            // Inside this range the call is left out (a falling tile rounds its position several times a
+            // step): added to 1.5 * 2^52, where doubles are one apart, v is rounded by the addition
+            // itself, halves to even, and taking the bias off again is exact. No branch on the
+            // fraction, which is as good as random for falling tiles. NaN and the rest take the call.
             if (v > -1e9 && v < 1e9)
-            {
-                int whole = (int)v;
-                double rest = v - whole;
-                if (rest > 0.5)
-                    return whole + 1;
-                if (rest < -0.5)
-                    return whole - 1;
-                if (rest == 0.5)
-                    return whole + (whole & 1);
-                if (rest == -0.5)
-                    return whole - (whole & 1);
-                return whole;
-            }
+                return (int)(v + RoundingBias - RoundingBias);
             return (int)Math.Round(v);
         }
 
