@@ -128,8 +128,9 @@ TEST(NetworkProcesses, ThreeClientsJoinAndLeaveInTurnThroughALossyLine)
     EXPECT_EQ(id1, 1);
 
     // The second stays until well after the first has left, even when the first's notification is
-    // lost and the server only notices the silence.
-    KitChildProcess second("client", {relayed, "16000"});
+    // lost and the server only notices the silence: the first's 6 s, the kit's 10 s timeout and
+    // as much again for a loaded machine.
+    KitChildProcess second("client", {relayed, "26000"});
     ASSERT_TRUE(NextLine(second, "ID ", line));
     std::istringstream secondID(line);
     int id2 = 0, view2 = 0;
