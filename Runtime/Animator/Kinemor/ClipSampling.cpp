@@ -297,12 +297,14 @@ float SampleClipCurve(const Clip& clip, ClipMemory& memory, float time, uint32_t
 
 namespace
 {
-// True when indices are first, first + 1, ... and all name dense curves.
-inline bool ConsecutiveDenseCurves(const int32_t* indices, uint32_t count, uint32_t streamed, uint32_t denseCount)
+// True when indices are first, first + 1, ... and all name dense curves of the clip's curves.
+inline bool ConsecutiveDenseCurves(const int32_t* indices, uint32_t count, uint64_t curves, uint32_t streamed,
+                                   uint32_t denseCount)
 {
     const int32_t first = indices[0];
     if (first < 0 || uint32_t(first) < streamed ||
-        uint64_t(uint32_t(first) - streamed) + uint64_t(count) > uint64_t(denseCount))
+        uint64_t(uint32_t(first) - streamed) + uint64_t(count) > uint64_t(denseCount) ||
+        uint64_t(first) + uint64_t(count) > curves)
         return false;
     bool consecutive = true;
     for (uint32_t k = 1; k < count; ++k)
@@ -319,7 +321,7 @@ void SampleClipCurves(const Clip& clip, ClipMemory& memory, float time, const in
     const DenseClip& dense = clip.m_DenseClip;
     uint32_t frame0 = 0, frame1 = 0;
     float r = 0.0f;
-    if (count > 0 && ConsecutiveDenseCurves(indices, count, streamed, dense.m_CurveCount))
+    if (count > 0 && ConsecutiveDenseCurves(indices, count, curves, streamed, dense.m_CurveCount))
     {
         // Curves laid out in a row of the dense block (the root, feet and motion curves of clips made
         // in slot order): one frame search, four curves a step, the same a + r (b - a) per curve.
