@@ -361,9 +361,15 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
         sample.m_CycleOffset = leaves->m_CycleOffsetArray[k];
 
         RootMotionRecord* motion = traits.HasMotion() && candidates.m_Motions ? candidates.m_Motions[count] : nullptr;
+        // A humanoid clip's motion curves at the previous time are sampled with its previous root
+        // and feet, at the current time read from the values sampled then.
+        const bool humanMotionCurves = motion && traits.m_Human && HasMotionCurves(*clip);
+        xform previousMotion, currentMotion;
         if (motion)
         {
-            if (traits.m_Human)
+            if (humanMotionCurves)
+                StorePreviousMotionRootAndFeet(*clip, sample, *motion, clipMemory, previousMotion);
+            else if (traits.m_Human)
                 StorePreviousRootAndFeet(*clip, sample, *motion, clipMemory);
             else
                 EvaluateGenericRootMotion(*clip, sample, *motion, clipMemory);
@@ -378,10 +384,19 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
                                                   clip->m_LoopTime, sample.m_Reverse, normalized, whole);
 
         const ClipOutput* sampled = &noCurves;
+        bool currentMotionRead = false;
         if (clipMemory && setState.m_ClipOutput && !clip->m_Clip.IsNull())
         {
-            SampleClip(*clip->m_Clip.Get(), *clipMemory, time, *setState.m_ClipOutput);
-            sampled = setState.m_ClipOutput;
+            const Clip& curves = *clip->m_Clip.Get();
+            ClipOutput& out = *setState.m_ClipOutput;
+            SampleClip(curves, *clipMemory, time, out);
+            sampled = &out;
+            // SampleClip writes nothing into an output too small for the clip.
+            const uint64_t written = uint64_t(clipMemory->m_StreamedCount) + curves.m_DenseClip.m_CurveCount +
+                                     clipMemory->m_ConstantCount;
+            if (humanMotionCurves && uint64_t(out.m_Count) >= written)
+                currentMotionRead =
+                    MotionXFromSampledValues(currentMotion, *clip, *clipMemory, out.m_Values.Get(), out.m_Count);
         }
         ValueArrayMask& clipMask = *cs->m_ClipMask;
         ValuesFromClip(defaults, *sampled, slot, set->m_IntegerStride, destination, clipMask);
@@ -402,7 +417,8 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
                     target.m_TargetIndex = std::min(std::max(input.m_TargetIndex, 0), 5);
                     target.m_TargetTime = input.m_TargetNormalizedTime;
                     EvaluateHumanClip(*clip, target, sampled->m_Values.Get(), *motion, *pose, clipMemory,
-                                      sampled->m_Count);
+                                      sampled->m_Count, humanMotionCurves ? &previousMotion : nullptr,
+                                      currentMotionRead ? &currentMotion : nullptr);
                     if (additive)
                     {
                         // An additive clip adds its change from its first frame, in its own frames.

@@ -28,12 +28,12 @@ float4 NormalizeMotionRotation(const float4& q)
     return float4(q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse);
 }
 
-// The transforms of groups consecutive seven-slot groups from slot first (at most three), sampled
+// The transforms of groups consecutive seven-slot groups from slot first (at most four), sampled
 // at one time.
 void SampleMotionGroups(xform* out, const ClipMuscleConstant& constant, ClipMemory* memory, float time, int32_t first,
                         int32_t groups)
 {
-    float v[21];
+    float v[28];
     for (int32_t g = 0; g < groups; ++g)
     {
         float* group = v + 7 * g;
@@ -143,6 +143,47 @@ void StorePreviousRootAndFeet(const ClipMuscleConstant& clip, const ClipSampleIn
     record.m_PrevRootX = x[0];
     record.m_PrevLeftFootX = x[1];
     record.m_PrevRightFootX = x[2];
+}
+
+void StorePreviousMotionRootAndFeet(const ClipMuscleConstant& clip, const ClipSampleInput& input,
+                                    RootMotionRecord& record, ClipMemory* memory, xform& previousMotion)
+{
+    float normalized = 0.0f;
+    const float tp = ClipTimeOf(clip, input, input.m_PreviousTime, normalized);
+    // The motion, the root and the two feet are the four groups from the first slot.
+    static_assert(kRootFirstSlot == kMotionFirstSlot + 7, "the root follows the motion");
+    xform x[4];
+    SampleMotionGroups(x, clip, memory, tp, kMotionFirstSlot, 4);
+    previousMotion = x[0];
+    record.m_PrevRootX = x[1];
+    record.m_PrevLeftFootX = x[2];
+    record.m_PrevRightFootX = x[3];
+}
+
+bool MotionXFromSampledValues(xform& out, const ClipMuscleConstant& clip, const ClipMemory& memory,
+                              const float* values, uint32_t count)
+{
+    const Clip* curves = clip.m_Clip.Get();
+    if (!curves || !values)
+        return false;
+    const uint64_t all = GetClipCurveCount(*curves);
+    const uint64_t streamed = memory.m_StreamedCount;
+    const uint64_t denseEnd = streamed + curves->m_DenseClip.m_CurveCount;
+    float v[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    for (int32_t k = 0; k < 7; ++k)
+    {
+        const int32_t index = clip.m_IndexArray[kMotionFirstSlot + k];
+        if (index < 0 || uint64_t(index) >= all)
+            continue; // kept at the identity's value, as sampling keeps it
+        // Only a dense curve's value is the one the curve sampling gives.
+        if (uint64_t(index) < streamed || uint64_t(index) >= denseEnd || uint64_t(index) >= count)
+            return false;
+        v[k] = values[index];
+    }
+    out.t = float4(v[0], v[1], v[2], 0.0f);
+    out.q = NormalizeMotionRotation(float4(v[3], v[4], v[5], v[6]));
+    out.s = float4(1.0f, 1.0f, 1.0f, 1.0f);
+    return true;
 }
 
 void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,

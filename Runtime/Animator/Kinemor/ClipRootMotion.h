@@ -43,6 +43,15 @@ void SampleGoalX(xform& out, const ClipMuscleConstant& clip, ClipMemory* memory,
 // m_PrevLeftFootX, m_PrevRightFootX); no other field is written.
 void StorePreviousRootAndFeet(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,
                               ClipMemory* memory);
+// As StorePreviousRootAndFeet, with the motion group at the same clip time (what SampleMotionX
+// gives there) written to previousMotion: the four groups are sampled in one pass.
+void StorePreviousMotionRootAndFeet(const ClipMuscleConstant& clip, const ClipSampleInput& input,
+                                    RootMotionRecord& record, ClipMemory* memory, xform& previousMotion);
+// The motion group (what SampleMotionX gives) from values, the count values SampleClip wrote at one
+// clip time through memory. False, out unwritten, when a motion curve is not one of the clip's dense
+// curves below count: those are sampled instead.
+bool MotionXFromSampledValues(xform& out, const ClipMuscleConstant& clip, const ClipMemory& memory,
+                              const float* values, uint32_t count);
 // m_DX and m_MotionX of record from the clip's motion curves; both the identity for a clip without
 // motion curves. No other field is written.
 void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipSampleInput& input, RootMotionRecord& record,

@@ -295,6 +295,24 @@ float SampleClipCurve(const Clip& clip, ClipMemory& memory, float time, uint32_t
     return SampleConstantClipCurve(clip.m_ConstantClip, static_cast<uint32_t>(denseIndex - clip.m_DenseClip.m_CurveCount));
 }
 
+namespace
+{
+// True when indices are first, first + 1, ... and all name dense curves of the clip's curves.
+inline bool ConsecutiveDenseCurves(const int32_t* indices, uint32_t count, uint64_t curves, uint32_t streamed,
+                                   uint32_t denseCount)
+{
+    const int32_t first = indices[0];
+    if (first < 0 || uint32_t(first) < streamed ||
+        uint64_t(uint32_t(first) - streamed) + uint64_t(count) > uint64_t(denseCount) ||
+        uint64_t(first) + uint64_t(count) > curves)
+        return false;
+    bool consecutive = true;
+    for (uint32_t k = 1; k < count; ++k)
+        consecutive &= indices[k] == first + int32_t(k);
+    return consecutive;
+}
+} // namespace
+
 void SampleClipCurves(const Clip& clip, ClipMemory& memory, float time, const int32_t* indices, uint32_t count,
                       float* out)
 {
@@ -303,6 +321,30 @@ void SampleClipCurves(const Clip& clip, ClipMemory& memory, float time, const in
     const DenseClip& dense = clip.m_DenseClip;
     uint32_t frame0 = 0, frame1 = 0;
     float r = 0.0f;
+    if (count > 0 && ConsecutiveDenseCurves(indices, count, curves, streamed, dense.m_CurveCount))
+    {
+        // Curves laid out in a row of the dense block (the root, feet and motion curves of clips made
+        // in slot order): one frame search, four curves a step, the same a + r (b - a) per curve.
+        if (!DenseFrames(dense, time, frame0, frame1, r))
+        {
+            for (uint32_t k = 0; k < count; ++k)
+                out[k] = 0.0f;
+            return;
+        }
+        const size_t first = size_t(uint32_t(indices[0]) - streamed);
+        const float* a = dense.m_SampleArray.Get() + size_t(frame0) * dense.m_CurveCount + first;
+        const float* b = dense.m_SampleArray.Get() + size_t(frame1) * dense.m_CurveCount + first;
+        const __m128 fraction = _mm_set1_ps(r);
+        uint32_t k = 0;
+        for (; k + 4 <= count; k += 4)
+        {
+            const __m128 va = _mm_loadu_ps(a + k);
+            _mm_storeu_ps(out + k, _mm_add_ps(va, _mm_mul_ps(fraction, _mm_sub_ps(_mm_loadu_ps(b + k), va))));
+        }
+        for (; k < count; ++k)
+            out[k] = a[k] + r * (b[k] - a[k]);
+        return;
+    }
     int framesFound = -1; // -1 not looked for yet, 0 none, 1 found
     for (uint32_t k = 0; k < count; ++k)
     {

@@ -307,7 +307,8 @@ void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* 
 }
 
 void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& input, const float* values,
-                       RootMotionRecord& record, HumanPose& pose, ClipMemory* memory, uint32_t valueCount)
+                       RootMotionRecord& record, HumanPose& pose, ClipMemory* memory, uint32_t valueCount,
+                       const xform* previousMotion, const xform* currentMotion)
 {
     // Times.
     float nPrev = 0.0f, nCur = 0.0f, wholePrev = 0.0f, wholeCur = 0.0f;
@@ -332,8 +333,8 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     {
         f.start = clip.m_MotionStartX;
         f.stop = clip.m_MotionStopX;
-        f.prev = SampleMotion(clip, memory, clipPrev);
-        f.cur = SampleMotion(clip, memory, clipCur);
+        f.prev = previousMotion ? Finite(*previousMotion) : SampleMotion(clip, memory, clipPrev);
+        f.cur = currentMotion ? Finite(*currentMotion) : SampleMotion(clip, memory, clipCur);
     }
     else
     {

@@ -56,10 +56,13 @@ void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* 
 // m_DX, m_MotionX, m_PrevLeftFootX, m_PrevRightFootX and m_TargetX from the clip's curves sampled
 // through memory. On entry record's m_PrevRootX and the previous feet hold what
 // StorePreviousRootAndFeet left; every other field of record is kept.
-// valueCount bounds the values read, as for HumanPoseFromValues.
+// valueCount bounds the values read, as for HumanPoseFromValues. previousMotion and currentMotion,
+// when given, are the motion group at the previous and current clip times as SampleMotionX gives
+// them (already sampled by the caller); they are used only for a clip with motion curves.
 void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& input, const float* values,
                        RootMotionRecord& record, HumanPose& pose, ClipMemory* memory,
-                       uint32_t valueCount = 0xFFFFFFFFu);
+                       uint32_t valueCount = 0xFFFFFFFFu, const xform* previousMotion = nullptr,
+                       const xform* currentMotion = nullptr);
 
 // The loop constants of a humanoid clip from its curves (content building): m_StartX the body root
 // at the start time; m_LeftFootStartX and m_RightFootStartX the feet then, relative to the root;

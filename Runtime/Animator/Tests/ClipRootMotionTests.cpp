@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,56 @@ TEST(ClipRootMotion, ThePreviousRootAndFeetAreSampledAtThePreviousTime)
     EXPECT_NEAR(record.m_PrevRightFootX.t.x, 0.9f, kMotionTolerance);
     EXPECT_NEAR(record.m_PrevLeftFootX.t.x, 0.0f, kMotionTolerance) << "unbound slots";
     EXPECT_EQ(record.m_DX.t.x, 5.0f);
+}
+
+bool SameBits(const xform& a, const xform& b) { return std::memcmp(&a, &b, sizeof(xform)) == 0; }
+
+TEST(ClipRootMotion, TheMotionSampledWithTheRootAndFeetIsTheMotionAtThatTime)
+{
+    MotionCurveClip clip(true);
+    clip.muscle.m_IndexArray[7] = 0;      // root x
+    clip.muscle.m_IndexArray[14 + 7] = 1; // right foot x
+    ClipSampleInput input;
+    input.m_PreviousTime = 0.37f;
+    input.m_Time = 0.5f;
+    RootMotionRecord alone, shared;
+    StorePreviousRootAndFeet(clip.muscle, input, alone, clip.memory);
+    xform motion;
+    StorePreviousMotionRootAndFeet(clip.muscle, input, shared, clip.memory, motion);
+    float n = 0.0f;
+    xform sampled;
+    SampleMotionX(sampled, clip.muscle, clip.memory, ClipTimeOf(clip.muscle, input, input.m_PreviousTime, n));
+    EXPECT_TRUE(SameBits(motion, sampled));
+    EXPECT_GT(motion.q.y, 0.0f);
+    EXPECT_TRUE(SameBits(shared.m_PrevRootX, alone.m_PrevRootX));
+    EXPECT_TRUE(SameBits(shared.m_PrevLeftFootX, alone.m_PrevLeftFootX));
+    EXPECT_TRUE(SameBits(shared.m_PrevRightFootX, alone.m_PrevRightFootX));
+}
+
+TEST(ClipRootMotion, TheMotionReadFromSampledValuesIsTheSampledMotion)
+{
+    MotionCurveClip clip(true);
+    const float time = 1.23f;
+    float values[7];
+    for (uint32_t c = 0; c < 7; ++c)
+        values[c] = SampleClipCurve(*clip.muscle.m_Clip.Get(), *clip.memory, time, c);
+    xform sampled, read;
+    SampleMotionX(sampled, clip.muscle, clip.memory, time);
+    ASSERT_TRUE(MotionXFromSampledValues(read, clip.muscle, *clip.memory, values, 7));
+    EXPECT_TRUE(SameBits(read, sampled));
+    EXPECT_NEAR(read.t.x, 2.46f, kMotionTolerance);
+
+    // A slot past the clip's curves keeps the identity's value, as sampling keeps it.
+    clip.muscle.m_IndexArray[2] = 40;
+    SampleMotionX(sampled, clip.muscle, clip.memory, time);
+    ASSERT_TRUE(MotionXFromSampledValues(read, clip.muscle, *clip.memory, values, 7));
+    EXPECT_TRUE(SameBits(read, sampled));
+
+    xform untouched;
+    untouched.t.x = 9.0f;
+    EXPECT_FALSE(MotionXFromSampledValues(untouched, clip.muscle, *clip.memory, values, 3)) << "values too few";
+    EXPECT_FALSE(MotionXFromSampledValues(untouched, clip.muscle, *clip.memory, nullptr, 7));
+    EXPECT_EQ(untouched.t.x, 9.0f);
 }
 
 TEST(ClipRootMotion, ClipTimeKeepsTheSignOfALoopingTime)
