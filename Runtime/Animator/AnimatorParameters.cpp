@@ -343,8 +343,13 @@ bool Animator::GetAnimationClipState(int layer, bool current, std::vector<Animat
     const uint32_t motionSet = constant.m_StateMachineMotionSetIndex;
     if (!current && !memory->m_InTransition)
         return true;
-    const float factor = current ? 1.0f - output.m_BlendFactor : output.m_BlendFactor;
-    const StateOutput& state = current ? output.m_Left : output.m_Right;
+    // A transition that completed in this update (a zero-length one completes as it fires) leaves
+    // the state that is now current in the next output, at blend factor 1: report that one, as the
+    // layer pass samples it, rather than the left state at weight 0.
+    const bool completed = !memory->m_InTransition && output.m_BlendFactor >= 1.0f;
+    const bool left = current && !completed;
+    const float factor = left ? 1.0f - output.m_BlendFactor : output.m_BlendFactor;
+    const StateOutput& state = left ? output.m_Left : output.m_Right;
     if (motionSet >= output.m_MotionSetCount || !state.m_MotionSetOutputArray)
         return true;
     const MotionSetOutput& leaves = state.m_MotionSetOutputArray[motionSet];

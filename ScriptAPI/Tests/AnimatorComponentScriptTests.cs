@@ -208,10 +208,9 @@ namespace VorelTests
             AnimatorStateInfo walk = m_Animator.GetCurrentAnimatorStateInfo(0);
             Assert.IsTrue(walk.IsName("Walk"));
             Assert.AreEqual(0.5f, walk.normalizedTime, 1e-4f);
-            // The frame of the jump reports the left state's clips at weight 0; the next reports
-            // the new state's.
-            m_Animator.Update(0.0f);
+            // The update of the jump already reports the new state's clips, at full weight.
             AnimationInfo[] clips = m_Animator.GetCurrentAnimationClipState(0);
+            Assert.AreEqual(1, clips.Length);
             Assert.AreSame(Asset(kWalk), clips[0].clip);
             Assert.AreEqual(1.0f, clips[0].weight, 1e-5f);
 
@@ -562,7 +561,6 @@ namespace VorelTests
             m_Animator.Update(0.0f);
             Assert.AreSame(overrides, m_Animator.runtimeAnimatorController);
             m_Animator.Play("Walk");
-            m_Animator.Update(0.0f);
             m_Animator.Update(0.0f);
             Assert.AreSame(sneak, m_Animator.GetCurrentAnimationClipState(0)[0].clip);
 

@@ -213,6 +213,29 @@ TEST_F(AnimatorParameters, TheStateOfWalkIsDescribedAndThereIsNoNextStateOutside
     EXPECT_FALSE(animator->GetAnimatorTransitionInfo(0, transition));
 }
 
+TEST_F(AnimatorParameters, AJumpReportsTheNewStatesClipsInItsOwnUpdate)
+{
+    animator->SetFloat(Hash("Speed"), 1.0f); // Walk stays: no transition back to Idle
+    animator->Update(0.1f);
+    // A zero-length jump completes in the update it fires in: the clips are the new state's.
+    animator->GotoState(0, Hash("Walk"), 0.0f, 0.0f, 0.0f);
+    animator->Update(0.0f);
+    ASSERT_FALSE(animator->IsInTransition(0));
+    std::vector<AnimationClipWeight> current, next;
+    ASSERT_TRUE(animator->GetAnimationClipState(0, true, current));
+    ASSERT_TRUE(animator->GetAnimationClipState(0, false, next));
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].clip.Get(), s.walk);
+    EXPECT_EQ(current[0].weight, 1.0f);
+    EXPECT_TRUE(next.empty());
+    // And in the updates after it.
+    animator->Update(0.1f);
+    ASSERT_TRUE(animator->GetAnimationClipState(0, true, current));
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].clip.Get(), s.walk);
+    EXPECT_EQ(current[0].weight, 1.0f);
+}
+
 TEST_F(AnimatorParameters, DuringATransitionTheClipsShareTheBlend)
 {
     animator->SetFloat(Hash("Speed"), 1.0f);
