@@ -24,7 +24,7 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import largest_golden_difference, logged_text, started_device
 
 FRAMES = (1, 31, 61)
 SIZE = (160, 120)
@@ -32,12 +32,6 @@ BACKGROUND = (51, 51, 51)
 PIXELS_PER_UNIT = 30.0
 TOLERANCE = 2
 PRESENT_OFFSET = 1
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def probe_lines(texts):
@@ -64,14 +58,6 @@ def cube_figures(path):
                 sy += y + 0.5
     centroid = (sx / count, sy / count) if count else None
     return image.size, centroid, count, pixels
-
-
-def largest_difference(picture, golden):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
 
 
 def main():
@@ -138,7 +124,7 @@ def main():
             elif not os.path.exists(golden):
                 failures.append("frame %d: no golden %s" % (frame, golden))
             else:
-                difference = largest_difference(picture, golden)
+                difference = largest_golden_difference(picture, golden)
                 if difference is None or difference > TOLERANCE:
                     failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
     if len(xs) == len(FRAMES) and not all(a < b for a, b in zip(xs, xs[1:])):

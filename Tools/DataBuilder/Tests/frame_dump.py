@@ -23,6 +23,13 @@ from PIL import Image
 DEVICE_LINES = {8: "Creating OpenGLES2.0 graphics device", 11: "Creating OpenGL ES 3.0 graphics device"}
 
 
+def logged_text(line):
+    """The logged text of a player line: after the process prefix, before the source suffix."""
+    if "] " in line:
+        line = line.split("] ", 1)[1]
+    return line.split(" (Filename:", 1)[0].strip()
+
+
 def started_device(lines):
     kinds = [kind for kind, text in DEVICE_LINES.items() if any(text in line for line in lines)]
     return kinds[0] if len(kinds) == 1 else None

@@ -29,7 +29,7 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import largest_golden_difference, logged_text, started_device
 
 FRAMES = (1, 31, 61)
 SIZE = (160, 120)
@@ -40,12 +40,6 @@ PRESENT_OFFSET = 1
 ARM = 1.5
 TRANSITION = 0.25
 FIRST_STEP = 0.02
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def probe_lines(texts):
@@ -84,14 +78,6 @@ def cube_figures(path):
                 sy += y + 0.5
     centroid = (sx / count, sy / count) if count else None
     return image.size, centroid, count
-
-
-def largest_difference(picture, golden):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
 
 
 def main():
@@ -152,7 +138,7 @@ def main():
             elif not os.path.exists(golden):
                 failures.append("frame %d: no golden %s" % (frame, golden))
             else:
-                difference = largest_difference(picture, golden)
+                difference = largest_golden_difference(picture, golden)
                 if difference is None or difference > TOLERANCE:
                     failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
     if len(angles) == len(FRAMES) and not all(a < b for a, b in zip(angles, angles[1:])):

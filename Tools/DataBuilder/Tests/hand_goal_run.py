@@ -23,7 +23,7 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import largest_golden_difference, started_device
 
 FRAMES = (1, 31, 61)
 SIZE = (160, 120)
@@ -52,14 +52,6 @@ def regions(path):
 def projection(point):
     x, y, z = point
     return SIZE[0] / 2.0 - PIXELS_PER_UNIT * z, SIZE[1] / 2.0 - PIXELS_PER_UNIT * (y - CENTRE_HEIGHT)
-
-
-def largest_difference(picture, golden):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
 
 
 def main():
@@ -125,7 +117,7 @@ def main():
             elif not os.path.exists(golden):
                 failures.append("frame %d: no golden %s" % (frame, golden))
             else:
-                difference = largest_difference(picture, golden)
+                difference = largest_golden_difference(picture, golden)
                 if difference is None or difference > TOLERANCE:
                     failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
     if len(shapes) == len(FRAMES) and len(set(shapes)) != len(FRAMES):

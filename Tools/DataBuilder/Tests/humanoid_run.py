@@ -21,7 +21,7 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import largest_golden_difference, started_device
 
 FRAMES = (1, 31, 61)
 SIZE = (160, 120)
@@ -47,14 +47,6 @@ def figure(path):
     bottom = max(y for _, y in found) + 1
     height = lambda row: CENTRE_HEIGHT + (SIZE[1] / 2.0 - row) / PIXELS_PER_UNIT
     return image.size, found, height(top), height(bottom)
-
-
-def largest_difference(picture, golden):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
 
 
 def main():
@@ -103,7 +95,7 @@ def main():
             elif not os.path.exists(golden):
                 failures.append("frame %d: no golden %s" % (frame, golden))
             else:
-                difference = largest_difference(picture, golden)
+                difference = largest_golden_difference(picture, golden)
                 if difference is None or difference > TOLERANCE:
                     failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
     if len(shapes) == len(FRAMES) and len(set(shapes)) != len(FRAMES):

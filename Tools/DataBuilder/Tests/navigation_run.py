@@ -28,7 +28,7 @@ import subprocess
 import sys
 import tempfile
 
-from frame_dump import started_device
+from frame_dump import logged_text, started_device
 
 ERROR_MARKERS = ("Creating NavMesh failed", "Index out of bounds", "Navigation layer", "Failed to load component",
                  "Exception", "creating from code 126", "Failed to create agent",
@@ -38,13 +38,6 @@ TARGET = (12.0, 4.0)
 STOPPING_DISTANCE = 0.25
 TOLERANCE = 4
 SHARE = 0.99
-
-
-def logged_text(line):
-    """The logged text of a player line: after the process prefix, before the source suffix."""
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def share_within(picture, golden):

@@ -30,7 +30,7 @@ import time
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import logged_text, started_device
 
 RUN_SECONDS = 60
 LAST_FRAME = 1800  # the first client's last frame: 18 s at the probe's 10 ms per frame at least
@@ -39,12 +39,6 @@ POSE_TOLERANCE = 1e-5
 TOLERANCE = 4
 SHARE = 0.99
 BUFFERED = "net Announce buffered before the second client 42 from 0"
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 class Process:

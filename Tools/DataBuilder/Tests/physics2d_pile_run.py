@@ -20,18 +20,12 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import logged_text, started_device
 
 FRAMES = 200
 BODIES = ("BoxA", "BoxB", "BoxC", "BallA", "BallB")
 TOLERANCE = 4
 SHARE = 0.99
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def share_within(picture, golden):

@@ -19,19 +19,13 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import logged_text, started_device
 
 FRAMES = 300
 MOST_FRAMES = 290
 CLOTHS = ("Flag", "Cape")
 TOLERANCE = 4
 SHARE = 0.99
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def share_within(picture, golden):

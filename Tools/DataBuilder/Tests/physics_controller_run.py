@@ -12,17 +12,13 @@ import subprocess
 import sys
 import tempfile
 
+from frame_dump import logged_text
+
 # The final position of the reviewed run (30 frames a second): 9 m along +x up the three steps less
 # what the step contacts cost, 3.8 m along +z off their side down onto the floor, 6 m back along -x,
 # standing a skin width over the floor.
 REVIEWED_FINAL = (-1.05999, 1.07982, 3.80000)
 EXPECTED_HITS = ["MeshFloor", "Step1", "Step2", "Step3"]
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def main():

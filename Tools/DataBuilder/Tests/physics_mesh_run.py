@@ -12,13 +12,9 @@ import subprocess
 import sys
 import tempfile
 
+from frame_dump import logged_text
+
 HALF_HEIGHT = 0.5
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def main():

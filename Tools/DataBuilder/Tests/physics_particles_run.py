@@ -17,14 +17,9 @@ import subprocess
 import sys
 import tempfile
 
+from frame_dump import logged_text
+
 GRAVITY = 9.81
-
-
-def logged_text(line):
-    """The logged text of a player line: after the process prefix, before the source suffix."""
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def main():

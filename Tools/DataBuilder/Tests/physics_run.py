@@ -14,6 +14,8 @@ import subprocess
 import sys
 import tempfile
 
+from frame_dump import logged_text
+
 RESTING_HEIGHT = 0.5
 
 
@@ -24,13 +26,6 @@ def run(player, bundle, profile, work):
         command += ["-device", profile]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
     return result.returncode, result.stdout.splitlines()
-
-
-def logged_text(line):
-    """The logged text of a player line: after the process prefix, before the source suffix."""
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def check(name, status, lines, triggers):

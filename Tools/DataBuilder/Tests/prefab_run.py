@@ -14,15 +14,10 @@ import subprocess
 import sys
 import tempfile
 
+from frame_dump import logged_text
+
 EXPECTED = ["holder: First prefab carries its PrefabProbe", "holder: Second prefab carries its PrefabProbe",
             "prefab Awake first", "prefab Awake second"]
-
-
-def logged_text(line):
-    """The logged text of a player line: after the process prefix, before the source suffix."""
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def main():

@@ -21,25 +21,11 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import largest_golden_difference, logged_text, started_device
 
 FRAME = 60
 SIZE = (160, 120)
 TOLERANCE = 2
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
-
-
-def largest_difference(picture, golden):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
 
 
 def main():
@@ -86,7 +72,7 @@ def main():
             elif not os.path.exists(golden):
                 failures.append("no golden %s" % golden)
             else:
-                difference = largest_difference(picture, golden)
+                difference = largest_golden_difference(picture, golden)
                 if difference is None or difference > TOLERANCE:
                     failures.append("differs from %s by %s" % (golden, difference))
     if failures:

@@ -26,18 +26,12 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import largest_golden_difference, logged_text, started_device
 
 SIZE = (160, 120)
 DUMPED = 60
 TOLERANCE = 2
 HAND_TOLERANCE = 1e-3
-
-
-def logged_text(line):
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def probe_lines(lines):
@@ -62,14 +56,6 @@ def colours(path):
     green = sum(1 for p in data if p[1] > 200 and p[0] < 60 and p[2] < 60)
     red = sum(1 for p in data if p[0] > 200 and p[1] < 60 and p[2] < 60)
     return image.size, green, red
-
-
-def largest_difference(picture, golden):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
 
 
 def main():
@@ -140,7 +126,7 @@ def main():
             elif not os.path.exists(golden):
                 failures.append("no golden %s" % golden)
             else:
-                difference = largest_difference(picture, golden)
+                difference = largest_golden_difference(picture, golden)
                 if difference is None or difference > TOLERANCE:
                     failures.append("differs from %s by %s" % (golden, difference))
     if failures:

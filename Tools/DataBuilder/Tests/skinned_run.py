@@ -23,19 +23,11 @@ import tempfile
 
 from PIL import Image
 
-from frame_dump import started_device
+from frame_dump import largest_golden_difference, started_device
 
 FRAME = 31
 SIZE = (160, 120)
 TOLERANCE = 2
-
-
-def largest_difference(picture, golden):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
 
 
 def column_figures(path):
@@ -92,7 +84,7 @@ def main():
                 pictures[name] = picture
         golden = os.path.join(goldens, "skinned-%s.png" % level)
         if len(pictures) == 2:
-            difference = largest_difference(pictures["optimised"], pictures["transforms"])
+            difference = largest_golden_difference(pictures["optimised"], pictures["transforms"])
             print("optimised against transforms: largest difference %s" % difference)
             if difference is None or difference > TOLERANCE:
                 failures.append("the optimised picture differs from the transforms one by %s" % difference)
@@ -110,7 +102,7 @@ def main():
             elif not os.path.exists(golden):
                 failures.append("no golden %s" % golden)
             else:
-                difference = largest_difference(picture, golden)
+                difference = largest_golden_difference(picture, golden)
                 if difference is None or difference > TOLERANCE:
                     failures.append("%s: differs from %s by %s" % (name, golden, difference))
     if failures:

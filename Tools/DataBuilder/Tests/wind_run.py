@@ -16,15 +16,10 @@ import subprocess
 import sys
 import tempfile
 
+from frame_dump import logged_text
+
 STRENGTH = 2.0
 FORWARD = (1.0, 0.0, 0.0)
-
-
-def logged_text(line):
-    """The logged text of a player line: after the process prefix, before the source suffix."""
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
 
 
 def run(player, bundle, profile, work):
