@@ -77,10 +77,7 @@ namespace Tarnholm.UIKit
             currentClipTrigger = this;
             try
             {
-                UIEventCallback.ExecuteList(finishCallbacks);
-                if (legacyReceiver != null && !string.IsNullOrEmpty(legacyMessage))
-                    legacyReceiver.SendMessage(legacyMessage, SendMessageOptions.DontRequireReceiver);
-                legacyReceiver = null;
+                UIPlayTriggers.NotifyFinished(finishCallbacks, ref legacyReceiver, legacyMessage);
             }
             finally
             {

@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using VorelEngine;
 
 namespace Tarnholm.UIKit
@@ -56,6 +57,16 @@ namespace Tarnholm.UIKit
             if (trigger == UIPlayTrigger.Hover || trigger == UIPlayTrigger.HoverOn)
                 activated = pointer.target == gameObject;
             return activated;
+        }
+
+        // A trigger's finish: its callbacks, or else the older message (no receiver required); the
+        // message's receiver is cleared, so the message form is sent at most once.
+        public static void NotifyFinished(List<UIEventCallback> callbacks, ref GameObject legacyReceiver, string legacyMessage)
+        {
+            UIEventCallback.ExecuteList(callbacks);
+            if (legacyReceiver != null && !string.IsNullOrEmpty(legacyMessage))
+                legacyReceiver.SendMessage(legacyMessage, SendMessageOptions.DontRequireReceiver);
+            legacyReceiver = null;
         }
 
         // Hooks a trigger's handler onto the change callbacks of the toggle on its object (enabled),

@@ -87,10 +87,7 @@ namespace Tarnholm.UIKit
             currentTweenTrigger = this;
             try
             {
-                UIEventCallback.ExecuteList(finishCallbacks);
-                if (legacyReceiver != null && !string.IsNullOrEmpty(legacyMessage))
-                    legacyReceiver.SendMessage(legacyMessage, SendMessageOptions.DontRequireReceiver);
-                legacyReceiver = null;
+                UIPlayTriggers.NotifyFinished(finishCallbacks, ref legacyReceiver, legacyMessage);
             }
             finally
             {
