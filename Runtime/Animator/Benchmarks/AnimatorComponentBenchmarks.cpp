@@ -135,18 +135,7 @@ double TimePasses(Crowd& crowd, int workers, int passes)
 void BM_AnimatorPassWorkers(benchmark::State& state)
 {
     Crowd crowd;
-    double one = 0.0, two = 0.0;
-    for (auto _ : state)
-    {
-        one += TimePasses(crowd, 0, 4);
-        const double seconds = TimePasses(crowd, 1, 4);
-        two += seconds;
-        state.SetIterationTime(seconds);
-    }
-    const double iterations = double(state.iterations());
-    state.counters["path_us"] = benchmark::Counter(two * 1e6 / iterations / 4.0);
-    state.counters["reference_us"] = benchmark::Counter(one * 1e6 / iterations / 4.0);
-    state.counters["ratio"] = benchmark::Counter(one > 0.0 ? two / one : 0.0);
+    RunOneWorkerAgainstMainThread(state, 4, [&](int workers, int passes) { return TimePasses(crowd, workers, passes); });
 }
 BENCHMARK(BM_AnimatorPassWorkers)->UseManualTime()->Iterations(10);
 

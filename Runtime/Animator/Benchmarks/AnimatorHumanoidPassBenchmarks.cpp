@@ -168,17 +168,6 @@ void BM_AnimatorHumanoidPostPass(benchmark::State& state)
         state.SkipWithError("the crowd is not human");
         return;
     }
-    double one = 0.0, two = 0.0;
-    for (auto _ : state)
-    {
-        one += TimeHumanoidPostPasses(crowd, 0, 4);
-        const double seconds = TimeHumanoidPostPasses(crowd, 1, 4);
-        two += seconds;
-        state.SetIterationTime(seconds);
-    }
-    const double iterations = double(state.iterations());
-    state.counters["path_us"] = benchmark::Counter(two * 1e6 / iterations / 4.0);
-    state.counters["reference_us"] = benchmark::Counter(one * 1e6 / iterations / 4.0);
-    state.counters["ratio"] = benchmark::Counter(one > 0.0 ? two / one : 0.0);
+    RunOneWorkerAgainstMainThread(state, 4, [&](int workers, int passes) { return TimeHumanoidPostPasses(crowd, workers, passes); });
 }
 BENCHMARK(BM_AnimatorHumanoidPostPass)->UseManualTime()->Iterations(10);
