@@ -206,6 +206,9 @@ def run_once(player, services, bundle, profile, work, through_link):
         for expected in ("net OnConnectedToServer True Client", BUFFERED):
             if texts[name].count(expected) != 1:
                 failures.append("%s: %s logged \"%s\" %d times" % (label, name, expected, texts[name].count(expected)))
+        heard = [t for t in texts[name] if t.startswith("net server heard %s " % name)]
+        if len(heard) != 1:
+            failures.append("%s: %s logged the server's acknowledgement %d times" % (label, name, len(heard)))
         prefix = "net client pose %s " % name
         poses = [pose_of(t, prefix) for t in texts[name] if t.startswith(prefix)]
         if len(server_poses) != 1 or len(poses) != 1 or not poses_agree(server_poses[0], poses[0]):

@@ -14,8 +14,10 @@ namespace DataBuilderTests
     // The server sends a buffered call once the first client is in, instantiates the prefab and moves
     // the cube for a while once every client is in, then tells the clients its final pose. A client
     // waits until its copy of the cube holds that pose (or 15 s pass), logs its pose and reports done;
-    // the server quits when every client did, the second client right after its report, the first at
-    // its last frame. Each frame is held 10 ms of real time so the network gets time between the
+    // the server acknowledges each report and quits when every client reported. The second client quits
+    // once its report is acknowledged (a lossy line can lose the report, which the reliable channel
+    // resends, and quitting before then would take it down unsent), or 15 s after the report; the first
+    // client quits at its last frame. Each frame is held 10 ms of real time so the network gets time between the
     // frames of the virtual clock.
     public class NetworkCubeProbe : MonoBehaviour
     {
@@ -34,6 +36,7 @@ namespace DataBuilderTests
         private int m_QuitIn = -1;
         private bool m_Waiting;
         private bool m_Reported;
+        private bool m_Heard;
         private Vector3 m_TargetPosition;
         private Quaternion m_TargetRotation;
         private readonly Stopwatch m_Since = new Stopwatch();
@@ -116,8 +119,17 @@ namespace DataBuilderTests
         private void Done(string name, NetworkMessageInfo info)
         {
             Debug.Log("net Done " + name + " from " + info.sender);
+            networkView.RPC("Heard", info.sender);
             if (++m_Done == m_Clients)
                 m_QuitIn = 30;
+        }
+
+        [RPC]
+        private void Heard()
+        {
+            m_Heard = true;
+            Debug.Log("net server heard " + m_Name + " after " +
+                      m_Since.Elapsed.TotalSeconds.ToString("F2", CultureInfo.InvariantCulture) + " s");
         }
 
         private bool HoldsTarget()
@@ -148,9 +160,12 @@ namespace DataBuilderTests
                           m_Since.Elapsed.TotalSeconds.ToString("F2", CultureInfo.InvariantCulture) + " s");
                 networkView.RPC("Done", RPCMode.Server, m_Name);
                 Debug.Log("net client done " + m_Name + " frame " + Time.frameCount);
-                if (m_Name != "client1")
-                    m_QuitIn = 30;
+                m_Since.Reset();
+                m_Since.Start();
             }
+            if (m_Reported && m_Name != "client1" && m_QuitIn < 0 &&
+                (m_Heard || m_Since.Elapsed.TotalSeconds > kSettleSeconds))
+                m_QuitIn = 30;
             if (m_QuitIn > 0 && --m_QuitIn == 0)
             {
                 Debug.Log("net quits " + (m_Role == "server" ? "server" : m_Name));
