@@ -17,21 +17,42 @@ and the cube has moved between the frames (x rises). Prints "legacy animation ru
 of that holds.
 """
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
 
-from frame_dump import largest_golden_difference, logged_text, started_device
+from play import WRITE_GOLDEN, check_golden, finish, level_device, play, take_flag, with_profile
 
 FRAMES = (1, 31, 61)
 SIZE = (160, 120)
+RUN_FRAMES = 62
 BACKGROUND = (51, 51, 51)
 PIXELS_PER_UNIT = 30.0
 TOLERANCE = 2
 PRESENT_OFFSET = 1
+
+
+def animation_command_line(arguments, bundles=1):
+    """(player, [bundle, ...], goldens folder, level name, device profile, write) of "<vorel-player>
+    <bundle>... <goldens folder> <level name> [<device profile>] [--write-golden]", None when wrong."""
+    write = take_flag(arguments, WRITE_GOLDEN)
+    parsed = with_profile(arguments, bundles + 3)
+    if not parsed:
+        return None
+    fixed, profile = parsed
+    return fixed[0], fixed[1:-2], fixed[-2], fixed[-1], profile, write
+
+
+def play_frame(player, bundle, frame, work, profile, label):
+    """One 62-frame run at 160x120 on the level's device that dumps the frame."""
+    return play(player, bundle, RUN_FRAMES, work, dumps=[frame], screen=SIZE, profile=profile,
+                device=level_device(profile), label=label)
+
+
+def check_frame_golden(picture, goldens, name, write, failures, label=None):
+    """The picture against <name>.png of the goldens folder, no channel of a pixel off by more than 2."""
+    check_golden(picture, os.path.join(goldens, name + ".png"), write, failures, TOLERANCE, label=label)
 
 
 def probe_lines(texts):
@@ -61,34 +82,19 @@ def cube_figures(path):
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (4, 5):
+    parsed = animation_command_line(sys.argv[1:])
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, goldens, level = arguments[:4]
-    profile = arguments[4] if len(arguments) == 5 else None
+    player, (bundle,), goldens, level, profile, write = parsed
     failures = []
     xs = []
-    last_lines = []
+    run = None
     with tempfile.TemporaryDirectory() as work:
         for frame in FRAMES:
-            picture = os.path.join(work, "frame-%d.png" % frame)
-            command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "%dx%d" % SIZE,
-                       "-frames", "62", "-dump-frame", str(frame), picture,
-                       "-defaults", os.path.join(work, "defaults-%d" % frame)]
-            if profile:
-                command += ["-device", profile]
-            result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-            lines = result.stdout.splitlines()
-            last_lines = lines
-            if result.returncode != 0:
-                failures.append("frame %d: exit status %d" % (frame, result.returncode))
-            kind = started_device(lines)
-            if kind != (8 if profile else 11):
-                failures.append("frame %d: started device kind %s, expected %d" % (frame, kind, 8 if profile else 11))
-            logged = probe_lines(logged_text(line) for line in lines)
+            run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
+            failures += run.failures
+            logged = probe_lines(run.texts)
             # The first frame after start-up is not presented: the n-th presented frame is the
             # one the time manager counts n + 1.
             if frame + PRESENT_OFFSET not in logged:
@@ -99,8 +105,8 @@ def main():
             expected_x = -1.0 + 2.0 * min(max(time, 0.0), 1.0)
             if abs(x - expected_x) > 0.001:
                 failures.append("frame %d: x %.5f at time %.5f, the clip gives %.5f" % (frame, x, time, expected_x))
-            if not os.path.exists(picture):
-                failures.append("frame %d: no picture written" % frame)
+            picture = run.picture()
+            if not picture:
                 continue
             size, centroid, count, pixels = cube_figures(picture)
             centre = (SIZE[0] / 2.0 + PIXELS_PER_UNIT * x, SIZE[1] / 2.0)
@@ -117,26 +123,10 @@ def main():
             print("frame %d: colour at the centre %s, the clip's %s" % (frame, read, tuple(round(v, 1) for v in expected)))
             if max(abs(read[c] - expected[c]) for c in range(3)) > 2.0:
                 failures.append("frame %d: colour %s at the centre, the clip gives %s" % (frame, read, expected))
-            golden = os.path.join(goldens, "legacy-%d-%s.png" % (frame, level))
-            if write:
-                shutil.copyfile(picture, golden)
-                print("golden written to %s" % golden)
-            elif not os.path.exists(golden):
-                failures.append("frame %d: no golden %s" % (frame, golden))
-            else:
-                difference = largest_golden_difference(picture, golden)
-                if difference is None or difference > TOLERANCE:
-                    failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
+            check_frame_golden(picture, goldens, "legacy-%d-%s" % (frame, level), write, failures, "frame %d" % frame)
     if len(xs) == len(FRAMES) and not all(a < b for a, b in zip(xs, xs[1:])):
         failures.append("the cube did not move right between the frames: %s" % xs)
-    if failures:
-        print("\n".join(last_lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("legacy animation run checked")
-    return 0
+    return finish(failures, run.lines, "legacy animation run checked", write)
 
 
 if __name__ == "__main__":

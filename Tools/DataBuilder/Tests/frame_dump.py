@@ -12,27 +12,12 @@ from the background by more than 8 in some channel (what the scene draws over th
 golden, no channel of any pixel may differ from it by more than 2.
 Prints the figures and "frame dump checked" when all of that holds.
 """
-import os
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
 
-# The creation line each device prints, by renderer kind.
-DEVICE_LINES = {8: "Creating OpenGLES2.0 graphics device", 11: "Creating OpenGL ES 3.0 graphics device"}
-
-
-def logged_text(line):
-    """The logged text of a player line: after the process prefix, before the source suffix."""
-    if "] " in line:
-        line = line.split("] ", 1)[1]
-    return line.split(" (Filename:", 1)[0].strip()
-
-
-def started_device(lines):
-    kinds = [kind for kind, text in DEVICE_LINES.items() if any(text in line for line in lines)]
-    return kinds[0] if len(kinds) == 1 else None
+from play import check_golden, finish, play, started_device, take_option, with_profile
 
 
 def picture_figures(path, background):
@@ -50,59 +35,26 @@ def picture_figures(path, background):
     return (width, height), differing / float(width * height), corner_error, corners
 
 
-def take_option(arguments, name):
-    if name not in arguments:
-        return None
-    at = arguments.index(name)
-    value = arguments[at + 1] if at + 1 < len(arguments) else None
-    del arguments[at:at + 2]
-    return value
-
-
-def largest_golden_difference(picture, golden):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    return max((abs(x - y) for x, y in zip(a.tobytes(), b.tobytes())), default=0)
-
-
 def main():
     arguments = sys.argv[1:]
     screen = take_option(arguments, "--screen")
     golden = take_option(arguments, "--golden")
-    if len(arguments) not in (5, 6):
+    parsed = with_profile(arguments, 5)
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, size_text, background_text, kind = arguments[:5]
-    profile = arguments[5] if len(arguments) > 5 else None
+    (player, bundle, size_text, background_text, kind), profile = parsed
     size = tuple(int(v) for v in size_text.split("x"))
     background = [int(v) for v in background_text.split(",")]
-    failures = []
     with tempfile.TemporaryDirectory() as work:
-        picture = os.path.join(work, "frame.png")
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "60",
-                   "-dump-frame", "30", picture, "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        if screen:
-            command += ["-screen", screen]
-        out_path = os.path.join(work, "out.txt")
-        with open(out_path, "w") as out:
-            status = subprocess.call(command, stdout=out, stderr=subprocess.STDOUT)
-        with open(out_path, errors="replace") as out:
-            lines = out.read().splitlines()
-        if status != 0:
-            failures.append("exit status %d" % status)
-        device = started_device(lines)
-        if device != int(kind):
-            failures.append("device of kind %s started, %s wanted" % (device, kind))
-        if not os.path.exists(picture):
-            failures.append("no picture written")
-        else:
+        run = play(player, bundle, 60, work, dumps=[30], screen=screen and [int(v) for v in screen.split("x")],
+                   profile=profile, device=int(kind))
+        failures = run.failures
+        picture = run.picture()
+        if picture:
             got_size, share, corner_error, corners = picture_figures(picture, background)
             print("device %s, %dx%d, %.2f%% of the pixels differ from the background by more than 8, "
-                  "corners within %d" % (device, got_size[0], got_size[1], 100.0 * share, corner_error))
+                  "corners within %d" % (started_device(run.lines), got_size[0], got_size[1], 100.0 * share, corner_error))
             if got_size != size:
                 failures.append("size %dx%d, %dx%d wanted" % (got_size + size))
             if share < 0.01:
@@ -110,17 +62,8 @@ def main():
             if corner_error > 1:
                 failures.append("corners %s, background %s" % (corners, background))
             if golden:
-                difference = largest_golden_difference(picture, golden)
-                print("against %s: largest channel difference %s" % (golden, difference))
-                if difference is None or difference > 2:
-                    failures.append("the picture differs from %s" % golden)
-    for failure in failures:
-        print("failed: " + failure)
-    if failures:
-        print("\n".join(lines[-30:]))
-        return 1
-    print("frame dump checked")
-    return 0
+                check_golden(picture, golden, False, failures, 2)
+    return finish(failures, run.lines, "frame dump checked")
 
 
 if __name__ == "__main__":

@@ -21,22 +21,12 @@ and the arm has turned between the frames (the angle rises). Prints "generic ani
 when all of that holds.
 """
 import math
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
-from PIL import Image
-
-from frame_dump import largest_golden_difference, logged_text, started_device
-
-FRAMES = (1, 31, 61)
-SIZE = (160, 120)
-BACKGROUND = (51, 51, 51)
-PIXELS_PER_UNIT = 30.0
-TOLERANCE = 2
-PRESENT_OFFSET = 1
+from animation_run import FRAMES, PIXELS_PER_UNIT, PRESENT_OFFSET, SIZE, animation_command_line, \
+    check_frame_golden, cube_figures, play_frame
+from play import finish
 ARM = 1.5
 TRANSITION = 0.25
 FIRST_STEP = 0.02
@@ -65,50 +55,20 @@ def clip_position(time):
     return ARM * math.cos(angle), ARM * math.sin(angle), angle
 
 
-def cube_figures(path):
-    image = Image.open(path).convert("RGB")
-    pixels = image.load()
-    count, sx, sy = 0, 0.0, 0.0
-    for y in range(image.size[1]):
-        for x in range(image.size[0]):
-            p = pixels[x, y]
-            if max(abs(p[c] - BACKGROUND[c]) for c in range(3)) > 8:
-                count += 1
-                sx += x + 0.5
-                sy += y + 0.5
-    centroid = (sx / count, sy / count) if count else None
-    return image.size, centroid, count
-
-
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (4, 5):
+    parsed = animation_command_line(sys.argv[1:])
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, goldens, level = arguments[:4]
-    profile = arguments[4] if len(arguments) == 5 else None
+    player, (bundle,), goldens, level, profile, write = parsed
     failures = []
     angles = []
-    last_lines = []
+    run = None
     with tempfile.TemporaryDirectory() as work:
         for frame in FRAMES:
-            picture = os.path.join(work, "frame-%d.png" % frame)
-            command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "%dx%d" % SIZE,
-                       "-frames", "62", "-dump-frame", str(frame), picture,
-                       "-defaults", os.path.join(work, "defaults-%d" % frame)]
-            if profile:
-                command += ["-device", profile]
-            result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-            lines = result.stdout.splitlines()
-            last_lines = lines
-            if result.returncode != 0:
-                failures.append("frame %d: exit status %d" % (frame, result.returncode))
-            kind = started_device(lines)
-            if kind != (8 if profile else 11):
-                failures.append("frame %d: started device kind %s, expected %d" % (frame, kind, 8 if profile else 11))
-            logged = probe_lines(logged_text(line) for line in lines)
+            run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
+            failures += run.failures
+            logged = probe_lines(run.texts)
             if frame + PRESENT_OFFSET not in logged:
                 failures.append("frame %d: the probe logged nothing for it" % frame)
                 continue
@@ -118,10 +78,10 @@ def main():
             if abs(x - cx) > 0.001 or abs(y - cy) > 0.001:
                 failures.append("frame %d: cube at (%.5f, %.5f) at time %.5f, the clips give (%.5f, %.5f)"
                                 % (frame, x, y, time, cx, cy))
-            if not os.path.exists(picture):
-                failures.append("frame %d: no picture written" % frame)
+            picture = run.picture()
+            if not picture:
                 continue
-            size, centroid, count = cube_figures(picture)
+            size, centroid, count, _ = cube_figures(picture)
             centre = (SIZE[0] / 2.0 + PIXELS_PER_UNIT * cx, SIZE[1] / 2.0 - PIXELS_PER_UNIT * cy)
             print("frame %d: time %.5f logged (%.5f, %.5f), clips (%.5f, %.5f), %d cube pixels, centroid %s, "
                   "projected centre (%.2f, %.2f)" % (frame, time, x, y, cx, cy, count,
@@ -131,26 +91,10 @@ def main():
                 continue
             if centroid is None or abs(centroid[0] - centre[0]) > 1.0 or abs(centroid[1] - centre[1]) > 1.0:
                 failures.append("frame %d: centroid %s is not within 1 pixel of %s" % (frame, centroid, centre))
-            golden = os.path.join(goldens, "generic-%d-%s.png" % (frame, level))
-            if write:
-                shutil.copyfile(picture, golden)
-                print("golden written to %s" % golden)
-            elif not os.path.exists(golden):
-                failures.append("frame %d: no golden %s" % (frame, golden))
-            else:
-                difference = largest_golden_difference(picture, golden)
-                if difference is None or difference > TOLERANCE:
-                    failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
+            check_frame_golden(picture, goldens, "generic-%d-%s" % (frame, level), write, failures, "frame %d" % frame)
     if len(angles) == len(FRAMES) and not all(a < b for a, b in zip(angles, angles[1:])):
         failures.append("the arm did not turn between the frames: %s" % angles)
-    if failures:
-        print("\n".join(last_lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("generic animator run checked")
-    return 0
+    return finish(failures, run.lines, "generic animator run checked", write)
 
 
 if __name__ == "__main__":

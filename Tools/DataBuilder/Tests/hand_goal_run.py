@@ -14,22 +14,16 @@ IK pass reached, the mark it set as the goal). For each dumped frame:
 and the green figure (the walking rest of the rig) differs between the frames, so the hand holds
 its mark while the walk plays. Prints "hand goal run checked" when all of that holds.
 """
-import os
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
 
-from frame_dump import largest_golden_difference, started_device
+from animation_run import FRAMES, SIZE, animation_command_line, check_frame_golden, play_frame
+from humanoid_run import CENTRE_HEIGHT, PIXELS_PER_UNIT
+from play import finish
 
-FRAMES = (1, 31, 61)
-SIZE = (160, 120)
-PIXELS_PER_UNIT = 60.0
-CENTRE_HEIGHT = 0.9
-TOLERANCE = 2
 REACH = 2.0
 LOG = re.compile(r"hand goal frame (\d+) layer (-?\d+) mark (\S+) (\S+) (\S+)")
 
@@ -55,35 +49,20 @@ def projection(point):
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (4, 5):
+    parsed = animation_command_line(sys.argv[1:])
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, goldens, level = arguments[:4]
-    profile = arguments[4] if len(arguments) == 5 else None
+    player, (bundle,), goldens, level, profile, write = parsed
     failures = []
     shapes = []
-    last_lines = []
+    run = None
     with tempfile.TemporaryDirectory() as work:
         for frame in FRAMES:
-            picture = os.path.join(work, "frame-%d.png" % frame)
-            command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "%dx%d" % SIZE,
-                       "-frames", "62", "-dump-frame", str(frame), picture,
-                       "-defaults", os.path.join(work, "defaults-%d" % frame)]
-            if profile:
-                command += ["-device", profile]
-            result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-            lines = result.stdout.splitlines()
-            last_lines = lines
-            if result.returncode != 0:
-                failures.append("frame %d: exit status %d" % (frame, result.returncode))
-            kind = started_device(lines)
-            if kind != (8 if profile else 11):
-                failures.append("frame %d: started device kind %s, expected %d" % (frame, kind, 8 if profile else 11))
+            run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
+            failures += run.failures
             passes = {}
-            for line in lines:
+            for line in run.lines:
                 match = LOG.search(line)
                 if match:
                     passes[int(match.group(1))] = (int(match.group(2)),
@@ -92,8 +71,8 @@ def main():
                 failures.append("frame %d: the probe logged no IK pass of layer 0 in it" % frame)
                 continue
             mark = passes[frame][1]
-            if not os.path.exists(picture):
-                failures.append("frame %d: no picture written" % frame)
+            picture = run.picture()
+            if not picture:
                 continue
             size, red, green = regions(picture)
             if size != SIZE:
@@ -110,26 +89,10 @@ def main():
                     failures.append("frame %d: the hand is centred at (%.2f, %.2f), not on the mark at (%.2f, %.2f)" %
                                     (frame, centroid[0], centroid[1], expected[0], expected[1]))
             shapes.append(frozenset(green))
-            golden = os.path.join(goldens, "humanoid-ik-%d-%s.png" % (frame, level))
-            if write:
-                shutil.copyfile(picture, golden)
-                print("golden written to %s" % golden)
-            elif not os.path.exists(golden):
-                failures.append("frame %d: no golden %s" % (frame, golden))
-            else:
-                difference = largest_golden_difference(picture, golden)
-                if difference is None or difference > TOLERANCE:
-                    failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
+            check_frame_golden(picture, goldens, "humanoid-ik-%d-%s" % (frame, level), write, failures, "frame %d" % frame)
     if len(shapes) == len(FRAMES) and len(set(shapes)) != len(FRAMES):
         failures.append("the walk did not change the figure between the frames")
-    if failures:
-        print("\n".join(last_lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("hand goal run checked")
-    return 0
+    return finish(failures, run.lines, "hand goal run checked", write)
 
 
 if __name__ == "__main__":

@@ -13,22 +13,16 @@ dumped frame:
 and the pose differs between the frames (the walk plays). Prints "humanoid run checked" when all of
 that holds.
 """
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
 
-from frame_dump import largest_golden_difference, started_device
+from animation_run import BACKGROUND, FRAMES, SIZE, animation_command_line, check_frame_golden, play_frame
+from play import finish
 
-FRAMES = (1, 31, 61)
-SIZE = (160, 120)
-BACKGROUND = (51, 51, 51)
 PIXELS_PER_UNIT = 60.0
 CENTRE_HEIGHT = 0.9
-TOLERANCE = 2
 
 
 def figure(path):
@@ -50,35 +44,20 @@ def figure(path):
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (4, 5):
+    parsed = animation_command_line(sys.argv[1:])
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, goldens, level = arguments[:4]
-    profile = arguments[4] if len(arguments) == 5 else None
+    player, (bundle,), goldens, level, profile, write = parsed
     failures = []
     shapes = []
-    last_lines = []
+    run = None
     with tempfile.TemporaryDirectory() as work:
         for frame in FRAMES:
-            picture = os.path.join(work, "frame-%d.png" % frame)
-            command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "%dx%d" % SIZE,
-                       "-frames", "62", "-dump-frame", str(frame), picture,
-                       "-defaults", os.path.join(work, "defaults-%d" % frame)]
-            if profile:
-                command += ["-device", profile]
-            result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-            lines = result.stdout.splitlines()
-            last_lines = lines
-            if result.returncode != 0:
-                failures.append("frame %d: exit status %d" % (frame, result.returncode))
-            kind = started_device(lines)
-            if kind != (8 if profile else 11):
-                failures.append("frame %d: started device kind %s, expected %d" % (frame, kind, 8 if profile else 11))
-            if not os.path.exists(picture):
-                failures.append("frame %d: no picture written" % frame)
+            run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
+            failures += run.failures
+            picture = run.picture()
+            if not picture:
                 continue
             size, pixels, top, bottom = figure(picture)
             print("frame %d: %d figure pixels, from %s down to %s units" % (frame, len(pixels), top, bottom))
@@ -88,26 +67,10 @@ def main():
             if top is None or top < 1.7 or bottom > 0.15:
                 failures.append("frame %d: the figure spans %s to %s units, not head to feet" % (frame, top, bottom))
             shapes.append(frozenset(pixels))
-            golden = os.path.join(goldens, "humanoid-%d-%s.png" % (frame, level))
-            if write:
-                shutil.copyfile(picture, golden)
-                print("golden written to %s" % golden)
-            elif not os.path.exists(golden):
-                failures.append("frame %d: no golden %s" % (frame, golden))
-            else:
-                difference = largest_golden_difference(picture, golden)
-                if difference is None or difference > TOLERANCE:
-                    failures.append("frame %d: differs from %s by %s" % (frame, golden, difference))
+            check_frame_golden(picture, goldens, "humanoid-%d-%s" % (frame, level), write, failures, "frame %d" % frame)
     if len(shapes) == len(FRAMES) and len(set(shapes)) != len(FRAMES):
         failures.append("the pose did not change between the frames")
-    if failures:
-        print("\n".join(last_lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("humanoid run checked")
-    return 0
+    return finish(failures, run.lines, "humanoid run checked", write)
 
 
 if __name__ == "__main__":

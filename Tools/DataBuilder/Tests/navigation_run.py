@@ -22,13 +22,10 @@ with --write-golden the picture is written to the golden's path instead (to revi
 committing).
 Prints "navigation run checked" when all of that holds.
 """
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import logged_text, started_device
+from play import WRITE_GOLDEN, check_golden, finish, level_device, play, take_flag
 
 ERROR_MARKERS = ("Creating NavMesh failed", "Index out of bounds", "Navigation layer", "Failed to load component",
                  "Exception", "creating from code 126", "Failed to create agent",
@@ -38,18 +35,6 @@ TARGET = (12.0, 4.0)
 STOPPING_DISTANCE = 0.25
 TOLERANCE = 4
 SHARE = 0.99
-
-
-def share_within(picture, golden):
-    from PIL import Image
-    a = Image.open(picture).convert("RGB")
-    b = Image.open(golden).convert("RGB")
-    if a.size != b.size:
-        return None
-    pa, pb = a.tobytes(), b.tobytes()
-    within = sum(1 for i in range(0, len(pa), 3)
-                 if max(abs(pa[i + c] - pb[i + c]) for c in range(3)) <= TOLERANCE)
-    return within / float(a.size[0] * a.size[1])
 
 
 def parse_corners(text):
@@ -89,8 +74,7 @@ def check_walk(texts, failures):
 
 def main():
     arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
+    write = take_flag(arguments, WRITE_GOLDEN)
     if len(arguments) < 2 or len(arguments) > 4:
         print(__doc__)
         return 2
@@ -98,52 +82,19 @@ def main():
     rest = arguments[2:]
     golden = rest.pop(0) if rest and rest[0].endswith(".png") else None
     profile = rest[0] if rest else None
-    failures = []
     with tempfile.TemporaryDirectory() as work:
-        picture = os.path.join(work, "frame.png")
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle,
-                   "-defaults", os.path.join(work, "defaults")]
         if golden:
-            command += ["-screen", "320x240", "-frames", str(WALK_FRAMES), "-dump-frame", str(WALK_FRAMES), picture]
+            run = play(player, bundle, WALK_FRAMES, work, dumps=[WALK_FRAMES], screen=(320, 240), profile=profile,
+                       device=level_device(profile))
         else:
-            command += ["-frames", "10"]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-        lines = result.stdout.splitlines()
-        texts = [logged_text(line) for line in lines]
-        if result.returncode != 0:
-            failures.append("exit status %d" % result.returncode)
-        for text in texts:
-            if any(marker in text for marker in ERROR_MARKERS):
-                failures.append("logged: %s" % text)
+            run = play(player, bundle, 10, work, profile=profile)
+        failures = run.failures
+        failures += ["logged: %s" % text for text in run.holding(ERROR_MARKERS)]
         if golden:
-            kind = started_device(lines)
-            if kind != (8 if profile else 11):
-                failures.append("started device kind %s, expected %d" % (kind, 8 if profile else 11))
-            check_walk(texts, failures)
-            if not os.path.exists(picture):
-                failures.append("no picture written")
-            elif write:
-                shutil.copyfile(picture, golden)
-                print("golden written to %s" % golden)
-            else:
-                share = share_within(picture, golden)
-                if share is None:
-                    failures.append("the picture's size differs from the golden's")
-                else:
-                    print("pixels within %d of the golden: %.4f" % (TOLERANCE, share))
-                    if share < SHARE:
-                        failures.append("only %.4f of the pixels within %d of %s" % (share, TOLERANCE, golden))
-    if failures:
-        print("\n".join(lines[-30:]))
-    for failure in failures:
-        print("failed: " + failure)
-    if failures:
-        return 1
-    if not write:
-        print("navigation run checked")
-    return 0
+            check_walk(run.texts, failures)
+            if run.picture():
+                check_golden(run.picture(), golden, write, failures, TOLERANCE, SHARE)
+    return finish(failures, run.lines, "navigation run checked", write)
 
 
 if __name__ == "__main__":

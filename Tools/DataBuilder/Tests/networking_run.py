@@ -20,7 +20,6 @@ Prints the processes' "net" lines as a transcript and "networking run checked" w
 holds; with --write-golden the direct run's picture is written to the golden's path instead.
 """
 import os
-import shutil
 import socket
 import subprocess
 import sys
@@ -28,9 +27,8 @@ import tempfile
 import threading
 import time
 
-from PIL import Image
-
-from frame_dump import logged_text, started_device
+from play import WRITE_GOLDEN, check_golden, level_device, logged_text, player_command, started_device, take_flag, \
+    with_profile
 
 RUN_SECONDS = 60
 LAST_FRAME = 1800  # the first client's last frame: 18 s at the probe's 10 ms per frame at least
@@ -38,6 +36,7 @@ MOST_FRAMES = 4000  # the others quit by themselves long before
 POSE_TOLERANCE = 1e-5
 TOLERANCE = 4
 SHARE = 0.99
+SCREEN = (320, 240)
 BUFFERED = "net Announce buffered before the second client 42 from 0"
 
 
@@ -105,16 +104,6 @@ def poses_agree(a, b):
             all(abs(x + y) <= POSE_TOLERANCE for x, y in zip(a[3:], b[3:])))
 
 
-def share_within(picture, golden):
-    a = Image.open(picture).convert("RGB")
-    b = Image.open(golden).convert("RGB")
-    if a.size != b.size:
-        return None
-    pa, pb = a.tobytes(), b.tobytes()
-    within = sum(1 for i in range(0, len(pa), 3) if max(abs(pa[i + c] - pb[i + c]) for c in range(3)) <= TOLERANCE)
-    return within / float(a.size[0] * a.size[1])
-
-
 def run_once(player, services, bundle, profile, work, through_link):
     """Runs server and clients once; answers (failures, picture path, processes)."""
     label = "lossy link" if through_link else "direct"
@@ -122,9 +111,9 @@ def run_once(player, services, bundle, profile, work, through_link):
     start = time.monotonic()
     deadline = start + RUN_SECONDS
     port = free_udp_port()
-    base = [player, "-batchmode", "-virtual-clock", "-screen", "320x240", "-bundlePath", bundle]
-    if profile:
-        base += ["-device", profile]
+
+    def command(name, frames, pictures=None):
+        return player_command(player, bundle, frames, os.path.join(work, name), SCREEN, pictures, profile)
 
     def player_environment(role, name, dial_port):
         environment = dict(os.environ, VOREL_NET_ROLE=role, VOREL_NET_PORT=str(dial_port), VOREL_NET_CLIENTS="2")
@@ -136,8 +125,7 @@ def run_once(player, services, bundle, profile, work, through_link):
     link = None
     picture = os.path.join(work, "client1-%s.png" % ("link" if through_link else "direct"))
     try:
-        server = Process("server", base + ["-frames", str(MOST_FRAMES), "-defaults", os.path.join(work, "server")],
-                         player_environment("server", "", port))
+        server = Process("server", command("server", MOST_FRAMES), player_environment("server", "", port))
         processes.append(server)
         if not server.wait_for(lambda t: t.startswith("net OnServerInitialized"), deadline):
             return ["%s: the server did not start" % label], picture, processes
@@ -149,14 +137,12 @@ def run_once(player, services, bundle, profile, work, through_link):
             if not reported:
                 return ["%s: the lossy link did not start" % label], picture, processes
             dial = int(reported.split()[1])
-        client1 = Process("client1", base + ["-frames", str(LAST_FRAME), "-dump-frame", str(LAST_FRAME), picture,
-                                             "-defaults", os.path.join(work, "client1")],
+        client1 = Process("client1", command("client1", LAST_FRAME, {LAST_FRAME: picture}),
                           player_environment("client", "client1", dial))
         processes.append(client1)
         if not server.wait_for(lambda t: t == "net server sent the buffered call", deadline):
             failures.append("%s: the server sent no buffered call" % label)
-        client2 = Process("client2", base + ["-frames", str(MOST_FRAMES), "-defaults", os.path.join(work, "client2")],
-                          player_environment("client", "client2", dial))
+        client2 = Process("client2", command("client2", MOST_FRAMES), player_environment("client", "client2", dial))
         processes.append(client2)
         for process in processes:
             status = process.finish(deadline)
@@ -175,7 +161,7 @@ def run_once(player, services, bundle, profile, work, through_link):
     elapsed = time.monotonic() - start
     print("%s run: %.1f s" % (label, elapsed))
 
-    kind = 8 if profile else 11
+    kind = level_device(profile)
     for process in processes:
         if started_device(process.lines) != kind:
             failures.append("%s: %s did not start the device of kind %d" % (label, process.name, kind))
@@ -229,13 +215,12 @@ def run_once(player, services, bundle, profile, work, through_link):
 
 def main():
     arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (4, 5):
+    write = take_flag(arguments, WRITE_GOLDEN)
+    parsed = with_profile(arguments, 4)
+    if not parsed:
         print(__doc__)
         return 2
-    player, services, bundle, golden = arguments[:4]
-    profile = arguments[4] if len(arguments) == 5 else None
+    (player, services, bundle, golden), profile = parsed
     failures = []
     with tempfile.TemporaryDirectory() as work:
         for through_link in (False, True):
@@ -243,19 +228,9 @@ def main():
             label = "lossy link" if through_link else "direct"
             if not os.path.exists(picture):
                 run_failures.append("%s: the first client wrote no picture" % label)
-            elif write:
-                if not through_link:
-                    shutil.copyfile(picture, golden)
-                    print("golden written to %s" % golden)
-            else:
-                share = share_within(picture, golden)
-                if share is None:
-                    run_failures.append("%s: the picture's size differs from the golden's" % label)
-                else:
-                    print("%s: pixels within %d of the golden: %.4f" % (label, TOLERANCE, share))
-                    if share < SHARE:
-                        run_failures.append("%s: only %.4f of the pixels within %d of %s" % (label, share, TOLERANCE,
-                                                                                             golden))
+            elif not (write and through_link):
+                # With --write-golden the direct run's picture is the golden; the lossy one is not judged.
+                check_golden(picture, golden, write, run_failures, TOLERANCE, SHARE, label)
             if run_failures:
                 for process in processes:
                     print("--- %s, last lines:" % process.name)

@@ -12,66 +12,52 @@ golden by more than 4. Prints "physics2d pile checked" when all of that holds; w
 writes the picture to the golden's path instead of comparing (to review before committing).
 """
 import collections
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
-from PIL import Image
-
-from frame_dump import logged_text, started_device
+from play import WRITE_GOLDEN, check_golden, finish, level_device, play, take_flag, with_profile
 
 FRAMES = 200
 BODIES = ("BoxA", "BoxB", "BoxC", "BallA", "BallB")
 TOLERANCE = 4
 SHARE = 0.99
+LOAD_FAILURES = ("Failed to load component",)
 
 
-def share_within(picture, golden):
-    if not os.path.exists(golden):
+def play_frame(arguments, work):
+    """Runs "<vorel-player> <bundle> <golden png> [<device profile>] [--write-golden]" for FRAMES frames at
+    320x240, dumping the last; answers (the run, the golden, whether to write it) with the components
+    that failed to load among the run's failures, None for a wrong command line."""
+    write = take_flag(arguments, WRITE_GOLDEN)
+    parsed = with_profile(arguments, 3)
+    if not parsed:
         return None
-    a = Image.open(picture).convert("RGB")
-    b = Image.open(golden).convert("RGB")
-    if a.size != b.size:
-        return None
-    pa, pb = a.tobytes(), b.tobytes()
-    within = sum(1 for i in range(0, len(pa), 3)
-                 if max(abs(pa[i + c] - pb[i + c]) for c in range(3)) <= TOLERANCE)
-    return within / float(a.size[0] * a.size[1])
+    (player, bundle, golden), profile = parsed
+    run = play(player, bundle, FRAMES, work, dumps=[FRAMES], screen=(320, 240), profile=profile,
+               device=level_device(profile))
+    run.failures += ["logged: %s" % text for text in run.holding(LOAD_FAILURES)]
+    return run, golden, write
+
+
+def check_frame(run, golden, write, checked):
+    """The golden check of the run's picture, then the script's end."""
+    if run.picture():
+        check_golden(run.picture(), golden, write, run.failures, TOLERANCE, SHARE)
+    return finish(run.failures, run.lines, checked, write)
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (3, 4):
-        print(__doc__)
-        return 2
-    player, bundle, golden = arguments[:3]
-    profile = arguments[3] if len(arguments) == 4 else None
-    failures = []
     with tempfile.TemporaryDirectory() as work:
-        picture = os.path.join(work, "frame.png")
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "320x240",
-                   "-frames", str(FRAMES), "-dump-frame", str(FRAMES), picture,
-                   "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-        lines = result.stdout.splitlines()
-        texts = [logged_text(line) for line in lines]
-        if result.returncode != 0:
-            failures.append("exit status %d" % result.returncode)
-        kind = started_device(lines)
-        if kind != (8 if profile else 11):
-            failures.append("started device kind %s, expected %d" % (kind, 8 if profile else 11))
+        played = play_frame(sys.argv[1:], work)
+        if not played:
+            print(__doc__)
+            return 2
+        run, golden, write = played
+        texts, failures = run.texts, run.failures
         enters = collections.Counter()
         exits = collections.Counter()
         touching = {}
         for text in texts:
-            if "Failed to load component" in text:
-                failures.append("logged: %s" % text)
             parts = text.split()
             if len(parts) == 3 and parts[0] in ("enter2d", "exit2d"):
                 pair = (parts[1], parts[2])
@@ -92,27 +78,7 @@ def main():
                 failures.append("%s never touched anything" % body)
         if not any(me == "Floor" for me, _ in enters):
             failures.append("nothing landed on the floor")
-        if not os.path.exists(picture):
-            failures.append("no picture written")
-        elif write:
-            shutil.copyfile(picture, golden)
-            print("golden written to %s" % golden)
-        else:
-            share = share_within(picture, golden)
-            if share is None:
-                failures.append("no golden of the picture's size at %s" % golden)
-            else:
-                print("pixels within %d of the golden: %.4f" % (TOLERANCE, share))
-                if share < SHARE:
-                    failures.append("only %.4f of the pixels within %d of %s" % (share, TOLERANCE, golden))
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("physics2d pile checked")
-    return 0
+        return check_frame(run, golden, write, "physics2d pile checked")
 
 
 if __name__ == "__main__":

@@ -10,36 +10,27 @@ Euler: y0 - g dt^2 n (n + 1) / 2), within 1e-3, and the transform's depth z = 2 
 may fail to load.
 Prints "physics2d run checked" when all of that holds.
 """
-import os
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import logged_text
+from play import finish, play, with_profile
 
 Y0, G, DT, Z = 10.0, 9.81, 0.02, 2.0
+LOAD_FAILURES = ("Failed to load component",)
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    parsed = with_profile(sys.argv[1:], 2)
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle = sys.argv[1:3]
-    profile = sys.argv[3] if len(sys.argv) == 4 else None
-    failures = []
+    (player, bundle), profile = parsed
     with tempfile.TemporaryDirectory() as work:
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "60",
-                   "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-        lines = result.stdout.splitlines()
-    if result.returncode != 0:
-        failures.append("exit status %d" % result.returncode)
+        run = play(player, bundle, 60, work, profile=profile)
+    failures = run.failures
+    failures += ["logged: %s" % text for text in run.holding(LOAD_FAILURES)]
     falls = []
-    for text in (logged_text(line) for line in lines):
-        if "Failed to load component" in text:
-            failures.append("logged: %s" % text)
+    for text in run.texts:
         parts = text.split()
         if len(parts) == 4 and parts[0] == "fall":
             falls.append((int(parts[1]), float(parts[2]), float(parts[3])))
@@ -54,14 +45,7 @@ def main():
             failures.append("y %.6f after %d fixed steps, expected %.6f +/- 1e-3" % (y, n, expected))
         if z != Z:
             failures.append("z %.6f, expected %.1f" % (z, Z))
-    if failures:
-        print("\n".join(lines[-30:]))
-    for failure in failures:
-        print("failed: " + failure)
-    if failures:
-        return 1
-    print("physics2d run checked")
-    return 0
+    return finish(failures, run.lines, "physics2d run checked")
 
 
 if __name__ == "__main__":

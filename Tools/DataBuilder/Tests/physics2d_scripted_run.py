@@ -13,16 +13,11 @@ stale); no component fails to load; on 99% of the pixels no channel of frame 200
 golden by more than 4. Prints "physics2d scripted checked" when all of that holds; with
 --write-golden it writes the picture to the golden's path instead of comparing (review it first).
 """
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import started_device
-from physics2d_pile_run import logged_text, share_within, SHARE, TOLERANCE
+from physics2d_pile_run import check_frame, play_frame
 
-FRAMES = 200
 RAY = ["Box", "Floor"]
 # The joint angle in degrees the pendulum's probe reads at its n-th FixedUpdate (after n - 1 world
 # steps); Physics2DTests' ScriptedPendulum2D case computes them on Box2D alone.
@@ -34,34 +29,15 @@ ANGLES = {
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (3, 4):
-        print(__doc__)
-        return 2
-    player, bundle, golden = arguments[:3]
-    profile = arguments[3] if len(arguments) == 4 else None
-    failures = []
     with tempfile.TemporaryDirectory() as work:
-        picture = os.path.join(work, "frame.png")
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "320x240",
-                   "-frames", str(FRAMES), "-dump-frame", str(FRAMES), picture,
-                   "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-        lines = result.stdout.splitlines()
-        texts = [logged_text(line) for line in lines]
-        if result.returncode != 0:
-            failures.append("exit status %d" % result.returncode)
-        kind = started_device(lines)
-        if kind != (8 if profile else 11):
-            failures.append("started device kind %s, expected %d" % (kind, 8 if profile else 11))
+        played = play_frame(sys.argv[1:], work)
+        if not played:
+            print(__doc__)
+            return 2
+        run, golden, write = played
+        texts, failures = run.texts, run.failures
         landings, rays, angles = [], [], {}
         for text in texts:
-            if "Failed to load component" in text:
-                failures.append("logged: %s" % text)
             parts = text.split()
             if len(parts) == 3 and parts[0] == "landed":
                 landings.append((parts[1], int(parts[2])))
@@ -83,27 +59,7 @@ def main():
                 failures.append("no angle logged at %d fixed steps" % steps)
             elif abs(angles[steps] - expected) > 0.01 * abs(expected):
                 failures.append("angle %.4f at %d fixed steps, expected %.4f within 1%%" % (angles[steps], steps, expected))
-        if not os.path.exists(picture):
-            failures.append("no picture written")
-        elif write:
-            shutil.copyfile(picture, golden)
-            print("golden written to %s" % golden)
-        else:
-            share = share_within(picture, golden)
-            if share is None:
-                failures.append("no golden of the picture's size at %s" % golden)
-            else:
-                print("pixels within %d of the golden: %.4f" % (TOLERANCE, share))
-                if share < SHARE:
-                    failures.append("only %.4f of the pixels within %d of %s" % (share, TOLERANCE, golden))
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("physics2d scripted checked")
-    return 0
+        return check_frame(run, golden, write, "physics2d scripted checked")
 
 
 if __name__ == "__main__":

@@ -11,15 +11,10 @@ pixels no channel of the picture may differ from the golden by more than 4. Prin
 checked" when all of that holds; with --write-golden it writes the picture to the golden's path
 instead of comparing (to review before committing).
 """
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
-from PIL import Image
-
-from frame_dump import logged_text, started_device
+from play import WRITE_GOLDEN, check_golden, finish, level_device, play, take_flag, with_profile
 
 FRAMES = 300
 MOST_FRAMES = 290
@@ -28,42 +23,18 @@ TOLERANCE = 4
 SHARE = 0.99
 
 
-def share_within(picture, golden):
-    a = Image.open(picture).convert("RGB")
-    b = Image.open(golden).convert("RGB")
-    if a.size != b.size:
-        return None
-    pa, pb = a.tobytes(), b.tobytes()
-    within = sum(1 for i in range(0, len(pa), 3)
-                 if max(abs(pa[i + c] - pb[i + c]) for c in range(3)) <= TOLERANCE)
-    return within / float(a.size[0] * a.size[1])
-
-
 def main():
     arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (3, 4):
+    write = take_flag(arguments, WRITE_GOLDEN)
+    parsed = with_profile(arguments, 3)
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, golden = arguments[:3]
-    profile = arguments[3] if len(arguments) == 4 else None
-    failures = []
+    (player, bundle, golden), profile = parsed
     with tempfile.TemporaryDirectory() as work:
-        picture = os.path.join(work, "frame.png")
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "320x240",
-                   "-frames", str(FRAMES), "-dump-frame", str(FRAMES), picture,
-                   "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-        lines = result.stdout.splitlines()
-        texts = [logged_text(line) for line in lines]
-        if result.returncode != 0:
-            failures.append("exit status %d" % result.returncode)
-        kind = started_device(lines)
-        if kind != (8 if profile else 11):
-            failures.append("started device kind %s, expected %d" % (kind, 8 if profile else 11))
+        run = play(player, bundle, FRAMES, work, dumps=[FRAMES], screen=(320, 240), profile=profile,
+                   device=level_device(profile))
+        texts, failures = run.texts, run.failures
         for name in CLOTHS:
             summary = [t.split() for t in texts if t.startswith("cloth %s " % name)]
             print("%s: %s" % (name, summary))
@@ -77,27 +48,9 @@ def main():
         non_finite = [t for t in texts if t.startswith("cloth non-finite ")]
         if non_finite:
             failures.append("non-finite vertices: %s" % non_finite[:10])
-        if not os.path.exists(picture):
-            failures.append("no picture written")
-        elif write:
-            shutil.copyfile(picture, golden)
-            print("golden written to %s" % golden)
-        else:
-            share = share_within(picture, golden)
-            if share is None:
-                failures.append("the picture's size differs from the golden's")
-            else:
-                print("pixels within %d of the golden: %.4f" % (TOLERANCE, share))
-                if share < SHARE:
-                    failures.append("only %.4f of the pixels within %d of %s" % (share, TOLERANCE, golden))
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("cloth run checked")
-    return 0
+        if run.picture():
+            check_golden(run.picture(), golden, write, failures, TOLERANCE, SHARE)
+    return finish(failures, run.lines, "cloth run checked", write)
 
 
 if __name__ == "__main__":

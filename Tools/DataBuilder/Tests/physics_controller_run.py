@@ -7,12 +7,10 @@ touch MeshFloor, Step1, Step2 and Step3 first in that order ("controller hit <na
 "inside" (a down ray from its centre shorter than half its height), and log at frame 600 a final
 position equal to the reviewed run's within 1e-3. Prints "controller run checked" when all holds.
 """
-import os
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import logged_text
+from play import finish, play, with_profile
 
 # The final position of the reviewed run (30 frames a second): 9 m along +x up the three steps less
 # what the step contacts cost, 3.8 m along +z off their side down onto the floor, 6 m back along -x,
@@ -22,21 +20,14 @@ EXPECTED_HITS = ["MeshFloor", "Step1", "Step2", "Step3"]
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    parsed = with_profile(sys.argv[1:], 2)
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle = sys.argv[1:3]
+    (player, bundle), profile = parsed
     with tempfile.TemporaryDirectory() as work:
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "600",
-                   "-defaults", os.path.join(work, "defaults")]
-        if len(sys.argv) == 4:
-            command += ["-device", sys.argv[3]]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-    lines = result.stdout.splitlines()
-    texts = [logged_text(line) for line in lines]
-    failures = []
-    if result.returncode != 0:
-        failures.append("exit status %d" % result.returncode)
+        run = play(player, bundle, 600, work, profile=profile)
+    texts, failures = run.texts, run.failures
     hits = [t.split(" ", 2)[2] for t in texts if t.startswith("controller hit ")]
     print("hits: %s" % hits)
     if hits != EXPECTED_HITS:
@@ -52,13 +43,7 @@ def main():
         print("final: %.6f %.6f %.6f" % final)
         if any(abs(a - b) > 1e-3 for a, b in zip(final, REVIEWED_FINAL)):
             failures.append("final position %s, reviewed %s" % (final, REVIEWED_FINAL))
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    print("controller run checked")
-    return 0
+    return finish(failures, run.lines, "controller run checked")
 
 
 if __name__ == "__main__":

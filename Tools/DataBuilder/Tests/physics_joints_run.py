@@ -7,33 +7,24 @@ bridge's logged hinge angle must equal its upper limit within 1 degree and the c
 must hang 20 x 0.5 m below the anchor (-6, 8) within 5%; the crate, pushed down with 500 N at frame
 200, must log "OnJointBreak" exactly once. Prints "joints run checked" when all of that holds.
 """
-import os
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import logged_text
+from play import finish, play, with_profile
 
 ANCHOR_Y = 8.0
 CHAIN_LENGTH = 20 * 0.5
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    parsed = with_profile(sys.argv[1:], 2)
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle = sys.argv[1:3]
+    (player, bundle), profile = parsed
     with tempfile.TemporaryDirectory() as work:
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "400",
-                   "-defaults", os.path.join(work, "defaults")]
-        if len(sys.argv) == 4:
-            command += ["-device", sys.argv[3]]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-    lines = result.stdout.splitlines()
-    texts = [logged_text(line) for line in lines]
-    failures = []
-    if result.returncode != 0:
-        failures.append("exit status %d" % result.returncode)
+        run = play(player, bundle, 400, work, profile=profile)
+    texts, failures = run.texts, run.failures
     bridge = [t.split() for t in texts if t.startswith("bridge ")]
     if len(bridge) != 1 or len(bridge[0]) != 3:
         failures.append("no bridge angle logged (%s)" % bridge)
@@ -54,13 +45,7 @@ def main():
     print("breaks: %s" % breaks)
     if len(breaks) != 1 or not breaks[0].startswith("OnJointBreak Crate "):
         failures.append("expected one OnJointBreak of the crate, got %s" % breaks)
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    print("joints run checked")
-    return 0
+    return finish(failures, run.lines, "joints run checked")
 
 
 if __name__ == "__main__":

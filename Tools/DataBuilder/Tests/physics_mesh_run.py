@@ -7,52 +7,42 @@ must log exactly one "OnCollisionEnter <box> MeshFloor" and, at frame 120, "rest
 <distance>" with the distance of the down ray from its centre 0.5 (its half height) within 1e-3.
 Prints "mesh floor run checked" when all of that holds.
 """
-import os
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import logged_text
+from play import finish, play, with_profile
 
 HALF_HEIGHT = 0.5
 
 
+def check_rests(run, prefix, floor, ground, distance):
+    """Each of the ten bodies <prefix>0..9 entered the floor (ground: its name in the messages) once and
+    logged its rest on it at the distance."""
+    for i in range(10):
+        body = "%s%d" % (prefix, i)
+        enters = run.texts.count("OnCollisionEnter %s %s" % (body, floor))
+        if enters != 1:
+            run.failures.append("%s: %d OnCollisionEnter, expected 1" % (body, enters))
+        rests = [t.split() for t in run.texts if t.startswith("rest %s " % body)]
+        if len(rests) != 1 or len(rests[0]) != 4 or rests[0][2] != floor:
+            run.failures.append("%s: no rest on %s logged (%s)" % (body, ground, rests))
+            continue
+        found = float(rests[0][3])
+        print("%s: %.6f" % (body, found))
+        if abs(found - distance) > 1e-3:
+            run.failures.append("%s: down ray %.6f, expected %.3f +/- 1e-3" % (body, found, distance))
+
+
 def main():
-    if len(sys.argv) not in (3, 4):
+    parsed = with_profile(sys.argv[1:], 2)
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle = sys.argv[1:3]
+    (player, bundle), profile = parsed
     with tempfile.TemporaryDirectory() as work:
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "120",
-                   "-defaults", os.path.join(work, "defaults")]
-        if len(sys.argv) == 4:
-            command += ["-device", sys.argv[3]]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-    lines = result.stdout.splitlines()
-    texts = [logged_text(line) for line in lines]
-    failures = []
-    if result.returncode != 0:
-        failures.append("exit status %d" % result.returncode)
-    for i in range(10):
-        box = "Box%d" % i
-        enters = sum(1 for t in texts if t == "OnCollisionEnter %s MeshFloor" % box)
-        if enters != 1:
-            failures.append("%s: %d OnCollisionEnter, expected 1" % (box, enters))
-        rests = [t.split() for t in texts if t.startswith("rest %s " % box)]
-        if len(rests) != 1 or len(rests[0]) != 4 or rests[0][2] != "MeshFloor":
-            failures.append("%s: no rest on the floor logged (%s)" % (box, rests))
-            continue
-        distance = float(rests[0][3])
-        print("%s: %.6f" % (box, distance))
-        if abs(distance - HALF_HEIGHT) > 1e-3:
-            failures.append("%s: down ray %.6f, expected %.3f +/- 1e-3" % (box, distance, HALF_HEIGHT))
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    print("mesh floor run checked")
-    return 0
+        run = play(player, bundle, 120, work, profile=profile)
+    check_rests(run, "Box", "MeshFloor", "the floor", HALF_HEIGHT)
+    return finish(run.failures, run.lines, "mesh floor run checked")
 
 
 if __name__ == "__main__":

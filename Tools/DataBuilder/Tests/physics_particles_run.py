@@ -12,34 +12,24 @@ with status 0. The scene's script reads the first particle of each system throug
   of the particle's vertical velocity is -20 dt (within 1e-3); "gravity Still" stays 0.
 Prints "particles run checked" when all of that holds.
 """
-import os
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import logged_text
+from play import finish, play, with_profile
 
 GRAVITY = 9.81
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    parsed = with_profile(sys.argv[1:], 2)
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle = sys.argv[1:3]
-    profile = sys.argv[3] if len(sys.argv) == 4 else None
+    (player, bundle), profile = parsed
     with tempfile.TemporaryDirectory() as work:
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "90",
-                   "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-    lines = result.stdout.splitlines()
-    texts = [logged_text(line) for line in lines]
-    failures = []
-    if result.returncode != 0:
-        failures.append("exit status %d" % result.returncode)
-    if any("Exception" in t for t in texts):
+        run = play(player, bundle, 90, work, profile=profile)
+    texts, failures = run.texts, run.failures
+    if run.holding(("Exception",)):
         failures.append("a script raised an exception")
     rows = {}
     for t in texts:
@@ -68,13 +58,7 @@ def main():
         dt, dv = rows[("gravity", "Still")][0]
         if dv != 0.0:
             failures.append("Still: velocity change %.6f after the gravity change, expected 0" % dv)
-    for failure in failures:
-        print("failed: " + failure)
-    if failures:
-        print("\n".join(lines[-30:]))
-        return 1
-    print("particles run checked")
-    return 0
+    return finish(failures, run.lines, "particles run checked")
 
 
 if __name__ == "__main__":

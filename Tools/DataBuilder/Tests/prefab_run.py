@@ -9,12 +9,10 @@ the label it was stored with ("prefab Awake first", "prefab Awake second"), once
 report a missing script.
 Prints "prefab run checked" when all of that holds.
 """
-import os
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import logged_text
+from play import finish, play
 
 EXPECTED = ["holder: First prefab carries its PrefabProbe", "holder: Second prefab carries its PrefabProbe",
             "prefab Awake first", "prefab Awake second"]
@@ -26,27 +24,15 @@ def main():
         return 2
     player, bundle = sys.argv[1:3]
     with tempfile.TemporaryDirectory() as work:
-        result = subprocess.run([player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "5",
-                                 "-defaults", os.path.join(work, "defaults")],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-    lines = result.stdout.splitlines()
-    texts = [logged_text(line) for line in lines]
-    failures = []
-    if result.returncode != 0:
-        failures.append("exit status %d" % result.returncode)
+        run = play(player, bundle, 5, work)
+    texts, failures = run.texts, run.failures
     for text in EXPECTED:
         if texts.count(text) != 1:
             failures.append("%d lines \"%s\", expected 1" % (texts.count(text), text))
-    missing = [t for t in texts if "script on this Behaviour is missing" in t]
+    missing = run.holding(("script on this Behaviour is missing",))
     if missing:
         failures.append("%d missing-script lines" % len(missing))
-    for failure in failures:
-        print("failed: " + failure)
-    if failures:
-        print("\n".join(lines[-30:]))
-        return 1
-    print("prefab run checked")
-    return 0
+    return finish(failures, run.lines, "prefab run checked")
 
 
 if __name__ == "__main__":

@@ -13,45 +13,25 @@ the clip's event at 0.5 s reaches it. Checked:
    by more than 2); with --write-golden the picture is written there instead, for review.
 Prints "scripted animation run checked" when all of that holds.
 """
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
-from PIL import Image
-
-from frame_dump import largest_golden_difference, logged_text, started_device
+from animation_run import animation_command_line, check_frame_golden, play_frame
+from play import finish
 
 FRAME = 60
-SIZE = (160, 120)
-TOLERANCE = 2
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (4, 5):
+    parsed = animation_command_line(sys.argv[1:])
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, goldens, level = arguments[:4]
-    profile = arguments[4] if len(arguments) == 5 else None
-    failures = []
+    player, (bundle,), goldens, level, profile, write = parsed
     with tempfile.TemporaryDirectory() as work:
-        picture = os.path.join(work, "frame.png")
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "%dx%d" % SIZE,
-                   "-frames", "62", "-dump-frame", str(FRAME), picture, "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-        lines = result.stdout.splitlines()
-        if result.returncode != 0:
-            failures.append("exit status %d" % result.returncode)
-        kind = started_device(lines)
-        if kind != (8 if profile else 11):
-            failures.append("started device kind %s, expected %d" % (kind, 8 if profile else 11))
-        texts = [logged_text(line) for line in lines]
+        run = play_frame(player, bundle, FRAME, work, profile, None)
+        failures = run.failures
+        texts = run.texts
         events = [t.split() for t in texts if t.startswith("scripted event float ")]
         xs = [float(t.split()[4]) for t in texts if t.startswith("scripted frame ") and len(t.split()) == 5]
         for words in events:
@@ -62,27 +42,9 @@ def main():
             failures.append("event line %s" % " ".join(events[0]))
         if len(xs) < 2 or not xs[-1] > xs[0]:
             failures.append("the cube did not move: %s" % xs[:3])
-        if not os.path.exists(picture):
-            failures.append("no picture written")
-        else:
-            golden = os.path.join(goldens, "scripted-%s.png" % level)
-            if write:
-                shutil.copyfile(picture, golden)
-                print("golden written to %s" % golden)
-            elif not os.path.exists(golden):
-                failures.append("no golden %s" % golden)
-            else:
-                difference = largest_golden_difference(picture, golden)
-                if difference is None or difference > TOLERANCE:
-                    failures.append("differs from %s by %s" % (golden, difference))
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("scripted animation run checked")
-    return 0
+        if run.picture():
+            check_frame_golden(run.picture(), goldens, "scripted-%s" % level, write, failures)
+    return finish(failures, run.lines, "scripted animation run checked", write)
 
 
 if __name__ == "__main__":

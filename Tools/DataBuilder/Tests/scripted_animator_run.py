@@ -18,26 +18,22 @@ Checked:
 Prints "scripted animator run checked" when all of that holds.
 """
 import math
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
 
-from frame_dump import largest_golden_difference, logged_text, started_device
+from animation_run import SIZE, animation_command_line, check_frame_golden, play_frame
+from play import finish
 
-SIZE = (160, 120)
 DUMPED = 60
-TOLERANCE = 2
 HAND_TOLERANCE = 1e-3
 
 
-def probe_lines(lines):
-    """(frame -> state tuple or None, frame -> (hand, mark)) from the probe's lines."""
+def probe_lines(texts):
+    """(frame -> state tuple or None, frame -> (hand, mark)) from the probe's logged texts."""
     states, hands = {}, {}
-    for text in (logged_text(line) for line in lines):
+    for text in texts:
         words = text.split()
         if len(words) >= 6 and words[:2] == ["animator", "frame"] and words[3] == "time":
             frame, time = int(words[2]), float(words[4])
@@ -59,29 +55,15 @@ def colours(path):
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (4, 5):
+    parsed = animation_command_line(sys.argv[1:])
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, goldens, level = arguments[:4]
-    profile = arguments[4] if len(arguments) == 5 else None
-    failures = []
+    player, (bundle,), goldens, level, profile, write = parsed
     with tempfile.TemporaryDirectory() as work:
-        picture = os.path.join(work, "frame.png")
-        command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "%dx%d" % SIZE,
-                   "-frames", "62", "-dump-frame", str(DUMPED), picture, "-defaults", os.path.join(work, "defaults")]
-        if profile:
-            command += ["-device", profile]
-        result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-        lines = result.stdout.splitlines()
-        if result.returncode != 0:
-            failures.append("exit status %d" % result.returncode)
-        kind = started_device(lines)
-        if kind != (8 if profile else 11):
-            failures.append("started device kind %s, expected %d" % (kind, 8 if profile else 11))
-        states, hands = probe_lines(lines)
+        run = play_frame(player, bundle, DUMPED, work, profile, None)
+        failures = run.failures
+        states, hands = probe_lines(run.texts)
         if not states:
             failures.append("the probe logged no state")
         else:
@@ -110,33 +92,16 @@ def main():
         print("largest hand-to-marker distance %s over %d frames" % (worst, len(hands)))
         if worst is not None and worst > HAND_TOLERANCE:
             failures.append("the right hand stood %s from the marker" % worst)
-        if not os.path.exists(picture):
-            failures.append("no picture written")
-        else:
+        picture = run.picture()
+        if picture:
             size, green, red = colours(picture)
             print("picture %s: %d green, %d red pixels" % (size, green, red))
             if size != SIZE:
                 failures.append("picture size %s" % (size,))
             if green < 100 or red < 4:
                 failures.append("the picture lacks the figure or the marker")
-            golden = os.path.join(goldens, "scripted-animator-%s.png" % level)
-            if write:
-                shutil.copyfile(picture, golden)
-                print("golden written to %s" % golden)
-            elif not os.path.exists(golden):
-                failures.append("no golden %s" % golden)
-            else:
-                difference = largest_golden_difference(picture, golden)
-                if difference is None or difference > TOLERANCE:
-                    failures.append("differs from %s by %s" % (golden, difference))
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("scripted animator run checked")
-    return 0
+            check_frame_golden(picture, goldens, "scripted-animator-%s" % level, write, failures)
+    return finish(failures, run.lines, "scripted animator run checked", write)
 
 
 if __name__ == "__main__":

@@ -15,19 +15,15 @@ transforms the animator writes. Checks:
    (the joint turns about +z).
 Prints "skinned run checked" when all of that holds.
 """
-import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
 from PIL import Image
 
-from frame_dump import largest_golden_difference, started_device
+from animation_run import SIZE, TOLERANCE, animation_command_line, check_frame_golden, play_frame
+from play import finish, pixel_agreement
 
 FRAME = 31
-SIZE = (160, 120)
-TOLERANCE = 2
 
 
 def column_figures(path):
@@ -46,45 +42,25 @@ def column_figures(path):
     return lower, (sum(upper) / len(upper) if upper else None)
 
 
-def run(player, bundle, work, name, profile, failures):
-    picture = os.path.join(work, "%s.png" % name)
-    command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "%dx%d" % SIZE,
-               "-frames", "62", "-dump-frame", str(FRAME), picture, "-defaults", os.path.join(work, "defaults-" + name)]
-    if profile:
-        command += ["-device", profile]
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-    lines = result.stdout.splitlines()
-    if result.returncode != 0:
-        failures.append("%s: exit status %d" % (name, result.returncode))
-    kind = started_device(lines)
-    if kind != (8 if profile else 11):
-        failures.append("%s: started device kind %s, expected %d" % (name, kind, 8 if profile else 11))
-    if not os.path.exists(picture):
-        failures.append("%s: no picture written" % name)
-        return None, lines
-    return picture, lines
-
-
 def main():
-    arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (5, 6):
+    parsed = animation_command_line(sys.argv[1:], bundles=2)
+    if not parsed:
         print(__doc__)
         return 2
-    player, optimised, transforms, goldens, level = arguments[:5]
-    profile = arguments[5] if len(arguments) == 6 else None
+    player, (optimised, transforms), goldens, level, profile, write = parsed
     failures = []
-    last_lines = []
+    run = None
     with tempfile.TemporaryDirectory() as work:
         pictures = {}
         for name, bundle in (("optimised", optimised), ("transforms", transforms)):
-            picture, last_lines = run(player, bundle, work, name, profile, failures)
-            if picture:
-                pictures[name] = picture
-        golden = os.path.join(goldens, "skinned-%s.png" % level)
+            run = play_frame(player, bundle, FRAME, work, profile, name)
+            failures += run.failures
+            if run.picture():
+                pictures[name] = run.picture()
+        golden = "skinned-%s" % level
         if len(pictures) == 2:
-            difference = largest_golden_difference(pictures["optimised"], pictures["transforms"])
+            agreement = pixel_agreement(pictures["optimised"], pictures["transforms"], TOLERANCE)
+            difference = agreement[0] if agreement else None
             print("optimised against transforms: largest difference %s" % difference)
             if difference is None or difference > TOLERANCE:
                 failures.append("the optimised picture differs from the transforms one by %s" % difference)
@@ -95,24 +71,9 @@ def main():
                 failures.append("%s: the column's lower half is not drawn (%d pixels)" % (name, lower))
             if upper is None or upper > SIZE[0] / 2 - 3:
                 failures.append("%s: the column is not bent (upper centroid x %s)" % (name, upper))
-            if write:
-                if name == "optimised":
-                    shutil.copyfile(picture, golden)
-                    print("golden written to %s" % golden)
-            elif not os.path.exists(golden):
-                failures.append("no golden %s" % golden)
-            else:
-                difference = largest_golden_difference(picture, golden)
-                if difference is None or difference > TOLERANCE:
-                    failures.append("%s: differs from %s by %s" % (name, golden, difference))
-    if failures:
-        print("\n".join(last_lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    if not write:
-        print("skinned run checked")
-    return 0
+            if not write or name == "optimised":
+                check_frame_golden(picture, goldens, golden, write, failures, name)
+    return finish(failures, run.lines, "skinned run checked", write)
 
 
 if __name__ == "__main__":

@@ -11,46 +11,36 @@ end with status 0 and no script exception. The scene's script logs, once the par
 Prints "wind run checked" when all of that holds.
 """
 import math
-import os
-import subprocess
 import sys
 import tempfile
 
-from frame_dump import logged_text
+from play import play, with_profile
 
 STRENGTH = 2.0
 FORWARD = (1.0, 0.0, 0.0)
 
 
 def run(player, bundle, profile, work):
-    command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "60",
-               "-defaults", os.path.join(work, "defaults-" + os.path.basename(bundle))]
-    if profile:
-        command += ["-device", profile]
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-    lines = result.stdout.splitlines()
-    failures = []
-    if result.returncode != 0:
-        failures.append("%s: exit status %d" % (bundle, result.returncode))
-    texts = [logged_text(line) for line in lines]
-    if any("Exception" in t for t in texts):
+    ran = play(player, bundle, 60, work, profile=profile, label=bundle)
+    failures = ran.failures
+    if ran.holding(("Exception",)):
         failures.append("%s: a script raised an exception" % bundle)
     rows = []
-    for t in texts:
+    for t in ran.texts:
         words = t.split()
         if len(words) == 6 and words[0] == "wind" and words[1] == "Blown":
             rows.append(tuple(float(w) for w in words[2:]))
     if len(rows) != 1:
         failures.append("%s: %d \"wind Blown\" lines, expected 1" % (bundle, len(rows)))
-    return (rows[0] if len(rows) == 1 else None), failures, lines
+    return (rows[0] if len(rows) == 1 else None), failures, ran.lines
 
 
 def main():
-    if len(sys.argv) not in (4, 5):
+    parsed = with_profile(sys.argv[1:], 3)
+    if not parsed:
         print(__doc__)
         return 2
-    player, windy, calm = sys.argv[1:4]
-    profile = sys.argv[4] if len(sys.argv) == 5 else None
+    (player, windy, calm), profile = parsed
     failures = []
     with tempfile.TemporaryDirectory() as work:
         blown, windy_failures, windy_lines = run(player, windy, profile, work)
