@@ -16,6 +16,7 @@ import sys
 import tempfile
 
 from audio_run import crossings_hz, read_wav, run
+from play import finish
 
 EXPECTED_RMS = 0.5 / math.sqrt(2)
 
@@ -80,13 +81,7 @@ def main():
         for line in lines:
             if "one shot" in line:
                 print(line)
-    if failures:
-        print("\n".join(lines[-30:]))
-        for failure in failures:
-            print("failed: " + failure)
-        return 1
-    print("one-shot run checked")
-    return 0
+    return finish(failures, lines, "one-shot run checked")
 
 
 if __name__ == "__main__":

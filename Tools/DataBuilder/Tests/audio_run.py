@@ -10,9 +10,10 @@ Prints "audio run checked" when all of that holds.
 import math
 import os
 import struct
-import subprocess
 import sys
 import tempfile
+
+from play import finish, play
 
 
 def read_wav(path):
@@ -45,12 +46,9 @@ def crossings_hz(side, begin, end, rate):
 
 
 def run(player, bundle, output, work, frames=120):
-    environment = dict(os.environ, VOREL_AUDIO_OUTPUT_FILE=output)
-    command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", str(frames),
-               "-defaults", os.path.join(work, "defaults")]
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace",
-                            env=environment)
-    return result.returncode, result.stdout.splitlines()
+    """A headless run that writes its mix to the output WAV file; answers its status and lines."""
+    ran = play(player, bundle, frames, work, environment={"VOREL_AUDIO_OUTPUT_FILE": output})
+    return ran.status, ran.lines
 
 
 def main():
@@ -88,12 +86,7 @@ def main():
             with open(outputs[0], "rb") as a, open(outputs[1], "rb") as b:
                 if a.read() != b.read():
                     failures.append("the two runs wrote different files")
-    for failure in failures:
-        print("failed: " + failure)
-    if failures:
-        return 1
-    print("audio run checked")
-    return 0
+    return finish(failures, None, "audio run checked")
 
 
 if __name__ == "__main__":

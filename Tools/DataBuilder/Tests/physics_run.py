@@ -49,7 +49,7 @@ def main():
         for name, bundle, triggers in (("drop", drop, False), ("pickup", pickup, True)):
             run = play(player, bundle, 300, work, profile=profile, label=name)
             failures += check(name, run, triggers)
-    return finish(failures, [], "physics run checked")
+    return finish(failures, None, "physics run checked")
 
 
 if __name__ == "__main__":

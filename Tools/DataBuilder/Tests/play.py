@@ -13,8 +13,6 @@ import shutil
 import subprocess
 import tempfile
 
-from PIL import Image
-
 # The creation line each device prints, by renderer kind.
 DEVICE_LINES = {8: "Creating OpenGLES2.0 graphics device", 11: "Creating OpenGL ES 3.0 graphics device"}
 WRITE_GOLDEN = "--write-golden"
@@ -81,16 +79,23 @@ def player_command(player, bundle, frames, defaults, screen=None, pictures=None,
 
 
 def play(player, bundle, frames, work, dumps=(), screen=None, profile=None, environment=None, device=None,
-         label=None):
+         label=None, inputs=None, options=()):
     """Runs the player over the bundle for the frames and dumps each frame of dumps to a PNG.
 
     screen: (width, height) or None; profile: the "-device" profile or None; environment: variables
     added to this process's; device: the kind that must start (None: not checked); label: the prefix
-    of the run's failures. The run's folder is made below work.
+    of the run's failures; inputs: the text of an "-input" script or None; options: further player
+    arguments. The run's folder is made below work.
     """
     folder = tempfile.mkdtemp(prefix="run-", dir=work)
     pictures = {frame: os.path.join(folder, "frame-%d.png" % frame) for frame in dumps}
     command = player_command(player, bundle, frames, os.path.join(folder, "defaults"), screen, pictures, profile)
+    if inputs is not None:
+        script = os.path.join(folder, "input.txt")
+        with open(script, "w") as f:
+            f.write(inputs)
+        command += ["-input", script]
+    command += list(options)
     variables = dict(os.environ, **environment) if environment else None
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace",
                             env=variables)
@@ -134,6 +139,8 @@ def with_profile(arguments, count):
 def pixel_agreement(picture, other, tolerance):
     """(largest channel difference, share of the pixels within the tolerance in every channel) of two
     pictures, None when their sizes differ."""
+    # Pillow only where pictures are compared: the log-only scripts run on a Python without it.
+    from PIL import Image
     a = Image.open(picture).convert("RGBA")
     b = Image.open(other).convert("RGBA")
     if a.size != b.size:
@@ -174,7 +181,8 @@ def finish(failures, lines, checked, write=False):
     """Prints the failures after the last lines of the log, or the closing line when there are none
     (not when goldens were written); answers the script's exit status."""
     if failures:
-        print("\n".join(lines[-30:]))
+        if lines:
+            print("\n".join(lines[-30:]))
         for failure in failures:
             print("failed: " + failure)
         return 1

@@ -9,11 +9,11 @@ every frame the player ran, n counting from 1: the display-link frames it report
 from the bundle's built-in file (the engine's "could not be loaded from the resource file" line).
 Prints "player run checked" when all of that holds. The test content's Probe prints the field values of player.description.
 """
-import os
 import re
-import subprocess
 import sys
 import tempfile
+
+from play import play
 
 # Frames run inside showGameUI: one unpresented frame, then the first repaint.
 GAME_VIEW_FRAMES = 2
@@ -22,14 +22,8 @@ GAME_VIEW_FRAMES = 2
 def run_player(player, bundle, frames, environment=None):
     """Runs the player headless for the frames; answers its status and its output lines."""
     with tempfile.TemporaryDirectory() as work:
-        # Standard output to a file: the engine's log lands there, as in a redirected run.
-        out_path = os.path.join(work, "out.txt")
-        with open(out_path, "w") as out:
-            status = subprocess.call([player, "-batchmode", "-virtual-clock", "-bundlePath", bundle,
-                                      "-frames", str(frames), "-defaults", os.path.join(work, "defaults")],
-                                     stdout=out, stderr=subprocess.STDOUT, env=environment)
-        with open(out_path, errors="replace") as out:
-            return status, out.read().splitlines()
+        run = play(player, bundle, frames, work, environment=environment)
+    return run.status, run.lines
 
 
 def run_failures(status, lines, frames):

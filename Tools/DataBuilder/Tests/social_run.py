@@ -12,9 +12,10 @@ Prints "social run checked" when all of that holds.
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+from play import finish, play
 
 # A script log line, after the console's time and process prefix when it has one.
 SOCIAL_LINE = re.compile(r"^(?:\S+ \S+ [^ ]+\[\d+:\d+\] )?(social .*?)(?: \(Filename:.*)?$")
@@ -25,13 +26,6 @@ EXPECTED = {
 }
 
 
-def run(player, bundle, profile, work):
-    command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-frames", "400", "-gamekit", profile,
-               "-defaults", os.path.join(work, "defaults")]
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, errors="replace")
-    return result.returncode, result.stdout.splitlines()
-
-
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -40,20 +34,14 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         for name, expected in sorted(EXPECTED.items()):
-            status, lines = run(player, bundle, os.path.join(profiles, name), work)
-            logged = [m.group(1) for m in (SOCIAL_LINE.match(line) for line in lines) if m]
-            print("%s: status %d, logged %s" % (name, status, logged))
-            if status != 0:
-                failures.append("%s: exit status %d" % (name, status))
+            run = play(player, bundle, 400, work, label=name, options=["-gamekit", os.path.join(profiles, name)])
+            failures += run.failures
+            logged = [m.group(1) for m in (SOCIAL_LINE.match(line) for line in run.lines) if m]
+            print("%s: status %d, logged %s" % (name, run.status, logged))
             if logged != expected:
                 failures.append("%s: logged %s, expected %s" % (name, logged, expected))
-                print("\n".join(lines[-30:]))
-    for failure in failures:
-        print("failed: " + failure)
-    if failures:
-        return 1
-    print("social run checked")
-    return 0
+                print("\n".join(run.lines[-30:]))
+    return finish(failures, None, "social run checked")
 
 
 if __name__ == "__main__":

@@ -12,14 +12,14 @@ with status 0 after starting the device of the kind asked for (8 or 11):
 Pictures match when each channel is within 2 on 99.5% of the pixels. With --write-golden the runs'
 pictures replace the goldens (for review). Prints the figures and "start menu run checked".
 """
-import os
-import subprocess
 import sys
 import tempfile
 
-from PIL import Image
+from gui_run import play_input
+from play import WRITE_GOLDEN, finish, take_flag, with_profile
 
-DEVICE_LINES = {8: "Creating OpenGLES2.0 graphics device", 11: "Creating OpenGL ES 3.0 graphics device"}
+SCREEN = (320, 240)
+FRAMES = 120
 # Screen points of the controls in the window at (10, 10) as the first picture shows them.
 FIELD, TOGGLE, THIRD_MODE, FIFTH_WORLD = (60, 42), (40, 70), (255, 95), (90, 186)
 
@@ -34,85 +34,31 @@ TOUCHES = (tap(10, FIELD) + "@20 text \"north\"\n@22 keyboard-done\n" + tap(30, 
 WANTED = ["name north", "hardcore True", "mode 2", "world 4"]
 
 
-def run(player, bundle, profile, script, work, frame, picture):
-    input_path = os.path.join(work, "input.txt")
-    with open(input_path, "w") as f:
-        f.write(script)
-    command = [player, "-batchmode", "-virtual-clock", "-bundlePath", bundle, "-screen", "320x240", "-frames", "120",
-               "-input", input_path, "-defaults", os.path.join(work, "defaults"), "-dump-frame", str(frame), picture]
-    if profile:
-        command += ["-device", profile]
-    out_path = os.path.join(work, "out.txt")
-    with open(out_path, "w") as out:
-        status = subprocess.call(command, stdout=out, stderr=subprocess.STDOUT)
-    with open(out_path, errors="replace") as out:
-        return status, out.read().splitlines()
-
-
-def messages(lines):
-    """The logged texts without the script log's source suffix."""
-    return [line.split(" (Filename:")[0].strip() for line in lines]
-
-
-def share_within(picture, golden, tolerance):
-    a = Image.open(picture).convert("RGBA")
-    b = Image.open(golden).convert("RGBA")
-    if a.size != b.size:
-        return None
-    pa, pb = a.tobytes(), b.tobytes()
-    close = sum(1 for i in range(0, len(pa), 4)
-                if all(abs(pa[i + c] - pb[i + c]) <= tolerance for c in range(4)))
-    return close / float(a.size[0] * a.size[1])
-
-
-def check(status, lines, kind, picture, golden, write, failures, what):
-    if status != 0:
-        failures.append("%s: exit status %d" % (what, status))
-    kinds = [k for k, text in DEVICE_LINES.items() if any(text in line for line in lines)]
-    if kinds != [kind]:
-        failures.append("%s: devices %s started, %d wanted" % (what, kinds, kind))
-    if not os.path.exists(picture):
-        failures.append("%s: no picture written" % what)
-        return
-    if write:
-        Image.open(picture).save(golden)
-    share = share_within(picture, golden, 2)
-    print("%s against %s: %s of the pixels within 2" % (what, golden, share))
-    if share is None or share < 0.995:
-        failures.append("%s: the picture differs from %s" % (what, golden))
-
-
 def main():
     arguments = sys.argv[1:]
-    write = "--write-golden" in arguments
-    arguments = [a for a in arguments if a != "--write-golden"]
-    if len(arguments) not in (4, 5):
+    write = take_flag(arguments, WRITE_GOLDEN)
+    parsed = with_profile(arguments, 4)
+    if not parsed:
         print(__doc__)
         return 2
-    player, bundle, kind, golden = arguments[0], arguments[1], int(arguments[2]), arguments[3]
-    profile = arguments[4] if len(arguments) > 4 else None
-    failures = []
+    (player, bundle, kind, golden), profile = parsed
+    kind = int(kind)
     with tempfile.TemporaryDirectory() as work:
-        picture = os.path.join(work, "first.png")
-        status, lines = run(player, bundle, profile, "", work, 3, picture)
-        check(status, lines, kind, picture, golden + "-first.png", write, failures, "first")
+        first = play_input(player, bundle, profile, kind, "", work, "first", SCREEN, FRAMES, 3,
+                           golden + "-first.png", write)
+        failures = first.failures
         if failures:
-            print("\n".join(lines[-30:]))
-        picture = os.path.join(work, "chosen.png")
-        status, lines = run(player, bundle, profile, TOUCHES, work, 100, picture)
-        check(status, lines, kind, picture, golden + "-chosen.png", write, failures, "chosen")
-        logged = [m for m in messages(lines) if m.split(" ")[0] in ("name", "hardcore", "mode", "world")]
+            print("\n".join(first.lines[-30:]))
+        chosen = play_input(player, bundle, profile, kind, TOUCHES, work, "chosen", SCREEN, FRAMES, 100,
+                            golden + "-chosen.png", write)
+        failures += chosen.failures
+        logged = [m for m in chosen.texts if m.split(" ")[0] in ("name", "hardcore", "mode", "world")]
         print("logged: %s" % logged)
         if logged != WANTED:
             failures.append("the menu logged %s, %s wanted" % (logged, WANTED))
         if failures:
-            print("\n".join(lines[-30:]))
-    for failure in failures:
-        print("failed: " + failure)
-    if failures:
-        return 1
-    print("start menu run checked")
-    return 0
+            print("\n".join(chosen.lines[-30:]))
+    return finish(failures, None, "start menu run checked", write)
 
 
 if __name__ == "__main__":
