@@ -33,14 +33,13 @@ TOLERANCE = 2
 PRESENT_OFFSET = 1
 
 
-def animation_command_line(arguments, bundles=1):
-    """(player, [bundle, ...], goldens folder, level name, device profile, write) of "<vorel-player>
-    <bundle>... <goldens folder> <level name> [<device profile>] [--write-golden]", None when wrong."""
+def animation_command_line(usage, bundles=1):
+    """(player, [bundle, ...], goldens folder, level name, device profile, write) of the command line
+    "<vorel-player> <bundle>... <goldens folder> <level name> [<device profile>] [--write-golden]";
+    a wrong one prints the usage."""
+    arguments = sys.argv[1:]
     write = take_flag(arguments, WRITE_GOLDEN)
-    parsed = with_profile(arguments, bundles + 3)
-    if not parsed:
-        return None
-    fixed, profile = parsed
+    fixed, profile = with_profile(arguments, bundles + 3, usage)
     return fixed[0], fixed[1:-2], fixed[-2], fixed[-1], profile, write
 
 
@@ -48,6 +47,23 @@ def play_frame(player, bundle, frame, work, profile, label):
     """One 62-frame run at 160x120 on the level's device that dumps the frame."""
     return play(player, bundle, RUN_FRAMES, work, dumps=[frame], screen=SIZE, profile=profile,
                 device=level_device(profile), label=label)
+
+
+def presented(logged, frame, failures):
+    """The probe's row for the dumped frame or None, a failure added: the first frame after start-up is
+    not presented, so the n-th presented frame is the one the time manager counts n + 1."""
+    row = logged.get(frame + PRESENT_OFFSET)
+    if row is None:
+        failures.append("frame %d: the probe logged nothing for it" % frame)
+    return row
+
+
+def frame_runs(player, bundle, profile, work, failures):
+    """(frame, run) for a run per frame of FRAMES, each run's usual failures added to failures."""
+    for frame in FRAMES:
+        run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
+        failures += run.failures
+        yield frame, run
 
 
 def check_frame_golden(picture, goldens, name, write, failures, label=None):
@@ -82,25 +98,15 @@ def cube_figures(path):
 
 
 def main():
-    parsed = animation_command_line(sys.argv[1:])
-    if not parsed:
-        print(__doc__)
-        return 2
-    player, (bundle,), goldens, level, profile, write = parsed
+    player, (bundle,), goldens, level, profile, write = animation_command_line(__doc__)
     failures = []
     xs = []
-    run = None
     with tempfile.TemporaryDirectory() as work:
-        for frame in FRAMES:
-            run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
-            failures += run.failures
-            logged = probe_lines(run.texts)
-            # The first frame after start-up is not presented: the n-th presented frame is the
-            # one the time manager counts n + 1.
-            if frame + PRESENT_OFFSET not in logged:
-                failures.append("frame %d: the probe logged nothing for it" % frame)
+        for frame, run in frame_runs(player, bundle, profile, work, failures):
+            row = presented(probe_lines(run.texts), frame, failures)
+            if row is None:
                 continue
-            time, x = logged[frame + PRESENT_OFFSET]
+            time, x = row
             xs.append(x)
             expected_x = -1.0 + 2.0 * min(max(time, 0.0), 1.0)
             if abs(x - expected_x) > 0.001:

@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 from audio_run import crossings_hz, read_wav, run
-from play import finish
+from play import exact_arguments, finish
 
 EXPECTED_RMS = 0.5 / math.sqrt(2)
 
@@ -41,10 +41,7 @@ def strongest_hz(side, begin, end, rate):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    player, bundle = sys.argv[1:3]
+    player, bundle = exact_arguments(2, __doc__)
     failures = []
     with tempfile.TemporaryDirectory() as work:
         output = os.path.join(work, "mix.wav")

@@ -13,7 +13,7 @@ import struct
 import sys
 import tempfile
 
-from play import finish, play
+from play import exact_arguments, finish, play
 
 
 def read_wav(path):
@@ -52,10 +52,7 @@ def run(player, bundle, output, work, frames=120):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    player, bundle = sys.argv[1:3]
+    player, bundle = exact_arguments(2, __doc__)
     failures = []
     with tempfile.TemporaryDirectory() as work:
         outputs = []

@@ -39,11 +39,7 @@ def main():
     arguments = sys.argv[1:]
     screen = take_option(arguments, "--screen")
     golden = take_option(arguments, "--golden")
-    parsed = with_profile(arguments, 5)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle, size_text, background_text, kind), profile = parsed
+    (player, bundle, size_text, background_text, kind), profile = with_profile(arguments, 5, __doc__)
     size = tuple(int(v) for v in size_text.split("x"))
     background = [int(v) for v in background_text.split(",")]
     with tempfile.TemporaryDirectory() as work:

@@ -24,8 +24,8 @@ import math
 import sys
 import tempfile
 
-from animation_run import FRAMES, PIXELS_PER_UNIT, PRESENT_OFFSET, SIZE, animation_command_line, \
-    check_frame_golden, cube_figures, play_frame
+from animation_run import FRAMES, PIXELS_PER_UNIT, SIZE, animation_command_line, check_frame_golden, \
+    cube_figures, frame_runs, presented
 from play import finish
 ARM = 1.5
 TRANSITION = 0.25
@@ -56,23 +56,15 @@ def clip_position(time):
 
 
 def main():
-    parsed = animation_command_line(sys.argv[1:])
-    if not parsed:
-        print(__doc__)
-        return 2
-    player, (bundle,), goldens, level, profile, write = parsed
+    player, (bundle,), goldens, level, profile, write = animation_command_line(__doc__)
     failures = []
     angles = []
-    run = None
     with tempfile.TemporaryDirectory() as work:
-        for frame in FRAMES:
-            run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
-            failures += run.failures
-            logged = probe_lines(run.texts)
-            if frame + PRESENT_OFFSET not in logged:
-                failures.append("frame %d: the probe logged nothing for it" % frame)
+        for frame, run in frame_runs(player, bundle, profile, work, failures):
+            row = presented(probe_lines(run.texts), frame, failures)
+            if row is None:
                 continue
-            time, x, y = logged[frame + PRESENT_OFFSET]
+            time, x, y = row
             cx, cy, angle = clip_position(time)
             angles.append(angle)
             if abs(x - cx) > 0.001 or abs(y - cy) > 0.001:

@@ -13,10 +13,9 @@ Pictures match when each channel is within 2 on 99.5% of the pixels. With --writ
 pictures replace the goldens (for review). Prints the figures and "gui layout run checked".
 """
 import sys
-import tempfile
 
-from gui_run import play_input
-from play import WRITE_GOLDEN, finish, take_flag, with_profile
+from gui_run import play_first_and_then
+from play import finish
 
 SCREEN = (320, 240)
 FRAMES = 60
@@ -36,33 +35,15 @@ def last_value(texts, word):
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = take_flag(arguments, WRITE_GOLDEN)
-    parsed = with_profile(arguments, 4)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle, kind, golden), profile = parsed
-    kind = int(kind)
-    with tempfile.TemporaryDirectory() as work:
-        first = play_input(player, bundle, profile, kind, "", work, "first", SCREEN, FRAMES, 3,
-                           golden + "-first.png", write)
-        failures = first.failures
-        if failures:
-            print("\n".join(first.lines[-30:]))
-        scrolled = play_input(player, bundle, profile, kind, DRAGS, work, "scrolled", SCREEN, FRAMES, 50,
-                              golden + "-scrolled.png", write)
-        failures += scrolled.failures
-        slider, scroll = last_value(scrolled.texts, "slider"), last_value(scrolled.texts, "scroll")
-        want_slider, want_scroll = 50 / SLIDER_PIXELS_PER_VALUE, 50 / BAR_PIXELS_PER_VALUE
-        print("slider %s (%.3f wanted), scroll %s (%.3f wanted)" % (slider, want_slider, scroll, want_scroll))
-        if slider is None or abs(slider - want_slider) > 0.001:
-            failures.append("the slider logged %s" % slider)
-        if scroll is None or abs(scroll - want_scroll) > 0.001:
-            failures.append("the scroll view logged %s" % scroll)
-        if failures:
-            print("\n".join(scrolled.lines[-30:]))
-    return finish(failures, None, "gui layout run checked", write)
+    failures, scrolled, write = play_first_and_then(__doc__, SCREEN, FRAMES, DRAGS, 50, "scrolled")
+    slider, scroll = last_value(scrolled.texts, "slider"), last_value(scrolled.texts, "scroll")
+    want_slider, want_scroll = 50 / SLIDER_PIXELS_PER_VALUE, 50 / BAR_PIXELS_PER_VALUE
+    print("slider %s (%.3f wanted), scroll %s (%.3f wanted)" % (slider, want_slider, scroll, want_scroll))
+    if slider is None or abs(slider - want_slider) > 0.001:
+        failures.append("the slider logged %s" % slider)
+    if scroll is None or abs(scroll - want_scroll) > 0.001:
+        failures.append("the scroll view logged %s" % scroll)
+    return finish(failures, scrolled.lines, "gui layout run checked", write)
 
 
 if __name__ == "__main__":

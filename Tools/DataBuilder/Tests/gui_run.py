@@ -42,14 +42,28 @@ def play_input(player, bundle, profile, kind, script, work, label, screen, frame
     return run
 
 
+def play_first_and_then(usage, screen, frames, script, frame, name):
+    """The two runs of the command line "<vorel-player> <bundle folder> <device kind> <golden prefix>
+    [<device profile>] [--write-golden]": without input, frame 3 against <golden prefix>-first.png;
+    then with the input script, the frame against <golden prefix>-<name>.png. Answers (the failures
+    of both, the second run, whether the goldens were written)."""
+    arguments = sys.argv[1:]
+    write = take_flag(arguments, WRITE_GOLDEN)
+    (player, bundle, kind, golden), profile = with_profile(arguments, 4, usage)
+    with tempfile.TemporaryDirectory() as work:
+        first = play_input(player, bundle, profile, int(kind), "", work, "first", screen, frames, 3,
+                           golden + "-first.png", write)
+        if first.failures:
+            print("\n".join(first.lines[-30:]))
+        then = play_input(player, bundle, profile, int(kind), script, work, name, screen, frames, frame,
+                          "%s-%s.png" % (golden, name), write)
+    return first.failures + then.failures, then, write
+
+
 def main():
     arguments = sys.argv[1:]
     write = take_flag(arguments, WRITE_GOLDEN)
-    parsed = with_profile(arguments, 4)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle, kind, golden), profile = parsed
+    (player, bundle, kind, golden), profile = with_profile(arguments, 4, __doc__)
     kind = int(kind)
     with tempfile.TemporaryDirectory() as work:
         tap = play_input(player, bundle, profile, kind, TAP, work, "tap", SCREEN, 30, 3, golden, write)

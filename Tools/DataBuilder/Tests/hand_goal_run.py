@@ -20,8 +20,8 @@ import tempfile
 
 from PIL import Image
 
-from animation_run import FRAMES, SIZE, animation_command_line, check_frame_golden, play_frame
-from humanoid_run import CENTRE_HEIGHT, PIXELS_PER_UNIT
+from animation_run import SIZE, animation_command_line, check_frame_golden, frame_runs
+from humanoid_run import CENTRE_HEIGHT, PIXELS_PER_UNIT, check_shapes_change
 from play import finish
 
 REACH = 2.0
@@ -49,18 +49,11 @@ def projection(point):
 
 
 def main():
-    parsed = animation_command_line(sys.argv[1:])
-    if not parsed:
-        print(__doc__)
-        return 2
-    player, (bundle,), goldens, level, profile, write = parsed
+    player, (bundle,), goldens, level, profile, write = animation_command_line(__doc__)
     failures = []
     shapes = []
-    run = None
     with tempfile.TemporaryDirectory() as work:
-        for frame in FRAMES:
-            run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
-            failures += run.failures
+        for frame, run in frame_runs(player, bundle, profile, work, failures):
             passes = {}
             for line in run.lines:
                 match = LOG.search(line)
@@ -90,8 +83,7 @@ def main():
                                     (frame, centroid[0], centroid[1], expected[0], expected[1]))
             shapes.append(frozenset(green))
             check_frame_golden(picture, goldens, "humanoid-ik-%d-%s" % (frame, level), write, failures, "frame %d" % frame)
-    if len(shapes) == len(FRAMES) and len(set(shapes)) != len(FRAMES):
-        failures.append("the walk did not change the figure between the frames")
+    check_shapes_change(shapes, failures, "the walk did not change the figure between the frames")
     return finish(failures, run.lines, "hand goal run checked", write)
 
 

@@ -18,7 +18,7 @@ import tempfile
 
 from PIL import Image
 
-from animation_run import BACKGROUND, FRAMES, SIZE, animation_command_line, check_frame_golden, play_frame
+from animation_run import BACKGROUND, FRAMES, SIZE, animation_command_line, check_frame_golden, frame_runs
 from play import finish
 
 PIXELS_PER_UNIT = 60.0
@@ -43,19 +43,18 @@ def figure(path):
     return image.size, found, height(top), height(bottom)
 
 
+def check_shapes_change(shapes, failures, message):
+    """With a shape from every frame, no two may be equal."""
+    if len(shapes) == len(FRAMES) and len(set(shapes)) != len(FRAMES):
+        failures.append(message)
+
+
 def main():
-    parsed = animation_command_line(sys.argv[1:])
-    if not parsed:
-        print(__doc__)
-        return 2
-    player, (bundle,), goldens, level, profile, write = parsed
+    player, (bundle,), goldens, level, profile, write = animation_command_line(__doc__)
     failures = []
     shapes = []
-    run = None
     with tempfile.TemporaryDirectory() as work:
-        for frame in FRAMES:
-            run = play_frame(player, bundle, frame, work, profile, "frame %d" % frame)
-            failures += run.failures
+        for frame, run in frame_runs(player, bundle, profile, work, failures):
             picture = run.picture()
             if not picture:
                 continue
@@ -68,8 +67,7 @@ def main():
                 failures.append("frame %d: the figure spans %s to %s units, not head to feet" % (frame, top, bottom))
             shapes.append(frozenset(pixels))
             check_frame_golden(picture, goldens, "humanoid-%d-%s" % (frame, level), write, failures, "frame %d" % frame)
-    if len(shapes) == len(FRAMES) and len(set(shapes)) != len(FRAMES):
-        failures.append("the pose did not change between the frames")
+    check_shapes_change(shapes, failures, "the pose did not change between the frames")
     return finish(failures, run.lines, "humanoid run checked", write)
 
 

@@ -216,11 +216,7 @@ def run_once(player, services, bundle, profile, work, through_link):
 def main():
     arguments = sys.argv[1:]
     write = take_flag(arguments, WRITE_GOLDEN)
-    parsed = with_profile(arguments, 4)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, services, bundle, golden), profile = parsed
+    (player, services, bundle, golden), profile = with_profile(arguments, 4, __doc__)
     failures = []
     with tempfile.TemporaryDirectory() as work:
         for through_link in (False, True):

@@ -24,15 +24,12 @@ SHARE = 0.99
 LOAD_FAILURES = ("Failed to load component",)
 
 
-def play_frame(arguments, work):
+def play_frame(arguments, work, usage):
     """Runs "<vorel-player> <bundle> <golden png> [<device profile>] [--write-golden]" for FRAMES frames at
     320x240, dumping the last; answers (the run, the golden, whether to write it) with the components
-    that failed to load among the run's failures, None for a wrong command line."""
+    that failed to load among the run's failures; a wrong command line prints the usage."""
     write = take_flag(arguments, WRITE_GOLDEN)
-    parsed = with_profile(arguments, 3)
-    if not parsed:
-        return None
-    (player, bundle, golden), profile = parsed
+    (player, bundle, golden), profile = with_profile(arguments, 3, usage)
     run = play(player, bundle, FRAMES, work, dumps=[FRAMES], screen=(320, 240), profile=profile,
                device=level_device(profile))
     run.failures += ["logged: %s" % text for text in run.holding(LOAD_FAILURES)]
@@ -48,11 +45,7 @@ def check_frame(run, golden, write, checked):
 
 def main():
     with tempfile.TemporaryDirectory() as work:
-        played = play_frame(sys.argv[1:], work)
-        if not played:
-            print(__doc__)
-            return 2
-        run, golden, write = played
+        run, golden, write = play_frame(sys.argv[1:], work, __doc__)
         texts, failures = run.texts, run.failures
         enters = collections.Counter()
         exits = collections.Counter()

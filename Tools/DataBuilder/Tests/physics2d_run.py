@@ -11,22 +11,15 @@ may fail to load.
 Prints "physics2d run checked" when all of that holds.
 """
 import sys
-import tempfile
 
-from play import finish, play, with_profile
+from play import finish, play_command_line
 
 Y0, G, DT, Z = 10.0, 9.81, 0.02, 2.0
 LOAD_FAILURES = ("Failed to load component",)
 
 
 def main():
-    parsed = with_profile(sys.argv[1:], 2)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle), profile = parsed
-    with tempfile.TemporaryDirectory() as work:
-        run = play(player, bundle, 60, work, profile=profile)
+    run = play_command_line(__doc__, 60)
     failures = run.failures
     failures += ["logged: %s" % text for text in run.holding(LOAD_FAILURES)]
     falls = []

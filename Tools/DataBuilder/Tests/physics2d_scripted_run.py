@@ -30,11 +30,7 @@ ANGLES = {
 
 def main():
     with tempfile.TemporaryDirectory() as work:
-        played = play_frame(sys.argv[1:], work)
-        if not played:
-            print(__doc__)
-            return 2
-        run, golden, write = played
+        run, golden, write = play_frame(sys.argv[1:], work, __doc__)
         texts, failures = run.texts, run.failures
         landings, rays, angles = [], [], {}
         for text in texts:

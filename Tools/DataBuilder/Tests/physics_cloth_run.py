@@ -26,11 +26,7 @@ SHARE = 0.99
 def main():
     arguments = sys.argv[1:]
     write = take_flag(arguments, WRITE_GOLDEN)
-    parsed = with_profile(arguments, 3)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle, golden), profile = parsed
+    (player, bundle, golden), profile = with_profile(arguments, 3, __doc__)
     with tempfile.TemporaryDirectory() as work:
         run = play(player, bundle, FRAMES, work, dumps=[FRAMES], screen=(320, 240), profile=profile,
                    device=level_device(profile))

@@ -8,9 +8,8 @@ touch MeshFloor, Step1, Step2 and Step3 first in that order ("controller hit <na
 position equal to the reviewed run's within 1e-3. Prints "controller run checked" when all holds.
 """
 import sys
-import tempfile
 
-from play import finish, play, with_profile
+from play import finish, play_command_line
 
 # The final position of the reviewed run (30 frames a second): 9 m along +x up the three steps less
 # what the step contacts cost, 3.8 m along +z off their side down onto the floor, 6 m back along -x,
@@ -20,13 +19,7 @@ EXPECTED_HITS = ["MeshFloor", "Step1", "Step2", "Step3"]
 
 
 def main():
-    parsed = with_profile(sys.argv[1:], 2)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle), profile = parsed
-    with tempfile.TemporaryDirectory() as work:
-        run = play(player, bundle, 600, work, profile=profile)
+    run = play_command_line(__doc__, 600)
     texts, failures = run.texts, run.failures
     hits = [t.split(" ", 2)[2] for t in texts if t.startswith("controller hit ")]
     print("hits: %s" % hits)

@@ -8,22 +8,15 @@ must hang 20 x 0.5 m below the anchor (-6, 8) within 5%; the crate, pushed down 
 200, must log "OnJointBreak" exactly once. Prints "joints run checked" when all of that holds.
 """
 import sys
-import tempfile
 
-from play import finish, play, with_profile
+from play import finish, play_command_line
 
 ANCHOR_Y = 8.0
 CHAIN_LENGTH = 20 * 0.5
 
 
 def main():
-    parsed = with_profile(sys.argv[1:], 2)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle), profile = parsed
-    with tempfile.TemporaryDirectory() as work:
-        run = play(player, bundle, 400, work, profile=profile)
+    run = play_command_line(__doc__, 400)
     texts, failures = run.texts, run.failures
     bridge = [t.split() for t in texts if t.startswith("bridge ")]
     if len(bridge) != 1 or len(bridge[0]) != 3:

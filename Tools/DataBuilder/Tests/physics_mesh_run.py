@@ -8,9 +8,8 @@ must log exactly one "OnCollisionEnter <box> MeshFloor" and, at frame 120, "rest
 Prints "mesh floor run checked" when all of that holds.
 """
 import sys
-import tempfile
 
-from play import finish, play, with_profile
+from play import finish, play_command_line
 
 HALF_HEIGHT = 0.5
 
@@ -34,13 +33,7 @@ def check_rests(run, prefix, floor, ground, distance):
 
 
 def main():
-    parsed = with_profile(sys.argv[1:], 2)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle), profile = parsed
-    with tempfile.TemporaryDirectory() as work:
-        run = play(player, bundle, 120, work, profile=profile)
+    run = play_command_line(__doc__, 120)
     check_rests(run, "Box", "MeshFloor", "the floor", HALF_HEIGHT)
     return finish(run.failures, run.lines, "mesh floor run checked")
 

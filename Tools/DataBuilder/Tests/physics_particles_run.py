@@ -13,21 +13,14 @@ with status 0. The scene's script reads the first particle of each system throug
 Prints "particles run checked" when all of that holds.
 """
 import sys
-import tempfile
 
-from play import finish, play, with_profile
+from play import finish, play_command_line
 
 GRAVITY = 9.81
 
 
 def main():
-    parsed = with_profile(sys.argv[1:], 2)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle), profile = parsed
-    with tempfile.TemporaryDirectory() as work:
-        run = play(player, bundle, 90, work, profile=profile)
+    run = play_command_line(__doc__, 90)
     texts, failures = run.texts, run.failures
     if run.holding(("Exception",)):
         failures.append("a script raised an exception")

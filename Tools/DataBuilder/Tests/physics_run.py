@@ -39,11 +39,7 @@ def check(name, run, triggers):
 
 
 def main():
-    parsed = with_profile(sys.argv[1:], 3)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, drop, pickup), profile = parsed
+    (player, drop, pickup), profile = with_profile(sys.argv[1:], 3, __doc__)
     failures = []
     with tempfile.TemporaryDirectory() as work:
         for name, bundle, triggers in (("drop", drop, False), ("pickup", pickup, True)):

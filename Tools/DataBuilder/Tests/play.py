@@ -11,6 +11,7 @@ script's exit status.
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 # The creation line each device prints, by renderer kind.
@@ -129,11 +130,36 @@ def take_option(arguments, name):
     return value
 
 
-def with_profile(arguments, count):
-    """(the count leading arguments, the device profile after them or None), None when too few or too many."""
+def usage_error(usage):
+    """Prints the script's usage and ends it with status 2."""
+    print(usage)
+    raise SystemExit(2)
+
+
+def exact_arguments(count, usage):
+    """The script's count arguments; with another number the usage is printed and the script ends with
+    status 2."""
+    arguments = sys.argv[1:]
+    if len(arguments) != count:
+        usage_error(usage)
+    return arguments
+
+
+def with_profile(arguments, count, usage):
+    """(the count leading arguments, the device profile after them or None); with too few or too many
+    arguments the usage is printed and the script ends with status 2."""
     if len(arguments) not in (count, count + 1):
-        return None
+        usage_error(usage)
     return arguments[:count], (arguments[count] if len(arguments) > count else None)
+
+
+def play_command_line(usage, frames, device_checked=False):
+    """Runs "<vorel-player> <bundle> [<device profile>]" of the command line for the frames (the level's
+    device checked when asked) in a folder that is gone afterwards; answers the Run."""
+    (player, bundle), profile = with_profile(sys.argv[1:], 2, usage)
+    with tempfile.TemporaryDirectory() as work:
+        return play(player, bundle, frames, work, profile=profile,
+                    device=level_device(profile) if device_checked else None)
 
 
 def pixel_agreement(picture, other, tolerance):

@@ -12,17 +12,14 @@ Prints "prefab run checked" when all of that holds.
 import sys
 import tempfile
 
-from play import finish, play
+from play import exact_arguments, finish, play
 
 EXPECTED = ["holder: First prefab carries its PrefabProbe", "holder: Second prefab carries its PrefabProbe",
             "prefab Awake first", "prefab Awake second"]
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    player, bundle = sys.argv[1:3]
+    player, bundle = exact_arguments(2, __doc__)
     with tempfile.TemporaryDirectory() as work:
         run = play(player, bundle, 5, work)
     texts, failures = run.texts, run.failures

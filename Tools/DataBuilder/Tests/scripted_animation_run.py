@@ -23,11 +23,7 @@ FRAME = 60
 
 
 def main():
-    parsed = animation_command_line(sys.argv[1:])
-    if not parsed:
-        print(__doc__)
-        return 2
-    player, (bundle,), goldens, level, profile, write = parsed
+    player, (bundle,), goldens, level, profile, write = animation_command_line(__doc__)
     with tempfile.TemporaryDirectory() as work:
         run = play_frame(player, bundle, FRAME, work, profile, None)
         failures = run.failures

@@ -55,11 +55,7 @@ def colours(path):
 
 
 def main():
-    parsed = animation_command_line(sys.argv[1:])
-    if not parsed:
-        print(__doc__)
-        return 2
-    player, (bundle,), goldens, level, profile, write = parsed
+    player, (bundle,), goldens, level, profile, write = animation_command_line(__doc__)
     with tempfile.TemporaryDirectory() as work:
         run = play_frame(player, bundle, DUMPED, work, profile, None)
         failures = run.failures

@@ -43,11 +43,7 @@ def column_figures(path):
 
 
 def main():
-    parsed = animation_command_line(sys.argv[1:], bundles=2)
-    if not parsed:
-        print(__doc__)
-        return 2
-    player, (optimised, transforms), goldens, level, profile, write = parsed
+    player, (optimised, transforms), goldens, level, profile, write = animation_command_line(__doc__, bundles=2)
     failures = []
     run = None
     with tempfile.TemporaryDirectory() as work:

@@ -15,7 +15,7 @@ import re
 import sys
 import tempfile
 
-from play import finish, play
+from play import exact_arguments, finish, play
 
 # A script log line, after the console's time and process prefix when it has one.
 SOCIAL_LINE = re.compile(r"^(?:\S+ \S+ [^ ]+\[\d+:\d+\] )?(social .*?)(?: \(Filename:.*)?$")
@@ -27,10 +27,7 @@ EXPECTED = {
 
 
 def main():
-    if len(sys.argv) != 4:
-        print(__doc__)
-        return 2
-    player, bundle, profiles = sys.argv[1:4]
+    player, bundle, profiles = exact_arguments(3, __doc__)
     failures = []
     with tempfile.TemporaryDirectory() as work:
         for name, expected in sorted(EXPECTED.items()):

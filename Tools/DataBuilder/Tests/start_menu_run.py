@@ -13,10 +13,9 @@ Pictures match when each channel is within 2 on 99.5% of the pixels. With --writ
 pictures replace the goldens (for review). Prints the figures and "start menu run checked".
 """
 import sys
-import tempfile
 
-from gui_run import play_input
-from play import WRITE_GOLDEN, finish, take_flag, with_profile
+from gui_run import play_first_and_then
+from play import finish
 
 SCREEN = (320, 240)
 FRAMES = 120
@@ -35,30 +34,12 @@ WANTED = ["name north", "hardcore True", "mode 2", "world 4"]
 
 
 def main():
-    arguments = sys.argv[1:]
-    write = take_flag(arguments, WRITE_GOLDEN)
-    parsed = with_profile(arguments, 4)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle, kind, golden), profile = parsed
-    kind = int(kind)
-    with tempfile.TemporaryDirectory() as work:
-        first = play_input(player, bundle, profile, kind, "", work, "first", SCREEN, FRAMES, 3,
-                           golden + "-first.png", write)
-        failures = first.failures
-        if failures:
-            print("\n".join(first.lines[-30:]))
-        chosen = play_input(player, bundle, profile, kind, TOUCHES, work, "chosen", SCREEN, FRAMES, 100,
-                            golden + "-chosen.png", write)
-        failures += chosen.failures
-        logged = [m for m in chosen.texts if m.split(" ")[0] in ("name", "hardcore", "mode", "world")]
-        print("logged: %s" % logged)
-        if logged != WANTED:
-            failures.append("the menu logged %s, %s wanted" % (logged, WANTED))
-        if failures:
-            print("\n".join(chosen.lines[-30:]))
-    return finish(failures, None, "start menu run checked", write)
+    failures, chosen, write = play_first_and_then(__doc__, SCREEN, FRAMES, TOUCHES, 100, "chosen")
+    logged = [m for m in chosen.texts if m.split(" ")[0] in ("name", "hardcore", "mode", "world")]
+    print("logged: %s" % logged)
+    if logged != WANTED:
+        failures.append("the menu logged %s, %s wanted" % (logged, WANTED))
+    return finish(failures, chosen.lines, "start menu run checked", write)
 
 
 if __name__ == "__main__":

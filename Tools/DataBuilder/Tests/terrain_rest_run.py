@@ -9,22 +9,15 @@ sphere Sphere0..Sphere9 must log exactly one "OnCollisionEnter <sphere> Terrain"
 radius) within 1e-3. Prints "terrain rest run checked" when all of that holds.
 """
 import sys
-import tempfile
 
 from physics_mesh_run import check_rests
-from play import finish, level_device, play, with_profile
+from play import finish, play_command_line
 
 RADIUS = 0.5
 
 
 def main():
-    parsed = with_profile(sys.argv[1:], 2)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle), profile = parsed
-    with tempfile.TemporaryDirectory() as work:
-        run = play(player, bundle, 300, work, profile=profile, device=level_device(profile))
+    run = play_command_line(__doc__, 300, device_checked=True)
     check_rests(run, "Sphere", "Terrain", "the terrain", RADIUS)
     return finish(run.failures, run.lines, "terrain rest run checked")
 

@@ -20,7 +20,7 @@ import tempfile
 
 from PIL import Image
 
-from play import WRITE_GOLDEN, check_golden, finish, level_device, play, take_flag, take_option, with_profile
+from play import WRITE_GOLDEN, check_golden, finish, level_device, play, take_flag, take_option, usage_error, with_profile
 
 FRAMES = 3
 SCREEN = (320, 240)
@@ -55,19 +55,13 @@ def main():
         given = name in arguments
         options[name] = take_option(arguments, name)
         if given and options[name] is None:
-            print(__doc__)
-            return 2
+            usage_error(__doc__)
     other_bundle, expected_line, later_frames = (options[name] for name in options)
     if later_frames is not None:
         if not later_frames.isdigit() or int(later_frames) < 1:
-            print(__doc__)
-            return 2
+            usage_error(__doc__)
         later_frames = int(later_frames)
-    parsed = with_profile(arguments, 3)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, bundle, golden), profile = parsed
+    (player, bundle, golden), profile = with_profile(arguments, 3, __doc__)
     with tempfile.TemporaryDirectory() as work:
         dumps = [FRAMES] + ([FRAMES + later_frames] if later_frames else [])
         run = play(player, bundle, dumps[-1], work, dumps=dumps, screen=SCREEN, profile=profile,

@@ -36,11 +36,7 @@ def run(player, bundle, profile, work):
 
 
 def main():
-    parsed = with_profile(sys.argv[1:], 3)
-    if not parsed:
-        print(__doc__)
-        return 2
-    (player, windy, calm), profile = parsed
+    (player, windy, calm), profile = with_profile(sys.argv[1:], 3, __doc__)
     failures = []
     with tempfile.TemporaryDirectory() as work:
         blown, windy_failures, windy_lines = run(player, windy, profile, work)
