@@ -1072,27 +1072,26 @@ namespace Tarnholm.Tiles
                     // Each cell is written to the next slot and its flag set whether it was queued or not;
                     // the slot is kept only when the flag was clear. No branch on the flags.
                     int* slot = ring + at;
-                    slot = Offer(words, slot, i);
-                    slot = Offer(words, slot, i - 1);
-                    slot = Offer(words, slot, i + 1);
-                    slot = Offer(words, slot, i - strideY);
-                    slot = Offer(words, slot, i + strideY);
-                    slot = Offer(words, slot, i - strideZ);
-                    slot = Offer(words, slot, i + strideZ);
-                    queued = (int)(slot - (ring + at));
+                    queued = Offer(words, slot, 0, i);
+                    queued = Offer(words, slot, queued, i - 1);
+                    queued = Offer(words, slot, queued, i + 1);
+                    queued = Offer(words, slot, queued, i - strideY);
+                    queued = Offer(words, slot, queued, i + strideY);
+                    queued = Offer(words, slot, queued, i - strideZ);
+                    queued = Offer(words, slot, queued, i + strideZ);
                 }
                 count += queued;
                 return queued;
             }
 
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            static unsafe int* Offer(ulong* words, int* slot, int cell)
+            static unsafe int Offer(ulong* words, int* slots, int queued, int cell)
             {
                 ulong* word = words + (cell >> 6);
                 ulong old = *word;
                 *word = old | 1UL << (cell & 63);
-                *slot = cell;
-                return slot + (int)(~(old >> (cell & 63)) & 1);
+                slots[queued] = cell;
+                return queued + (int)(~(old >> (cell & 63)) & 1);
             }
 
             /// <summary>
