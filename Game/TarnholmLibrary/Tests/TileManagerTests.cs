@@ -672,5 +672,184 @@ namespace Tarnholm.Tests
             {
             }
         }
+
+        // ---- an update tick beside the same actions run directly ----
+
+        const byte Sand = 2, Water = 3, CountedWater = 4;
+
+        // Air, stone, a loose tile whose one action waits for air below, a liquid that flows every tick
+        // and one whose flow is a subclass that counts its runs.
+        static TileDefinition[] LooseAndLiquid(ProbeAction fall, CountingFlow counted)
+        {
+            var defs = new[]
+            {
+                TestDefinitions.Def(TestDefinitions.Air, "air", false, false, 0, 0),
+                TestDefinitions.Def(TestDefinitions.Stone, "stone", true, true, 0, 9),
+                TestDefinitions.Def(Sand, "sand", true, true, 0, 2),
+                TestDefinitions.Def(Water, "water", false, false, 0, 0),
+                TestDefinitions.Def(CountedWater, "counted water", false, false, 0, 0),
+            };
+            fall.SetCondition(new NeighbourTypeCondition(new TilePosition(0, -1, 0), TestDefinitions.Air));
+            defs[Sand].updateActions = new TileActionList();
+            defs[Sand].updateActions.Add(fall);
+            defs[Water].updateActions = new TileActionList();
+            defs[Water].updateActions.Add(new LiquidFlowAction(3, 1));
+            defs[CountedWater].updateActions = new TileActionList();
+            defs[CountedWater].updateActions.Add(counted);
+            return defs;
+        }
+
+        sealed class CountingFlow : LiquidFlowAction
+        {
+            public int runs;
+
+            public CountingFlow() : base(3, 1) { }
+
+            public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+            {
+                runs++;
+                base.Execute(store, tile, x, y, z);
+            }
+        }
+
+        // A stone floor up to y = 3 in a 16^3 world, the cells of the layout on it ("x,y,z,type,extra"
+        // separated by ';').
+        static TileTestWorld UpdateLayout(string layout, ProbeAction fall, CountingFlow counted)
+        {
+            TileTestWorld world = TileTestWorld.Create(LooseAndLiquid(fall, counted), 4, 4, 4, false);
+            TileManager t = world.tiles;
+            t.UpdatesEnabled = t.LightingEnabled = t.NotificationsEnabled = false;
+            for (int x = 0; x < 16; x++)
+                for (int z = 0; z < 16; z++)
+                    t.FillColumn(x, z, 3, 0, TestDefinitions.Stone);
+            foreach (string cell in layout.Split(';'))
+            {
+                int[] v = Array.ConvertAll(cell.Split(','), int.Parse);
+                t.SetTileType(v[0], v[1], v[2], (byte)v[3]);
+                t.SetTileExtra(v[0], v[1], v[2], (byte)v[4]);
+            }
+            t.UpdatesEnabled = t.NotificationsEnabled = true;
+            return world;
+        }
+
+        // The tick's update of the cell (5, y, 5) leaves the world, the counters and the queue as the
+        // cell's actions run directly through the general run do.
+        [TestCase("5,4,5,2,0", 4, 0, TestName = "a loose tile resting on stone stays")]
+        [TestCase("5,6,5,2,0", 6, 1, TestName = "a loose tile over air runs its action")]
+        [TestCase("5,15,5,2,0", 15, 1, TestName = "a loose tile at the top over air runs its action")]
+        [TestCase("5,4,5,3,0;5,5,5,3,0", 5, 0, TestName = "a source over its liquid stays")]
+        [TestCase("5,4,5,3,0", 4, 0, TestName = "a source on stone spreads to its empty sides")]
+        [TestCase("5,4,5,3,0;5,5,5,3,2", 5, 0, TestName = "a flowing cell over its liquid settles or dries up")]
+        [TestCase("5,4,5,3,0;5,5,5,3,0;5,6,5,3,1;4,5,5,3,1", 5, 0, TestName = "a source under flowing liquid stays")]
+        [TestCase("5,4,5,1,0;5,5,5,3,0;5,6,5,0,0", 5, 0, TestName = "a source over stone beside air spreads")]
+        public void AnUpdateTickEqualsTheCellsActionsRunDirectly(string layout, int y, int fallRuns)
+        {
+            var fallA = new ProbeAction();
+            var fallB = new ProbeAction();
+            TileTestWorld ticked = UpdateLayout(layout, fallA, new CountingFlow());
+            TileTestWorld direct = UpdateLayout(layout, fallB, new CountingFlow());
+            ticked.tiles.QueueTileUpdate(5, y, 5);
+            ticked.tiles.Tick();
+            TileManager d = direct.tiles;
+            d.RunActions(5, y, 5, d.GetTile(5, y, 5), d.Definitions[d.GetTileType(5, y, 5)].updateActions.actions);
+
+            Assert.AreEqual(fallRuns, fallA.runs, "the loose tile's action");
+            Assert.AreEqual(fallB.runs, fallA.runs);
+            Assert.AreEqual(1, ticked.stats.updatesProcessed);
+            Assert.AreEqual(direct.stats.actionsRun, ticked.stats.actionsRun, "actions counted");
+            Assert.AreEqual(direct.stats.conditionsEvaluated, ticked.stats.conditionsEvaluated, "conditions counted");
+            Assert.AreEqual(d.PendingUpdateCount, ticked.tiles.PendingUpdateCount, "updates queued");
+            for (int z = 0; z < 16; z++)
+                for (int yy = 0; yy < 16; yy++)
+                    for (int x = 0; x < 16; x++)
+                        Assert.AreEqual(d.GetTile(x, yy, z).ToUInt32(), ticked.tiles.GetTile(x, yy, z).ToUInt32(), x + ", " + yy + ", " + z);
+        }
+
+        // A subclass of the liquid flow runs its own code every time, even where the plain flow would
+        // change nothing; a loose tile's action given another condition after its first update follows it.
+        [Test]
+        public void UpdatesFollowTheActionsTheyAreGivenNow()
+        {
+            var fall = new ProbeAction();
+            var counted = new CountingFlow();
+            TileTestWorld world = UpdateLayout("5,4,5,4,0;5,5,5,4,0;8,4,8,2,0", fall, counted);
+            TileManager t = world.tiles;
+            for (int round = 1; round <= 2; round++)
+            {
+                t.QueueTileUpdate(5, 5, 5);
+                t.QueueTileUpdate(8, 4, 8);
+                t.Tick();
+                Assert.AreEqual(round, counted.runs, "the subclass ran");
+                Assert.AreEqual(round - 1, fall.runs, "the loose tile ran while its condition held");
+                fall.SetCondition(new FixedCondition(true));
+            }
+        }
+
+        // Setting a type queues the cell and its six neighbours in the order cell, -x, +x, -y, +y, -z,
+        // +z, passing over those queued already, also where the queue's slots run past the end of its ring.
+        [TestCase(0, "", TestName = "neighbours queued in order")]
+        [TestCase(0, "+y,-z", TestName = "neighbours queued already keep their place")]
+        [TestCase(1020, "", TestName = "neighbours queued in order across the ring's end")]
+        [TestCase(1019, "-x", TestName = "neighbours queued already across the ring's end")]
+        public void SettingATypeQueuesTheCellThenItsNeighboursInOrder(int before, string queuedAlready)
+        {
+            var log = new List<string>();
+            TileDefinition[] defs = TestDefinitions.Make();
+            defs[TestDefinitions.Glass].updateActions = new TileActionList();
+            var names = new[] { "cell", "-x", "+x", "-y", "+y", "-z", "+z" };
+            var steps = new[] { new TilePosition(0, 0, 0), new TilePosition(-1, 0, 0), new TilePosition(1, 0, 0),
+                new TilePosition(0, -1, 0), new TilePosition(0, 1, 0), new TilePosition(0, 0, -1), new TilePosition(0, 0, 1) };
+            TileTestWorld world = TileTestWorld.Create(defs, 4, 4, 4, false);
+            TileManager t = world.tiles;
+            t.LightingEnabled = t.NotificationsEnabled = false;
+            // Each logging cell gets an update action of its own, so that the log tells them apart.
+            var probes = new Dictionary<TilePosition, string>();
+            for (int k = 0; k < 7; k++)
+                probes[new TilePosition(7 + steps[k].x, 7 + steps[k].y, 7 + steps[k].z)] = names[k];
+            defs[TestDefinitions.Glass].updateActions.Add(new LoggingAction(log, probes));
+            t.UpdatesEnabled = false;
+            foreach (TilePosition p in probes.Keys)
+                t.SetTileType(p.x, p.y, p.z, TestDefinitions.Glass);
+            t.UpdatesEnabled = true;
+            // Cells of the lower layers (no actions) move the ring's next slot: drained by a first
+            // tick, then the other queue is used and drained once, and the first is filled again.
+            for (int k = 0; k < before; k++)
+                t.QueueTileUpdate(k & 15, (k >> 4) & 3, k >> 6);
+            t.Tick();
+            t.QueueTileUpdate(0, 0, 0);
+            t.Tick();
+            var expected = new List<string>();
+            if (queuedAlready.Length > 0)
+                foreach (string name in queuedAlready.Split(','))
+                {
+                    TilePosition s = steps[Array.IndexOf(names, name)];
+                    t.QueueTileUpdate(7 + s.x, 7 + s.y, 7 + s.z);
+                    expected.Add(name);
+                }
+            t.SetTileType(7, 7, 7, TestDefinitions.Glass);
+            foreach (string name in names)
+                if (!expected.Contains(name))
+                    expected.Add(name);
+            Assert.AreEqual(7, t.PendingUpdateCount);
+            t.Tick();
+            CollectionAssert.AreEqual(expected, log);
+        }
+
+        sealed class LoggingAction : RuleAction
+        {
+            readonly List<string> log;
+            readonly Dictionary<TilePosition, string> names;
+
+            public LoggingAction(List<string> log, Dictionary<TilePosition, string> names)
+            {
+                this.log = log;
+                this.names = names;
+            }
+
+            public override void Execute(TileManager store, Tile tile, int x, int y, int z)
+            {
+                log.Add(names[new TilePosition(x, y, z)]);
+            }
+        }
     }
 }

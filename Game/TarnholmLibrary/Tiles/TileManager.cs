@@ -811,9 +811,16 @@ namespace Tarnholm.Tiles
         void QueueCellAndNeighbours(int i, int x, int y, int z)
         {
             // The cell, then each neighbour inside the box, as bits in the order of cellAndNeighbours.
-            int which = 1 | (x > 0 ? 2 : 0) | (x < sizeX - 1 ? 4 : 0) | (y > 0 ? 8 : 0) | (y < sizeY - 1 ? 16 : 0) |
-                (z > 0 ? 32 : 0) | (z < sizeZ - 1 ? 64 : 0);
-            int added = pendingUpdates.EnqueueUnqueued(queued, i, which, cellAndNeighbours);
+            int added;
+            // A cell off the box's faces has all six neighbours: queued without the bit loop.
+            if ((uint)(x - 1) < (uint)(sizeX - 2) && (uint)(y - 1) < (uint)(sizeY - 2) && (uint)(z - 1) < (uint)(sizeZ - 2))
+                added = pendingUpdates.EnqueueUnqueuedSeven(queued, i, 1 << bitsX, 1 << zShift, cellAndNeighbours);
+            else
+            {
+                int which = 1 | (x > 0 ? 2 : 0) | (x < sizeX - 1 ? 4 : 0) | (y > 0 ? 8 : 0) | (y < sizeY - 1 ? 16 : 0) |
+                    (z > 0 ? 32 : 0) | (z < sizeZ - 1 ? 64 : 0);
+                added = pendingUpdates.EnqueueUnqueued(queued, i, which, cellAndNeighbours);
+            }
             if (added > 0)
                 Stats.updatesQueued += added;
         }
@@ -1044,6 +1051,50 @@ namespace Tarnholm.Tiles
             }
 
             /// <summary>
+            /// <see cref="EnqueueUnqueued"/> of cell i and all six face neighbours (rows strideY and planes
+            /// strideZ cells apart, as steps lists them), which the caller knows to lie inside the store,
+            /// in the same order.
+            /// </summary>
+            public unsafe int EnqueueUnqueuedSeven(ulong[] flags, int i, int strideY, int strideZ, int[] steps)
+            {
+                if (count + 7 > items.Length)
+                    Grow(Math.Max(count * 2, count + 7));
+                int at = head + count;
+                if (at >= items.Length)
+                    at -= items.Length;
+                // Near the ring's end the slots wrap: the general loop takes care of it.
+                if (at + 7 > items.Length)
+                    return EnqueueUnqueued(flags, i, 127, steps);
+                int queued;
+                fixed (ulong* words = flags)
+                fixed (int* ring = items)
+                {
+                    // Each cell is written to the next slot and its flag set whether it was queued or not;
+                    // the slot is kept only when the flag was clear. No branch on the flags.
+                    int* slot = ring + at;
+                    queued = Offer(words, slot, 0, i);
+                    queued = Offer(words, slot, queued, i - 1);
+                    queued = Offer(words, slot, queued, i + 1);
+                    queued = Offer(words, slot, queued, i - strideY);
+                    queued = Offer(words, slot, queued, i + strideY);
+                    queued = Offer(words, slot, queued, i - strideZ);
+                    queued = Offer(words, slot, queued, i + strideZ);
+                }
+                count += queued;
+                return queued;
+            }
+
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
+            static unsafe int Offer(ulong* words, int* slots, int queued, int cell)
+            {
+                ulong* word = words + (cell >> 6);
+                ulong old = *word;
+                *word = old | 1UL << (cell & 63);
+                slots[queued] = cell;
+                return queued + (int)(~(old >> (cell & 63)) & 1);
+            }
+
+            /// <summary>
             /// Enqueues n cells the caller writes: returns the queue's array, in which they are the n
             /// slots from at on, right behind the cells queued before.
             /// </summary>
@@ -1135,13 +1186,64 @@ namespace Tarnholm.Tiles
 
         void ProcessTileUpdate(int i, int x, int y, int z)
         {
-            Tile tile = tiles[i];
-            TileActionList actions = definitions[tile.type].updateActions;
-            if (actions == null)
+            Tile[] cells = tiles;
+            int type = cells[i].type;
+            TileActionList list = definitions[type].updateActions;
+            if (list == null)
                 return;
+            RuleAction[] actions = list.actions;
+            // Most updates of a settled world change nothing: resting sand (its one action waits for an
+            // empty cell below) and a liquid's source over the same liquid. Those are told from the
+            // records here, counted as the run would count them, without the run.
+            if (actions != null && actions.Length == 1 && actions[0] != null)
+            {
+                RuleAction only = actions[0];
+                RuleCondition condition = only.condition;
+                var neighbour = condition as NeighbourTypeCondition;
+                if (neighbour != null)
+                {
+                    int cx = x + neighbour.offset.x, cy = y + neighbour.offset.y, cz = z + neighbour.offset.z;
+                    if (!((uint)cx < (uint)sizeX && (uint)cy < (uint)sizeY && (uint)cz < (uint)sizeZ &&
+                        cells[cx | cy << bitsX | cz << zShift].type == neighbour.tileType))
+                    {
+                        WorldStats counted = Stats;
+                        counted.updatesProcessed++;
+                        counted.actionsRun++;
+                        counted.conditionsEvaluated++;
+                        chainActions++;
+                        return;
+                    }
+                }
+                else if (condition == null)
+                {
+                    if (only != loneActionSeen[type])
+                    {
+                        // An object's class never changes: told once per action.
+                        loneActionSeen[type] = only;
+                        loneIsLiquidFlow[type] = only.GetType() == typeof(LiquidFlowAction);
+                    }
+                    var flow = loneIsLiquidFlow[type] ? (LiquidFlowAction)only : null;
+                    // A source (level 0) that flows every tick, over the same liquid: it neither dries
+                    // up nor settles, and stops at the liquid below.
+                    if (flow != null && flow.period == 1 && flow.maxSpread >= 0 && (cells[i].state >> 4) == 0 && y > 0 &&
+                        cells[i - (1 << bitsX)].type == type)
+                    {
+                        WorldStats counted = Stats;
+                        counted.updatesProcessed++;
+                        counted.actionsRun++;
+                        chainActions++;
+                        return;
+                    }
+                }
+            }
             Stats.updatesProcessed++;
-            RunActionsAt(i, x, y, z, tile, actions.actions);
+            RunActionsAt(i, x, y, z, cells[i], actions);
         }
+
+        // Per type, the lone update action last looked at, and whether it is a plain liquid flow
+        // (a subclass may flow otherwise, so only the class itself is taken).
+        readonly RuleAction[] loneActionSeen = new RuleAction[256];
+        readonly bool[] loneIsLiquidFlow = new bool[256];
 
         /// <summary>
         /// Runs the actions in order, each whose condition holds, and stops after an action that changed
