@@ -255,7 +255,8 @@ void ApplyLayerHumanPose(const Human& human, const HumanPose& layer, const Human
     }
 }
 
-void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, float deltaTime, float4& speeds)
+void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, float deltaTime, float4& speeds,
+                          bool turning)
 {
     if (!candidates.m_Motions || !candidates.m_HumanPoses || deltaTime == 0.0f)
         return;
@@ -270,16 +271,19 @@ void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, fl
             const xform& before = side == 0 ? motion.m_PrevLeftFootX : motion.m_PrevRightFootX;
             const xform& goal = pose.m_GoalArray[side].m_X;
             const float4 p = add(dx.t, rot(dx.q, mul(dx.s, goal.t)));
-            const float4 r = rot(conj(before.q), sub(p, before.t));
-            const float4 d(LayerRcp(before.s.x) * r.x, LayerRcp(before.s.y) * r.y, LayerRcp(before.s.z) * r.z,
-                           0.0f);
+            float4 d = rot(conj(before.q), sub(p, before.t));
+            // A unit scale's reciprocal and the products by it are exact.
+            if (!(before.s.x == 1.0f && before.s.y == 1.0f && before.s.z == 1.0f))
+                d = float4(LayerRcp(before.s.x) * d.x, LayerRcp(before.s.y) * d.y, LayerRcp(before.s.z) * d.z, 0.0f);
             const float linear = LayerLength3(d) / dt;
-            const float4 turn = normalize(qmul(conj(before.q), qmul(dx.q, goal.q)));
-            const float angular = LayerLength3(RotationVector(turn)) / dt;
             float& l = side == 0 ? speeds.x : speeds.z;
-            float& a = side == 0 ? speeds.y : speeds.w;
             if (std::isfinite(linear))
                 l = std::max(l, linear);
+            if (!turning)
+                continue;
+            const float4 turn = normalize(qmul(conj(before.q), qmul(dx.q, goal.q)));
+            const float angular = LayerLength3(RotationVector(turn)) / dt;
+            float& a = side == 0 ? speeds.y : speeds.w;
             if (std::isfinite(angular))
                 a = std::max(a, angular);
         }
@@ -553,7 +557,7 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
                                 ? snapshot->m_HumanPoseBlending.Get()
                                 : nullptr);
         if (input.m_DeltaTime != 0.0f && count > 0)
-            AccumulateFeetSpeeds(candidates, count, input.m_DeltaTime, scratch.m_FeetSpeeds);
+            AccumulateFeetSpeeds(candidates, count, input.m_DeltaTime, scratch.m_FeetSpeeds, input.m_StabilizeFeet);
     }
     return count;
 }

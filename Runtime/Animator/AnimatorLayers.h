@@ -86,9 +86,11 @@ void ApplyLayerHumanPose(const Kinemor::Human& human, const Kinemor::HumanPose& 
 
 // The fastest foot motion of the candidates this frame: each foot's goal carried by the candidate's
 // motion, measured from where that foot stood before, per second; speeds (left linear, left
-// angular, right linear, right angular) only grow.
+// angular, right linear, right angular) only grow. Without turning the angular speeds are left as
+// they are: only the feet stabiliser reads them, and their three arctangents a foot are most of the
+// cost.
 void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, float deltaTime,
-                          Kinemor::float4& speeds);
+                          Kinemor::float4& speeds, bool turning = true);
 
 // The end of a human's pass: the motion corrected by the pivot's move since the previous frame, the
 // new pivot between the feet (weighted towards the stiller foot) and the predicted avatar transform.

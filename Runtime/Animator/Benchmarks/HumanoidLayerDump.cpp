@@ -3,7 +3,8 @@
 // a reorganisation of the pass can be compared against the tree before it with cmp:
 //   HumanoidLayerDump before.bin   (old tree)   HumanoidLayerDump after.bin   (new tree)   cmp ...
 // Each record is the output values, the motion record, the pose and body pose, the feet speeds, the
-// pivot and its weight and the predicted avatar transform after one layer pass.
+// pivot and its weight and the predicted avatar transform after one layer pass (the feet's turning
+// speeds where the feet stabiliser reads them).
 
 #include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/HumanClip.h"
@@ -207,6 +208,8 @@ void DumpLayout(int layout, Dump& dump)
         r->input->m_TargetIndex = target ? int32_t(2 + config % 3) : -1;
         r->input->m_TargetNormalizedTime = target ? 0.4f + 0.3f * float(config % 5) : 1.0f;
         r->input->m_FeetPivotWeight = 0.5f + 0.1f * float(config % 4);
+        // The feet's turning speeds are read by the feet stabiliser only, and made only for it.
+        r->input->m_StabilizeFeet = (((config >> 3) ^ (config >> 7)) & 1u) != 0;
 
         MachinePlay& play = Play();
         play = MachinePlay();
@@ -238,7 +241,8 @@ void DumpLayout(int layout, Dump& dump)
             dump.Motion(*r->output->m_Motion);
             dump.Pose(*r->output->m_HumanPose);
             dump.Pose(*r->output->m_BodyHumanPose);
-            dump.F4(r->scratch->m_FeetSpeeds);
+            const float4& speeds = r->scratch->m_FeetSpeeds;
+            dump.F4(r->input->m_StabilizeFeet ? speeds : float4(speeds.x, 0.0f, speeds.z, 0.0f));
             dump.F4(r->memory->m_Pivot);
             dump.Put(&r->memory->m_PivotWeight, sizeof(float));
             dump.X(r->scratch->m_NextAvatarX);
