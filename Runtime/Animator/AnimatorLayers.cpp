@@ -367,7 +367,9 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
         RootMotionRecord* motion = traits.HasMotion() && candidates.m_Motions ? candidates.m_Motions[count] : nullptr;
         // A humanoid clip's motion curves at the previous time are sampled with its previous root
         // and feet, at the current time read from the values sampled then.
-        const bool humanMotionCurves = motion && traits.m_Human && HasMotionCurves(*clip);
+        const HumanClipPlan* plan = slot.m_HumanPlan.m_Made ? &slot.m_HumanPlan : nullptr;
+        const bool humanMotionCurves =
+            motion && traits.m_Human && (plan ? plan->m_MotionCurves : HasMotionCurves(*clip));
         xform previousMotion, currentMotion;
         if (motion)
         {
@@ -422,7 +424,7 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
                     target.m_TargetTime = input.m_TargetNormalizedTime;
                     EvaluateHumanClip(*clip, target, sampled->m_Values.Get(), *motion, *pose, clipMemory,
                                       sampled->m_Count, humanMotionCurves ? &previousMotion : nullptr,
-                                      currentMotionRead ? &currentMotion : nullptr);
+                                      currentMotionRead ? &currentMotion : nullptr, plan);
                     if (additive)
                     {
                         // An additive clip adds its change from its first frame, in its own frames.
