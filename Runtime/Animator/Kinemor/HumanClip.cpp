@@ -170,12 +170,13 @@ void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t val
 // reach the motion record.
 xform Finite(const xform& x)
 {
+    // In lanes: a lane is finite where v - v is 0; the fourth lane of t is cleared.
+    typedef math::SSE2Lanes L;
     xform r = x;
-    float* t = &r.t.x;
-    for (int k = 0; k < 3; ++k)
-        if (!std::isfinite(t[k]))
-            t[k] = 0.0f;
-    r.t.w = 0.0f;
+    const L::V t = L::Load(x.t);
+    const L::V keep = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(t, t), _mm_setzero_ps()),
+                                 _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    L::Store(r.t, _mm_and_ps(keep, t));
     r.q = normalize(r.q);
     return r;
 }
@@ -283,18 +284,24 @@ HumanClipPlan MakeHumanClipPlan(const ClipMuscleConstant& clip)
 
 xform XFormInverse(const xform& x)
 {
+    // In lanes: -t is t with the sign of its first three lanes flipped and its fourth cleared
+    // (assembled from scalars it would be stored in pieces and reloaded whole, a stall).
+    typedef math::SSE2Lanes L;
     xform r;
-    r.q = conj(x.q);
-    const float4 t = rot(r.q, float4(-x.t.x, -x.t.y, -x.t.z, 0.0f));
+    const L::V q = L::Conj(L::Load(x.q));
+    const L::V negated = _mm_and_ps(_mm_xor_ps(L::Load(x.t), _mm_set_ps(0.0f, -0.0f, -0.0f, -0.0f)),
+                                    _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    const L::V t = L::Rot(q, negated); // its fourth lane stays 0
+    L::Store(r.q, q);
     if (x.s.x == 1.0f && x.s.y == 1.0f && x.s.z == 1.0f)
     {
         // The unit scale (every pose transform's): its reciprocal and the products by it are exact.
         r.s = float4(1.0f, 1.0f, 1.0f, 1.0f);
-        r.t = float4(t.x, t.y, t.z, 0.0f);
+        L::Store(r.t, t);
         return r;
     }
     r.s = float4(ClampedReciprocal(x.s.x), ClampedReciprocal(x.s.y), ClampedReciprocal(x.s.z), 1.0f);
-    r.t = float4(r.s.x * t.x, r.s.y * t.y, r.s.z * t.z, 0.0f);
+    L::Store(r.t, L::Mul(L::Load(r.s), t));
     return r;
 }
 
