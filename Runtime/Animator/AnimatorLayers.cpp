@@ -579,14 +579,20 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
             SetValueArrayMask(*cs->m_UnwrittenMask, 1);
         cs->m_EvaluatedClipCount = 0;
     }
-    if (traits.HasMotion() && output.m_Motion)
-        ResetRootMotionRecord(*output.m_Motion);
     if (traits.m_Human)
         scratch.m_FeetSpeeds = float4(0.0f, 0.0f, 0.0f, 0.0f);
 
+    // The output's motion starts from the reset record; layer 0 with candidates overwrites all of it,
+    // so the reset is made only where that does not happen.
+    RootMotionRecord* const motion = traits.HasMotion() ? output.m_Motion : nullptr;
+    bool motionWritten = false;
     if (!controller || !set || !cs || !cm || cm->m_StateMachineCount == 0 || !output.m_DynamicValues ||
         !constant.m_DynamicValuesDefault || !cs->m_UnwrittenMask || !cs->m_LayerMask)
+    {
+        if (motion)
+            ResetRootMotionRecord(*motion);
         return;
+    }
 
     const ValueArray& defaults = *constant.m_DynamicValuesDefault;
     ValueArray& values = *output.m_DynamicValues;
@@ -626,17 +632,20 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
             ValueArrayBlendLayer(defaults, *layerResult.m_DynamicValuesBlending.Get(), *cs->m_LayerMask, weight, additive,
                                  values, *cs->m_UnwrittenMask);
 
-        if (traits.HasMotion() && output.m_Motion && !layerResult.m_MotionBlending.IsNull())
+        if (motion && !layerResult.m_MotionBlending.IsNull())
         {
             const bool layerRootMotion = traits.m_RootMotionNode && constant.m_RootMotionLayerMask &&
                                          i < constant.m_LayerCount && constant.m_RootMotionLayerMask[i];
-            if (count == 0 && i == 0)
-                ResetRootMotionRecord(*output.m_Motion);
-            else if (count > 0)
+            if (count > 0)
+            {
                 // A layer without candidates has no motion of its own: the layer result still holds
                 // the layer below's, which must not be laid over the output a second time.
-                ApplyLayerMotion(*layerResult.m_MotionBlending.Get(), i, weight, additive, *output.m_Motion,
-                                 layerRootMotion, traits.m_Human, layer->m_BodyMask);
+                if (i > 0 && !motionWritten)
+                    ResetRootMotionRecord(*motion);
+                ApplyLayerMotion(*layerResult.m_MotionBlending.Get(), i, weight, additive, *motion, layerRootMotion,
+                                 traits.m_Human, layer->m_BodyMask);
+                motionWritten = true;
+            }
         }
         const Human* human = LayerHumanOf(constant);
         if (traits.m_Human && human && output.m_HumanPose && output.m_BodyHumanPose &&
@@ -654,6 +663,8 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
         }
     }
 
+    if (motion && !motionWritten)
+        ResetRootMotionRecord(*motion);
     ValueArrayCopyMasked(defaults, values, *cs->m_UnwrittenMask);
     if (constant.m_DynamicValuesConstant && controller->m_Values.Get() && cm->m_Values.Get())
         CopyCurveDrivenParameters(*constant.m_DynamicValuesConstant, values, *controller->m_Values.Get(), *cm->m_Values.Get(),
