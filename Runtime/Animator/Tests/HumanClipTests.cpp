@@ -468,7 +468,8 @@ TEST_P(HumanClipSlotPlan, ReadsWhatEachSlotNames)
     for (uint32_t v = 0; v < c.curves; ++v)
         values[v] = 0.001f * float(v) - 0.05f + (v % 7 == 3 ? 0.5f : 0.0f);
     values[9] = NAN; // the body root's t.z in slot order
-    values[60] = INFINITY;
+    if (values.size() > 60)
+        values[60] = INFINITY;
 
     // Slot by slot: a bound slot below both counts with a finite value reads it, any other its
     // fallback (0, a rotation's w 1).
@@ -546,8 +547,12 @@ INSTANTIATE_TEST_SUITE_P(
                              s[k] = k;
                      },
                      40, 0xFFFFFFFFu, -1},
-        SlotPlanCase{"ARunAtTheTopOfTheIndexRange", [](int32_t* s) { InSlotOrder(s, 0x7FFFFFF0); }, 127,
-                     0xFFFFFFFFu, -1}),
+        SlotPlanCase{"ARunAtTheTopOfTheIndexRange",
+                     [](int32_t* s) {
+                         for (int32_t k = 0; k <= 100; ++k)
+                             s[kHumanClipRootSlot + k] = 0x7FFFFFFF - 100 + k;
+                     },
+                     127, 0xFFFFFFFFu, -1}),
     [](const ::testing::TestParamInfo<SlotPlanCase>& info) { return std::string(info.param.name); });
 
 TEST(HumanClipSlotPlan, AClipBoundWithMotionCurvesIsPlannedWithThem)
