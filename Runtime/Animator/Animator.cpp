@@ -901,6 +901,8 @@ void Animator::UpdateAnimators(Animator* const* animators, int count, float delt
         // IK stage solves them and the pose is written again.
         for (uint32_t layer = 0; layer < maxLayers; ++layer)
         {
+            // A layer index without an IK pass on any human would run a group of jobs that do nothing.
+            bool anyPass = false;
             for (Animator* animator : readyOf(humans))
             {
                 const ControllerConstant& controller = *animator->m_EvaluationState.m_ControllerConstant;
@@ -914,8 +916,10 @@ void Animator::UpdateAnimators(Animator* const* animators, int count, float delt
                 ControllerScratch& scratch = *animator->m_EvaluationState.m_Scratch->m_ControllerScratch;
                 scratch.m_IKPass = flag;
                 scratch.m_WritePose = flag;
+                anyPass = anyPass || flag;
             }
-            humanStages(&Animator::HumanIKAndWriteJobFunction);
+            if (anyPass)
+                humanStages(&Animator::HumanIKAndWriteJobFunction);
         }
         RunJobGroup(otherWorkers, &Animator::WritePoseJobFunction);
         for (Animator* animator : otherMain)
