@@ -100,6 +100,14 @@ const Human* LayerHumanOf(const EvaluationConstant& constant)
 {
     return constant.m_Avatar ? constant.m_Avatar->m_Human.Get() : nullptr;
 }
+
+// True when the animator's value space is empty (a humanoid whose clips drive only human values,
+// say): every value array and mask of its records is made from that space and has no entries, so
+// the value steps of the pass have nothing to read or write and are left out.
+bool WithoutValues(const EvaluationConstant& constant)
+{
+    return constant.m_DynamicValuesConstant && constant.m_DynamicValuesConstant->m_Count == 0;
+}
 } // namespace
 
 void CopyCurveDrivenParameters(const ValueArrayConstant& dynamicConstant, const ValueArray& dynamicValues,
@@ -334,6 +342,7 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
         return;
 
     const AvatarTraits traits = TraitsOf(constant);
+    const bool values = !WithoutValues(constant);
     LayerBlendInputs& candidates = *cs->m_BlendInputs;
     const ValueArray& defaults = *constant.m_DynamicValuesDefault;
     const uint32_t slotCount = set->m_ClipCount[layerIndex];
@@ -405,11 +414,14 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
                     MotionXFromSampledValues(currentMotion, *clip, *clipMemory, out.m_Values.Get(), out.m_Count);
         }
         ValueArrayMask& clipMask = *cs->m_ClipMask;
-        ValuesFromClip(defaults, *sampled, slot, set->m_IntegerStride, destination, clipMask);
-        OrValueArrayMask(*cs->m_LayerMask, clipMask);
+        if (values)
+        {
+            ValuesFromClip(defaults, *sampled, slot, set->m_IntegerStride, destination, clipMask);
+            OrValueArrayMask(*cs->m_LayerMask, clipMask);
+        }
 
         const bool loopBlend = clip->m_LoopTime && clip->m_LoopBlend;
-        if (additive || loopBlend)
+        if (values && (additive || loopBlend))
             ValueDeltasFromClip(*clip, slot, clipMask, *cs->m_StartValues, *cs->m_StopValues);
 
         if (motion)
@@ -445,16 +457,16 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
                 RemoveRootMotionFromValues(constant, *motion, destination, scratch);
 
             const int32_t g = set->m_GravityWeightIndex;
-            if (g >= 0 && uint32_t(g) < clipMask.m_FloatCount && uint32_t(g) < destination.m_FloatCount &&
+            if (values && g >= 0 && uint32_t(g) < clipMask.m_FloatCount && uint32_t(g) < destination.m_FloatCount &&
                 clipMask.m_FloatValues.Get()[g])
                 motion->m_GravityWeight = destination.m_FloatValues.Get()[g];
             else
                 motion->m_GravityWeight = clip->m_LoopBlendPositionY ? 1.0f : 0.0f;
         }
 
-        if (additive)
+        if (values && additive)
             ValueArraySub(*cs->m_StartValues, destination, clipMask);
-        if (loopBlend)
+        if (values && loopBlend)
             ValueArrayAddWeightedDelta(*cs->m_StartValues, *cs->m_StopValues, destination, normalized, clipMask);
 
         const float weight = leaves->m_WeightArray[k] * stateWeight;
@@ -489,7 +501,9 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
     if (!layer || !cs || !cm || !cs->m_BlendInputs || !cs->m_LayerMask || !constant.m_DynamicValuesDefault ||
         layerResult.m_DynamicValuesBlending.IsNull())
         return 0;
-    SetValueArrayMask(*cs->m_LayerMask, 0);
+    const bool values = !WithoutValues(constant);
+    if (values)
+        SetValueArrayMask(*cs->m_LayerMask, 0);
     const uint32_t s = StateMachineOf(*controller, *cs, *layer);
     StateMachineMemory* machineMemory = s != kLayerWithoutMachine ? StateMachineMemoryAt(*cm, s) : nullptr;
     if (!machineMemory)
@@ -542,7 +556,7 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
     // Candidate 0 stands in the output only when it was sampled there.
     ValueArray* direct = sampleInto && !interrupted && count ? outputValues : nullptr;
     const bool keepSnapshot = machineMemory->m_InTransition && snapshotComplete;
-    const bool wrote = BlendLayerValues(*constant.m_DynamicValuesDefault, *cs->m_LayerMask, candidates, count,
+    const bool wrote = values && BlendLayerValues(*constant.m_DynamicValuesDefault, *cs->m_LayerMask, candidates, count,
                                         intoOutput ? *outputValues : *layerResult.m_DynamicValuesBlending.Get(),
                                         keepSnapshot ? snapshot->m_DynamicValuesBlending.Get() : nullptr,
                                         keepSnapshot ? snapshot->m_DynamicValuesBlendingMask.Get() : nullptr, direct,
@@ -575,7 +589,7 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
 
     if (cs)
     {
-        if (cs->m_UnwrittenMask)
+        if (cs->m_UnwrittenMask && !WithoutValues(constant))
             SetValueArrayMask(*cs->m_UnwrittenMask, 1);
         cs->m_EvaluatedClipCount = 0;
     }
@@ -596,6 +610,7 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
 
     const ValueArray& defaults = *constant.m_DynamicValuesDefault;
     ValueArray& values = *output.m_DynamicValues;
+    const bool anyValues = !WithoutValues(constant);
     BlendingState& layerResult = cs->m_LayerResult;
     for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
     {
@@ -620,17 +635,19 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
         bool wroteDirectly = false;
         const uint32_t count = EvaluateLayer(constant, input, i, layerResult, memory, scratch,
                                              i == 0 ? &output : nullptr, setState, wroteDirectly);
-        if (i < set->m_LayerCount && set->m_LayerValueMasks && set->m_LayerValueMasks[i])
-            AndValueArrayMask(*cs->m_LayerMask, *set->m_LayerValueMasks[i]);
-
-        if (wroteDirectly)
+        if (anyValues)
         {
-            CopyValueArrayMask(*cs->m_UnwrittenMask, *cs->m_LayerMask);
-            InvertValueArrayMask(*cs->m_UnwrittenMask);
+            if (i < set->m_LayerCount && set->m_LayerValueMasks && set->m_LayerValueMasks[i])
+                AndValueArrayMask(*cs->m_LayerMask, *set->m_LayerValueMasks[i]);
+            if (wroteDirectly)
+            {
+                CopyValueArrayMask(*cs->m_UnwrittenMask, *cs->m_LayerMask);
+                InvertValueArrayMask(*cs->m_UnwrittenMask);
+            }
+            else
+                ValueArrayBlendLayer(defaults, *layerResult.m_DynamicValuesBlending.Get(), *cs->m_LayerMask, weight,
+                                     additive, values, *cs->m_UnwrittenMask);
         }
-        else
-            ValueArrayBlendLayer(defaults, *layerResult.m_DynamicValuesBlending.Get(), *cs->m_LayerMask, weight, additive,
-                                 values, *cs->m_UnwrittenMask);
 
         if (motion && !layerResult.m_MotionBlending.IsNull())
         {
@@ -665,8 +682,9 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
 
     if (motion && !motionWritten)
         ResetRootMotionRecord(*motion);
-    ValueArrayCopyMasked(defaults, values, *cs->m_UnwrittenMask);
-    if (constant.m_DynamicValuesConstant && controller->m_Values.Get() && cm->m_Values.Get())
+    if (anyValues)
+        ValueArrayCopyMasked(defaults, values, *cs->m_UnwrittenMask);
+    if (anyValues && constant.m_DynamicValuesConstant && controller->m_Values.Get() && cm->m_Values.Get())
         CopyCurveDrivenParameters(*constant.m_DynamicValuesConstant, values, *controller->m_Values.Get(), *cm->m_Values.Get(),
                                   set->m_ParameterRemap, set->m_ParameterCount);
     if (traits.m_Human && LayerHumanOf(constant))
