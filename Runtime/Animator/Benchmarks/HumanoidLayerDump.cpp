@@ -196,6 +196,20 @@ void DumpLayout(int layout, Dump& dump)
         if (additive && (config & 1))
             mask.Set(kHumanPoseMaskRootBit, false), mask.Set(20, false), mask.Set(kHumanPoseMaskLeftHandBit, false);
         scene.Layer(1).m_BodyMask = mask;
+        // Layer 0: the full body mask (a built base layer's), a partial one or none.
+        HumanPoseMask base;
+        switch ((config ^ (config >> 5)) % 3)
+        {
+            case 0: FullHumanPoseMask(base); break;
+            case 1:
+                FullHumanPoseMask(base);
+                base.Set(kHumanPoseMaskRightHandBit, false);
+                base.Set(kHumanPoseMaskFirstGoalBit + 3, false);
+                base.Set(kHumanPoseMaskFirstMuscleBit + 40, false);
+                break;
+            default: break;
+        }
+        scene.Layer(0).m_BodyMask = base;
 
         memory::ChainedAllocator block(1 << 16);
         std::unique_ptr<AnimatorRecords> r = scene.NewRecords(block);
