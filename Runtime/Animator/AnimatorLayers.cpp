@@ -108,6 +108,13 @@ bool WithoutValues(const EvaluationConstant& constant)
 {
     return constant.m_DynamicValuesConstant && constant.m_DynamicValuesConstant->m_Count == 0;
 }
+
+bool FullBodyMask(const HumanPoseMask& mask)
+{
+    HumanPoseMask full;
+    FullHumanPoseMask(full);
+    return mask.m_Word0 == full.m_Word0 && mask.m_Word1 == full.m_Word1;
+}
 } // namespace
 
 void CopyCurveDrivenParameters(const ValueArrayConstant& dynamicConstant, const ValueArray& dynamicValues,
@@ -491,7 +498,8 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
 
 uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& input, uint32_t layerIndex,
                        BlendingState& layerResult, AnimatorMemory& memory, AnimatorScratch& scratch,
-                       AnimatorOutput* directOutput, AnimationSetState& setState, bool& wroteDirectly)
+                       AnimatorOutput* directOutput, AnimationSetState& setState, bool& wroteDirectly,
+                       HumanPose* humanInto)
 {
     wroteDirectly = false;
     const ControllerConstant* controller = constant.m_Controller;
@@ -568,7 +576,7 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
                          traits.m_RootMotionNode, traits.m_Human, bodyMask);
     if (traits.m_Human && !layerResult.m_HumanPoseBlending.IsNull())
     {
-        BlendLayerHumanPose(candidates, count, *layerResult.m_HumanPoseBlending.Get(),
+        BlendLayerHumanPose(candidates, count, humanInto ? *humanInto : *layerResult.m_HumanPoseBlending.Get(),
                             machineMemory->m_InTransition && snapshot && !snapshot->m_HumanPoseBlending.IsNull()
                                 ? snapshot->m_HumanPoseBlending.Get()
                                 : nullptr);
@@ -632,9 +640,16 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
         }
         const bool additive = layer->m_LayerBlendingMode == 1;
 
+        // Layer 0 of a full body mask lays exactly its pose on both output poses: it is blended
+        // straight into the body pose and copied from there, not through the layer result.
+        const Human* human = LayerHumanOf(constant);
+        const bool humanOutput = traits.m_Human && human && output.m_HumanPose && output.m_BodyHumanPose &&
+                                 !layerResult.m_HumanPoseBlending.IsNull();
+        HumanPose* humanInto =
+            humanOutput && i == 0 && FullBodyMask(layer->m_BodyMask) ? output.m_BodyHumanPose : nullptr;
         bool wroteDirectly = false;
         const uint32_t count = EvaluateLayer(constant, input, i, layerResult, memory, scratch,
-                                             i == 0 ? &output : nullptr, setState, wroteDirectly);
+                                             i == 0 ? &output : nullptr, setState, wroteDirectly, humanInto);
         if (anyValues)
         {
             if (i < set->m_LayerCount && set->m_LayerValueMasks && set->m_LayerValueMasks[i])
@@ -664,15 +679,15 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
                 motionWritten = true;
             }
         }
-        const Human* human = LayerHumanOf(constant);
-        if (traits.m_Human && human && output.m_HumanPose && output.m_BodyHumanPose &&
-            !layerResult.m_HumanPoseBlending.IsNull())
+        if (humanOutput)
         {
             if (count == 0 && i == 0)
             {
                 HumanPoseClear(*output.m_HumanPose);
                 HumanPoseClear(*output.m_BodyHumanPose);
             }
+            else if (humanInto)
+                HumanPoseCopy(*output.m_HumanPose, *humanInto);
             else if (count > 0)
                 // As for the motion: a layer without candidates has no pose of its own.
                 ApplyLayerHumanPose(*human, *layerResult.m_HumanPoseBlending.Get(), layer->m_BodyMask, i, weight,

@@ -37,11 +37,12 @@ void EvaluateAvatarLayers(const AnimatorBindings::EvaluationConstant& constant, 
 // mask; returns the number of candidates blended. directOutput (layer 0 only, else null) lets the
 // layer's values be made in the output itself (a lone clip sampled there; for an override layer
 // several clips blended there): wroteDirectly then says so, and the output holds the layer's values
-// under the layer mask.
+// under the layer mask. humanInto, when given, receives the layer's human pose instead of
+// layerResult (layer 0 of a full body mask blends straight into the output's body pose).
 uint32_t EvaluateLayer(const AnimatorBindings::EvaluationConstant& constant, const AnimatorInput& input,
                        uint32_t layerIndex, BlendingState& layerResult, AnimatorMemory& memory,
                        AnimatorScratch& scratch, AnimatorOutput* directOutput, AnimationSetState& setState,
-                       bool& wroteDirectly);
+                       bool& wroteDirectly, Kinemor::HumanPose* humanInto = nullptr);
 
 // Appends the leaf clips of one state result of the layer's state machine as candidates from
 // count on (count is advanced; candidates past the blend inputs' capacity are not taken), each
