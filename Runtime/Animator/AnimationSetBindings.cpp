@@ -148,6 +148,7 @@ AnimationSetBindings* AnimationSetBindings::Create(const ControllerConstant* con
             if (curves)
             {
                 entry.m_Clip = muscle;
+                entry.m_HumanPlan = MakeHumanClipPlan(*muscle);
                 const AnimationClipBindingConstant& constant = clip->GetBindingConstant();
                 entry.m_IntegerTable =
                     constant.pptrCurveMapping.empty()

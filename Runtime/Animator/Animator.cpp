@@ -880,14 +880,13 @@ void Animator::UpdateAnimators(Animator* const* animators, int count, float delt
                     ready.push_back(animator);
             return ready;
         };
-        // Pose writes of the humans' own writers run after their human stages.
-        const auto writeHumans = [&]() {
-            std::vector<Animator*> jobs, own;
-            for (Animator* animator : readyOf(humans))
-                (animator->m_WritesPoseOnMainThread ? own : jobs).push_back(animator);
-            RunJobGroup(jobs, &Animator::WritePoseJobFunction);
-            for (Animator* animator : own)
-                if (animator->IsPassReady())
+        // The humans' stages and their workers' pose writes run as one job per human; the writes of
+        // the humans that write on the main thread follow the group.
+        const auto humanStages = [&](JobFunction stages) {
+            const std::vector<Animator*> ready = readyOf(humans);
+            RunJobGroup(ready, stages);
+            for (Animator* animator : ready)
+                if (animator->m_WritesPoseOnMainThread && animator->IsPassReady())
                     animator->WritePoseJob();
         };
         std::vector<Animator*> otherWorkers, otherMain;
@@ -897,13 +896,13 @@ void Animator::UpdateAnimators(Animator* const* animators, int count, float delt
         for (Animator* animator : mainThread)
             if (std::find(humans.begin(), humans.end(), animator) == humans.end())
                 otherMain.push_back(animator);
-        RunJobGroup(readyOf(humans), &Animator::EvaluateHumanPoseJobFunction);
-        RunJobGroup(readyOf(humans), &Animator::IKJobFunction);
-        writeHumans();
+        humanStages(&Animator::HumanStagesJobFunction);
         // One IK pass per layer that asks for it: scripts set goals in "OnAnimatorIK", then the
         // IK stage solves them and the pose is written again.
         for (uint32_t layer = 0; layer < maxLayers; ++layer)
         {
+            // A layer index without an IK pass on any human would run a group of jobs that do nothing.
+            bool anyPass = false;
             for (Animator* animator : readyOf(humans))
             {
                 const ControllerConstant& controller = *animator->m_EvaluationState.m_ControllerConstant;
@@ -917,9 +916,10 @@ void Animator::UpdateAnimators(Animator* const* animators, int count, float delt
                 ControllerScratch& scratch = *animator->m_EvaluationState.m_Scratch->m_ControllerScratch;
                 scratch.m_IKPass = flag;
                 scratch.m_WritePose = flag;
+                anyPass = anyPass || flag;
             }
-            RunJobGroup(readyOf(humans), &Animator::IKJobFunction);
-            writeHumans();
+            if (anyPass)
+                humanStages(&Animator::HumanIKAndWriteJobFunction);
         }
         RunJobGroup(otherWorkers, &Animator::WritePoseJobFunction);
         for (Animator* animator : otherMain)
@@ -1047,15 +1047,19 @@ void Animator::UpdateTargetMatching()
     }
 }
 
-void* Animator::EvaluateHumanPoseJobFunction(void* animator)
+void* Animator::HumanStagesJobFunction(void* animator)
 {
-    static_cast<Animator*>(animator)->EvaluateHumanPoseJob();
-    return nullptr;
+    Animator& self = *static_cast<Animator*>(animator);
+    self.EvaluateHumanPoseJob();
+    return HumanIKAndWriteJobFunction(animator);
 }
 
-void* Animator::IKJobFunction(void* animator)
+void* Animator::HumanIKAndWriteJobFunction(void* animator)
 {
-    static_cast<Animator*>(animator)->IKJob();
+    Animator& self = *static_cast<Animator*>(animator);
+    self.IKJob();
+    if (!self.m_WritesPoseOnMainThread)
+        self.WritePoseJob();
     return nullptr;
 }
 

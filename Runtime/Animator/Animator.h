@@ -359,8 +359,11 @@ private:
     void IKJob();
     void SendOnAnimatorIK(int layer);
     void UpdateTargetMatching();
-    static void* EvaluateHumanPoseJobFunction(void* animator);
-    static void* IKJobFunction(void* animator);
+    // One job per human for the stages that touch only its own records and transforms: the human
+    // pose on the skeleton (first pass only), the IK stage, then the pose write unless the animator
+    // writes on the main thread. One group instead of three waits for all of them.
+    static void* HumanStagesJobFunction(void* animator);
+    static void* HumanIKAndWriteJobFunction(void* animator);
 
     // Parameter and layer helpers.
     bool ValidateLayerIndex(int layer) const;

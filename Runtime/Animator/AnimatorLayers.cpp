@@ -100,6 +100,21 @@ const Human* LayerHumanOf(const EvaluationConstant& constant)
 {
     return constant.m_Avatar ? constant.m_Avatar->m_Human.Get() : nullptr;
 }
+
+// True when the animator's value space is empty (a humanoid whose clips drive only human values,
+// say): every value array and mask of its records is made from that space and has no entries, so
+// the value steps of the pass have nothing to read or write and are left out.
+bool WithoutValues(const EvaluationConstant& constant)
+{
+    return constant.m_DynamicValuesConstant && constant.m_DynamicValuesConstant->m_Count == 0;
+}
+
+bool FullBodyMask(const HumanPoseMask& mask)
+{
+    HumanPoseMask full;
+    FullHumanPoseMask(full);
+    return mask.m_Word0 == full.m_Word0 && mask.m_Word1 == full.m_Word1;
+}
 } // namespace
 
 void CopyCurveDrivenParameters(const ValueArrayConstant& dynamicConstant, const ValueArray& dynamicValues,
@@ -255,7 +270,8 @@ void ApplyLayerHumanPose(const Human& human, const HumanPose& layer, const Human
     }
 }
 
-void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, float deltaTime, float4& speeds)
+void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, float deltaTime, float4& speeds,
+                          bool turning)
 {
     if (!candidates.m_Motions || !candidates.m_HumanPoses || deltaTime == 0.0f)
         return;
@@ -270,16 +286,19 @@ void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, fl
             const xform& before = side == 0 ? motion.m_PrevLeftFootX : motion.m_PrevRightFootX;
             const xform& goal = pose.m_GoalArray[side].m_X;
             const float4 p = add(dx.t, rot(dx.q, mul(dx.s, goal.t)));
-            const float4 r = rot(conj(before.q), sub(p, before.t));
-            const float4 d(LayerRcp(before.s.x) * r.x, LayerRcp(before.s.y) * r.y, LayerRcp(before.s.z) * r.z,
-                           0.0f);
+            float4 d = rot(conj(before.q), sub(p, before.t));
+            // A unit scale's reciprocal and the products by it are exact.
+            if (!(before.s.x == 1.0f && before.s.y == 1.0f && before.s.z == 1.0f))
+                d = float4(LayerRcp(before.s.x) * d.x, LayerRcp(before.s.y) * d.y, LayerRcp(before.s.z) * d.z, 0.0f);
             const float linear = LayerLength3(d) / dt;
-            const float4 turn = normalize(qmul(conj(before.q), qmul(dx.q, goal.q)));
-            const float angular = LayerLength3(RotationVector(turn)) / dt;
             float& l = side == 0 ? speeds.x : speeds.z;
-            float& a = side == 0 ? speeds.y : speeds.w;
             if (std::isfinite(linear))
                 l = std::max(l, linear);
+            if (!turning)
+                continue;
+            const float4 turn = normalize(qmul(conj(before.q), qmul(dx.q, goal.q)));
+            const float angular = LayerLength3(RotationVector(turn)) / dt;
+            float& a = side == 0 ? speeds.y : speeds.w;
             if (std::isfinite(angular))
                 a = std::max(a, angular);
         }
@@ -330,6 +349,7 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
         return;
 
     const AvatarTraits traits = TraitsOf(constant);
+    const bool values = !WithoutValues(constant);
     LayerBlendInputs& candidates = *cs->m_BlendInputs;
     const ValueArray& defaults = *constant.m_DynamicValuesDefault;
     const uint32_t slotCount = set->m_ClipCount[layerIndex];
@@ -363,7 +383,9 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
         RootMotionRecord* motion = traits.HasMotion() && candidates.m_Motions ? candidates.m_Motions[count] : nullptr;
         // A humanoid clip's motion curves at the previous time are sampled with its previous root
         // and feet, at the current time read from the values sampled then.
-        const bool humanMotionCurves = motion && traits.m_Human && HasMotionCurves(*clip);
+        const HumanClipPlan* plan = slot.m_HumanPlan.m_Made ? &slot.m_HumanPlan : nullptr;
+        const bool humanMotionCurves =
+            motion && traits.m_Human && (plan ? plan->m_MotionCurves : HasMotionCurves(*clip));
         xform previousMotion, currentMotion;
         if (motion)
         {
@@ -399,11 +421,14 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
                     MotionXFromSampledValues(currentMotion, *clip, *clipMemory, out.m_Values.Get(), out.m_Count);
         }
         ValueArrayMask& clipMask = *cs->m_ClipMask;
-        ValuesFromClip(defaults, *sampled, slot, set->m_IntegerStride, destination, clipMask);
-        OrValueArrayMask(*cs->m_LayerMask, clipMask);
+        if (values)
+        {
+            ValuesFromClip(defaults, *sampled, slot, set->m_IntegerStride, destination, clipMask);
+            OrValueArrayMask(*cs->m_LayerMask, clipMask);
+        }
 
         const bool loopBlend = clip->m_LoopTime && clip->m_LoopBlend;
-        if (additive || loopBlend)
+        if (values && (additive || loopBlend))
             ValueDeltasFromClip(*clip, slot, clipMask, *cs->m_StartValues, *cs->m_StopValues);
 
         if (motion)
@@ -418,7 +443,7 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
                     target.m_TargetTime = input.m_TargetNormalizedTime;
                     EvaluateHumanClip(*clip, target, sampled->m_Values.Get(), *motion, *pose, clipMemory,
                                       sampled->m_Count, humanMotionCurves ? &previousMotion : nullptr,
-                                      currentMotionRead ? &currentMotion : nullptr);
+                                      currentMotionRead ? &currentMotion : nullptr, plan);
                     if (additive)
                     {
                         // An additive clip adds its change from its first frame, in its own frames.
@@ -439,16 +464,16 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
                 RemoveRootMotionFromValues(constant, *motion, destination, scratch);
 
             const int32_t g = set->m_GravityWeightIndex;
-            if (g >= 0 && uint32_t(g) < clipMask.m_FloatCount && uint32_t(g) < destination.m_FloatCount &&
+            if (values && g >= 0 && uint32_t(g) < clipMask.m_FloatCount && uint32_t(g) < destination.m_FloatCount &&
                 clipMask.m_FloatValues.Get()[g])
                 motion->m_GravityWeight = destination.m_FloatValues.Get()[g];
             else
                 motion->m_GravityWeight = clip->m_LoopBlendPositionY ? 1.0f : 0.0f;
         }
 
-        if (additive)
+        if (values && additive)
             ValueArraySub(*cs->m_StartValues, destination, clipMask);
-        if (loopBlend)
+        if (values && loopBlend)
             ValueArrayAddWeightedDelta(*cs->m_StartValues, *cs->m_StopValues, destination, normalized, clipMask);
 
         const float weight = leaves->m_WeightArray[k] * stateWeight;
@@ -473,7 +498,8 @@ void EvaluateLayerClips(const EvaluationConstant& constant, const AnimatorInput&
 
 uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& input, uint32_t layerIndex,
                        BlendingState& layerResult, AnimatorMemory& memory, AnimatorScratch& scratch,
-                       AnimatorOutput* directOutput, AnimationSetState& setState, bool& wroteDirectly)
+                       AnimatorOutput* directOutput, AnimationSetState& setState, bool& wroteDirectly,
+                       HumanPose* humanInto)
 {
     wroteDirectly = false;
     const ControllerConstant* controller = constant.m_Controller;
@@ -483,7 +509,9 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
     if (!layer || !cs || !cm || !cs->m_BlendInputs || !cs->m_LayerMask || !constant.m_DynamicValuesDefault ||
         layerResult.m_DynamicValuesBlending.IsNull())
         return 0;
-    SetValueArrayMask(*cs->m_LayerMask, 0);
+    const bool values = !WithoutValues(constant);
+    if (values)
+        SetValueArrayMask(*cs->m_LayerMask, 0);
     const uint32_t s = StateMachineOf(*controller, *cs, *layer);
     StateMachineMemory* machineMemory = s != kLayerWithoutMachine ? StateMachineMemoryAt(*cm, s) : nullptr;
     if (!machineMemory)
@@ -536,7 +564,7 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
     // Candidate 0 stands in the output only when it was sampled there.
     ValueArray* direct = sampleInto && !interrupted && count ? outputValues : nullptr;
     const bool keepSnapshot = machineMemory->m_InTransition && snapshotComplete;
-    const bool wrote = BlendLayerValues(*constant.m_DynamicValuesDefault, *cs->m_LayerMask, candidates, count,
+    const bool wrote = values && BlendLayerValues(*constant.m_DynamicValuesDefault, *cs->m_LayerMask, candidates, count,
                                         intoOutput ? *outputValues : *layerResult.m_DynamicValuesBlending.Get(),
                                         keepSnapshot ? snapshot->m_DynamicValuesBlending.Get() : nullptr,
                                         keepSnapshot ? snapshot->m_DynamicValuesBlendingMask.Get() : nullptr, direct,
@@ -548,12 +576,12 @@ uint32_t EvaluateLayer(const EvaluationConstant& constant, const AnimatorInput& 
                          traits.m_RootMotionNode, traits.m_Human, bodyMask);
     if (traits.m_Human && !layerResult.m_HumanPoseBlending.IsNull())
     {
-        BlendLayerHumanPose(candidates, count, *layerResult.m_HumanPoseBlending.Get(),
+        BlendLayerHumanPose(candidates, count, humanInto ? *humanInto : *layerResult.m_HumanPoseBlending.Get(),
                             machineMemory->m_InTransition && snapshot && !snapshot->m_HumanPoseBlending.IsNull()
                                 ? snapshot->m_HumanPoseBlending.Get()
                                 : nullptr);
         if (input.m_DeltaTime != 0.0f && count > 0)
-            AccumulateFeetSpeeds(candidates, count, input.m_DeltaTime, scratch.m_FeetSpeeds);
+            AccumulateFeetSpeeds(candidates, count, input.m_DeltaTime, scratch.m_FeetSpeeds, input.m_StabilizeFeet);
     }
     return count;
 }
@@ -569,21 +597,28 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
 
     if (cs)
     {
-        if (cs->m_UnwrittenMask)
+        if (cs->m_UnwrittenMask && !WithoutValues(constant))
             SetValueArrayMask(*cs->m_UnwrittenMask, 1);
         cs->m_EvaluatedClipCount = 0;
     }
-    if (traits.HasMotion() && output.m_Motion)
-        ResetRootMotionRecord(*output.m_Motion);
     if (traits.m_Human)
         scratch.m_FeetSpeeds = float4(0.0f, 0.0f, 0.0f, 0.0f);
 
+    // The output's motion starts from the reset record; layer 0 with candidates overwrites all of it,
+    // so the reset is made only where that does not happen.
+    RootMotionRecord* const motion = traits.HasMotion() ? output.m_Motion : nullptr;
+    bool motionWritten = false;
     if (!controller || !set || !cs || !cm || cm->m_StateMachineCount == 0 || !output.m_DynamicValues ||
         !constant.m_DynamicValuesDefault || !cs->m_UnwrittenMask || !cs->m_LayerMask)
+    {
+        if (motion)
+            ResetRootMotionRecord(*motion);
         return;
+    }
 
     const ValueArray& defaults = *constant.m_DynamicValuesDefault;
     ValueArray& values = *output.m_DynamicValues;
+    const bool anyValues = !WithoutValues(constant);
     BlendingState& layerResult = cs->m_LayerResult;
     for (uint32_t i = 0; i < controller->m_LayerCount; ++i)
     {
@@ -605,42 +640,54 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
         }
         const bool additive = layer->m_LayerBlendingMode == 1;
 
+        // Layer 0 of a full body mask lays exactly its pose on both output poses: it is blended
+        // straight into the body pose and copied from there, not through the layer result.
+        const Human* human = LayerHumanOf(constant);
+        const bool humanOutput = traits.m_Human && human && output.m_HumanPose && output.m_BodyHumanPose &&
+                                 !layerResult.m_HumanPoseBlending.IsNull();
+        HumanPose* humanInto =
+            humanOutput && i == 0 && FullBodyMask(layer->m_BodyMask) ? output.m_BodyHumanPose : nullptr;
         bool wroteDirectly = false;
         const uint32_t count = EvaluateLayer(constant, input, i, layerResult, memory, scratch,
-                                             i == 0 ? &output : nullptr, setState, wroteDirectly);
-        if (i < set->m_LayerCount && set->m_LayerValueMasks && set->m_LayerValueMasks[i])
-            AndValueArrayMask(*cs->m_LayerMask, *set->m_LayerValueMasks[i]);
-
-        if (wroteDirectly)
+                                             i == 0 ? &output : nullptr, setState, wroteDirectly, humanInto);
+        if (anyValues)
         {
-            CopyValueArrayMask(*cs->m_UnwrittenMask, *cs->m_LayerMask);
-            InvertValueArrayMask(*cs->m_UnwrittenMask);
+            if (i < set->m_LayerCount && set->m_LayerValueMasks && set->m_LayerValueMasks[i])
+                AndValueArrayMask(*cs->m_LayerMask, *set->m_LayerValueMasks[i]);
+            if (wroteDirectly)
+            {
+                CopyValueArrayMask(*cs->m_UnwrittenMask, *cs->m_LayerMask);
+                InvertValueArrayMask(*cs->m_UnwrittenMask);
+            }
+            else
+                ValueArrayBlendLayer(defaults, *layerResult.m_DynamicValuesBlending.Get(), *cs->m_LayerMask, weight,
+                                     additive, values, *cs->m_UnwrittenMask);
         }
-        else
-            ValueArrayBlendLayer(defaults, *layerResult.m_DynamicValuesBlending.Get(), *cs->m_LayerMask, weight, additive,
-                                 values, *cs->m_UnwrittenMask);
 
-        if (traits.HasMotion() && output.m_Motion && !layerResult.m_MotionBlending.IsNull())
+        if (motion && !layerResult.m_MotionBlending.IsNull())
         {
             const bool layerRootMotion = traits.m_RootMotionNode && constant.m_RootMotionLayerMask &&
                                          i < constant.m_LayerCount && constant.m_RootMotionLayerMask[i];
-            if (count == 0 && i == 0)
-                ResetRootMotionRecord(*output.m_Motion);
-            else if (count > 0)
+            if (count > 0)
+            {
                 // A layer without candidates has no motion of its own: the layer result still holds
                 // the layer below's, which must not be laid over the output a second time.
-                ApplyLayerMotion(*layerResult.m_MotionBlending.Get(), i, weight, additive, *output.m_Motion,
-                                 layerRootMotion, traits.m_Human, layer->m_BodyMask);
+                if (i > 0 && !motionWritten)
+                    ResetRootMotionRecord(*motion);
+                ApplyLayerMotion(*layerResult.m_MotionBlending.Get(), i, weight, additive, *motion, layerRootMotion,
+                                 traits.m_Human, layer->m_BodyMask);
+                motionWritten = true;
+            }
         }
-        const Human* human = LayerHumanOf(constant);
-        if (traits.m_Human && human && output.m_HumanPose && output.m_BodyHumanPose &&
-            !layerResult.m_HumanPoseBlending.IsNull())
+        if (humanOutput)
         {
             if (count == 0 && i == 0)
             {
                 HumanPoseClear(*output.m_HumanPose);
                 HumanPoseClear(*output.m_BodyHumanPose);
             }
+            else if (humanInto)
+                HumanPoseCopy(*output.m_HumanPose, *humanInto);
             else if (count > 0)
                 // As for the motion: a layer without candidates has no pose of its own.
                 ApplyLayerHumanPose(*human, *layerResult.m_HumanPoseBlending.Get(), layer->m_BodyMask, i, weight,
@@ -648,8 +695,11 @@ void EvaluateAvatarLayers(const EvaluationConstant& constant, const AnimatorInpu
         }
     }
 
-    ValueArrayCopyMasked(defaults, values, *cs->m_UnwrittenMask);
-    if (constant.m_DynamicValuesConstant && controller->m_Values.Get() && cm->m_Values.Get())
+    if (motion && !motionWritten)
+        ResetRootMotionRecord(*motion);
+    if (anyValues)
+        ValueArrayCopyMasked(defaults, values, *cs->m_UnwrittenMask);
+    if (anyValues && constant.m_DynamicValuesConstant && controller->m_Values.Get() && cm->m_Values.Get())
         CopyCurveDrivenParameters(*constant.m_DynamicValuesConstant, values, *controller->m_Values.Get(), *cm->m_Values.Get(),
                                   set->m_ParameterRemap, set->m_ParameterCount);
     if (traits.m_Human && LayerHumanOf(constant))

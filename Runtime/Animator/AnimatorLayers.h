@@ -37,11 +37,12 @@ void EvaluateAvatarLayers(const AnimatorBindings::EvaluationConstant& constant, 
 // mask; returns the number of candidates blended. directOutput (layer 0 only, else null) lets the
 // layer's values be made in the output itself (a lone clip sampled there; for an override layer
 // several clips blended there): wroteDirectly then says so, and the output holds the layer's values
-// under the layer mask.
+// under the layer mask. humanInto, when given, receives the layer's human pose instead of
+// layerResult (layer 0 of a full body mask blends straight into the output's body pose).
 uint32_t EvaluateLayer(const AnimatorBindings::EvaluationConstant& constant, const AnimatorInput& input,
                        uint32_t layerIndex, BlendingState& layerResult, AnimatorMemory& memory,
                        AnimatorScratch& scratch, AnimatorOutput* directOutput, AnimationSetState& setState,
-                       bool& wroteDirectly);
+                       bool& wroteDirectly, Kinemor::HumanPose* humanInto = nullptr);
 
 // Appends the leaf clips of one state result of the layer's state machine as candidates from
 // count on (count is advanced; candidates past the blend inputs' capacity are not taken), each
@@ -86,9 +87,11 @@ void ApplyLayerHumanPose(const Kinemor::Human& human, const Kinemor::HumanPose& 
 
 // The fastest foot motion of the candidates this frame: each foot's goal carried by the candidate's
 // motion, measured from where that foot stood before, per second; speeds (left linear, left
-// angular, right linear, right angular) only grow.
+// angular, right linear, right angular) only grow. Without turning the angular speeds are left as
+// they are: only the feet stabiliser reads them, and their three arctangents a foot are most of the
+// cost.
 void AccumulateFeetSpeeds(const LayerBlendInputs& candidates, uint32_t count, float deltaTime,
-                          Kinemor::float4& speeds);
+                          Kinemor::float4& speeds, bool turning = true);
 
 // The end of a human's pass: the motion corrected by the pivot's move since the previous frame, the
 // new pivot between the feet (weighted towards the stiller foot) and the predicted avatar transform.

@@ -14,6 +14,7 @@
 #include "Runtime/Animator/AvatarConstant.h"
 #include "Runtime/Animator/ControllerConstant.h"
 #include "Runtime/Animator/Kinemor/ClipSampling.h"
+#include "Runtime/Animator/Kinemor/HumanClip.h"
 #include "Runtime/Animator/Kinemor/HumanPose.h"
 #include "Runtime/Animator/Kinemor/Memory.h"
 #include "Runtime/Animator/Kinemor/RootMotion.h"
@@ -48,6 +49,7 @@ struct AnimationSetEntry
     int32_t* m_IntegerBindings = nullptr;
     const int32_t* m_IntegerTable = nullptr; // the clip's object-reference values (instance IDs)
     uint32_t m_IntegerTableCount = 0;        // entries of m_IntegerTable
+    Kinemor::HumanClipPlan m_HumanPlan;      // the clip's slot layout, found when the set is bound
 };
 
 struct AnimationSet

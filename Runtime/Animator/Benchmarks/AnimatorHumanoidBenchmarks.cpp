@@ -4,6 +4,7 @@
 //    bound (motion, body root, goals, body and finger muscles), against a plain loop sampling the
 //    same dense curves of both clips at the same times and filling the same pose records (root,
 //    four goals, muscles; rotations sign-aligned and normalised) with the same weights (bound 2).
+//    The layer's body mask is the full one a built base layer has.
 // Run with --benchmark_filter=EvaluateHumanoidLayers.
 
 #include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
@@ -56,6 +57,10 @@ void BM_EvaluateHumanoidLayers(benchmark::State& state)
         state.SkipWithError("the scene was not bound");
         return;
     }
+    // The base layer of a built controller selects the whole body: the pass lays the blended pose
+    // on the output poses, as the reference fills its pose records (without the mask it would clear
+    // them and blend no motion).
+    FullHumanPoseMask(scene.Layer(0).m_BodyMask);
     MachinePlay& play = Play();
     play.current.leaves[0] = {LeafPlay{0, 0.5f, false}, LeafPlay{1, 0.5f, false}};
     std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;

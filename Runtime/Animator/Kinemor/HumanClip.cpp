@@ -60,13 +60,13 @@ struct PoseSlotFallbacks
 };
 constexpr PoseSlotFallbacks kPoseSlotFallbacks;
 
-// True when the pose's slots name the consecutive curves base, base + 1, ... below count (clips made
-// in slot order do); four slots a step.
-inline bool ConsecutivePoseSlots(const int32_t* curves, uint32_t count, int32_t& base)
+// The first curve of the run the pose's slots name in order (clips made in slot order do), or -1;
+// four slots a step.
+int32_t PoseCurveRun(const int32_t* curves)
 {
-    base = curves[0];
-    if (base < 0 || uint64_t(base) + uint64_t(kPoseSlotCount) > count)
-        return false;
+    const int32_t base = curves[0];
+    if (base < 0 || base > 0x7FFFFFFF - kPoseSlotCount)
+        return -1;
     const __m128i step = _mm_set1_epi32(4);
     __m128i expected = _mm_add_epi32(_mm_set1_epi32(base), _mm_set_epi32(3, 2, 1, 0));
     __m128i same = _mm_set1_epi32(-1);
@@ -80,43 +80,26 @@ inline bool ConsecutivePoseSlots(const int32_t* curves, uint32_t count, int32_t&
     bool consecutive = _mm_movemask_epi8(same) == 0xFFFF;
     for (; k < kPoseSlotCount; ++k)
         consecutive = consecutive && curves[k] == base + k;
-    return consecutive;
+    return consecutive ? base : -1;
 }
 
 // v where v is finite (v - v is 0 only then), else the fallback.
 inline float FiniteOr(float v, float fallback) { return v - v == 0.0f ? v : fallback; }
 
-// The values of every slot a pose reads, in slot order: unbound, out of range and non-finite values
-// read as their fallback. A pose over consecutive curves of a plain value run (straight, when given)
-// is read four values a step; any other is gathered (a negative curve index wraps past every count).
-template<class ValueOf>
-inline void PoseSlotValues(const ClipMuscleConstant& clip, uint32_t count, const float* straight, float* out,
-                           ValueOf valueOf)
+// n values from `from` into out, each non-finite one replaced by its fallback, four a step.
+inline void FiniteRun(const float* from, const float* fallback, float* out, int32_t n)
 {
-    const int32_t* curves = clip.m_IndexArray + kPoseFirstSlot;
-    const float* fallback = kPoseSlotFallbacks.v;
-    int32_t base = 0;
-    if (straight && ConsecutivePoseSlots(curves, count, base))
+    const __m128 zero = _mm_setzero_ps();
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
     {
-        const float* from = straight + base;
-        const __m128 zero = _mm_setzero_ps();
-        int32_t k = 0;
-        for (; k + 4 <= kPoseSlotCount; k += 4)
-        {
-            const __m128 v = _mm_loadu_ps(from + k);
-            const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), zero);
-            const __m128 f = _mm_loadu_ps(fallback + k);
-            _mm_storeu_ps(out + k, _mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, f)));
-        }
-        for (; k < kPoseSlotCount; ++k)
-            out[k] = FiniteOr(from[k], fallback[k]);
-        return;
+        const __m128 v = _mm_loadu_ps(from + k);
+        const __m128 finite = _mm_cmpeq_ps(_mm_sub_ps(v, v), zero);
+        const __m128 f = _mm_loadu_ps(fallback + k);
+        _mm_storeu_ps(out + k, _mm_or_ps(_mm_and_ps(finite, v), _mm_andnot_ps(finite, f)));
     }
-    for (int32_t k = 0; k < kPoseSlotCount; ++k)
-    {
-        const uint32_t curve = uint32_t(curves[k]);
-        out[k] = curve < count ? FiniteOr(valueOf(curve), fallback[k]) : fallback[k];
-    }
+    for (; k < n; ++k)
+        out[k] = FiniteOr(from[k], fallback[k]);
 }
 
 inline void SlotXform(const float* v, xform& x)
@@ -125,22 +108,59 @@ inline void SlotXform(const float* v, xform& x)
     x.q = normalize(float4(v[3], v[4], v[5], v[6]));
 }
 
-template<class ValueOf>
-void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t valueCount, const float* straight,
-                   ValueOf valueOf)
+// The slots of the transforms (body root and goals), before the muscles and both hands' fingers.
+const int32_t kPoseTransformSlots = kHumanClipBodyMuscleSlot - kPoseFirstSlot;
+
+void PoseTransforms(const float* v, HumanPose& pose)
 {
-    const uint32_t count = std::min(ClipCurveCount(clip), valueCount);
-    float v[kPoseSlotCount];
-    PoseSlotValues(clip, count, straight, v, valueOf);
-    const auto at = [&v](int32_t slot) { return v + (slot - kPoseFirstSlot); };
-    SlotXform(at(kHumanClipRootSlot), pose.m_RootX);
+    SlotXform(v, pose.m_RootX);
     for (uint32_t g = 0; g < kHumanGoalCount; ++g)
     {
         xform x;
-        SlotXform(at(kHumanClipGoalSlot + 7 * int32_t(g)), x);
+        SlotXform(v + 7 * (1 + int32_t(g)), x);
         pose.m_GoalArray[g].m_X.t = x.t;
         pose.m_GoalArray[g].m_X.q = x.q;
     }
+}
+
+// Marks a run not looked for yet.
+const int32_t kUnknownRun = -2;
+
+// The pose from its slots' values: unbound, out of range and non-finite values read as their
+// fallback. A pose over a run of consecutive curves of a plain value array (straight, when given)
+// is read four values a step, its muscles and fingers straight into the pose; any other is gathered
+// (a negative curve index wraps past every count). base is the run's first curve when the caller
+// knows it (-1 when there is none), kUnknownRun to look for it here.
+template<class ValueOf>
+void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t valueCount, const float* straight,
+                   int32_t base, ValueOf valueOf)
+{
+    const uint32_t count = std::min(ClipCurveCount(clip), valueCount);
+    const int32_t* curves = clip.m_IndexArray + kPoseFirstSlot;
+    const float* fallback = kPoseSlotFallbacks.v;
+    if (straight && base == kUnknownRun)
+        base = PoseCurveRun(curves);
+    float v[kPoseSlotCount];
+    if (straight && base >= 0 && uint64_t(base) + uint64_t(kPoseSlotCount) <= count)
+    {
+        const float* from = straight + base;
+        FiniteRun(from, fallback, v, kPoseTransformSlots);
+        PoseTransforms(v, pose);
+        const int32_t muscles = kHumanClipBodyMuscleSlot - kPoseFirstSlot;
+        const int32_t left = kHumanClipLeftHandSlot - kPoseFirstSlot;
+        const int32_t right = kHumanClipRightHandSlot - kPoseFirstSlot;
+        FiniteRun(from + muscles, fallback + muscles, pose.m_DoFArray, int32_t(kHumanBodyDoFCount));
+        FiniteRun(from + left, fallback + left, pose.m_LeftHandPose.m_DoFArray, int32_t(kHandDoFCount));
+        FiniteRun(from + right, fallback + right, pose.m_RightHandPose.m_DoFArray, int32_t(kHandDoFCount));
+        return;
+    }
+    for (int32_t k = 0; k < kPoseSlotCount; ++k)
+    {
+        const uint32_t curve = uint32_t(curves[k]);
+        v[k] = curve < count ? FiniteOr(valueOf(curve), fallback[k]) : fallback[k];
+    }
+    const auto at = [&v](int32_t slot) { return v + (slot - kPoseFirstSlot); };
+    PoseTransforms(v, pose);
     std::memcpy(pose.m_DoFArray, at(kHumanClipBodyMuscleSlot), sizeof(pose.m_DoFArray));
     std::memcpy(pose.m_LeftHandPose.m_DoFArray, at(kHumanClipLeftHandSlot), sizeof(pose.m_LeftHandPose.m_DoFArray));
     std::memcpy(pose.m_RightHandPose.m_DoFArray, at(kHumanClipRightHandSlot), sizeof(pose.m_RightHandPose.m_DoFArray));
@@ -150,12 +170,13 @@ void PoseFromSlots(const ClipMuscleConstant& clip, HumanPose& pose, uint32_t val
 // reach the motion record.
 xform Finite(const xform& x)
 {
+    // In lanes: a lane is finite where v - v is 0; the fourth lane of t is cleared.
+    typedef math::SSE2Lanes L;
     xform r = x;
-    float* t = &r.t.x;
-    for (int k = 0; k < 3; ++k)
-        if (!std::isfinite(t[k]))
-            t[k] = 0.0f;
-    r.t.w = 0.0f;
+    const L::V t = L::Load(x.t);
+    const L::V keep = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(t, t), _mm_setzero_ps()),
+                                 _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    L::Store(r.t, _mm_and_ps(keep, t));
     r.q = normalize(r.q);
     return r;
 }
@@ -252,20 +273,35 @@ bool HasMotionCurves(const ClipMuscleConstant& clip)
     return false;
 }
 
+HumanClipPlan MakeHumanClipPlan(const ClipMuscleConstant& clip)
+{
+    HumanClipPlan plan;
+    plan.m_PoseCurveBase = PoseCurveRun(clip.m_IndexArray + kPoseFirstSlot);
+    plan.m_MotionCurves = HasMotionCurves(clip);
+    plan.m_Made = true;
+    return plan;
+}
+
 xform XFormInverse(const xform& x)
 {
+    // In lanes: -t is t with the sign of its first three lanes flipped and its fourth cleared
+    // (assembled from scalars it would be stored in pieces and reloaded whole, a stall).
+    typedef math::SSE2Lanes L;
     xform r;
-    r.q = conj(x.q);
-    const float4 t = rot(r.q, float4(-x.t.x, -x.t.y, -x.t.z, 0.0f));
+    const L::V q = L::Conj(L::Load(x.q));
+    const L::V negated = _mm_and_ps(_mm_xor_ps(L::Load(x.t), _mm_set_ps(0.0f, -0.0f, -0.0f, -0.0f)),
+                                    _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    const L::V t = L::Rot(q, negated); // its fourth lane stays 0
+    L::Store(r.q, q);
     if (x.s.x == 1.0f && x.s.y == 1.0f && x.s.z == 1.0f)
     {
         // The unit scale (every pose transform's): its reciprocal and the products by it are exact.
         r.s = float4(1.0f, 1.0f, 1.0f, 1.0f);
-        r.t = float4(t.x, t.y, t.z, 0.0f);
+        L::Store(r.t, t);
         return r;
     }
     r.s = float4(ClampedReciprocal(x.s.x), ClampedReciprocal(x.s.y), ClampedReciprocal(x.s.z), 1.0f);
-    r.t = float4(r.s.x * t.x, r.s.y * t.y, r.s.z * t.z, 0.0f);
+    L::Store(r.t, L::Mul(L::Load(r.s), t));
     return r;
 }
 
@@ -295,27 +331,31 @@ uint32_t ClipCurveCount(const ClipMuscleConstant& clip)
     return count > 0xffffffffu ? 0xffffffffu : uint32_t(count);
 }
 
-void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose, uint32_t valueCount)
+void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose, uint32_t valueCount,
+                         const HumanClipPlan* plan)
 {
-    PoseFromSlots(clip, pose, values ? valueCount : 0u, values, [values](uint32_t i) { return values[i]; });
+    PoseFromSlots(clip, pose, values ? valueCount : 0u, values, plan && plan->m_Made ? plan->m_PoseCurveBase : kUnknownRun,
+                  [values](uint32_t i) { return values[i]; });
 }
 
 void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* values, HumanPose& pose,
                               uint32_t valueCount)
 {
-    PoseFromSlots(clip, pose, values ? valueCount : 0u, nullptr, [values](uint32_t i) { return values[i].m_Start; });
+    PoseFromSlots(clip, pose, values ? valueCount : 0u, nullptr, -1, [values](uint32_t i) { return values[i].m_Start; });
 }
 
 void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& input, const float* values,
                        RootMotionRecord& record, HumanPose& pose, ClipMemory* memory, uint32_t valueCount,
-                       const xform* previousMotion, const xform* currentMotion)
+                       const xform* previousMotion, const xform* currentMotion, const HumanClipPlan* plan)
 {
     // Times.
     float nPrev = 0.0f, nCur = 0.0f, wholePrev = 0.0f, wholeCur = 0.0f;
     const float clipPrev = ClipTime(clip, input, input.m_PreviousTime, nPrev, wholePrev);
     const float clipCur = ClipTime(clip, input, input.m_Time, nCur, wholeCur);
     const bool mirror = input.m_Mirror != clip.m_Mirror;
-    const bool motionCurves = HasMotionCurves(clip);
+    if (plan && !plan->m_Made)
+        plan = nullptr;
+    const bool motionCurves = plan ? plan->m_MotionCurves : HasMotionCurves(clip);
     const bool loopBlend = clip.m_LoopTime && clip.m_LoopBlend;
     const int32_t targetIndex = std::min(std::max(input.m_TargetIndex, 0), 5);
     // The body root at the target is read for a target other than the motion frame and for motion
@@ -325,7 +365,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& in
     xform rootStop;
     if (!motionCurves || loopBlend || (targetAtStop && needTargetRoot))
         XFormMulInverse(rootStop, clip.m_StartX, clip.m_DeltaPose.m_RootX);
-    HumanPoseFromValues(clip, values, pose, valueCount);
+    HumanPoseFromValues(clip, values, pose, valueCount, plan);
 
     // Motion frames: the motion curves, or the body root reduced to its yaw.
     MotionFrames f;

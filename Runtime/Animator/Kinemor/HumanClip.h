@@ -28,6 +28,19 @@ const int32_t kHumanClipRightHandSlot = 114;
 
 // True when any of the seven motion slots is bound.
 bool HasMotionCurves(const ClipMuscleConstant& clip);
+
+// What a clip's slot layout allows, found once when the clip is bound instead of at every
+// evaluation: the first curve of the run its pose slots (body root to the last finger) name in slot
+// order, -1 when they name no such run; whether it has motion curves. The run is still checked
+// against the curve count at each evaluation (curves may go under a bound set). A plan not made
+// (m_Made false) is not used.
+struct HumanClipPlan
+{
+    int32_t m_PoseCurveBase = -1;
+    bool m_MotionCurves = false;
+    bool m_Made = false;
+};
+HumanClipPlan MakeHumanClipPlan(const ClipMuscleConstant& clip);
 // out = a · inverse(b); the scale reciprocals are clamped to the float range.
 void XFormMulInverse(xform& out, const xform& a, const xform& b);
 // The inverse transform: conjugate rotation, clamped reciprocal scale, t = s ∘ rotate(q, -t).
@@ -45,9 +58,9 @@ uint32_t ClipCurveCount(const ClipMuscleConstant& clip);
 // the clip's curve count, or a value that is not finite, reads as unbound. Rotations are normalised;
 // look-at fields, goal weights and scales and the other hand values are left as they were.
 // valueCount bounds the values read as well (the caller's buffer may hold fewer than the clip's
-// curves).
+// curves). plan, when given, is the clip's (MakeHumanClipPlan); without it the layout is found here.
 void HumanPoseFromValues(const ClipMuscleConstant& clip, const float* values, HumanPose& pose,
-                         uint32_t valueCount = 0xFFFFFFFFu);
+                         uint32_t valueCount = 0xFFFFFFFFu, const HumanClipPlan* plan = nullptr);
 // The same from value pairs, reading each pair's m_Start.
 void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* values, HumanPose& pose,
                               uint32_t valueCount = 0xFFFFFFFFu);
@@ -58,11 +71,12 @@ void HumanPoseFromValueDeltas(const ClipMuscleConstant& clip, const ValueDelta* 
 // StorePreviousRootAndFeet left; every other field of record is kept.
 // valueCount bounds the values read, as for HumanPoseFromValues. previousMotion and currentMotion,
 // when given, are the motion group at the previous and current clip times as SampleMotionX gives
-// them (already sampled by the caller); they are used only for a clip with motion curves.
+// them (already sampled by the caller); they are used only for a clip with motion curves. plan, when
+// given, is the clip's, as for HumanPoseFromValues.
 void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipSampleInput& input, const float* values,
                        RootMotionRecord& record, HumanPose& pose, ClipMemory* memory,
                        uint32_t valueCount = 0xFFFFFFFFu, const xform* previousMotion = nullptr,
-                       const xform* currentMotion = nullptr);
+                       const xform* currentMotion = nullptr, const HumanClipPlan* plan = nullptr);
 
 // The loop constants of a humanoid clip from its curves (content building): m_StartX the body root
 // at the start time; m_LeftFootStartX and m_RightFootStartX the feet then, relative to the root;

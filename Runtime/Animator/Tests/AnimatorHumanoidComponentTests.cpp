@@ -148,6 +148,71 @@ TEST_F(HumanoidAnimatorTest, AHandGoalSetInOnAnimatorIKPutsTheHandOnItsPoint)
     EXPECT_NEAR(after.z, point.z, 1e-3f);
 }
 
+// Only the layers that ask for an IK pass get one: with it on the upper layer alone, "OnAnimatorIK"
+// comes for layer 1 only and its goal is still solved in the frame; with it on no layer, never.
+struct IKLayerCase
+{
+    const char* name;
+    bool baseIK, upperIK;
+    std::vector<int> layers;
+};
+
+class HumanoidIKLayers : public ::testing::TestWithParam<IKLayerCase>
+{
+};
+
+TEST_P(HumanoidIKLayers, OnlyLayersWithAnIKPassAreSolved)
+{
+    const IKLayerCase& c = GetParam();
+    HumanoidScene s;
+    const auto flag = [](bool on) { return on ? "true" : "false"; };
+    AnimatorController* controller = s.scene.MakeAsset<AnimatorController>(
+        21, std::string("m_Name = \"TwoLayers\"\n"
+                        "layer \"Base Layer\" = \"Move\"\n"
+                        "layer \"Base Layer\" ikPass = ") +
+                flag(c.baseIK) +
+                "\n"
+                "layer \"Upper\" = \"Upper\"\n"
+                "layer \"Upper\" weight = 1\n"
+                "layer \"Upper\" ikPass = " +
+                flag(c.upperIK) +
+                "\n"
+                "state \"Move\" \"Walk\" = (10)\n"
+                "state \"Upper\" \"Walk\" = (10)\n");
+    Animator* animator = s.scene.AddAnimator(s.rig, s.avatar, controller);
+    ASSERT_NE(animator, nullptr);
+    Animator* list[1] = {animator};
+    Animator::UpdateAnimators(list, 1, 0.0f, true, true, 0.0f);
+
+    Transform* hand = s.bones[Kinemor::kLeftHand]->GetTransformPtr();
+    const Vector3f point =
+        s.bones[Kinemor::kLeftUpperArm]->GetTransformPtr()->GetPosition() + Vector3f(-0.25f, -0.2f, 0.15f);
+    const Vector3f before = hand->GetPosition();
+    std::vector<int> layers;
+    AnimatorComponentTestClasses::AddIKReceiver(s.rig, [&](int layer) {
+        layers.push_back(layer);
+        animator->SetIKPosition(2, point);
+        animator->SetIKPositionWeight(2, 1.0f);
+    });
+    Animator::UpdateAnimators(list, 1, 0.05f, true, true, 0.05f);
+    EXPECT_EQ(layers, c.layers);
+    const Vector3f after = hand->GetPosition();
+    if (c.layers.empty())
+        EXPECT_GT(Magnitude(after - point), 0.1f) << "no pass, no goal";
+    else
+    {
+        EXPECT_GT(Magnitude(before - point), 0.1f);
+        EXPECT_NEAR(Magnitude(after - point), 0.0f, 1e-3f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, HumanoidIKLayers,
+                         ::testing::Values(IKLayerCase{"Both", true, true, {0, 1}},
+                                           IKLayerCase{"UpperOnly", false, true, {1}},
+                                           IKLayerCase{"BaseOnly", true, false, {0}},
+                                           IKLayerCase{"None", false, false, {}}),
+                         [](const ::testing::TestParamInfo<IKLayerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(HumanoidAnimatorTest, AMatchStartsNowOrInTheNextLoopAndEndsWhenInterrupted)
 {
     Step(0.5f); // the walk at half its cycle

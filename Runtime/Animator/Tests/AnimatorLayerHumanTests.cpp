@@ -115,6 +115,13 @@ TEST(LayerFeetSpeeds, TheFastestCandidateFootPerSecond)
     EXPECT_NEAR(speeds.y, 0.0f, 1e-5f);
     EXPECT_NEAR(speeds.z, 0.0f, 1e-5f);
     EXPECT_NEAR(speeds.w, 1.5707964f / 0.1f, 1e-3f);
+    // Without the feet stabiliser the turning speeds are not made: the linear ones are the same bits.
+    float4 straight(0.0f, -1.0f, 0.0f, -1.0f);
+    AccumulateFeetSpeeds(c.inputs, 2, 0.1f, straight, false);
+    EXPECT_EQ(straight.x, speeds.x);
+    EXPECT_EQ(straight.z, speeds.z);
+    EXPECT_EQ(straight.y, -1.0f);
+    EXPECT_EQ(straight.w, -1.0f);
     // The motion of the step carries the goal: a step of 0.2 back brings the left foot home.
     c.motions[0]->m_DX.t = float4(0.0f, 0.0f, -0.2f, 0.0f);
     c.poses[1]->m_GoalArray[0].m_X.t = float4(0.0f, 0.0f, 0.0f, 0.0f);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -432,4 +434,137 @@ TEST(HumanClipMath, YawOfAHalfTurnAboutAHorizontalAxisIsTheIdentity)
     EXPECT_TRUE(std::isfinite(inv.s.x));
     EXPECT_FLOAT_EQ(inv.s.z, 0.25f);
 }
+// The pose read through a clip's slot plan (the run of curves found when it is bound) against the
+// pose read slot by slot here, bit for bit, over layouts a plan must recognise, refuse or outgrow.
+struct SlotPlanCase
+{
+    const char* name;
+    std::function<void(int32_t*)> slots; // fills the 134 slots (all -1 before)
+    uint32_t curves, valueCount;         // the clip's curve count, the values the caller holds
+    int32_t run;                         // the plan's first curve of the pose run, -1 none
+};
+
+class HumanClipSlotPlan : public ::testing::TestWithParam<SlotPlanCase>
+{
+};
+
+void InSlotOrder(int32_t* slots, int32_t first)
+{
+    for (int32_t k = kHumanClipRootSlot; k < int32_t(kClipMuscleIndexCount); ++k)
+        slots[k] = first + k - kHumanClipRootSlot;
+}
+
+TEST_P(HumanClipSlotPlan, ReadsWhatEachSlotNames)
+{
+    const SlotPlanCase& c = GetParam();
+    Clip curves;
+    curves.m_DenseClip.m_CurveCount = c.curves;
+    ClipMuscleConstant clip;
+    for (int32_t& slot : clip.m_IndexArray)
+        slot = -1;
+    c.slots(clip.m_IndexArray);
+    clip.m_Clip.Set(&curves);
+    std::vector<float> values(c.curves);
+    for (uint32_t v = 0; v < c.curves; ++v)
+        values[v] = 0.001f * float(v) - 0.05f + (v % 7 == 3 ? 0.5f : 0.0f);
+    values[9] = NAN; // the body root's t.z in slot order
+    if (values.size() > 60)
+        values[60] = INFINITY;
+
+    // Slot by slot: a bound slot below both counts with a finite value reads it, any other its
+    // fallback (0, a rotation's w 1).
+    const uint32_t count = std::min(c.curves, c.valueCount);
+    float v[kClipMuscleIndexCount];
+    for (int32_t k = 0; k < int32_t(kClipMuscleIndexCount); ++k)
+    {
+        const int32_t curve = clip.m_IndexArray[k];
+        const bool w = k < kHumanClipBodyMuscleSlot && k % 7 == 6;
+        v[k] = curve >= 0 && uint32_t(curve) < count && std::isfinite(values[size_t(curve)]) ? values[size_t(curve)]
+                                                                                             : (w ? 1.0f : 0.0f);
+    }
+    HumanPose expected;
+    const auto transform = [&v](int32_t slot, xform& x) {
+        x.t = float4(v[slot], v[slot + 1], v[slot + 2], 0.0f);
+        x.q = normalize(float4(v[slot + 3], v[slot + 4], v[slot + 5], v[slot + 6]));
+    };
+    transform(kHumanClipRootSlot, expected.m_RootX);
+    for (int32_t g = 0; g < int32_t(kHumanGoalCount); ++g)
+        transform(kHumanClipGoalSlot + 7 * g, expected.m_GoalArray[g].m_X);
+    std::copy(v + kHumanClipBodyMuscleSlot, v + kHumanClipLeftHandSlot, expected.m_DoFArray);
+    std::copy(v + kHumanClipLeftHandSlot, v + kHumanClipRightHandSlot, expected.m_LeftHandPose.m_DoFArray);
+    std::copy(v + kHumanClipRightHandSlot, v + kClipMuscleIndexCount, expected.m_RightHandPose.m_DoFArray);
+
+    const HumanClipPlan plan = MakeHumanClipPlan(clip);
+    EXPECT_EQ(plan.m_PoseCurveBase, c.run);
+    HumanPose planned, found;
+    HumanPoseFromValues(clip, values.data(), planned, c.valueCount, &plan);
+    HumanPoseFromValues(clip, values.data(), found, c.valueCount);
+    for (const HumanPose* pose : {&planned, &found})
+    {
+        const char* which = pose == &planned ? "with the plan" : "without one";
+        EXPECT_EQ(0, std::memcmp(&pose->m_RootX, &expected.m_RootX, sizeof(xform))) << which;
+        for (size_t g = 0; g < kHumanGoalCount; ++g)
+            EXPECT_EQ(0, std::memcmp(&pose->m_GoalArray[g].m_X, &expected.m_GoalArray[g].m_X, sizeof(xform)))
+                << which << ", goal " << g;
+        EXPECT_EQ(0, std::memcmp(pose->m_DoFArray, expected.m_DoFArray, sizeof(expected.m_DoFArray))) << which;
+        EXPECT_EQ(0, std::memcmp(pose->m_LeftHandPose.m_DoFArray, expected.m_LeftHandPose.m_DoFArray,
+                                 sizeof(expected.m_LeftHandPose.m_DoFArray)))
+            << which;
+        EXPECT_EQ(0, std::memcmp(pose->m_RightHandPose.m_DoFArray, expected.m_RightHandPose.m_DoFArray,
+                                 sizeof(expected.m_RightHandPose.m_DoFArray)))
+            << which;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, HumanClipSlotPlan,
+    ::testing::Values(
+        SlotPlanCase{"EverySlotInOrder",
+                     [](int32_t* s) {
+                         for (int32_t k = 0; k < 7; ++k)
+                             s[k] = k;
+                         InSlotOrder(s, 7);
+                     },
+                     134, 0xFFFFFFFFu, 7},
+        SlotPlanCase{"AfterOtherCurves", [](int32_t* s) { InSlotOrder(s, 2); }, 140, 0xFFFFFFFFu, 2},
+        SlotPlanCase{"TwoMusclesSwapped",
+                     [](int32_t* s) {
+                         InSlotOrder(s, 0);
+                         std::swap(s[50], s[51]);
+                     },
+                     127, 0xFFFFFFFFu, -1},
+        SlotPlanCase{"AFingerUnbound",
+                     [](int32_t* s) {
+                         InSlotOrder(s, 0);
+                         s[133] = -1;
+                     },
+                     127, 0xFFFFFFFFu, -1},
+        SlotPlanCase{"TheRunOutgrowsTheCurves", [](int32_t* s) { InSlotOrder(s, 7); }, 120, 0xFFFFFFFFu, 7},
+        SlotPlanCase{"TheRunOutgrowsTheCallersValues", [](int32_t* s) { InSlotOrder(s, 0); }, 127, 126, 0},
+        SlotPlanCase{"RootAndFeetOnly",
+                     [](int32_t* s) {
+                         for (int32_t k = kHumanClipRootSlot; k < kHumanClipGoalSlot + 14; ++k)
+                             s[k] = k;
+                     },
+                     40, 0xFFFFFFFFu, -1},
+        SlotPlanCase{"ARunAtTheTopOfTheIndexRange",
+                     [](int32_t* s) {
+                         for (int32_t k = 0; k <= 100; ++k)
+                             s[kHumanClipRootSlot + k] = 0x7FFFFFFF - 100 + k;
+                     },
+                     127, 0xFFFFFFFFu, -1}),
+    [](const ::testing::TestParamInfo<SlotPlanCase>& info) { return std::string(info.param.name); });
+
+TEST(HumanClipSlotPlan, AClipBoundWithMotionCurvesIsPlannedWithThem)
+{
+    ClipMuscleConstant clip;
+    for (int32_t& slot : clip.m_IndexArray)
+        slot = -1;
+    EXPECT_FALSE(MakeHumanClipPlan(clip).m_MotionCurves);
+    clip.m_IndexArray[kHumanClipMotionSlot + 6] = 0;
+    const HumanClipPlan plan = MakeHumanClipPlan(clip);
+    EXPECT_TRUE(plan.m_Made);
+    EXPECT_TRUE(plan.m_MotionCurves);
+}
+
 } // namespace
