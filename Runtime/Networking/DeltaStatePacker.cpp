@@ -82,7 +82,8 @@ bool DeltaStatePacker::ReadString(std::string& value)
 // bit and, when set, the value; a failed read keeps the previous value. The field as it now stands
 // is appended to the new state either way.
 template <class T, class Read, class Write, class Same>
-void DeltaStatePacker::SerializeAgainstPrevious(T& value, Read read, Write write, Same same)
+[[gnu::always_inline]] inline void DeltaStatePacker::SerializeAgainstPrevious(T& value, Read read, Write write,
+                                                                              Same same)
 {
     if (!m_NewState)
     {
