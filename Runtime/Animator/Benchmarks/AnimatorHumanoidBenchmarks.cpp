@@ -65,12 +65,7 @@ void BM_EvaluateHumanoidLayers(benchmark::State& state)
     std::vector<HumanPose> poses(kHumanoidRigs);
     auto blendX = [](const float* a, const float* c, xform& out) {
         out.t = float4(0.5f * (a[0] + c[0]), 0.5f * (a[1] + c[1]), 0.5f * (a[2] + c[2]), 0.0f);
-        const float sign = a[3] * c[3] + a[4] * c[4] + a[5] * c[5] + a[6] * c[6] < 0.0f ? -0.5f : 0.5f;
-        float v[4];
-        for (int k = 0; k < 4; ++k)
-            v[k] = 0.5f * a[3 + k] + sign * c[3 + k];
-        const float inverse = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
-        out.q = float4(v[0] * inverse, v[1] * inverse, v[2] * inverse, v[3] * inverse);
+        out.q = PlainBlendRotationsHalf(a + 3, c + 3);
     };
 
     RunAgainstReference(
@@ -79,9 +74,7 @@ void BM_EvaluateHumanoidLayers(benchmark::State& state)
         [&] {
             for (int r = 0; r < kHumanoidRigs; ++r)
             {
-                const float time = 2.0f * RigTime(r);
-                PlainSampleDense(*dense[0], time, sampled[0].data());
-                PlainSampleDense(*dense[1], time, sampled[1].data());
+                PlainSampleRig(dense, r, sampled);
                 const float* a = sampled[0].data();
                 const float* c = sampled[1].data();
                 HumanPose& pose = poses[size_t(r)];

@@ -77,9 +77,7 @@ void BM_EvaluateAvatarLayers(benchmark::State& state)
         [&] {
             for (int r = 0; r < kLayerRigs; ++r)
             {
-                const float time = 2.0f * RigTime(r);
-                PlainSampleDense(*dense[0], time, sampled[0].data());
-                PlainSampleDense(*dense[1], time, sampled[1].data());
+                PlainSampleRig(dense, r, sampled);
                 float4* p = &positions[size_t(r) * kLayerBones];
                 float4* q = &rotations[size_t(r) * kLayerBones];
                 for (int b = 0; b < kLayerBones; ++b)
@@ -93,12 +91,7 @@ void BM_EvaluateAvatarLayers(benchmark::State& state)
                 {
                     const float* a = &sampled[0][base + size_t(b) * 4];
                     const float* c = &sampled[1][base + size_t(b) * 4];
-                    const float sign = a[0] * c[0] + a[1] * c[1] + a[2] * c[2] + a[3] * c[3] < 0.0f ? -0.5f : 0.5f;
-                    float v[4];
-                    for (int k = 0; k < 4; ++k)
-                        v[k] = 0.5f * a[k] + sign * c[k];
-                    const float inverse = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
-                    q[b] = float4(v[0] * inverse, v[1] * inverse, v[2] * inverse, v[3] * inverse);
+                    q[b] = PlainBlendRotationsHalf(a, c);
                 }
             }
             benchmark::DoNotOptimize(positions.data());

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -69,5 +70,23 @@ inline void PlainSampleDense(const Kinemor::DenseClip& clip, float time, float* 
     const float* b = clip.m_SampleArray.Get() + size_t(f1) * clip.m_CurveCount;
     for (uint32_t k = 0; k < clip.m_CurveCount; ++k)
         out[k] = a[k] + t * (b[k] - a[k]);
+}
+// Both clips sampled at rig r's clip time (its normalised time over the 2 s clips).
+inline void PlainSampleRig(const Kinemor::DenseClip* const (&clips)[2], int rig, std::vector<float> (&sampled)[2])
+{
+    const float time = 2.0f * RigTime(rig);
+    PlainSampleDense(*clips[0], time, sampled[0].data());
+    PlainSampleDense(*clips[1], time, sampled[1].data());
+}
+
+// The rotations a and c (x, y, z, w) blended 50:50 with c's sign aligned to a's, normalised.
+inline Kinemor::float4 PlainBlendRotationsHalf(const float* a, const float* c)
+{
+    const float sign = a[0] * c[0] + a[1] * c[1] + a[2] * c[2] + a[3] * c[3] < 0.0f ? -0.5f : 0.5f;
+    float v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = 0.5f * a[k] + sign * c[k];
+    const float inverse = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+    return Kinemor::float4(v[0] * inverse, v[1] * inverse, v[2] * inverse, v[3] * inverse);
 }
 } // namespace LayerTestSupport

@@ -35,9 +35,9 @@ void AssignSlots(ValueConstant* records, uint32_t count)
             records[i].m_Index = next[kind]++;
     }
 }
-} // namespace
 
-ValueArrayConstant* CreateValueArrayConstant(const uint32_t* types, uint32_t count, memory::Allocator& allocator)
+// A constant of count fresh records (none for 0); null, nothing kept, when the allocator refuses.
+ValueArrayConstant* NewValueArrayConstant(uint32_t count, memory::Allocator& allocator)
 {
     ValueArrayConstant* constant = memory::New<ValueArrayConstant>(allocator);
     if (!constant)
@@ -50,11 +50,21 @@ ValueArrayConstant* CreateValueArrayConstant(const uint32_t* types, uint32_t cou
         allocator.Deallocate(constant);
         return nullptr;
     }
+    constant->m_Count = count;
+    constant->m_ValueArray.Set(records);
+    return constant;
+}
+} // namespace
+
+ValueArrayConstant* CreateValueArrayConstant(const uint32_t* types, uint32_t count, memory::Allocator& allocator)
+{
+    ValueArrayConstant* constant = NewValueArrayConstant(count, allocator);
+    if (!constant || count == 0)
+        return constant;
+    ValueConstant* records = constant->m_ValueArray.Get();
     for (uint32_t i = 0; i < count; ++i)
         records[i].m_Type = types[i];
     AssignSlots(records, count);
-    constant->m_Count = count;
-    constant->m_ValueArray.Set(records);
     return constant;
 }
 
@@ -93,22 +103,12 @@ ValueArrayConstant* CreateValueArrayConstantOfType(uint32_t type, uint32_t count
 ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& source, uint32_t count,
                                            memory::Allocator& allocator)
 {
-    ValueArrayConstant* constant = memory::New<ValueArrayConstant>(allocator);
-    if (!constant)
-        return nullptr;
-    if (count == 0)
+    ValueArrayConstant* constant = NewValueArrayConstant(count, allocator);
+    if (!constant || count == 0)
         return constant;
-    ValueConstant* records = AllocateValueConstantArray(allocator, count, 4);
-    if (!records)
-    {
-        allocator.Deallocate(constant);
-        return nullptr;
-    }
     const uint32_t copied = count < source.m_Count ? count : source.m_Count;
     if (copied)
-        std::memcpy(records, source.m_ValueArray.Get(), copied * sizeof(ValueConstant));
-    constant->m_Count = count;
-    constant->m_ValueArray.Set(records);
+        std::memcpy(constant->m_ValueArray.Get(), source.m_ValueArray.Get(), copied * sizeof(ValueConstant));
     return constant;
 }
 

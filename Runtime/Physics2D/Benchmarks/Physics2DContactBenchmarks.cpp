@@ -32,6 +32,7 @@
 namespace
 {
 using Physics2DBenchmarks::AddComponentOf;
+using Physics2DBenchmarks::BodyDefinitionOf;
 using Physics2DBenchmarks::OtherBodiesPaused;
 using Clock = std::chrono::steady_clock;
 
@@ -56,13 +57,7 @@ void Destroy(std::vector<Collider2D*>& colliders)
 // The same fixture and body as the engine made, in a directly built world.
 b2Body* CopyBody(b2World& world, const b2Body& source)
 {
-    b2BodyDef def;
-    def.type = source.GetType();
-    def.position = source.GetPosition();
-    def.angle = source.GetAngle();
-    def.linearDamping = source.GetLinearDamping();
-    def.angularDamping = source.GetAngularDamping();
-    def.gravityScale = source.GetGravityScale();
+    const b2BodyDef def = BodyDefinitionOf(source);
     b2Body* body = world.CreateBody(&def);
     for (const b2Fixture* fixture = source.GetFixtureList(); fixture; fixture = fixture->GetNext())
     {

@@ -30,6 +30,7 @@
 namespace
 {
 using Physics2DBenchmarks::AddComponentOf;
+using Physics2DBenchmarks::BodyDefinitionOf;
 using Physics2DBenchmarks::OtherBodiesPaused;
 using JointClock = std::chrono::steady_clock;
 
@@ -51,13 +52,7 @@ public:
     }
     void AddBody(const b2Body& source)
     {
-        b2BodyDef def;
-        def.type = source.GetType();
-        def.position = source.GetPosition();
-        def.angle = source.GetAngle();
-        def.linearDamping = source.GetLinearDamping();
-        def.angularDamping = source.GetAngularDamping();
-        def.gravityScale = source.GetGravityScale();
+        const b2BodyDef def = BodyDefinitionOf(source);
         b2Body* body = m_World.CreateBody(&def);
         b2MassData mass;
         source.GetMassData(&mass);

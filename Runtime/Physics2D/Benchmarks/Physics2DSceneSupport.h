@@ -1,7 +1,8 @@
 #pragma once
 
-// Scene pieces the 2D benchmark rows share: a component added by its class name, and the world's
-// other simulated bodies taken out of the simulation while a row builds and steps its own.
+// Scene pieces the 2D benchmark rows share: a component added by its class name, a body definition
+// copied for a reference world, and the world's other simulated bodies taken out of the simulation
+// while a row builds and steps its own.
 
 #include "Runtime/Objects/Components/AddComponent.h"
 #include "Runtime/Objects/GameObject.h"
@@ -21,6 +22,20 @@ T* AddComponentOf(GameObject& gameObject)
 {
     std::string error;
     return static_cast<T*>(AddComponentToGameObjectByName(gameObject, T::GetClassStringStatic(), error));
+}
+
+// A definition of a body like source for a world of the reference's own: type, pose, damping and
+// gravity scale.
+inline b2BodyDef BodyDefinitionOf(const b2Body& source)
+{
+    b2BodyDef def;
+    def.type = source.GetType();
+    def.position = source.GetPosition();
+    def.angle = source.GetAngle();
+    def.linearDamping = source.GetLinearDamping();
+    def.angularDamping = source.GetAngularDamping();
+    def.gravityScale = source.GetGravityScale();
+    return def;
 }
 
 // Every rigidbody simulated in the world when made is paused for the scope, then simulated again.
