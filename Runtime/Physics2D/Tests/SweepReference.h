@@ -1,31 +1,15 @@
 #pragma once
 
 // The reference the cast tests and the cast benchmark measure against: Box2D's own time of impact
-// of a shape swept along a segment, asked of one fixture directly.
+// of a shape swept along a segment, asked of one fixture directly. Callers include Box2D; only the
+// .cpp files of this folder do.
 
-#include <box2d/b2_time_of_impact.h>
-#include <box2d/box2d.h>
+class b2Fixture;
+class b2Shape;
+struct b2TOIOutput;
+struct b2Vec2;
 
 // shape, turned by angle (radians), swept from a to b against the fixture's shape on its body as it
 // stands, over the whole sweep.
-inline b2TOIOutput SweepTimeOfImpact(const b2Shape& shape, float angle, const b2Vec2& a, const b2Vec2& b,
-                                     const b2Fixture& fixture)
-{
-    b2TOIInput toi;
-    toi.proxyA.Set(&shape, 0);
-    toi.proxyB.Set(fixture.GetShape(), 0);
-    toi.sweepA.localCenter.SetZero();
-    toi.sweepA.c0 = a;
-    toi.sweepA.c = b;
-    toi.sweepA.a0 = toi.sweepA.a = angle;
-    toi.sweepA.alpha0 = 0;
-    const b2Body* body = fixture.GetBody();
-    toi.sweepB.localCenter = body->GetLocalCenter();
-    toi.sweepB.c0 = toi.sweepB.c = body->GetWorldCenter();
-    toi.sweepB.a0 = toi.sweepB.a = body->GetAngle();
-    toi.sweepB.alpha0 = 0;
-    toi.tMax = 1;
-    b2TOIOutput out;
-    b2TimeOfImpact(&out, &toi);
-    return out;
-}
+b2TOIOutput SweepTimeOfImpact(const b2Shape& shape, float angle, const b2Vec2& a, const b2Vec2& b,
+                              const b2Fixture& fixture);
