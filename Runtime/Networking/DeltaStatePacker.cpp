@@ -78,16 +78,20 @@ bool DeltaStatePacker::ReadString(std::string& value)
     return true;
 }
 
-template <class T>
-void DeltaStatePacker::SerializeExact(T& value)
+// Without a previous state the value alone (a write counts as a change). Against one, a changed
+// bit and, when set, the value; a failed read keeps the previous value. The field as it now stands
+// is appended to the new state either way.
+template <class T, class Read, class Write, class Same>
+[[gnu::always_inline]] inline void DeltaStatePacker::SerializeAgainstPrevious(T& value, Read read, Write write,
+                                                                              Same same)
 {
     if (!m_NewState)
     {
         if (m_Reading)
-            m_Ok = m_Stream.Read(value) && m_Ok;
+            m_Ok = read(value) && m_Ok;
         else
         {
-            m_Stream.Write(value);
+            write(value);
             m_Changed = true;
         }
         return;
@@ -104,7 +108,7 @@ void DeltaStatePacker::SerializeExact(T& value)
         }
         else if (bit)
         {
-            if (!m_Stream.Read(value))
+            if (!read(value))
             {
                 m_Ok = false;
                 value = previous;
@@ -115,16 +119,24 @@ void DeltaStatePacker::SerializeExact(T& value)
         Append(&value, sizeof(T));
         return;
     }
-    if (std::memcmp(&value, &previous, sizeof(T)) == 0)
+    if (same(value, previous))
     {
         m_Stream.Write0();
         Append(&previous, sizeof(T));
         return;
     }
     m_Stream.Write1();
-    m_Stream.Write(value);
+    write(value);
     Append(&value, sizeof(T));
     m_Changed = true;
+}
+
+template <class T>
+void DeltaStatePacker::SerializeExact(T& value)
+{
+    SerializeAgainstPrevious(
+        value, [this](T& v) { return m_Stream.Read(v); }, [this](const T& v) { m_Stream.Write(v); },
+        [](const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; });
 }
 
 template void DeltaStatePacker::SerializeExact<float>(float& value);
@@ -183,50 +195,10 @@ void DeltaStatePacker::Serialize(Quaternionf& value, float maxDelta)
 
 void DeltaStatePacker::Serialize(NetworkViewID& value)
 {
-    if (!m_NewState)
-    {
-        if (m_Reading)
-            m_Ok = value.Read(m_Stream) && m_Ok;
-        else
-        {
-            value.Write(m_Stream);
-            m_Changed = true;
-        }
-        return;
-    }
-    NetworkViewID previous;
-    TakePrevious(&previous, sizeof(previous));
-    if (m_Reading)
-    {
-        bool bit;
-        if (!m_Stream.Read(bit))
-        {
-            m_Ok = false;
-            value = previous;
-        }
-        else if (bit)
-        {
-            if (!value.Read(m_Stream))
-            {
-                m_Ok = false;
-                value = previous;
-            }
-        }
-        else
-            value = previous;
-        Append(&value, sizeof(value));
-        return;
-    }
-    if (value == previous)
-    {
-        m_Stream.Write0();
-        Append(&previous, sizeof(previous));
-        return;
-    }
-    m_Stream.Write1();
-    value.Write(m_Stream);
-    Append(&value, sizeof(value));
-    m_Changed = true;
+    SerializeAgainstPrevious(
+        value, [this](NetworkViewID& v) { return v.Read(m_Stream); },
+        [this](const NetworkViewID& v) { v.Write(m_Stream); },
+        [](const NetworkViewID& a, const NetworkViewID& b) { return a == b; });
 }
 
 void DeltaStatePacker::Serialize(std::string& value)

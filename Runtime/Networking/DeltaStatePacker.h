@@ -68,6 +68,10 @@ private:
     void Append(const void* bytes, int size);
     void AppendString(const std::string& value);
     template <class T> void SerializeExact(T& value);
+    // One field against the previous state, read(value) and write(value) moving it through the
+    // stream and same(value, previous) comparing it.
+    template <class T, class Read, class Write, class Same>
+    void SerializeAgainstPrevious(T& value, Read read, Write write, Same same);
     // The hot path of state sends, inline: the values stay in registers as bit patterns and the
     // change bit goes out with the value in one store.
     void WriteDeltaFloat(float value, float maxDelta)

@@ -73,6 +73,69 @@ float ReactionTorque(b2Joint* joint, float timeStep)
     return joint && TimeStepUsable(timeStep) ? joint->GetReactionTorque(1.0f / timeStep) : 0;
 }
 
+// A value clamped to the joints' range, or fallback when it is not finite.
+float ClampValue(float v, float fallback)
+{
+    return Joint2DDetail::ClampOr(v, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, fallback);
+}
+
+JointAngleLimit2D ClampLimits(const JointAngleLimit2D& limits)
+{
+    return JointAngleLimit2D{ClampValue(limits.m_LowerAngle, 0), ClampValue(limits.m_UpperAngle, 359.0f)};
+}
+
+JointTranslationLimits2D ClampLimits(const JointTranslationLimits2D& limits)
+{
+    return JointTranslationLimits2D{ClampValue(limits.m_LowerTranslation, 0), ClampValue(limits.m_UpperTranslation, 0)};
+}
+
+// The motor and limit switches and settings of the motored Box2D joints, on a live joint. The
+// motor speed goes over in radians; the maximum is a torque for turning joints, a force for the
+// prismatic one.
+void SetMaximumMotor(b2RevoluteJoint& joint, float maximum) { joint.SetMaxMotorTorque(maximum); }
+void SetMaximumMotor(b2PrismaticJoint& joint, float maximum) { joint.SetMaxMotorForce(maximum); }
+void SetMaximumMotor(b2WheelJoint& joint, float maximum) { joint.SetMaxMotorTorque(maximum); }
+
+template<class B2Joint>
+void EnableMotorOf(b2Joint* joint, bool use)
+{
+    if (joint)
+        static_cast<B2Joint*>(joint)->EnableMotor(use);
+}
+
+template<class B2Joint>
+void EnableLimitOf(b2Joint* joint, bool use)
+{
+    if (joint)
+        static_cast<B2Joint*>(joint)->EnableLimit(use);
+}
+
+template<class B2Joint>
+void ApplyMotor(b2Joint& joint, const JointMotor2D& motor)
+{
+    B2Joint& typed = static_cast<B2Joint&>(joint);
+    typed.EnableMotor(true);
+    typed.SetMotorSpeed(motor.m_MotorSpeed * Joint2DDetail::kDegToRad);
+    SetMaximumMotor(typed, motor.m_MaximumMotorForce);
+}
+
+// The limits turned on, lower and upper in either order.
+template<class B2Joint>
+void ApplyLimits(b2Joint& joint, float a, float b)
+{
+    B2Joint& typed = static_cast<B2Joint&>(joint);
+    typed.EnableLimit(true);
+    typed.SetLimits(std::min(a, b), std::max(a, b));
+}
+
+// bodyB's angular speed relative to bodyA's, in degrees per second.
+float RelativeAngularSpeed(b2Joint* joint)
+{
+    if (!joint)
+        return 0;
+    return (joint->GetBodyB()->GetAngularVelocity() - joint->GetBodyA()->GetAngularVelocity()) * Joint2DDetail::kRadToDeg;
+}
+
 JointMotor2D DefaultMotor() { return JointMotor2D{0, kDefaultMaxMotorForce}; }
 JointSuspension2D DefaultSuspension() { return JointSuspension2D{0.7f, 2.0f, 90.0f}; }
 }
@@ -81,7 +144,7 @@ JointSuspension2D DefaultSuspension() { return JointSuspension2D{0.7f, 2.0f, 90.
 
 JointMotor2D Joint2DDetail::ClampMotor(const JointMotor2D& motor)
 {
-    return JointMotor2D{Joint2DDetail::ClampOr(motor.m_MotorSpeed, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0),
+    return JointMotor2D{ClampValue(motor.m_MotorSpeed, 0),
                         Joint2DDetail::ClampOr(motor.m_MaximumMotorForce, 0, Joint2DDetail::kMaxValue, kDefaultMaxMotorForce)};
 }
 
@@ -89,7 +152,7 @@ JointSuspension2D Joint2DDetail::ClampSuspension(const JointSuspension2D& s)
 {
     const JointSuspension2D d = DefaultSuspension();
     return JointSuspension2D{Joint2DDetail::ClampOr(s.m_DampingRatio, 0, 1, d.m_DampingRatio), Joint2DDetail::ClampOr(s.m_Frequency, 0, Joint2DDetail::kMaxValue, d.m_Frequency),
-                             Joint2DDetail::ClampOr(s.m_Angle, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, d.m_Angle)};
+                             ClampValue(s.m_Angle, d.m_Angle)};
 }
 
 float Joint2DDetail::DistanceEffectiveMass(const b2Body& bodyA, const b2Body& bodyB, const b2Vec2& localAnchorA,
@@ -230,8 +293,7 @@ void HingeJoint2D::CheckConsistency()
 void HingeJoint2D::RepairValues()
 {
     m_Motor = Joint2DDetail::ClampMotor(m_Motor);
-    m_AngleLimits.m_LowerAngle = Joint2DDetail::ClampOr(m_AngleLimits.m_LowerAngle, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0);
-    m_AngleLimits.m_UpperAngle = Joint2DDetail::ClampOr(m_AngleLimits.m_UpperAngle, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 359.0f);
+    m_AngleLimits = ClampLimits(m_AngleLimits);
 }
 
 void HingeJoint2D::CreateJoint()
@@ -255,15 +317,13 @@ void HingeJoint2D::CreateJoint()
 void HingeJoint2D::SetUseMotor(bool use)
 {
     m_UseMotor = use;
-    if (m_Joint)
-        static_cast<b2RevoluteJoint*>(m_Joint)->EnableMotor(use);
+    EnableMotorOf<b2RevoluteJoint>(m_Joint, use);
 }
 
 void HingeJoint2D::SetUseLimits(bool use)
 {
     m_UseLimits = use;
-    if (m_Joint)
-        static_cast<b2RevoluteJoint*>(m_Joint)->EnableLimit(use);
+    EnableLimitOf<b2RevoluteJoint>(m_Joint, use);
 }
 
 void HingeJoint2D::SetMotor(const JointMotor2D& motor)
@@ -272,27 +332,19 @@ void HingeJoint2D::SetMotor(const JointMotor2D& motor)
         return;
     m_Motor = Joint2DDetail::ClampMotor(motor);
     m_UseMotor = true;
-    if (!m_Joint)
-        return;
-    b2RevoluteJoint& joint = *static_cast<b2RevoluteJoint*>(m_Joint);
-    joint.EnableMotor(true);
-    joint.SetMotorSpeed(m_Motor.m_MotorSpeed * Joint2DDetail::kDegToRad);
-    joint.SetMaxMotorTorque(m_Motor.m_MaximumMotorForce);
+    if (m_Joint)
+        ApplyMotor<b2RevoluteJoint>(*m_Joint, m_Motor);
 }
 
 void HingeJoint2D::SetLimits(const JointAngleLimit2D& limits)
 {
     if (!Joint2DDetail::Finite(limits))
         return;
-    m_AngleLimits.m_LowerAngle = Joint2DDetail::ClampOr(limits.m_LowerAngle, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0);
-    m_AngleLimits.m_UpperAngle = Joint2DDetail::ClampOr(limits.m_UpperAngle, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 359.0f);
+    m_AngleLimits = ClampLimits(limits);
     m_UseLimits = true;
-    if (!m_Joint)
-        return;
-    b2RevoluteJoint& joint = *static_cast<b2RevoluteJoint*>(m_Joint);
-    joint.EnableLimit(true);
-    const float a = m_AngleLimits.m_LowerAngle * Joint2DDetail::kDegToRad, b = m_AngleLimits.m_UpperAngle * Joint2DDetail::kDegToRad;
-    joint.SetLimits(std::min(a, b), std::max(a, b));
+    if (m_Joint)
+        ApplyLimits<b2RevoluteJoint>(*m_Joint, m_AngleLimits.m_LowerAngle * Joint2DDetail::kDegToRad,
+                                     m_AngleLimits.m_UpperAngle * Joint2DDetail::kDegToRad);
 }
 
 int HingeJoint2D::GetLimitState() const
@@ -324,9 +376,7 @@ float HingeJoint2D::GetJointAngle() const
 
 float HingeJoint2D::GetJointSpeed() const
 {
-    if (!m_Joint)
-        return 0;
-    return (m_Joint->GetBodyB()->GetAngularVelocity() - m_Joint->GetBodyA()->GetAngularVelocity()) * Joint2DDetail::kRadToDeg;
+    return RelativeAngularSpeed(m_Joint);
 }
 
 float HingeJoint2D::GetMotorTorque(float timeStep) const
@@ -365,10 +415,9 @@ void SliderJoint2D::CheckConsistency()
 
 void SliderJoint2D::RepairValues()
 {
-    m_Angle = Joint2DDetail::ClampOr(m_Angle, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0);
+    m_Angle = ClampValue(m_Angle, 0);
     m_Motor = Joint2DDetail::ClampMotor(m_Motor);
-    m_TranslationLimits.m_LowerTranslation = Joint2DDetail::ClampOr(m_TranslationLimits.m_LowerTranslation, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0);
-    m_TranslationLimits.m_UpperTranslation = Joint2DDetail::ClampOr(m_TranslationLimits.m_UpperTranslation, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0);
+    m_TranslationLimits = ClampLimits(m_TranslationLimits);
 }
 
 void SliderJoint2D::CreateJoint()
@@ -393,7 +442,7 @@ void SliderJoint2D::SetAngle(float degrees)
 {
     if (!Joint2DDetail::Finite(degrees))
         return;
-    m_Angle = Joint2DDetail::ClampOr(degrees, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0);
+    m_Angle = ClampValue(degrees, 0);
     if (m_Joint)
         RecreateJoint();
 }
@@ -401,15 +450,13 @@ void SliderJoint2D::SetAngle(float degrees)
 void SliderJoint2D::SetUseMotor(bool use)
 {
     m_UseMotor = use;
-    if (m_Joint)
-        static_cast<b2PrismaticJoint*>(m_Joint)->EnableMotor(use);
+    EnableMotorOf<b2PrismaticJoint>(m_Joint, use);
 }
 
 void SliderJoint2D::SetUseLimits(bool use)
 {
     m_UseLimits = use;
-    if (m_Joint)
-        static_cast<b2PrismaticJoint*>(m_Joint)->EnableLimit(use);
+    EnableLimitOf<b2PrismaticJoint>(m_Joint, use);
 }
 
 void SliderJoint2D::SetMotor(const JointMotor2D& motor)
@@ -418,27 +465,19 @@ void SliderJoint2D::SetMotor(const JointMotor2D& motor)
         return;
     m_Motor = Joint2DDetail::ClampMotor(motor);
     m_UseMotor = true;
-    if (!m_Joint)
-        return;
-    b2PrismaticJoint& joint = *static_cast<b2PrismaticJoint*>(m_Joint);
-    joint.EnableMotor(true);
-    joint.SetMotorSpeed(m_Motor.m_MotorSpeed * Joint2DDetail::kDegToRad);
-    joint.SetMaxMotorForce(m_Motor.m_MaximumMotorForce);
+    if (m_Joint)
+        ApplyMotor<b2PrismaticJoint>(*m_Joint, m_Motor);
 }
 
 void SliderJoint2D::SetLimits(const JointTranslationLimits2D& limits)
 {
     if (!Joint2DDetail::Finite(limits))
         return;
-    m_TranslationLimits.m_LowerTranslation = Joint2DDetail::ClampOr(limits.m_LowerTranslation, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0);
-    m_TranslationLimits.m_UpperTranslation = Joint2DDetail::ClampOr(limits.m_UpperTranslation, -Joint2DDetail::kMaxValue, Joint2DDetail::kMaxValue, 0);
+    m_TranslationLimits = ClampLimits(limits);
     m_UseLimits = true;
-    if (!m_Joint)
-        return;
-    b2PrismaticJoint& joint = *static_cast<b2PrismaticJoint*>(m_Joint);
-    joint.EnableLimit(true);
-    const float a = m_TranslationLimits.m_LowerTranslation, b = m_TranslationLimits.m_UpperTranslation;
-    joint.SetLimits(std::min(a, b), std::max(a, b));
+    if (m_Joint)
+        ApplyLimits<b2PrismaticJoint>(*m_Joint, m_TranslationLimits.m_LowerTranslation,
+                                      m_TranslationLimits.m_UpperTranslation);
 }
 
 int SliderJoint2D::GetLimitState() const
@@ -662,8 +701,7 @@ void WheelJoint2D::SetSuspension(const JointSuspension2D& suspension)
 void WheelJoint2D::SetUseMotor(bool use)
 {
     m_UseMotor = use;
-    if (m_Joint)
-        static_cast<b2WheelJoint*>(m_Joint)->EnableMotor(use);
+    EnableMotorOf<b2WheelJoint>(m_Joint, use);
 }
 
 void WheelJoint2D::SetMotor(const JointMotor2D& motor)
@@ -672,13 +710,8 @@ void WheelJoint2D::SetMotor(const JointMotor2D& motor)
         return;
     m_Motor = motor;
     m_UseMotor = true;
-    if (!m_Joint)
-        return;
-    const JointMotor2D clamped = Joint2DDetail::ClampMotor(motor);
-    b2WheelJoint& joint = *static_cast<b2WheelJoint*>(m_Joint);
-    joint.EnableMotor(true);
-    joint.SetMotorSpeed(clamped.m_MotorSpeed * Joint2DDetail::kDegToRad);
-    joint.SetMaxMotorTorque(clamped.m_MaximumMotorForce);
+    if (m_Joint)
+        ApplyMotor<b2WheelJoint>(*m_Joint, Joint2DDetail::ClampMotor(motor));
 }
 
 float WheelJoint2D::GetJointTranslation() const
@@ -688,9 +721,7 @@ float WheelJoint2D::GetJointTranslation() const
 
 float WheelJoint2D::GetJointSpeed() const
 {
-    if (!m_Joint)
-        return 0;
-    return (m_Joint->GetBodyB()->GetAngularVelocity() - m_Joint->GetBodyA()->GetAngularVelocity()) * Joint2DDetail::kRadToDeg;
+    return RelativeAngularSpeed(m_Joint);
 }
 
 float WheelJoint2D::GetMotorTorque(float timeStep) const

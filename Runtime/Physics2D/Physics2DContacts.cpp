@@ -153,19 +153,23 @@ void CollisionListener2D::BeginPair(b2Fixture* fa, b2Fixture* fb)
     record.relativeVelocity = Vector2f(0, 0);
 }
 
-void CollisionListener2D::EndPair(b2Fixture* fa, b2Fixture* fb)
+CollisionListener2D::ContactMap::iterator CollisionListener2D::FindFixturePair(b2Fixture* fa, b2Fixture* fb)
 {
     Collider2D* a = ColliderOf(fa);
     Collider2D* b = ColliderOf(fb);
-    if (!a || !b)
-        return;
-    auto it = m_Contacts.find(ColliderPair(a, b));
+    return a && b ? m_Contacts.find(ColliderPair(a, b)) : m_Contacts.end();
+}
+
+void CollisionListener2D::EndPair(b2Fixture* fa, b2Fixture* fb)
+{
+    auto it = FindFixturePair(fa, fb);
     if (it == m_Contacts.end())
         return;
     ContactRecord2D& record = it->second;
     if (--record.touchCount > 0)
         return;
-    if (Usable(a) && Usable(b))
+    // The key holds the pair's two colliders.
+    if (Usable(static_cast<const Collider2D*>(it->first.first)) && Usable(static_cast<const Collider2D*>(it->first.second)))
     {
         if (record.state == kContactStateNone || record.state == kContactStateRefreshing)
             return;
@@ -182,11 +186,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact)
 {
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
-    Collider2D* a = ColliderOf(fa);
-    Collider2D* b = ColliderOf(fb);
-    if (!a || !b)
-        return;
-    auto it = m_Contacts.find(ColliderPair(a, b));
+    auto it = FindFixturePair(fa, fb);
     if (it == m_Contacts.end())
         return;
     ContactRecord2D& record = it->second;

@@ -129,12 +129,16 @@ private:
             return childA != o.childA ? childA < o.childA : childB < o.childB;
         }
     };
+    using ContactMap = std::unordered_map<ColliderPair, ContactRecord2D, PairHash>;
     friend struct Box2DHooks;
     void PreSolve(b2Contact* contact);
+    // The record of the pair of colliders two fixtures belong to; end() when either fixture has no
+    // collider or the pair has no record.
+    ContactMap::iterator FindFixturePair(b2Fixture* fa, b2Fixture* fb);
     void Deliver(ContactRecord2D& copy);
 
     Box2DHooks* m_Hooks;
-    std::unordered_map<ColliderPair, ContactRecord2D, PairHash> m_Contacts;
+    ContactMap m_Contacts;
     std::vector<ContactRecord2D> m_PendingMessages;
     // The pass's overlapping pairs, sorted; the scratch lists are kept between passes.
     std::vector<FixturePair> m_SensorPairs;

@@ -16,15 +16,13 @@
 #include "Runtime/Animator/AnimatorLayers.h"
 #include "Runtime/Animator/AnimatorRootMotion.h"
 #include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
+#include "Runtime/Animator/Benchmarks/ContentBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Objects/Components/AddComponent.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
-#include "Tools/DataBuilder/AnimationContent.h"
-#include "Tools/DataBuilder/AnimatorContent.h"
-#include "Tools/DataBuilder/DataDescription.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,23 +93,11 @@ public:
     std::vector<Animator*> animators;
 
 private:
+    // An asset from description lines; every reference resolves to the clip.
     template<class T>
     T* Make(const std::string& lines)
     {
-        T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemAnimation, kCreateObjectDefault));
-        object->Reset();
-        const std::vector<DataFieldAssignment> assignments = ParseAssignmentLines(lines);
-        int line = 0;
-        std::string error;
-        auto resolve = [this](const std::string&, int32_t, const std::string&, int32_t& id, std::string&) {
-            id = m_Clip->GetInstanceID();
-            return true;
-        };
-        if (T::kClassID == ClassID::AnimationClip)
-            ApplyAnimationContent(*object, assignments, resolve, line, error);
-        ApplyAnimatorContent(*object, assignments, resolve, line, error);
-        object->AfterLoad(kAwakeDefault);
-        return object;
+        return MakeAssetFromLines<T>(lines, m_Clip ? m_Clip->GetInstanceID() : 0);
     }
 
     AnimationClip* m_Clip = nullptr;

@@ -8,9 +8,9 @@
 // Run with --benchmark_filter=EvaluateHumanoidLayers.
 
 #include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
+#include "Runtime/Animator/Benchmarks/LayerBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/HumanPose.h"
-#include "Runtime/Animator/Tests/LayerTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,11 +41,6 @@ std::vector<LinearCurve> HumanoidCurves(int c)
     return curves;
 }
 
-float HumanoidTimeOf(int rig)
-{
-    return 0.1f + 0.007f * float(rig);
-}
-
 void BM_EvaluateHumanoidLayers(benchmark::State& state)
 {
     StartAnimatorObjectModel();
@@ -63,58 +58,28 @@ void BM_EvaluateHumanoidLayers(benchmark::State& state)
     FullHumanPoseMask(scene.Layer(0).m_BodyMask);
     MachinePlay& play = Play();
     play.current.leaves[0] = {LeafPlay{0, 0.5f, false}, LeafPlay{1, 0.5f, false}};
-    std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;
-    std::vector<std::unique_ptr<AnimatorRecords>> rigs;
-    for (int r = 0; r < kHumanoidRigs; ++r)
-    {
-        blocks.emplace_back(new memory::ChainedAllocator(1 << 15));
-        rigs.push_back(scene.NewRecords(*blocks.back()));
-        if (!rigs.back())
-        {
-            state.SkipWithError("an animator's records were refused");
-            return;
-        }
-        rigs.back()->input->m_DeltaTime = 0.02f;
-        play.current.time = HumanoidTimeOf(r);
-        scene.Frame(*rigs.back());
-    }
+    SceneRigs rigs;
+    if (!rigs.Build(state, scene, kHumanoidRigs, 1 << 15, [&](int r, AnimatorRecords& records) {
+            records.input->m_DeltaTime = 0.02f;
+            play.current.time = RigTime(r);
+        }))
+        return;
 
     const DenseClip* dense[2] = {&walk.Muscle().m_Clip->m_DenseClip, &run.Muscle().m_Clip->m_DenseClip};
     std::vector<float> sampled[2] = {std::vector<float>(kHumanoidSlots), std::vector<float>(kHumanoidSlots)};
     std::vector<HumanPose> poses(kHumanoidRigs);
-    auto sample = [&](const DenseClip& clip, float time, float* out) {
-        const float f = std::max(0.0f, (time - clip.m_BeginTime) * clip.m_SampleRate);
-        const uint32_t last = uint32_t(clip.m_FrameCount - 1);
-        const uint32_t f0 = std::min(uint32_t(f), last), f1 = std::min(f0 + 1, last);
-        const float t = f - float(f0);
-        const float* a = clip.m_SampleArray.Get() + size_t(f0) * clip.m_CurveCount;
-        const float* b = clip.m_SampleArray.Get() + size_t(f1) * clip.m_CurveCount;
-        for (uint32_t k = 0; k < clip.m_CurveCount; ++k)
-            out[k] = a[k] + t * (b[k] - a[k]);
-    };
     auto blendX = [](const float* a, const float* c, xform& out) {
         out.t = float4(0.5f * (a[0] + c[0]), 0.5f * (a[1] + c[1]), 0.5f * (a[2] + c[2]), 0.0f);
-        const float sign = a[3] * c[3] + a[4] * c[4] + a[5] * c[5] + a[6] * c[6] < 0.0f ? -0.5f : 0.5f;
-        float v[4];
-        for (int k = 0; k < 4; ++k)
-            v[k] = 0.5f * a[3 + k] + sign * c[3 + k];
-        const float inverse = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
-        out.q = float4(v[0] * inverse, v[1] * inverse, v[2] * inverse, v[3] * inverse);
+        out.q = PlainBlendRotationsHalf(a + 3, c + 3);
     };
 
     RunAgainstReference(
         state,
-        [&] {
-            for (std::unique_ptr<AnimatorRecords>& r : rigs)
-                EvaluateAvatarLayers(*scene.constant, *r->input, *r->output, *r->memory, *r->scratch, *r->state);
-            benchmark::ClobberMemory();
-        },
+        [&] { rigs.EvaluateAll(scene); },
         [&] {
             for (int r = 0; r < kHumanoidRigs; ++r)
             {
-                const float time = 2.0f * HumanoidTimeOf(r);
-                sample(*dense[0], time, sampled[0].data());
-                sample(*dense[1], time, sampled[1].data());
+                PlainSampleRig(dense, r, sampled);
                 const float* a = sampled[0].data();
                 const float* c = sampled[1].data();
                 HumanPose& pose = poses[size_t(r)];
@@ -132,7 +97,6 @@ void BM_EvaluateHumanoidLayers(benchmark::State& state)
             benchmark::DoNotOptimize(poses.data());
             benchmark::ClobberMemory();
         });
-    rigs.clear();
 }
 BENCHMARK(BM_EvaluateHumanoidLayers)->UseManualTime();
 } // namespace

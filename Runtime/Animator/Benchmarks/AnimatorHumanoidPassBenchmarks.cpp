@@ -12,6 +12,7 @@
 #include "Runtime/Animator/AnimatorController.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
+#include "Runtime/Animator/Benchmarks/ContentBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/Human.h"
 #include "Runtime/Animator/Kinemor/TestSupport/SupportHumanoid.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -19,9 +20,6 @@
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
-#include "Tools/DataBuilder/AnimationContent.h"
-#include "Tools/DataBuilder/AnimatorContent.h"
-#include "Tools/DataBuilder/DataDescription.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +42,8 @@ public:
         std::string human;
         for (int r = 0; r < kHumanoids; ++r)
             m_Roots.push_back(MakeRig(r == 0 ? &human : nullptr));
-        m_Avatar = Make<Avatar>("skeleton = (1)\n" + human, m_Roots[0]->GetTransformPtr()->GetInstanceID());
-        m_Clip = Make<AnimationClip>("m_Name = \"Walk\"\n"
+        m_Avatar = MakeAssetFromLines<Avatar>("skeleton = (1)\n" + human, m_Roots[0]->GetTransformPtr()->GetInstanceID());
+        m_Clip = MakeAssetFromLines<AnimationClip>("m_Name = \"Walk\"\n"
                                      "float \"\" Animator \"RootT.y\" = [(0, 1), (1, 1)]\n"
                                      "float \"\" Animator \"RootQ.w\" = [(0, 1), (1, 1)]\n"
                                      "float \"\" Animator \"LeftFootT.y\" = [(0, -0.9), (1, -0.9)]\n"
@@ -55,7 +53,7 @@ public:
                                      "m_MuscleClip.m_LoopTime = true\n"
                                      "m_AnimationType = 3\n",
                                      0);
-        m_Controller = Make<AnimatorController>("m_Name = \"Walkers\"\n"
+        m_Controller = MakeAssetFromLines<AnimatorController>("m_Name = \"Walkers\"\n"
                                                 "layer \"Base Layer\" = \"Move\"\n"
                                                 "layer \"Upper\" = \"Upper\"\n"
                                                 "layer \"Upper\" weight = 1\n"
@@ -114,26 +112,6 @@ private:
                 *humanLines += std::string("human \"") + Kinemor::BoneName(bone) + "\" = \"" + Kinemor::BoneName(bone) + "\"\n";
         }
         return root;
-    }
-
-    // An asset from description lines; every reference resolves to target.
-    template<class T>
-    T* Make(const std::string& lines, int32_t target)
-    {
-        T* object = static_cast<T*>(Object::Produce(T::kClassID, 0, kMemAnimation, kCreateObjectDefault));
-        object->Reset();
-        const std::vector<DataFieldAssignment> assignments = ParseAssignmentLines(lines);
-        int line = 0;
-        std::string error;
-        auto resolve = [target](const std::string&, int32_t, const std::string&, int32_t& id, std::string&) {
-            id = target;
-            return true;
-        };
-        if (T::kClassID == ClassID::AnimationClip)
-            ApplyAnimationContent(*object, assignments, resolve, line, error);
-        ApplyAnimatorContent(*object, assignments, resolve, line, error);
-        object->AfterLoad(kAwakeDefault);
-        return object;
     }
 
     Avatar* m_Avatar = nullptr;

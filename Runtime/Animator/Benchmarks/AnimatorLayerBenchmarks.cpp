@@ -6,8 +6,8 @@
 // Run with --benchmark_filter=EvaluateAvatarLayers.
 
 #include "Runtime/Animator/Benchmarks/AnimatorBenchmarkSupport.h"
+#include "Runtime/Animator/Benchmarks/LayerBenchmarkSupport.h"
 #include "Runtime/Animator/Kinemor/Benchmarks/Animation/AnimationBenchmarkSupport.h"
-#include "Runtime/Animator/Tests/LayerTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,11 +39,6 @@ std::vector<LinearCurve> RigCurves(int c, const std::vector<std::string>& paths)
     return curves;
 }
 
-float NormalizedTimeOf(int rig)
-{
-    return 0.1f + 0.007f * float(rig);
-}
-
 void BM_EvaluateAvatarLayers(benchmark::State& state)
 {
     StartAnimatorObjectModel();
@@ -65,50 +60,24 @@ void BM_EvaluateAvatarLayers(benchmark::State& state)
     // A state blending Walk and Run at 0.5 each, each animator at its own time.
     MachinePlay& play = Play();
     play.current.leaves[0] = {LeafPlay{0, 0.5f, false}, LeafPlay{1, 0.5f, false}};
-    std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;
-    std::vector<std::unique_ptr<AnimatorRecords>> rigs;
-    for (int r = 0; r < kLayerRigs; ++r)
-    {
-        blocks.emplace_back(new memory::ChainedAllocator(1 << 14));
-        rigs.push_back(scene.NewRecords(*blocks.back()));
-        if (!rigs.back())
-        {
-            state.SkipWithError("an animator's records were refused");
-            return;
-        }
-        play.current.time = NormalizedTimeOf(r);
-        scene.Frame(*rigs.back());
-    }
+    SceneRigs rigs;
+    if (!rigs.Build(state, scene, kLayerRigs, 1 << 14,
+                    [&](int r, AnimatorRecords&) { play.current.time = RigTime(r); }))
+        return;
 
     // The reference's clips: the same dense samples, read directly.
     const DenseClip* dense[2] = {&walk.Muscle().m_Clip->m_DenseClip, &run.Muscle().m_Clip->m_DenseClip};
     const uint32_t curves = dense[0]->m_CurveCount;
     std::vector<float> sampled[2] = {std::vector<float>(curves), std::vector<float>(curves)};
     std::vector<float4> positions(size_t(kLayerRigs) * kLayerBones), rotations(size_t(kLayerRigs) * kLayerBones);
-    auto sample = [&](const DenseClip& clip, float time, float* out) {
-        const float f = std::max(0.0f, (time - clip.m_BeginTime) * clip.m_SampleRate);
-        const uint32_t last = uint32_t(clip.m_FrameCount - 1);
-        const uint32_t f0 = std::min(uint32_t(f), last), f1 = std::min(f0 + 1, last);
-        const float t = f - float(f0);
-        const float* a = clip.m_SampleArray.Get() + size_t(f0) * clip.m_CurveCount;
-        const float* b = clip.m_SampleArray.Get() + size_t(f1) * clip.m_CurveCount;
-        for (uint32_t k = 0; k < clip.m_CurveCount; ++k)
-            out[k] = a[k] + t * (b[k] - a[k]);
-    };
 
     RunAgainstReference(
         state,
-        [&] {
-            for (std::unique_ptr<AnimatorRecords>& r : rigs)
-                EvaluateAvatarLayers(*scene.constant, *r->input, *r->output, *r->memory, *r->scratch, *r->state);
-            benchmark::ClobberMemory();
-        },
+        [&] { rigs.EvaluateAll(scene); },
         [&] {
             for (int r = 0; r < kLayerRigs; ++r)
             {
-                const float time = 2.0f * NormalizedTimeOf(r);
-                sample(*dense[0], time, sampled[0].data());
-                sample(*dense[1], time, sampled[1].data());
+                PlainSampleRig(dense, r, sampled);
                 float4* p = &positions[size_t(r) * kLayerBones];
                 float4* q = &rotations[size_t(r) * kLayerBones];
                 for (int b = 0; b < kLayerBones; ++b)
@@ -122,19 +91,13 @@ void BM_EvaluateAvatarLayers(benchmark::State& state)
                 {
                     const float* a = &sampled[0][base + size_t(b) * 4];
                     const float* c = &sampled[1][base + size_t(b) * 4];
-                    const float sign = a[0] * c[0] + a[1] * c[1] + a[2] * c[2] + a[3] * c[3] < 0.0f ? -0.5f : 0.5f;
-                    float v[4];
-                    for (int k = 0; k < 4; ++k)
-                        v[k] = 0.5f * a[k] + sign * c[k];
-                    const float inverse = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
-                    q[b] = float4(v[0] * inverse, v[1] * inverse, v[2] * inverse, v[3] * inverse);
+                    q[b] = PlainBlendRotationsHalf(a, c);
                 }
             }
             benchmark::DoNotOptimize(positions.data());
             benchmark::DoNotOptimize(rotations.data());
             benchmark::ClobberMemory();
         });
-    rigs.clear();
 }
 BENCHMARK(BM_EvaluateAvatarLayers)->UseManualTime();
 } // namespace

@@ -56,6 +56,18 @@ void EqualWeights(float* weights, uint32_t count)
         weights[i] = 1.0f / float(count);
 }
 
+// The weights divided by their sum; equal weights when they sum to nothing.
+void NormalizeOrEqualWeights(float* weights, uint32_t count, float sum)
+{
+    if (sum > 0.0f)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            weights[i] /= sum;
+    }
+    else
+        EqualWeights(weights, count);
+}
+
 bool PairDataFits(const Blend2dDataConstant& data, uint32_t n)
 {
     const uint64_t pairs = uint64_t(n) * n;
@@ -410,13 +422,7 @@ void GetWeightsFreeformDirectional(const Blend2dDataConstant& data, float* weigh
         weights[i] = weight;
         sum += weight;
     }
-    if (sum > 0.0f)
-    {
-        for (uint32_t i = 0; i < n; ++i)
-            weights[i] /= sum;
-    }
-    else
-        EqualWeights(weights, n);
+    NormalizeOrEqualWeights(weights, n, sum);
 }
 
 void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, float* weights, Vector2f* differences, float x,
@@ -455,13 +461,7 @@ void GetWeightsFreeformCartesian(const Blend2dDataConstant& data, float* weights
         weights[i] = weight;
         sum += weight;
     }
-    if (sum > 0.0f)
-    {
-        for (uint32_t i = 0; i < n; ++i)
-            weights[i] /= sum;
-    }
-    else
-        EqualWeights(weights, n);
+    NormalizeOrEqualWeights(weights, n, sum);
 }
 
 void GetWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace, float* weights, float x, float y)

@@ -35,9 +35,9 @@ void AssignSlots(ValueConstant* records, uint32_t count)
             records[i].m_Index = next[kind]++;
     }
 }
-} // namespace
 
-ValueArrayConstant* CreateValueArrayConstant(const uint32_t* types, uint32_t count, memory::Allocator& allocator)
+// A constant of count fresh records (none for 0); null, nothing kept, when the allocator refuses.
+ValueArrayConstant* NewValueArrayConstant(uint32_t count, memory::Allocator& allocator)
 {
     ValueArrayConstant* constant = memory::New<ValueArrayConstant>(allocator);
     if (!constant)
@@ -50,11 +50,21 @@ ValueArrayConstant* CreateValueArrayConstant(const uint32_t* types, uint32_t cou
         allocator.Deallocate(constant);
         return nullptr;
     }
+    constant->m_Count = count;
+    constant->m_ValueArray.Set(records);
+    return constant;
+}
+} // namespace
+
+ValueArrayConstant* CreateValueArrayConstant(const uint32_t* types, uint32_t count, memory::Allocator& allocator)
+{
+    ValueArrayConstant* constant = NewValueArrayConstant(count, allocator);
+    if (!constant || count == 0)
+        return constant;
+    ValueConstant* records = constant->m_ValueArray.Get();
     for (uint32_t i = 0; i < count; ++i)
         records[i].m_Type = types[i];
     AssignSlots(records, count);
-    constant->m_Count = count;
-    constant->m_ValueArray.Set(records);
     return constant;
 }
 
@@ -93,22 +103,12 @@ ValueArrayConstant* CreateValueArrayConstantOfType(uint32_t type, uint32_t count
 ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& source, uint32_t count,
                                            memory::Allocator& allocator)
 {
-    ValueArrayConstant* constant = memory::New<ValueArrayConstant>(allocator);
-    if (!constant)
-        return nullptr;
-    if (count == 0)
+    ValueArrayConstant* constant = NewValueArrayConstant(count, allocator);
+    if (!constant || count == 0)
         return constant;
-    ValueConstant* records = AllocateValueConstantArray(allocator, count, 4);
-    if (!records)
-    {
-        allocator.Deallocate(constant);
-        return nullptr;
-    }
     const uint32_t copied = count < source.m_Count ? count : source.m_Count;
     if (copied)
-        std::memcpy(records, source.m_ValueArray.Get(), copied * sizeof(ValueConstant));
-    constant->m_Count = count;
-    constant->m_ValueArray.Set(records);
+        std::memcpy(constant->m_ValueArray.Get(), source.m_ValueArray.Get(), copied * sizeof(ValueConstant));
     return constant;
 }
 
@@ -160,59 +160,85 @@ void FreePart(memory::Allocator& allocator, OffsetPtr<T>& part)
     part.Set(nullptr);
 }
 
-void FreeParts(ValueArray& values, memory::Allocator& allocator)
+// f(kind, part of a, part of b, ...) for the six parts of value arrays or masks, in kind order;
+// a part is its count and its elements.
+template<class C, class P>
+struct Part
 {
-    FreePart(allocator, values.m_BoolValues);
-    FreePart(allocator, values.m_IntValues);
-    FreePart(allocator, values.m_FloatValues);
-    FreePart(allocator, values.m_PositionValues);
-    FreePart(allocator, values.m_QuaternionValues);
-    FreePart(allocator, values.m_ScaleValues);
+    C& count;
+    P& values;
+};
+
+template<class C, class P>
+Part<C, P> PartOf(C& count, P& values)
+{
+    return Part<C, P>{count, values};
 }
 
-void FreeParts(ValueArrayMask& mask, memory::Allocator& allocator)
+template<class F, class... Arrays>
+void ForEachPart(F f, Arrays&... arrays)
 {
-    FreePart(allocator, mask.m_BoolValues);
-    FreePart(allocator, mask.m_IntValues);
-    FreePart(allocator, mask.m_FloatValues);
-    FreePart(allocator, mask.m_PositionValues);
-    FreePart(allocator, mask.m_QuaternionValues);
-    FreePart(allocator, mask.m_ScaleValues);
+    f(kBoolKind, PartOf(arrays.m_BoolCount, arrays.m_BoolValues)...);
+    f(kIntKind, PartOf(arrays.m_IntCount, arrays.m_IntValues)...);
+    f(kFloatKind, PartOf(arrays.m_FloatCount, arrays.m_FloatValues)...);
+    f(kPositionKind, PartOf(arrays.m_PositionCount, arrays.m_PositionValues)...);
+    f(kQuaternionKind, PartOf(arrays.m_QuaternionCount, arrays.m_QuaternionValues)...);
+    f(kScaleKind, PartOf(arrays.m_ScaleCount, arrays.m_ScaleValues)...);
+}
+
+template<class Parts>
+void FreeParts(Parts& parts, memory::Allocator& allocator)
+{
+    ForEachPart([&](int, auto part) { FreePart(allocator, part.values); }, parts);
+}
+
+// A value array or mask of a constant's counts: allocate(record, counts) makes its parts; null,
+// with everything made freed, when the allocator refuses.
+template<class Parts, class AllocateParts>
+Parts* CreateParts(const ValueArrayConstant& constant, memory::Allocator& allocator, AllocateParts allocate)
+{
+    uint32_t counts[kValueKindCount];
+    CountValueKinds(constant, counts);
+    Parts* parts = memory::New<Parts>(allocator);
+    if (!parts)
+        return nullptr;
+    if (!allocate(*parts, counts))
+    {
+        FreeParts(*parts, allocator);
+        allocator.Deallocate(parts);
+        return nullptr;
+    }
+    return parts;
+}
+
+template<class Parts>
+void DestroyParts(Parts* parts, memory::Allocator& allocator)
+{
+    if (!parts)
+        return;
+    FreeParts(*parts, allocator);
+    allocator.Deallocate(parts);
 }
 } // namespace
 
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    uint32_t counts[kValueKindCount];
-    CountValueKinds(constant, counts);
-    ValueArray* values = memory::New<ValueArray>(allocator);
-    if (!values)
-        return nullptr;
-    const bool ok =
-        AllocatePart(allocator, counts[kBoolKind], 1, false, values->m_BoolCount, values->m_BoolValues) &&
-        AllocatePart(allocator, counts[kIntKind], 4, int32_t(0), values->m_IntCount, values->m_IntValues) &&
-        AllocatePart(allocator, counts[kFloatKind], 4, 0.0f, values->m_FloatCount, values->m_FloatValues) &&
-        AllocatePart(allocator, counts[kPositionKind], 16, float4(0.0f, 0.0f, 0.0f, 0.0f), values->m_PositionCount,
-                     values->m_PositionValues) &&
-        AllocatePart(allocator, counts[kQuaternionKind], 16, float4(0.0f, 0.0f, 0.0f, 1.0f),
-                     values->m_QuaternionCount, values->m_QuaternionValues) &&
-        AllocatePart(allocator, counts[kScaleKind], 16, float4(1.0f, 1.0f, 1.0f, 1.0f), values->m_ScaleCount,
-                     values->m_ScaleValues);
-    if (!ok)
-    {
-        FreeParts(*values, allocator);
-        allocator.Deallocate(values);
-        return nullptr;
-    }
-    return values;
+    return CreateParts<ValueArray>(constant, allocator, [&](ValueArray& values, const uint32_t* counts) {
+        return AllocatePart(allocator, counts[kBoolKind], 1, false, values.m_BoolCount, values.m_BoolValues) &&
+               AllocatePart(allocator, counts[kIntKind], 4, int32_t(0), values.m_IntCount, values.m_IntValues) &&
+               AllocatePart(allocator, counts[kFloatKind], 4, 0.0f, values.m_FloatCount, values.m_FloatValues) &&
+               AllocatePart(allocator, counts[kPositionKind], 16, float4(0.0f, 0.0f, 0.0f, 0.0f),
+                            values.m_PositionCount, values.m_PositionValues) &&
+               AllocatePart(allocator, counts[kQuaternionKind], 16, float4(0.0f, 0.0f, 0.0f, 1.0f),
+                            values.m_QuaternionCount, values.m_QuaternionValues) &&
+               AllocatePart(allocator, counts[kScaleKind], 16, float4(1.0f, 1.0f, 1.0f, 1.0f), values.m_ScaleCount,
+                            values.m_ScaleValues);
+    });
 }
 
 void DestroyValueArray(ValueArray* values, memory::Allocator& allocator)
 {
-    if (!values)
-        return;
-    FreeParts(*values, allocator);
-    allocator.Deallocate(values);
+    DestroyParts(values, allocator);
 }
 
 namespace
@@ -264,159 +290,138 @@ void CopyValue(uint32_t type, const ValueArray& source, uint32_t sourceIndex, Va
 
 void ValueArrayCopy(const ValueArray& source, ValueArray& destination)
 {
-    CopyPrefix(source.m_BoolCount, source.m_BoolValues, destination.m_BoolCount, destination.m_BoolValues);
-    CopyPrefix(source.m_IntCount, source.m_IntValues, destination.m_IntCount, destination.m_IntValues);
-    CopyPrefix(source.m_FloatCount, source.m_FloatValues, destination.m_FloatCount, destination.m_FloatValues);
-    CopyPrefix(source.m_PositionCount, source.m_PositionValues, destination.m_PositionCount,
-               destination.m_PositionValues);
-    CopyPrefix(source.m_QuaternionCount, source.m_QuaternionValues, destination.m_QuaternionCount,
-               destination.m_QuaternionValues);
-    CopyPrefix(source.m_ScaleCount, source.m_ScaleValues, destination.m_ScaleCount, destination.m_ScaleValues);
+    ForEachPart([](int, auto from, auto to) { CopyPrefix(from.count, from.values, to.count, to.values); }, source,
+                destination);
 }
 
 void ValueArrayCopyMasked(const ValueArray& source, ValueArray& destination, const ValueArrayMask& mask)
 {
-    // The bool part of a mask is empty: booleans stay as they are.
-    CopyMaskedPart(source.m_IntValues, destination.m_IntCount, destination.m_IntValues, mask.m_IntValues);
-    CopyMaskedPart(source.m_FloatValues, destination.m_FloatCount, destination.m_FloatValues, mask.m_FloatValues);
-    CopyMaskedPart(source.m_PositionValues, destination.m_PositionCount, destination.m_PositionValues,
-                   mask.m_PositionValues);
-    CopyMaskedPart(source.m_QuaternionValues, destination.m_QuaternionCount, destination.m_QuaternionValues,
-                   mask.m_QuaternionValues);
-    CopyMaskedPart(source.m_ScaleValues, destination.m_ScaleCount, destination.m_ScaleValues, mask.m_ScaleValues);
+    ForEachPart(
+        [](int kind, auto from, auto to, auto selected) {
+            // The bool part of a mask is empty: booleans stay as they are.
+            if (kind != kBoolKind)
+                CopyMaskedPart(from.values, to.count, to.values, selected.values);
+        },
+        source, destination, mask);
 }
+
+namespace
+{
+// The value of every record pair (source, destination) the map names when the two have the same
+// type: map is indexed by destination records (kByDestination) or by source records.
+template<bool kByDestination>
+void CopyMapped(const ValueArrayConstant& sourceConstant, const ValueArray& sourceValues,
+                const ValueArrayConstant& destinationConstant, ValueArray& destinationValues, const int32_t* map)
+{
+    const ValueConstant* sources = sourceConstant.m_ValueArray.Get();
+    const ValueConstant* destinations = destinationConstant.m_ValueArray.Get();
+    const uint32_t count = kByDestination ? destinationConstant.m_Count : sourceConstant.m_Count;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (map[i] == -1)
+            continue;
+        const ValueConstant& from = sources[kByDestination ? uint32_t(map[i]) : i];
+        const ValueConstant& to = destinations[kByDestination ? i : uint32_t(map[i])];
+        if (from.m_Type == to.m_Type)
+            CopyValue(to.m_Type, sourceValues, from.m_Index, destinationValues, to.m_Index);
+    }
+}
+} // namespace
 
 void ValueArrayCopyFromMap(const ValueArrayConstant& sourceConstant, const ValueArray& sourceValues,
                            const ValueArrayConstant& destinationConstant, ValueArray& destinationValues,
                            const int32_t* map)
 {
-    const ValueConstant* sources = sourceConstant.m_ValueArray.Get();
-    const ValueConstant* destinations = destinationConstant.m_ValueArray.Get();
-    for (uint32_t d = 0; d < destinationConstant.m_Count; ++d)
-    {
-        if (map[d] == -1)
-            continue;
-        const ValueConstant& from = sources[map[d]];
-        const ValueConstant& to = destinations[d];
-        if (from.m_Type == to.m_Type)
-            CopyValue(to.m_Type, sourceValues, from.m_Index, destinationValues, to.m_Index);
-    }
+    CopyMapped<true>(sourceConstant, sourceValues, destinationConstant, destinationValues, map);
 }
 
 void ValueArrayCopyToMap(const ValueArrayConstant& sourceConstant, const ValueArray& sourceValues,
                          const ValueArrayConstant& destinationConstant, ValueArray& destinationValues,
                          const int32_t* map)
 {
-    const ValueConstant* sources = sourceConstant.m_ValueArray.Get();
-    const ValueConstant* destinations = destinationConstant.m_ValueArray.Get();
-    for (uint32_t s = 0; s < sourceConstant.m_Count; ++s)
-    {
-        if (map[s] == -1)
-            continue;
-        const ValueConstant& from = sources[s];
-        const ValueConstant& to = destinations[map[s]];
-        if (from.m_Type == to.m_Type)
-            CopyValue(to.m_Type, sourceValues, from.m_Index, destinationValues, to.m_Index);
-    }
+    CopyMapped<false>(sourceConstant, sourceValues, destinationConstant, destinationValues, map);
 }
 
 ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant, memory::Allocator& allocator)
 {
-    uint32_t counts[kValueKindCount];
-    CountValueKinds(constant, counts);
-    ValueArrayMask* mask = memory::New<ValueArrayMask>(allocator);
-    if (!mask)
-        return nullptr;
-    const uint8_t zero = 0;
-    const bool ok =
-        AllocatePart(allocator, counts[kIntKind], 1, zero, mask->m_IntCount, mask->m_IntValues) &&
-        AllocatePart(allocator, counts[kFloatKind], 1, zero, mask->m_FloatCount, mask->m_FloatValues) &&
-        AllocatePart(allocator, counts[kPositionKind], 1, zero, mask->m_PositionCount, mask->m_PositionValues) &&
-        AllocatePart(allocator, counts[kQuaternionKind], 1, zero, mask->m_QuaternionCount, mask->m_QuaternionValues) &&
-        AllocatePart(allocator, counts[kScaleKind], 1, zero, mask->m_ScaleCount, mask->m_ScaleValues);
-    if (!ok)
-    {
-        FreeParts(*mask, allocator);
-        allocator.Deallocate(mask);
-        return nullptr;
-    }
-    return mask;
+    return CreateParts<ValueArrayMask>(constant, allocator, [&](ValueArrayMask& mask, const uint32_t* counts) {
+        bool ok = true;
+        ForEachPart(
+            [&](int kind, auto part) {
+                // A mask never selects booleans: its bool part stays empty.
+                if (kind != kBoolKind)
+                    ok = ok && AllocatePart(allocator, counts[kind], 1, uint8_t(0), part.count, part.values);
+            },
+            mask);
+        return ok;
+    });
 }
 
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::Allocator& allocator)
 {
-    if (!mask)
-        return;
-    FreeParts(*mask, allocator);
-    allocator.Deallocate(mask);
+    DestroyParts(mask, allocator);
 }
 
 namespace
 {
-// op(destination byte, source byte) over the five selectable parts, by the destination's counts.
+// op(destination byte, source byte) over the five selectable parts, by the destination's counts;
+// without a source every source byte is 0. Each part is a separate unaliased loop (the count read
+// once), so that each is a straight vector loop.
 template<class Op>
-void ForEachMaskByte(ValueArrayMask& destination, const ValueArrayMask* source, Op op)
+void ForEachMaskByte(ValueArrayMask& destination, Op op)
 {
-    struct Part
-    {
-        uint32_t count;
-        uint8_t* to;
-        const uint8_t* from;
-    };
-    const Part parts[] = {
-        {destination.m_IntCount, destination.m_IntValues.Get(), source ? source->m_IntValues.Get() : nullptr},
-        {destination.m_FloatCount, destination.m_FloatValues.Get(), source ? source->m_FloatValues.Get() : nullptr},
-        {destination.m_PositionCount, destination.m_PositionValues.Get(),
-         source ? source->m_PositionValues.Get() : nullptr},
-        {destination.m_QuaternionCount, destination.m_QuaternionValues.Get(),
-         source ? source->m_QuaternionValues.Get() : nullptr},
-        {destination.m_ScaleCount, destination.m_ScaleValues.Get(), source ? source->m_ScaleValues.Get() : nullptr},
-    };
-    for (const Part& part : parts)
-    {
-        if (!part.to || (source && !part.from))
-            continue;
-        // Separate unaliased loops per case, so that each is a straight vector loop.
-        uint8_t* __restrict to = part.to;
-        const uint32_t count = part.count;
-        if (source)
-        {
-            const uint8_t* __restrict from = part.from;
+    ForEachPart(
+        [&](int kind, auto to) {
+            uint8_t* __restrict bytes = to.values.Get();
+            const uint32_t count = to.count;
+            if (kind == kBoolKind || !bytes)
+                return;
             for (uint32_t i = 0; i < count; ++i)
-                to[i] = op(to[i], from[i]);
-        }
-        else
-        {
+                bytes[i] = op(bytes[i], uint8_t(0));
+        },
+        destination);
+}
+
+template<class Op>
+void ForEachMaskByte(ValueArrayMask& destination, const ValueArrayMask& source, Op op)
+{
+    ForEachPart(
+        [&](int kind, auto to, auto from) {
+            uint8_t* __restrict bytes = to.values.Get();
+            const uint8_t* __restrict sourceBytes = from.values.Get();
+            const uint32_t count = to.count;
+            if (kind == kBoolKind || !bytes || !sourceBytes)
+                return;
             for (uint32_t i = 0; i < count; ++i)
-                to[i] = op(to[i], uint8_t(0));
-        }
-    }
+                bytes[i] = op(bytes[i], sourceBytes[i]);
+        },
+        destination, source);
 }
 } // namespace
 
 void SetValueArrayMask(ValueArrayMask& mask, uint8_t value)
 {
-    ForEachMaskByte(mask, nullptr, [value](uint8_t, uint8_t) { return value; });
+    ForEachMaskByte(mask, [value](uint8_t, uint8_t) { return value; });
 }
 
 void CopyValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachMaskByte(destination, &source, [](uint8_t, uint8_t from) { return from; });
+    ForEachMaskByte(destination, source, [](uint8_t, uint8_t from) { return from; });
 }
 
 void OrValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
     // Mask bytes are 0 or 1, so the bitwise forms are the logical ones (and vectorise).
-    ForEachMaskByte(destination, &source, [](uint8_t to, uint8_t from) { return uint8_t(to | from); });
+    ForEachMaskByte(destination, source, [](uint8_t to, uint8_t from) { return uint8_t(to | from); });
 }
 
 void AndValueArrayMask(ValueArrayMask& destination, const ValueArrayMask& source)
 {
-    ForEachMaskByte(destination, &source, [](uint8_t to, uint8_t from) { return uint8_t(to & from); });
+    ForEachMaskByte(destination, source, [](uint8_t to, uint8_t from) { return uint8_t(to & from); });
 }
 
 void InvertValueArrayMask(ValueArrayMask& mask)
 {
-    ForEachMaskByte(mask, nullptr, [](uint8_t to, uint8_t) { return uint8_t(to ^ 1u); });
+    ForEachMaskByte(mask, [](uint8_t to, uint8_t) { return uint8_t(to ^ 1u); });
 }
 } // namespace Kinemor

@@ -6,6 +6,7 @@
 #include "Runtime/Animator/AnimatorBindings.h"
 
 #include "Runtime/Animator/Tests/AvatarTestSupport.h"
+#include "Runtime/Animator/Tests/SceneTreeSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -20,23 +21,6 @@ using namespace Kinemor;
 
 namespace
 {
-void DestroyTree(GameObject* gameObject)
-{
-    Transform* transform = gameObject->GetTransformPtr();
-    while (transform && transform->GetChildrenCount() > 0)
-        DestroyTree(transform->GetChild(transform->GetChildrenCount() - 1)->GetGameObjectPtr());
-    if (transform)
-        transform->RemoveFromParent();
-    while (gameObject->GetComponentCount() > 0)
-    {
-        Component* component = gameObject->GetComponentPtrAtIndex(gameObject->GetComponentCount() - 1);
-        gameObject->GetComponentList().pop_back();
-        component->Deactivate(kWillDestroyGameObjectDeactivate);
-        DeleteObjectLocked(component);
-    }
-    DeleteObjectLocked(gameObject);
-}
-
 // A set of transform bindings (animated first, then constant with their stored values) and the
 // controller with one layer per root-motion mask weight (negative: an empty mask).
 class SetFixture

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <set>
 #include <vector>
@@ -210,6 +211,69 @@ void MarkInterruptedTransition(Animator& animator)
     memory.m_LayerWeights.Get()[1] = 0.8125f;
 }
 
+// The live tree written as a blob, copied to another 16-aligned place and read there in place: the
+// same tree, and it writes back to the same bytes.
+void ExpectTheBlobReadsInPlace(AnimatorMemory& live)
+{
+    const std::vector<uint8_t> bytes = BlobOf(live);
+    alignas(16) static uint8_t copy[1 << 16];
+    ASSERT_LE(bytes.size(), sizeof(copy));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    ExpectSameTree(live, *reinterpret_cast<AnimatorMemory*>(copy));
+    EXPECT_EQ(BlobOf(*reinterpret_cast<AnimatorMemory*>(copy)), bytes);
+}
+
+// The pose written after each of `frames` recorded steps of one frame.
+template<class Scene, class Pose>
+std::vector<std::vector<float>> RecordFrames(Scene& t, int frames, Pose pose)
+{
+    std::vector<std::vector<float>> recorded;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        t.Step(1);
+        recorded.push_back(pose());
+    }
+    return recorded;
+}
+
+// Playback seeks to each recorded frame in turn and writes that frame's pose again.
+template<class Scene, class Pose>
+void ExpectPlaybackAtFrames(Scene& t, std::initializer_list<int> frames,
+                            const std::vector<std::vector<float>>& recorded, Pose pose)
+{
+    for (int frame : frames)
+    {
+        t.animator->SetPlaybackTime(frame / 60.0f);
+        EXPECT_FLOAT_EQ(t.animator->GetPlaybackTime(), frame / 60.0f);
+        t.Step(1);
+        const std::vector<float> played = pose();
+        ASSERT_EQ(played.size(), recorded[frame].size());
+        for (size_t i = 0; i < played.size(); ++i)
+            EXPECT_NEAR(played[i], recorded[frame][i], 1e-6f) << "frame " << frame << " value " << i;
+    }
+}
+
+// A compacted animator and its uncompacted twin over ten more frames (beforeFrame(frame) first):
+// the same poses and the same memory blob every frame.
+template<class Scene, class Pose, class BeforeFrame>
+void ExpectCompactedLikeItsTwin(Scene& compacted, Scene& twin, Pose pose, BeforeFrame beforeFrame)
+{
+    compacted.animator->CompactAnimatorMemory();
+    const AnimatorEvaluationState& state = compacted.animator->GetEvaluationState();
+    ASSERT_GT(state.m_CompactedMemorySize, 0);
+    EXPECT_EQ(state.m_ControllerMemory, state.m_Memory->m_ControllerMemory.Get());
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        beforeFrame(frame);
+        compacted.Step(1);
+        twin.Step(1);
+        EXPECT_EQ(pose(compacted), pose(twin)) << frame;
+        EXPECT_EQ(BlobOf(*compacted.animator->GetEvaluationState().m_Memory),
+                  BlobOf(*twin.animator->GetEvaluationState().m_Memory))
+            << frame;
+    }
+}
+
 struct ThreeLayerScene
 {
     ThreeLayerScene() : s(true, kThreeLayerController.c_str())
@@ -277,14 +341,7 @@ TEST(AnimatorMemoryBlob, TheWrittenBlobReadInPlaceEqualsTheLiveTree)
     MarkInterruptedTransition(*t.animator);
     AnimatorMemory& live = *t.animator->GetEvaluationState().m_Memory;
     ASSERT_EQ(live.m_ControllerMemory->m_LayerCount, 3u);
-    std::vector<uint8_t> bytes = BlobOf(live);
-    // Copied to another 16-aligned place, the blob is the same tree.
-    alignas(16) static uint8_t copy[1 << 16];
-    ASSERT_LE(bytes.size(), sizeof(copy));
-    std::memcpy(copy, bytes.data(), bytes.size());
-    ExpectSameTree(live, *reinterpret_cast<AnimatorMemory*>(copy));
-    // And it writes back to the same bytes.
-    EXPECT_EQ(BlobOf(*reinterpret_cast<AnimatorMemory*>(copy)), bytes);
+    ExpectTheBlobReadsInPlace(live);
 }
 
 TEST(AnimatorMemoryBlob, CompactionFreesEveryRecordOfTheOldTreeAndKeepsOneBlock)
@@ -325,24 +382,15 @@ TEST(AnimatorMemoryBlob, ACompactedAnimatorEvaluatesBitForBitLikeItsUncompactedT
         t->animator->SetFloat(Hash("Speed"), 1.0f);
         t->Step(3);
     }
-    compacted.animator->CompactAnimatorMemory();
-    const AnimatorEvaluationState& state = compacted.animator->GetEvaluationState();
-    ASSERT_GT(state.m_CompactedMemorySize, 0);
-    EXPECT_EQ(state.m_ControllerMemory, state.m_Memory->m_ControllerMemory.Get());
-    for (int frame = 0; frame < 10; ++frame)
-    {
-        if (frame == 6)
-            for (ThreeLayerScene* t : {&compacted, &twin})
-                t->animator->SetFloat(Hash("Speed"), 0.0f);
-        compacted.Step(1);
-        twin.Step(1);
-        EXPECT_EQ(WrittenPose(compacted.s), WrittenPose(twin.s)) << frame;
-        EXPECT_EQ(BlobOf(*compacted.animator->GetEvaluationState().m_Memory),
-                  BlobOf(*twin.animator->GetEvaluationState().m_Memory))
-            << frame;
-    }
+    ExpectCompactedLikeItsTwin(
+        compacted, twin, [](ThreeLayerScene& t) { return WrittenPose(t.s); },
+        [&](int frame) {
+            if (frame == 6)
+                for (ThreeLayerScene* t : {&compacted, &twin})
+                    t->animator->SetFloat(Hash("Speed"), 0.0f);
+        });
     // Never compacted again; a rebind makes a fresh tree of separate records.
-    const AnimatorMemory* block = state.m_Memory;
+    const AnimatorMemory* block = compacted.animator->GetEvaluationState().m_Memory;
     compacted.animator->CompactAnimatorMemory();
     EXPECT_EQ(compacted.animator->GetEvaluationState().m_Memory, block);
     compacted.animator->Rebind();
@@ -444,26 +492,13 @@ TEST(AnimatorRecorder, PlaybackReproducesTheRecordedPosesAndRefusesParameters)
     ThreeLayerScene t;
     t.animator->SetFloat(Hash("Speed"), 1.0f);
     t.animator->StartRecording(0);
-    std::vector<std::vector<float>> recorded;
-    for (int frame = 0; frame < 60; ++frame)
-    {
-        t.Step(1);
-        recorded.push_back(WrittenPose(t.s));
-    }
+    const auto pose = [&] { return WrittenPose(t.s); };
+    const std::vector<std::vector<float>> recorded = RecordFrames(t, 60, pose);
     t.animator->StopRecording();
     EXPECT_NEAR(t.animator->GetRecorderStopTime(), 59.0f / 60.0f, 1e-5f);
     t.animator->StartPlayback();
     EXPECT_EQ(t.animator->SetFloat(Hash("Speed"), 0.0f), kAnimatorInPlaybackMode);
-    for (int frame : {0, 15, 30, 45, 30})
-    {
-        t.animator->SetPlaybackTime(frame / 60.0f);
-        EXPECT_FLOAT_EQ(t.animator->GetPlaybackTime(), frame / 60.0f);
-        t.Step(1);
-        const std::vector<float> played = WrittenPose(t.s);
-        ASSERT_EQ(played.size(), recorded[frame].size());
-        for (size_t i = 0; i < played.size(); ++i)
-            EXPECT_NEAR(played[i], recorded[frame][i], 1e-6f) << "frame " << frame << " value " << i;
-    }
+    ExpectPlaybackAtFrames(t, {0, 15, 30, 45, 30}, recorded, pose);
     t.animator->StopPlayback();
     EXPECT_EQ(t.animator->GetRecorderMode(), Animator::kRecorderOff);
     EXPECT_EQ(t.animator->GetPlaybackTime(), -1.0f);
@@ -663,12 +698,7 @@ TEST(HumanAnimatorMemoryBlob, TheWrittenBlobReadInPlaceEqualsTheLiveTreeWithItsH
     pose->m_GoalArray[2].m_WeightT = 0.75f;
     pose->m_LookAtWeight = Kinemor::float4(0.25f, 0.5f, 0.125f, 1.0f);
     pose->m_RightHandPose.m_Grab = 0.375f;
-    std::vector<uint8_t> bytes = BlobOf(live);
-    alignas(16) static uint8_t copy[1 << 16];
-    ASSERT_LE(bytes.size(), sizeof(copy));
-    std::memcpy(copy, bytes.data(), bytes.size());
-    ExpectSameTree(live, *reinterpret_cast<AnimatorMemory*>(copy));
-    EXPECT_EQ(BlobOf(*reinterpret_cast<AnimatorMemory*>(copy)), bytes);
+    ExpectTheBlobReadsInPlace(live);
 }
 
 TEST(HumanAnimatorMemoryBlob, ACompactedHumanoidEvaluatesBitForBitLikeItsUncompactedTwin)
@@ -677,19 +707,8 @@ TEST(HumanAnimatorMemoryBlob, ACompactedHumanoidEvaluatesBitForBitLikeItsUncompa
     ASSERT_TRUE(compacted.animator && twin.animator);
     compacted.Step(3);
     twin.Step(3);
-    compacted.animator->CompactAnimatorMemory();
-    const AnimatorEvaluationState& state = compacted.animator->GetEvaluationState();
-    ASSERT_GT(state.m_CompactedMemorySize, 0);
-    EXPECT_EQ(state.m_ControllerMemory, state.m_Memory->m_ControllerMemory.Get());
-    for (int frame = 0; frame < 10; ++frame)
-    {
-        compacted.Step(1);
-        twin.Step(1);
-        EXPECT_EQ(compacted.WrittenPose(), twin.WrittenPose()) << frame;
-        EXPECT_EQ(BlobOf(*compacted.animator->GetEvaluationState().m_Memory),
-                  BlobOf(*twin.animator->GetEvaluationState().m_Memory))
-            << frame;
-    }
+    ExpectCompactedLikeItsTwin(
+        compacted, twin, [](HumanRecorderScene& t) { return t.WrittenPose(); }, [](int) {});
 }
 
 TEST(HumanAnimatorRecorder, PlaybackReproducesTheHumanoidsRecordedPoses)
@@ -698,23 +717,11 @@ TEST(HumanAnimatorRecorder, PlaybackReproducesTheHumanoidsRecordedPoses)
     ASSERT_NE(t.animator, nullptr);
     t.animator->StartRecording(0);
     ASSERT_EQ(t.animator->GetRecorderMode(), Animator::kRecorderRecording);
-    std::vector<std::vector<float>> recorded;
-    for (int frame = 0; frame < 60; ++frame)
-    {
-        t.Step(1);
-        recorded.push_back(t.WrittenPose());
-    }
+    const auto pose = [&] { return t.WrittenPose(); };
+    const std::vector<std::vector<float>> recorded = RecordFrames(t, 60, pose);
     t.animator->StopRecording();
     t.animator->StartPlayback();
-    for (int frame : {0, 15, 30, 15})
-    {
-        t.animator->SetPlaybackTime(frame / 60.0f);
-        t.Step(1);
-        const std::vector<float> played = t.WrittenPose();
-        ASSERT_EQ(played.size(), recorded[frame].size());
-        for (size_t i = 0; i < played.size(); ++i)
-            EXPECT_NEAR(played[i], recorded[frame][i], 1e-6f) << "frame " << frame << " value " << i;
-    }
+    ExpectPlaybackAtFrames(t, {0, 15, 30, 15}, recorded, pose);
     // The walk moves the leg between the frames compared, so equal poses are the recording's.
     EXPECT_NE(recorded[0], recorded[30]);
     t.animator->StopPlayback();

@@ -19,21 +19,28 @@ namespace
 {
 const float kMotionTolerance = 1e-5f;
 
-// Motion curves 0..6: tx, ty, tz, qx, qy, qz, qw, sampled 10 times a second from 0 to 2 s.
-class MotionCurveClip
+// Seven dense motion curves (tx, ty, tz, qx, qy, qz, qw) sampled ten times a second from 0 to 2 s,
+// bound as the muscle's motion slots 0..6 (every other slot -1), and the clip memory over them.
+class DenseMotionClip
 {
 public:
-    explicit MotionCurveClip(bool yaw)
+    ~DenseMotionClip() { DestroyClipMemory(memory, m_Allocator); }
+    DenseMotionClip(const DenseMotionClip&) = delete;
+    DenseMotionClip& operator=(const DenseMotionClip&) = delete;
+
+    ClipMuscleConstant muscle;
+    ClipMemory* memory = nullptr;
+
+protected:
+    // sample(f, k): curve k at frame f (time f / 10).
+    template<class Sample>
+    explicit DenseMotionClip(Sample sample)
     {
         const int frames = 21;
         m_Samples.resize(frames * 7);
         for (int f = 0; f < frames; ++f)
-        {
-            const float t = float(f) / 10.0f;
-            float* s = &m_Samples[f * 7];
-            s[0] = 2.0f * t, s[1] = 0.5f * t, s[2] = 0.0f;
-            s[3] = 0.0f, s[4] = yaw ? 0.2f * t : 0.0f, s[5] = 0.0f, s[6] = 1.0f;
-        }
+            for (int k = 0; k < 7; ++k)
+                m_Samples[size_t(f) * 7 + size_t(k)] = sample(f, k);
         m_Clip.m_DenseClip.m_FrameCount = frames;
         m_Clip.m_DenseClip.m_CurveCount = 7;
         m_Clip.m_DenseClip.m_SampleRate = 10.0f;
@@ -44,16 +51,36 @@ public:
         for (int32_t k = 0; k < 7; ++k)
             muscle.m_IndexArray[k] = k;
         muscle.m_Clip.Set(&m_Clip);
+    }
+    // The clip memory, once the muscle's options are set.
+    void MakeMemory() { memory = CreateClipMemory(m_Clip, 7, m_Allocator); }
+
+private:
+    std::vector<float> m_Samples;
+    Clip m_Clip;
+    memory::KinemorAllocator m_Allocator{kMemAnimation};
+};
+
+// The motion x = 2t, y = 0.5t, with a yaw of 0.2t rad for the orientation cases.
+class MotionCurveClip : public DenseMotionClip
+{
+public:
+    explicit MotionCurveClip(bool yaw)
+        : DenseMotionClip([yaw](int f, int k) {
+              const float t = float(f) / 10.0f;
+              const float values[7] = {2.0f * t, 0.5f * t, 0.0f, 0.0f, yaw ? 0.2f * t : 0.0f, 0.0f, 1.0f};
+              return values[k];
+          })
+    {
         muscle.m_StartTime = 0.0f;
         muscle.m_StopTime = 2.0f;
         muscle.m_LoopTime = true;
         muscle.m_KeepOriginalPositionY = false;
         muscle.m_KeepOriginalPositionXZ = false;
-        memory = CreateClipMemory(m_Clip, 7, m_Allocator);
+        MakeMemory();
         SampleMotionX(muscle.m_MotionStartX, muscle, memory, 0.0f);
         SampleMotionX(muscle.m_MotionStopX, muscle, memory, 2.0f);
     }
-    ~MotionCurveClip() { DestroyClipMemory(memory, m_Allocator); }
 
     RootMotionRecord Step(float previous, float time, bool reverse = false)
     {
@@ -67,14 +94,6 @@ public:
         EvaluateGenericRootMotion(muscle, input, record, memory);
         return record;
     }
-
-    ClipMuscleConstant muscle;
-    ClipMemory* memory = nullptr;
-
-private:
-    std::vector<float> m_Samples;
-    Clip m_Clip;
-    memory::KinemorAllocator m_Allocator{kMemAnimation};
 };
 
 void ExpectIdentityX(const xform& x, const char* what)
@@ -305,26 +324,12 @@ TEST(ClipRootMotion, ClipTimeKeepsTheSignOfALoopingTime)
 
 // One row of the reference table as a clip: seven dense motion curves a + b t sampled ten times a
 // second from 0 to 2 s, the row's options and stored motion start and stop.
-class OracleClip
+class OracleClip : public DenseMotionClip
 {
 public:
     explicit OracleClip(const double* c)
+        : DenseMotionClip([c](int f, int k) { return float(c[15 + k] + c[22 + k] * (double(f) / 10.0)); })
     {
-        const int frames = 21;
-        m_Samples.resize(frames * 7);
-        for (int f = 0; f < frames; ++f)
-            for (int k = 0; k < 7; ++k)
-                m_Samples[size_t(f) * 7 + size_t(k)] = float(c[15 + k] + c[22 + k] * (double(f) / 10.0));
-        m_Clip.m_DenseClip.m_FrameCount = frames;
-        m_Clip.m_DenseClip.m_CurveCount = 7;
-        m_Clip.m_DenseClip.m_SampleRate = 10.0f;
-        m_Clip.m_DenseClip.m_SampleArrayCount = uint32_t(m_Samples.size());
-        m_Clip.m_DenseClip.m_SampleArray.Set(m_Samples.data());
-        for (int32_t& slot : muscle.m_IndexArray)
-            slot = -1;
-        for (int32_t k = 0; k < 7; ++k)
-            muscle.m_IndexArray[k] = k;
-        muscle.m_Clip.Set(&m_Clip);
         muscle.m_LoopTime = c[0] != 0.0;
         muscle.m_LoopBlendOrientation = c[2] != 0.0;
         muscle.m_LoopBlendPositionY = c[3] != 0.0;
@@ -341,17 +346,8 @@ public:
         muscle.m_MotionStartX.q = float4(float(c[32]), float(c[33]), float(c[34]), float(c[35]));
         muscle.m_MotionStopX.t = float4(float(c[36]), float(c[37]), float(c[38]), 0.0f);
         muscle.m_MotionStopX.q = float4(float(c[39]), float(c[40]), float(c[41]), float(c[42]));
-        memory = CreateClipMemory(m_Clip, 7, m_Allocator);
+        MakeMemory();
     }
-    ~OracleClip() { DestroyClipMemory(memory, m_Allocator); }
-
-    ClipMuscleConstant muscle;
-    ClipMemory* memory = nullptr;
-
-private:
-    std::vector<float> m_Samples;
-    Clip m_Clip;
-    memory::KinemorAllocator m_Allocator{kMemAnimation};
 };
 
 double Difference(const float4& v, const double* expected, int lanes, bool eitherSign)

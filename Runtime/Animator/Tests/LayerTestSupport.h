@@ -13,6 +13,7 @@
 #include "Runtime/Animator/AnimatorBindings.h"
 #include "Runtime/Animator/AnimatorLayers.h"
 #include "Runtime/Animator/Tests/RuntimeTestSupport.h"
+#include "Runtime/Animator/Tests/SceneTreeSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 
@@ -190,23 +191,6 @@ inline void ScriptedMachine(const Kinemor::StateMachineConstant&, const Kinemor:
     memory.m_InInterruptedTransition = play.interrupted;
     for (uint32_t m = 0; m < memory.m_MotionSetCount && m < 2; ++m)
         memory.m_MotionSetAutoWeightArray.Get()[m] = play.autoWeights[m];
-}
-
-inline void DestroyTree(GameObject* gameObject)
-{
-    Transform* transform = gameObject->GetTransformPtr();
-    while (transform && transform->GetChildrenCount() > 0)
-        DestroyTree(transform->GetChild(transform->GetChildrenCount() - 1)->GetGameObjectPtr());
-    if (transform)
-        transform->RemoveFromParent();
-    while (gameObject->GetComponentCount() > 0)
-    {
-        Component* component = gameObject->GetComponentPtrAtIndex(gameObject->GetComponentCount() - 1);
-        gameObject->GetComponentList().pop_back();
-        component->Deactivate(kWillDestroyGameObjectDeactivate);
-        DeleteObjectLocked(component);
-    }
-    DeleteObjectLocked(gameObject);
 }
 
 // The scene, controller, set bindings, controller bindings and one animator's records over the

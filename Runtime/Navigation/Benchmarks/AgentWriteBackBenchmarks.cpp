@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Navigation/Benchmarks/CarveBenchmarkSupport.h"
+#include "Runtime/Navigation/Benchmarks/GridMeshBenchmarkSupport.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
@@ -68,21 +69,8 @@ bool World()
     layers->Reset();
     SetManagerPtrInContext(ManagerSlot::NavMeshLayers, layers);
 
-    NavTileWriterInput grid;
-    grid.tileWidth = grid.tileHeight = 50.0f;
-    NavTileWriterTile tile;
-    for (int z = 0; z < 10; ++z)
-        for (int x = 0; x < 10; ++x)
-        {
-            NavTileWriterPolygon quad;
-            const float x0 = 5.0f * x, z0 = 5.0f * z;
-            quad.vertices = {Vector3f(x0, 0, z0), Vector3f(x0, 0, z0 + 5), Vector3f(x0 + 5, 0, z0 + 5), Vector3f(x0 + 5, 0, z0)};
-            tile.polygons.push_back(quad);
-        }
-    grid.tiles.push_back(tile);
     std::vector<uint8_t> blob;
-    std::string error;
-    if (!WriteNavTileSet(grid, blob, error))
+    if (!WriteGridTileSet(1, 10, 5.0f, blob))
         return false;
     NavMesh* asset = static_cast<NavMesh*>(Object::Produce(ClassID::NavMesh, 0, kMemBaseObject, kCreateObjectDefault));
     asset->SetMeshData(blob.data(), blob.size());

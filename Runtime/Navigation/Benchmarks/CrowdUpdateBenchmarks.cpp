@@ -12,42 +12,15 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Navigation/Benchmarks/GridMeshBenchmarkSupport.h"
 #include "Runtime/Navigation/NavMesh/CrowdManager.h"
 #include "Runtime/Navigation/NavMesh/TiledNavMesh.h"
-#include "Tools/NavTileWriter/NavTileWriter.h"
 
 namespace
 {
 TiledNavMesh* CrowdBenchMesh(int tiles)
 {
-    NavTileWriterInput grid;
-    grid.tileWidth = grid.tileHeight = 10.0f;
-    for (int ty = 0; ty < tiles; ++ty)
-        for (int tx = 0; tx < tiles; ++tx)
-        {
-            NavTileWriterTile tile;
-            tile.x = tx;
-            tile.y = ty;
-            for (int j = 0; j < 10; ++j)
-                for (int i = 0; i < 10; ++i)
-                {
-                    const float x0 = tx * 10.0f + i, z0 = ty * 10.0f + j;
-                    NavTileWriterPolygon poly;
-                    poly.vertices = {Vector3f(x0, 0, z0), Vector3f(x0, 0, z0 + 1), Vector3f(x0 + 1, 0, z0 + 1),
-                                     Vector3f(x0 + 1, 0, z0)};
-                    tile.polygons.push_back(poly);
-                }
-            grid.tiles.push_back(tile);
-        }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    TiledNavMesh* mesh = CreateTiledNavMesh();
-    if (!WriteNavTileSet(grid, bytes, error) || mesh->LoadTileSet(bytes.data(), bytes.size()) != kNavMeshSuccess)
-    {
-        DestroyTiledNavMesh(mesh);
-        return nullptr;
-    }
-    return mesh;
+    return CreateGridNavMesh(tiles, 10, 1.0f);
 }
 
 int CrowdBenchWorkers()

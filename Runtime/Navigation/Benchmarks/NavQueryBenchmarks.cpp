@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Runtime/Navigation/Benchmarks/GridMeshBenchmarkSupport.h"
 #include "Runtime/Navigation/NavMesh/NavMeshGeometry.h"
 #include "Runtime/Navigation/NavMesh/NavMeshQuery.h"
-#include "Tools/NavTileWriter/NavTileWriter.h"
 
 namespace
 {
@@ -30,31 +30,8 @@ struct World
 
     World()
     {
-        NavTileWriterInput grid;
-        grid.tileWidth = grid.tileHeight = float(kCells);
-        for (int ty = 0; ty < kTiles; ++ty)
-            for (int tx = 0; tx < kTiles; ++tx)
-            {
-                NavTileWriterTile tile;
-                tile.x = tx;
-                tile.y = ty;
-                for (int j = 0; j < kCells; ++j)
-                    for (int i = 0; i < kCells; ++i)
-                    {
-                        const float x0 = float(tx * kCells + i), z0 = float(ty * kCells + j);
-                        NavTileWriterPolygon poly;
-                        poly.vertices = {Vector3f(x0, 0, z0), Vector3f(x0, 0, z0 + 1), Vector3f(x0 + 1, 0, z0 + 1),
-                                         Vector3f(x0 + 1, 0, z0)};
-                        tile.polygons.push_back(poly);
-                    }
-                grid.tiles.push_back(tile);
-            }
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!WriteNavTileSet(grid, bytes, error))
-            return;
-        mesh = CreateTiledNavMesh();
-        if (mesh == nullptr || mesh->LoadTileSet(bytes.data(), bytes.size()) != kNavMeshSuccess)
+        mesh = CreateGridNavMesh(kTiles, kCells, 1.0f);
+        if (mesh == nullptr)
             return;
         query = CreateNavMeshQuery(mesh, 4096);
         InitNavMeshQueryFilter(filter);
@@ -73,10 +50,16 @@ struct World
     }
 };
 
-World& TheWorld()
+// The shared mesh; null, the row skipped, when it was not built.
+World* TheWorld(benchmark::State& state)
 {
     static World world;
-    return world;
+    if (world.query == nullptr)
+    {
+        state.SkipWithError("no mesh");
+        return nullptr;
+    }
+    return &world;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -87,12 +70,10 @@ const float kSearchEnd[3] = {99.5f, 0, 0.5f};
 
 void BM_NavPathSearch(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.query == nullptr)
-    {
-        state.SkipWithError("no mesh");
+    World* world = TheWorld(state);
+    if (world == nullptr)
         return;
-    }
+    World& w = *world;
     const NavMeshPolyRef start = w.At(kSearchStart[0], kSearchStart[2]), end = w.At(kSearchEnd[0], kSearchEnd[2]);
     NavMeshPolyRef path[256];
     int count = 0, expanded = 0;
@@ -256,12 +237,10 @@ struct PlainAStar
 
 void BM_PlainAStarReference(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.query == nullptr)
-    {
-        state.SkipWithError("no mesh");
+    World* world = TheWorld(state);
+    if (world == nullptr)
         return;
-    }
+    World& w = *world;
     const PlainGraph g = BuildPlainGraph(w);
     PlainAStar search(g.centres.size() / 3);
     int path[256];
@@ -297,12 +276,10 @@ const float kSerpentineEnd[3] = {55.5f, 0, 2.5f};
 
 void BM_NavStraightenPath(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.query == nullptr)
-    {
-        state.SkipWithError("no mesh");
+    World* world = TheWorld(state);
+    if (world == nullptr)
         return;
-    }
+    World& w = *world;
     const std::vector<NavMeshPolyRef> path = Serpentine(w);
     const float* start = kSerpentineStart;
     const float* endFixed = kSerpentineEnd;
@@ -385,12 +362,10 @@ int PlainFunnel(const float* lefts, const float* rights, int portals, float* out
 
 void BM_PlainFunnelReference(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.query == nullptr)
-    {
-        state.SkipWithError("no mesh");
+    World* world = TheWorld(state);
+    if (world == nullptr)
         return;
-    }
+    World& w = *world;
     const std::vector<NavMeshPolyRef> path = Serpentine(w);
     const float* start = kSerpentineStart;
     const float* endFixed = kSerpentineEnd;
@@ -436,12 +411,10 @@ std::vector<float> ProbePoints()
 
 void BM_NavNearestPolygon(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.query == nullptr)
-    {
-        state.SkipWithError("no mesh");
+    World* world = TheWorld(state);
+    if (world == nullptr)
         return;
-    }
+    World& w = *world;
     const std::vector<float> points = ProbePoints();
     const float extents[3] = {0.5f, 0.5f, 0.5f};
     for (auto _ : state)
@@ -457,12 +430,10 @@ BENCHMARK(BM_NavNearestPolygon)->Unit(benchmark::kMicrosecond);
 
 void BM_ScanTilesReference(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.query == nullptr)
-    {
-        state.SkipWithError("no mesh");
+    World* world = TheWorld(state);
+    if (world == nullptr)
         return;
-    }
+    World& w = *world;
     const std::vector<float> points = ProbePoints();
     const float extents[3] = {0.5f, 0.5f, 0.5f};
     for (auto _ : state)

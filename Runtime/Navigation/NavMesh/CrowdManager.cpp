@@ -464,9 +464,11 @@ void CrowdManager::SetAreaCosts(int index, const float* costs, int n)
             m_Filters[index].areaCost[i] = costs[i];
 }
 
-MoveRequest* CrowdManager::FindOrAppendRequest(int index, bool* appended)
+MoveRequest* CrowdManager::FindOrAppendRequest(int index, NavMeshPolyRef ref, const float* position, bool* appended)
 {
     *appended = false;
+    if (!ValidAgent(index) || !CrowdFinite3(position) || ref == 0)
+        return nullptr;
     for (int i = 0; i < m_MoveRequestCount; ++i)
         if (m_MoveRequests[i].agent == index)
             return &m_MoveRequests[i];
@@ -479,12 +481,18 @@ MoveRequest* CrowdManager::FindOrAppendRequest(int index, bool* appended)
     return request;
 }
 
+void CrowdManager::MarkPathPending(int index)
+{
+    CrowdAgent& agent = *m_Agents[index];
+    if (agent.state != kCrowdOnLink)
+        agent.state = kCrowdWalking;
+    agent.pathPending = 1;
+}
+
 bool CrowdManager::RequestMoveTarget(int index, NavMeshPolyRef ref, const float* position)
 {
-    if (!ValidAgent(index) || !CrowdFinite3(position) || ref == 0)
-        return false;
     bool appended = false;
-    MoveRequest* request = FindOrAppendRequest(index, &appended);
+    MoveRequest* request = FindOrAppendRequest(index, ref, position, &appended);
     if (request == nullptr)
         return false;
     request->targetRef = ref;
@@ -493,29 +501,21 @@ bool CrowdManager::RequestMoveTarget(int index, NavMeshPolyRef ref, const float*
     request->state = kMoveRequestRequesting;
     request->path[0] = ref;
     request->pathCount = 1;
-    CrowdAgent& agent = *m_Agents[index];
-    if (agent.state != kCrowdOnLink)
-        agent.state = kCrowdWalking;
-    agent.pathPending = 1;
+    MarkPathPending(index);
     return true;
 }
 
 bool CrowdManager::AdjustMoveTarget(int index, NavMeshPolyRef ref, const float* position)
 {
-    if (!ValidAgent(index) || !CrowdFinite3(position) || ref == 0)
-        return false;
     bool appended = false;
-    MoveRequest* request = FindOrAppendRequest(index, &appended);
+    MoveRequest* request = FindOrAppendRequest(index, ref, position, &appended);
     if (request == nullptr)
         return false;
     if (appended)
         request->state = kMoveRequestAdjustOnly;
     request->adjustedRef = ref;
     CrowdCopy3(request->adjustedPos, position);
-    CrowdAgent& agent = *m_Agents[index];
-    if (agent.state != kCrowdOnLink)
-        agent.state = kCrowdWalking;
-    agent.pathPending = 1;
+    MarkPathPending(index);
     return true;
 }
 

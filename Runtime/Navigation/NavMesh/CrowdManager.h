@@ -246,7 +246,11 @@ private:
     bool GrowObstacles(int capacity);
     void RebuildGrid();
     void FilterChanged(int index);
-    MoveRequest* FindOrAppendRequest(int index, bool* appended);
+    // The move request of a valid agent for a finite target on a polygon, appended when it has none
+    // (*appended set); null for a bad call or a full queue.
+    MoveRequest* FindOrAppendRequest(int index, NavMeshPolyRef ref, const float* position, bool* appended);
+    // The agent waits for its path and walks, unless it is crossing a link.
+    void MarkPathPending(int index);
     void RemoveOccupiedLink(NavMeshPolyRef ref);
     void ResetCorridorInvalid(CrowdAgent& agent, NavMeshPolyRef first, const float* position);
     int FindCorners(int index);

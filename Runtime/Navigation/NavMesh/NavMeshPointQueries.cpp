@@ -25,6 +25,13 @@ float TriArea2D(const float* a, const float* b, const float* c)
 
 bool CornerEqual(const float* a, const float* b) { return QDistanceSq3(a, b) < kCornerEqualDistanceSq; }
 
+// The flag of a corner the funnel emits at one of its sides: the path's end when the side has no
+// polygon, an off-mesh connection's start, or none.
+uint8_t FunnelCornerFlag(NavMeshPolyRef sideRef, uint8_t sideType)
+{
+    return sideRef == 0 ? kStraightPathEnd : sideType == kNavPolygonOffMeshConnection ? kStraightPathOffMeshConnection : 0;
+}
+
 const float* PolyVertex(const NavMeshTile* tile, const NavPolygon* poly, int k) { return &tile->verts[poly->verts[k] * 3]; }
 
 // The ground polygon's point nearest to pos in x/z (pos itself when inside), y from the edge or pos.
@@ -456,9 +463,7 @@ NavMeshStatus NavMeshQuery::StraightenPath(const float* startPos, const float* e
                 }
                 else
                 {
-                    const uint8_t flag = leftRef == 0 ? kStraightPathEnd
-                                         : leftType == kNavPolygonOffMeshConnection ? kStraightPathOffMeshConnection
-                                                                                    : 0;
+                    const uint8_t flag = FunnelCornerFlag(leftRef, leftType);
                     const NavMeshStatus status = out.Append(left, flag, leftRef);
                     *cornerCount = out.count;
                     if (status != kNavMeshInProgress)
@@ -482,9 +487,7 @@ NavMeshStatus NavMeshQuery::StraightenPath(const float* startPos, const float* e
                 }
                 else
                 {
-                    const uint8_t flag = rightRef == 0 ? kStraightPathEnd
-                                         : rightType == kNavPolygonOffMeshConnection ? kStraightPathOffMeshConnection
-                                                                                     : 0;
+                    const uint8_t flag = FunnelCornerFlag(rightRef, rightType);
                     const NavMeshStatus status = out.Append(right, flag, rightRef);
                     *cornerCount = out.count;
                     if (status != kNavMeshInProgress)

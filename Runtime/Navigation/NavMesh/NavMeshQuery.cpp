@@ -563,27 +563,41 @@ uint32_t NavMeshQuery::WritePathChain(SearchNodePool* pool, SearchNode* last, Na
     return details;
 }
 
-NavMeshStatus NavMeshQuery::FinishPathSearch(NavMeshPolyRef* path, int* count, int capacity)
+bool NavMeshQuery::CanFinishInto(NavMeshPolyRef* path, int capacity, NavMeshStatus* failure)
 {
-    if (count == nullptr)
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    *count = 0;
     if (path == nullptr || capacity <= 0)
-    {
-        ClearSearchState();
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    }
-    if (NavMeshStatusFailed(m_Status) || m_Status == 0)
-    {
-        ClearSearchState();
-        return kNavMeshFailure;
-    }
+        *failure = kNavMeshFailure | kNavMeshInvalidParam;
+    else if (NavMeshStatusFailed(m_Status) || m_Status == 0)
+        *failure = kNavMeshFailure;
+    else
+        return true;
+    ClearSearchState();
+    return false;
+}
+
+NavMeshStatus NavMeshQuery::WriteSearchResult(SearchNode* last, NavMeshPolyRef* path, int* count, int capacity)
+{
     if (m_StartRef == m_EndRef)
     {
         path[0] = m_StartRef;
         *count = 1;
     }
     else
+        m_Status |= WritePathChain(m_NodePool, last, path, count, capacity);
+    const uint32_t details = m_Status & kNavMeshStatusDetailMask;
+    ClearSearchState();
+    return kNavMeshSuccess | details;
+}
+
+NavMeshStatus NavMeshQuery::FinishPathSearch(NavMeshPolyRef* path, int* count, int capacity)
+{
+    if (count == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    *count = 0;
+    NavMeshStatus failure = 0;
+    if (!CanFinishInto(path, capacity, &failure))
+        return failure;
+    if (m_StartRef != m_EndRef)
     {
         if (m_LastBestNode == nullptr)
         {
@@ -592,11 +606,8 @@ NavMeshStatus NavMeshQuery::FinishPathSearch(NavMeshPolyRef* path, int* count, i
         }
         if (m_LastBestNode->ref != m_EndRef)
             m_Status |= kNavMeshPartialResult;
-        m_Status |= WritePathChain(m_NodePool, m_LastBestNode, path, count, capacity);
     }
-    const uint32_t details = m_Status & kNavMeshStatusDetailMask;
-    ClearSearchState();
-    return kNavMeshSuccess | details;
+    return WriteSearchResult(m_LastBestNode, path, count, capacity);
 }
 
 NavMeshStatus NavMeshQuery::FinishPartialPathSearch(const NavMeshPolyRef* existing, int existingCount,
@@ -607,31 +618,16 @@ NavMeshStatus NavMeshQuery::FinishPartialPathSearch(const NavMeshPolyRef* existi
     *count = 0;
     if (existing == nullptr || existingCount <= 0)
         return kNavMeshFailure;
-    if (path == nullptr || capacity <= 0)
+    NavMeshStatus failure = 0;
+    if (!CanFinishInto(path, capacity, &failure))
+        return failure;
+    SearchNode* node = nullptr;
+    if (m_StartRef != m_EndRef)
     {
-        ClearSearchState();
-        return kNavMeshFailure | kNavMeshInvalidParam;
-    }
-    if (NavMeshStatusFailed(m_Status) || m_Status == 0)
-    {
-        ClearSearchState();
-        return kNavMeshFailure;
-    }
-    if (m_StartRef == m_EndRef)
-    {
-        path[0] = m_StartRef;
-        *count = 1;
-    }
-    else
-    {
-        SearchNode* node = nullptr;
         for (int i = existingCount - 1; i >= 0 && node == nullptr; --i)
             node = m_NodePool->FindNode(existing[i]);
         if (node == nullptr)
             return kNavMeshFailure;
-        m_Status |= WritePathChain(m_NodePool, node, path, count, capacity);
     }
-    const uint32_t details = m_Status & kNavMeshStatusDetailMask;
-    ClearSearchState();
-    return kNavMeshSuccess | details;
+    return WriteSearchResult(node, path, count, capacity);
 }

@@ -197,6 +197,12 @@ private:
     NavMeshQuery() = default;
 
     void ClearSearchState();
+    // Whether a finished search can be written into path; otherwise the search state is cleared and
+    // *failure says why.
+    bool CanFinishInto(NavMeshPolyRef* path, int capacity, NavMeshStatus* failure);
+    // The start alone when the search began at its end, else the chain ending at last; the search
+    // state cleared, success with the search's details.
+    NavMeshStatus WriteSearchResult(SearchNode* last, NavMeshPolyRef* path, int* count, int capacity);
     // The public queries' work on polygons already resolved (a null polygon: a run-time connection).
     void ClosestPointOnResolved(const NavMeshTile* tile, const NavPolygon* poly, const float* pos, float* closest) const;
     NavMeshStatus PolygonHeightResolved(const NavMeshTile* tile, const NavPolygon* poly, const float* pos,

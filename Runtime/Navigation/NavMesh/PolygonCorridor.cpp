@@ -34,6 +34,16 @@ bool FindFurthestCommon(const NavMeshPolyRef* path, int count, const NavMeshPoly
     }
     return false;
 }
+
+// One end of the corridor moved to reached, at the height of polygon ref there (its old height
+// when the polygon answers none).
+void PlaceOnPolygon(float* end, const float* reached, NavMeshPolyRef ref, NavMeshQuery& query)
+{
+    const float oldHeight = end[1];
+    std::memcpy(end, reached, 3 * sizeof(float));
+    float height = 0.0f;
+    end[1] = NavMeshStatusFailed(query.PolygonHeight(ref, reached, &height)) ? oldHeight : height;
+}
 } // namespace polygoncorridor
 
 using namespace polygoncorridor;
@@ -177,10 +187,7 @@ bool PolygonCorridor::MovePosition(const float* position, NavMeshQuery& query, c
         return false;
     }
     m_PathCount = MergeStartMoved(m_Path, m_PathCount, m_PathCapacity, visited, visitedCount);
-    const float oldHeight = m_Position[1];
-    std::memcpy(m_Position, reached, sizeof(m_Position));
-    float height = 0.0f;
-    m_Position[1] = NavMeshStatusFailed(query.PolygonHeight(m_Path[0], reached, &height)) ? oldHeight : height;
+    PlaceOnPolygon(m_Position, reached, m_Path[0], query);
     return true;
 }
 
@@ -199,11 +206,7 @@ bool PolygonCorridor::MoveTargetPosition(const float* position, NavMeshQuery& qu
         return false;
     }
     m_PathCount = MergeEndMoved(m_Path, m_PathCount, m_PathCapacity, visited, visitedCount);
-    const float oldHeight = m_Target[1];
-    std::memcpy(m_Target, reached, sizeof(m_Target));
-    float height = 0.0f;
-    m_Target[1] =
-        NavMeshStatusFailed(query.PolygonHeight(m_Path[m_PathCount - 1], reached, &height)) ? oldHeight : height;
+    PlaceOnPolygon(m_Target, reached, m_Path[m_PathCount - 1], query);
     return true;
 }
 

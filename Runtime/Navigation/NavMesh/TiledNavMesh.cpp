@@ -590,6 +590,33 @@ uint32_t TiledNavMesh::AllocLink(NavMeshTile* tile)
     return link;
 }
 
+NavPolyLink* TiledNavMesh::PushLink(NavMeshTile* tile, NavPolygon& poly, NavMeshPolyRef ref, uint8_t edge,
+                                    uint8_t side)
+{
+    const uint32_t idx = AllocLink(tile);
+    if (idx == kNavNullLink)
+        return nullptr;
+    NavPolyLink& link = tile->links[idx];
+    link.ref = ref;
+    link.edge = edge;
+    link.side = side;
+    link.bmin = link.bmax = 0;
+    link.next = poly.firstLink;
+    poly.firstLink = idx;
+    return &link;
+}
+
+NavMeshPolyRef TiledNavMesh::SnapConnectionEnd(const NavMeshTile* tile, const NavOffMeshConnection& con, float climb,
+                                               const float* p, float* nearest) const
+{
+    const float extents[3] = {con.radius, climb, con.radius};
+    const NavMeshPolyRef ref = NearestPolygonInTile(tile, p, extents, nearest);
+    if (ref == 0)
+        return 0;
+    const float dx = nearest[0] - p[0], dz = nearest[2] - p[2];
+    return dx * dx + dz * dz > con.radius * con.radius ? 0 : ref;
+}
+
 void TiledNavMesh::FreeLink(NavMeshTile* tile, uint32_t link)
 {
     tile->links[link].next = tile->linksFreeList;
@@ -798,16 +825,7 @@ void TiledNavMesh::LinkInternalEdges(NavMeshTile* tile)
         {
             if (int16_t(poly.neis[j]) < 1)
                 continue;
-            const uint32_t idx = AllocLink(tile);
-            if (idx == kNavNullLink)
-                continue;
-            NavPolyLink& link = tile->links[idx];
-            link.ref = base | uint32_t(poly.neis[j] - 1);
-            link.edge = uint8_t(j);
-            link.side = kNavInsideTile;
-            link.bmin = link.bmax = 0;
-            link.next = poly.firstLink;
-            poly.firstLink = idx;
+            PushLink(tile, poly, base | uint32_t(poly.neis[j] - 1), uint8_t(j), kNavInsideTile);
         }
     }
 }
@@ -819,7 +837,6 @@ void TiledNavMesh::LinkTileOffMeshConnections(NavMeshTile* tile)
     {
         const NavOffMeshConnection& con = tile->offMeshCons[i];
         NavPolygon& poly = tile->polys[con.poly];
-        const float extents[3] = {con.radius, tile->header->walkableClimb, con.radius};
         for (int k = 0; k < 2; ++k)
         {
             // The end is linked here only when it lies in this tile.
@@ -827,39 +844,13 @@ void TiledNavMesh::LinkTileOffMeshConnections(NavMeshTile* tile)
                 break;
             const float* p = &con.pos[k * 3];
             float nearest[3];
-            const NavMeshPolyRef ref = NearestPolygonInTile(tile, p, extents, nearest);
+            const NavMeshPolyRef ref = SnapConnectionEnd(tile, con, tile->header->walkableClimb, p, nearest);
             if (ref == 0)
                 continue;
-            const float dx = nearest[0] - p[0], dz = nearest[2] - p[2];
-            if (dx * dx + dz * dz > con.radius * con.radius)
-                continue;
             std::memcpy(&tile->verts[poly.verts[k] * 3], nearest, sizeof(nearest));
-            const uint32_t idx = AllocLink(tile);
-            if (idx != kNavNullLink)
-            {
-                NavPolyLink& link = tile->links[idx];
-                link.ref = ref;
-                link.edge = uint8_t(k);
-                link.side = kNavInsideTile;
-                link.bmin = link.bmax = 0;
-                link.next = poly.firstLink;
-                poly.firstLink = idx;
-            }
+            PushLink(tile, poly, ref, uint8_t(k), kNavInsideTile);
             if (k == 0 || (con.flags & kNavOffMeshBidirectional))
-            {
-                const uint32_t back = AllocLink(tile);
-                if (back != kNavNullLink)
-                {
-                    NavPolygon& landing = tile->polys[DecodePolyIndex(ref)];
-                    NavPolyLink& link = tile->links[back];
-                    link.ref = base | uint32_t(con.poly);
-                    link.edge = 0xFF;
-                    link.side = kNavInsideTile;
-                    link.bmin = link.bmax = 0;
-                    link.next = landing.firstLink;
-                    landing.firstLink = back;
-                }
-            }
+                PushLink(tile, tile->polys[DecodePolyIndex(ref)], base | uint32_t(con.poly), 0xFF, kNavInsideTile);
         }
     }
 }
@@ -928,15 +919,10 @@ void TiledNavMesh::LinkBorderEdges(NavMeshTile* tile, NavMeshTile* target, int s
             const int n = FindBorderPartners(va, vb, target, (direction + 4) & 7, partners, overlaps, 4);
             for (int k = 0; k < n; ++k)
             {
-                const uint32_t idx = AllocLink(tile);
-                if (idx == kNavNullLink)
+                NavPolyLink* pushed = PushLink(tile, poly, partners[k], uint8_t(j), uint8_t(direction));
+                if (pushed == nullptr)
                     break;
-                NavPolyLink& link = tile->links[idx];
-                link.ref = partners[k];
-                link.edge = uint8_t(j);
-                link.side = uint8_t(direction);
-                link.next = poly.firstLink;
-                poly.firstLink = idx;
+                NavPolyLink& link = *pushed;
                 // The shared part of the edge; diagonal directions never share a straight border.
                 link.bmin = 0;
                 link.bmax = 255;
@@ -968,42 +954,15 @@ void TiledNavMesh::LinkIncomingOffMeshConnections(NavMeshTile* tile, NavMeshTile
         if (con.side != opposite)
             continue;
         NavPolygon& poly = target->polys[con.poly];
-        const float extents[3] = {con.radius, target->header->walkableClimb, con.radius};
-        const float* p = &con.pos[3];
         float nearest[3];
-        const NavMeshPolyRef ref = NearestPolygonInTile(tile, p, extents, nearest);
+        const NavMeshPolyRef ref = SnapConnectionEnd(tile, con, target->header->walkableClimb, &con.pos[3], nearest);
         if (ref == 0)
             continue;
-        const float dx = nearest[0] - p[0], dz = nearest[2] - p[2];
-        if (dx * dx + dz * dz > con.radius * con.radius)
-            continue;
         std::memcpy(&target->verts[poly.verts[1] * 3], nearest, sizeof(nearest));
-        const uint32_t idx = AllocLink(target);
-        if (idx != kNavNullLink)
-        {
-            NavPolyLink& link = target->links[idx];
-            link.ref = ref;
-            link.edge = 1;
-            link.side = opposite;
-            link.bmin = link.bmax = 0;
-            link.next = poly.firstLink;
-            poly.firstLink = idx;
-        }
+        PushLink(target, poly, ref, 1, opposite);
         if (con.flags & kNavOffMeshBidirectional)
-        {
-            const uint32_t back = AllocLink(tile);
-            if (back != kNavNullLink)
-            {
-                NavPolygon& landing = tile->polys[DecodePolyIndex(ref)];
-                NavPolyLink& link = tile->links[back];
-                link.ref = targetBase | uint32_t(con.poly);
-                link.edge = 0xFF;
-                link.side = side == -1 ? kNavInsideTile : uint8_t(side);
-                link.bmin = link.bmax = 0;
-                link.next = landing.firstLink;
-                landing.firstLink = back;
-            }
-        }
+            PushLink(tile, tile->polys[DecodePolyIndex(ref)], targetBase | uint32_t(con.poly), 0xFF,
+                     side == -1 ? kNavInsideTile : uint8_t(side));
     }
 }
 

@@ -146,6 +146,13 @@ private:
     void FreeAll();
     NavMeshStatus CheckTileForMesh(const uint8_t* data, int size) const;
     uint32_t AllocLink(NavMeshTile* tile);
+    // A link from poly (of tile) to ref over the given edge and side, at the front of its list
+    // (bmin, bmax 0); null when the tile has no free link.
+    NavPolyLink* PushLink(NavMeshTile* tile, NavPolygon& poly, NavMeshPolyRef ref, uint8_t edge, uint8_t side);
+    // The polygon of tile nearest to a connection end p (searched within the connection's radius
+    // and climb) whose nearest point lies within the radius horizontally, with that point; 0 when none.
+    NavMeshPolyRef SnapConnectionEnd(const NavMeshTile* tile, const NavOffMeshConnection& con, float climb,
+                                     const float* p, float* nearest) const;
     void FreeLink(NavMeshTile* tile, uint32_t link);
     void LinkInternalEdges(NavMeshTile* tile);
     void LinkTileOffMeshConnections(NavMeshTile* tile);

@@ -25,6 +25,19 @@ bool BoxesOverlap(const float* amin, const float* amax, const float* bmin, const
            amax[2] >= bmin[2];
 }
 
+// Whether the polygon's vertex bounds overlap the box qmin..qmax.
+bool PolygonOverlapsBox(const NavMeshTile* tile, const NavPolygon& poly, const float* qmin, const float* qmax)
+{
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int k = 0; k < poly.vertCount; ++k)
+        for (int a = 0; a < 3; ++a)
+        {
+            lo[a] = std::min(lo[a], Vertex(tile, poly, k)[a]);
+            hi[a] = std::max(hi[a], Vertex(tile, poly, k)[a]);
+        }
+    return BoxesOverlap(qmin, qmax, lo, hi);
+}
+
 class NavMeshQueries : public ::testing::TestWithParam<uint32_t>
 {
 protected:
@@ -98,15 +111,7 @@ protected:
         {
             for (int p = 0; p < h.offMeshBase; ++p)
             {
-                const NavPolygon& poly = tile->polys[p];
-                float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-                for (int k = 0; k < poly.vertCount; ++k)
-                    for (int a = 0; a < 3; ++a)
-                    {
-                        lo[a] = std::min(lo[a], Vertex(tile, poly, k)[a]);
-                        hi[a] = std::max(hi[a], Vertex(tile, poly, k)[a]);
-                    }
-                if (BoxesOverlap(qmin, qmax, lo, hi))
+                if (PolygonOverlapsBox(tile, tile->polys[p], qmin, qmax))
                     found.insert(base | uint32_t(p));
             }
             return found;
@@ -187,15 +192,7 @@ TEST_P(NavMeshQueries, TheTreeMissesNoPolygonWhoseVertexBoxOverlaps)
             const float qmax[3] = {centre[0] + extents[0], centre[1] + extents[1], centre[2] + extents[2]};
             for (int p = 0; p < tile->header->offMeshBase; ++p)
             {
-                const NavPolygon& poly = tile->polys[p];
-                float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-                for (int k = 0; k < poly.vertCount; ++k)
-                    for (int a = 0; a < 3; ++a)
-                    {
-                        lo[a] = std::min(lo[a], Vertex(tile, poly, k)[a]);
-                        hi[a] = std::max(hi[a], Vertex(tile, poly, k)[a]);
-                    }
-                if (BoxesOverlap(qmin, qmax, lo, hi))
+                if (PolygonOverlapsBox(tile, tile->polys[p], qmin, qmax))
                     EXPECT_EQ(1u, got.count(m_Mesh->PolyRefBase(tile) | uint32_t(p))) << "box " << i << " polygon " << p;
             }
         }

@@ -3,6 +3,7 @@
 // run. The packets are sent and left to arrive outside the timed region.
 
 #include "Platform/NetworkKit/RakPeerInterface.h"
+#include "Runtime/Networking/Benchmarks/NetworkBenchmarkSupport.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -18,22 +19,7 @@ namespace
 {
 const int kPackets = 10000;
 
-NetworkManager& Manager()
-{
-    static NetworkManager* manager = nullptr;
-    if (!manager)
-    {
-        RegisterNetworkManagerClass();
-        RegisterObjectModelStartupCallbacks();
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
-        InitializeObjectModelGraphics();
-        manager = static_cast<NetworkManager*>(CreateGameManagerFromCode(ClassID::NetworkManager));
-        SetManagerPtrInContext(ManagerSlot::NetworkManager, manager);
-    }
-    return *manager;
-}
+NetworkManager& Manager() { return BenchmarkNetworkManager(); }
 
 struct Bench
 {

@@ -4,6 +4,7 @@
 // process; the clients are drained outside the timed region.
 
 #include "Platform/NetworkKit/RakPeerInterface.h"
+#include "Runtime/Networking/Benchmarks/NetworkBenchmarkSupport.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -26,22 +27,7 @@ namespace NetworkViewBenchmarks
 const int kViews = 500;
 const int kClients = 8;
 
-NetworkManager& Manager()
-{
-    static NetworkManager* manager = nullptr;
-    if (!manager)
-    {
-        RegisterNetworkManagerClass();
-        RegisterObjectModelStartupCallbacks();
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
-        InitializeObjectModelGraphics();
-        manager = static_cast<NetworkManager*>(CreateGameManagerFromCode(ClassID::NetworkManager));
-        SetManagerPtrInContext(ManagerSlot::NetworkManager, manager);
-    }
-    return *manager;
-}
+NetworkManager& Manager() { return BenchmarkNetworkManager(); }
 
 // A server with 8 introduced kit clients and 500 reliable views that have sent their initial
 // states.

@@ -252,4 +252,15 @@ std::vector<uint8_t> RequestClientInit(uint32_t version)
 {
     return {ID_REQUEST_CLIENT_INIT, uint8_t(version >> 24), uint8_t(version >> 16), uint8_t(version >> 8), uint8_t(version)};
 }
+
+std::string JoinAsClient(ScriptedPeer& peer, const SystemAddress& server)
+{
+    peer.Peer().Connect("127.0.0.1", server.port, nullptr, 0);
+    if (!PumpUntil([&] { return FindPacket(peer, ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 3000, {&peer}))
+        return "the connection was not accepted";
+    peer.SendBytes(RequestClientInit(), server);
+    if (!PumpUntil([&] { return FindPacket(peer, ID_CLIENT_INIT) != nullptr; }, 3000, {&peer}))
+        return "no client init came back";
+    return "";
+}
 } // namespace NetworkManagerTest

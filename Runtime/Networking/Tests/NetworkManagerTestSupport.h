@@ -71,6 +71,9 @@ bool ConnectAsClient(NetworkManager& manager, int port, int milliseconds);
 const ScriptedPeer::Received* FindPacket(ScriptedPeer& peer, int id);
 
 std::vector<uint8_t> RequestClientInit(uint32_t version = 1);
+// The peer connected to the server's address and introduced (the server's client init received):
+// "" when both happened within 3 s each, else the step that did not.
+std::string JoinAsClient(ScriptedPeer& peer, const NetworkKit::SystemAddress& server);
 } // namespace NetworkManagerTest
 
 // The child roles of the session tests ("sessionserver", "sessionclient"); 1 for another role.

@@ -205,11 +205,7 @@ TEST_F(NetworkScriptBranch, TheSenderPassesNoTimeAndTheReceiverTheSendersTimeInI
     // The client's clock runs 40 s ahead: its time stamps arrive in the server's clock.
     client.Peer().SetClockOffset(40000);
     const NetworkKit::SystemAddress server("127.0.0.1", uint16_t(manager.GetLocalPort()));
-    client.Peer().Connect("127.0.0.1", server.port, nullptr, 0);
-    ASSERT_TRUE(PumpUntil([&] { return FindPacket(client, NetworkKit::ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 3000,
-                          {&client}));
-    client.SendBytes(RequestClientInit(), server);
-    ASSERT_TRUE(PumpUntil([&] { return FindPacket(client, ID_CLIENT_INIT) != nullptr; }, 3000, {&client}));
+    ASSERT_EQ(JoinAsClient(client, server), "");
     // The clock offset settles over the first pings.
     PumpUntil([] { return false; }, 700, {&client});
     // The client's first batch names the view it owns.
@@ -267,11 +263,7 @@ TEST_F(NetworkScriptBranch, AFloodOfStatesIsTakenAFrameAtATime)
     manager.SetSendingEnabled(0, false);
     ScriptedPeer client(2);
     const NetworkKit::SystemAddress server("127.0.0.1", uint16_t(manager.GetLocalPort()));
-    client.Peer().Connect("127.0.0.1", server.port, nullptr, 0);
-    ASSERT_TRUE(PumpUntil([&] { return FindPacket(client, NetworkKit::ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 3000,
-                          {&client}));
-    client.SendBytes(RequestClientInit(), server);
-    ASSERT_TRUE(PumpUntil([&] { return FindPacket(client, ID_CLIENT_INIT) != nullptr; }, 3000, {&client}));
+    ASSERT_EQ(JoinAsClient(client, server), "");
     const std::vector<uint8_t>& init = FindPacket(client, ID_CLIENT_INIT)->bytes;
     const uint32_t batch = uint32_t(init[25]) << 24 | uint32_t(init[26]) << 16 | uint32_t(init[27]) << 8 | init[28];
     NetworkView& view = *ViewOf(m_Object);
@@ -437,11 +429,7 @@ TEST_F(NetworkRigidbodyBranch, AFallingBodyReachesTheReceiverWithinTheThresholds
 
     ScriptedPeer client(2);
     const NetworkKit::SystemAddress server("127.0.0.1", uint16_t(manager.GetLocalPort()));
-    client.Peer().Connect("127.0.0.1", server.port, nullptr, 0);
-    ASSERT_TRUE(PumpUntil([&] { return FindPacket(client, NetworkKit::ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 3000,
-                          {&client}));
-    client.SendBytes(RequestClientInit(), server);
-    ASSERT_TRUE(PumpUntil([&] { return FindPacket(client, ID_CLIENT_INIT) != nullptr; }, 3000, {&client}));
+    ASSERT_EQ(JoinAsClient(client, server), "");
     for (int step = 0; step < 20; ++step)
     {
         m_Physics->FixedUpdate();

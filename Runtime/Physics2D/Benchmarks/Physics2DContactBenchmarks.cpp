@@ -14,6 +14,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Benchmarks/Physics2DBenchmarkSupport.h"
+#include "Runtime/Physics2D/Benchmarks/Physics2DSceneSupport.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -30,49 +31,21 @@
 
 namespace
 {
+using Physics2DBenchmarks::AddComponentOf;
+using Physics2DBenchmarks::BodyDefinitionOf;
+using Physics2DBenchmarks::OtherBodiesPaused;
 using Clock = std::chrono::steady_clock;
-
-template<class T>
-T* AddTo(GameObject& gameObject)
-{
-    std::string error;
-    return static_cast<T*>(AddComponentToGameObjectByName(gameObject, T::GetClassStringStatic(), error));
-}
 
 BoxCollider2D* MakeBox(const Vector3f& position, const Vector2f& size, bool rigidbody)
 {
     GameObject* gameObject = CreateGameObjectWithComponents("Box", {"Transform"});
     gameObject->QueryComponent<Transform>()->SetPosition(position);
     if (rigidbody)
-        AddTo<Rigidbody2D>(*gameObject);
-    BoxCollider2D* box = AddTo<BoxCollider2D>(*gameObject);
+        AddComponentOf<Rigidbody2D>(*gameObject);
+    BoxCollider2D* box = AddComponentOf<BoxCollider2D>(*gameObject);
     box->SetSize(size);
     return box;
 }
-
-// Takes every rigidbody already in the world out of the simulation for the scope.
-class OthersPaused
-{
-public:
-    OthersPaused()
-    {
-        for (b2Body* body = GetPhysics2DWorld()->GetBodyList(); body; body = body->GetNext())
-            if (Rigidbody2D* owner = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer))
-                if (owner->IsSimulated())
-                {
-                    owner->SetSimulated(false);
-                    m_Paused.push_back(owner);
-                }
-    }
-    ~OthersPaused()
-    {
-        for (Rigidbody2D* owner : m_Paused)
-            owner->SetSimulated(true);
-    }
-
-private:
-    std::vector<Rigidbody2D*> m_Paused;
-};
 
 void Destroy(std::vector<Collider2D*>& colliders)
 {
@@ -84,13 +57,7 @@ void Destroy(std::vector<Collider2D*>& colliders)
 // The same fixture and body as the engine made, in a directly built world.
 b2Body* CopyBody(b2World& world, const b2Body& source)
 {
-    b2BodyDef def;
-    def.type = source.GetType();
-    def.position = source.GetPosition();
-    def.angle = source.GetAngle();
-    def.linearDamping = source.GetLinearDamping();
-    def.angularDamping = source.GetAngularDamping();
-    def.gravityScale = source.GetGravityScale();
+    const b2BodyDef def = BodyDefinitionOf(source);
     b2Body* body = world.CreateBody(&def);
     for (const b2Fixture* fixture = source.GetFixtureList(); fixture; fixture = fixture->GetNext())
     {
@@ -115,7 +82,7 @@ b2Body* CopyBody(b2World& world, const b2Body& source)
 void RunPyramid(benchmark::State& state, bool reports)
 {
     Physics2DBenchmarks::StartObjectModel();
-    OthersPaused paused;
+    OtherBodiesPaused paused;
     std::vector<Collider2D*> colliders;
     colliders.push_back(MakeBox(Vector3f(0, -0.5f, 0), Vector2f(80, 1), false));
     const int rows = 31;
@@ -160,7 +127,7 @@ BENCHMARK(BM_Pyramid496WithoutListeners)->UseManualTime()->Unit(benchmark::kMicr
 void BM_SensorPass100Over1000(benchmark::State& state)
 {
     Physics2DBenchmarks::StartObjectModel();
-    OthersPaused paused;
+    OtherBodiesPaused paused;
     std::vector<Collider2D*> colliders;
     for (int i = 0; i < 1000; ++i)
         colliders.push_back(MakeBox(Vector3f(float(i % 50) * 1.5f, float(i / 50) * 1.5f, 0), Vector2f(1, 1), false));

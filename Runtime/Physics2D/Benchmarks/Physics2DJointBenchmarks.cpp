@@ -13,6 +13,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Physics2D/Benchmarks/Physics2DBenchmarkSupport.h"
+#include "Runtime/Physics2D/Benchmarks/Physics2DSceneSupport.h"
 #include "Runtime/Physics2D/Joints2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -28,44 +29,17 @@
 
 namespace
 {
+using Physics2DBenchmarks::AddComponentOf;
+using Physics2DBenchmarks::BodyDefinitionOf;
+using Physics2DBenchmarks::OtherBodiesPaused;
 using JointClock = std::chrono::steady_clock;
-
-template<class T>
-T* AddJointPart(GameObject& gameObject)
-{
-    std::string error;
-    return static_cast<T*>(AddComponentToGameObjectByName(gameObject, T::GetClassStringStatic(), error));
-}
 
 Rigidbody2D* MakeBody(const Vector3f& position)
 {
     GameObject* gameObject = CreateGameObjectWithComponents("Link", {"Transform"});
     gameObject->QueryComponent<Transform>()->SetPosition(position);
-    return AddJointPart<Rigidbody2D>(*gameObject);
+    return AddComponentOf<Rigidbody2D>(*gameObject);
 }
-
-class JointOthersPaused
-{
-public:
-    explicit JointOthersPaused()
-    {
-        for (b2Body* body = GetPhysics2DWorld()->GetBodyList(); body; body = body->GetNext())
-            if (Rigidbody2D* owner = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer))
-                if (owner->IsSimulated())
-                {
-                    owner->SetSimulated(false);
-                    m_Paused.push_back(owner);
-                }
-    }
-    ~JointOthersPaused()
-    {
-        for (Rigidbody2D* owner : m_Paused)
-            owner->SetSimulated(true);
-    }
-
-private:
-    std::vector<Rigidbody2D*> m_Paused;
-};
 
 // The engine's bodies and joints rebuilt in a world of their own.
 class ReferenceWorld
@@ -78,13 +52,7 @@ public:
     }
     void AddBody(const b2Body& source)
     {
-        b2BodyDef def;
-        def.type = source.GetType();
-        def.position = source.GetPosition();
-        def.angle = source.GetAngle();
-        def.linearDamping = source.GetLinearDamping();
-        def.angularDamping = source.GetAngularDamping();
-        def.gravityScale = source.GetGravityScale();
+        const b2BodyDef def = BodyDefinitionOf(source);
         b2Body* body = m_World.CreateBody(&def);
         b2MassData mass;
         source.GetMassData(&mass);
@@ -161,13 +129,13 @@ void RunAgainstReference(benchmark::State& state, ReferenceWorld& reference, con
 void BM_HingeChain100(benchmark::State& state)
 {
     Physics2DBenchmarks::StartObjectModel();
-    JointOthersPaused paused;
+    OtherBodiesPaused paused;
     std::vector<Rigidbody2D*> bodies;
     std::vector<HingeJoint2D*> hinges;
     for (int i = 0; i < 100; ++i)
     {
         Rigidbody2D* body = MakeBody(Vector3f(0.5f + float(i), 10, 0));
-        HingeJoint2D* hinge = AddJointPart<HingeJoint2D>(body->GetGameObject());
+        HingeJoint2D* hinge = AddComponentOf<HingeJoint2D>(body->GetGameObject());
         hinge->SetAnchor(Vector2f(-0.5f, 0));
         if (i > 0)
         {
@@ -201,7 +169,7 @@ BENCHMARK(BM_HingeChain100)->UseManualTime()->Unit(benchmark::kMicrosecond)->Ite
 void BM_SpringPairs100(benchmark::State& state)
 {
     Physics2DBenchmarks::StartObjectModel();
-    JointOthersPaused paused;
+    OtherBodiesPaused paused;
     std::vector<Rigidbody2D*> bodies;
     std::vector<SpringJoint2D*> springs;
     for (int i = 0; i < 100; ++i)
@@ -209,7 +177,7 @@ void BM_SpringPairs100(benchmark::State& state)
         Rigidbody2D* top = MakeBody(Vector3f(float(i) * 3, 0, 0));
         Rigidbody2D* bottom = MakeBody(Vector3f(float(i) * 3, -1.5f, 0));
         top->SetGravityScale(0);
-        SpringJoint2D* spring = AddJointPart<SpringJoint2D>(bottom->GetGameObject());
+        SpringJoint2D* spring = AddComponentOf<SpringJoint2D>(bottom->GetGameObject());
         spring->SetConnectedBody(PPtr<Rigidbody2D>(top));
         spring->SetFrequency(2);
         spring->SetDampingRatio(0.1f);

@@ -14,6 +14,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/PrimitiveColliders2D.h"
+#include "Runtime/Physics2D/Tests/SweepReference.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/b2_distance.h>
@@ -194,22 +195,8 @@ static void BM_CircleCastAll1000Colliders(benchmark::State& state)
         touching = 0;
         for (b2Fixture* fixture : candidates.fixtures)
         {
-            b2TOIInput toi;
-            toi.proxyA.Set(&circle, 0);
-            toi.proxyB.Set(fixture->GetShape(), 0);
-            toi.sweepA.localCenter.SetZero();
-            toi.sweepA.c0 = start;
-            toi.sweepA.c = end;
-            toi.sweepA.a0 = toi.sweepA.a = 0;
-            toi.sweepA.alpha0 = 0;
+            const b2TOIOutput out = SweepTimeOfImpact(circle, 0, start, end, *fixture);
             const b2Body* body = fixture->GetBody();
-            toi.sweepB.localCenter = body->GetLocalCenter();
-            toi.sweepB.c0 = toi.sweepB.c = body->GetWorldCenter();
-            toi.sweepB.a0 = toi.sweepB.a = body->GetAngle();
-            toi.sweepB.alpha0 = 0;
-            toi.tMax = 1;
-            b2TOIOutput out;
-            b2TimeOfImpact(&out, &toi);
             if (out.state != b2TOIOutput::e_touching)
                 continue;
             b2DistanceInput input;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Math/Geometry.h"
 #include "Runtime/Physics2D/PolygonCollider2D.h"
+#include "Runtime/Physics2D/Tests/SweepReference.h"
 
 #include <box2d/b2_time_of_impact.h>
 #include <box2d/box2d.h>
@@ -576,22 +577,8 @@ TEST_F(Physics2DTest, CastsReportEachColliderAtItsEarliestImpact)
             if (i > 0)
                 EXPECT_LE(hits[i - 1].fraction, hits[i].fraction);
             b2Fixture* fixture = hits[i].collider->GetFixtures().front();
-            b2TOIInput toi;
-            toi.proxyA.Set(shape, 0);
-            toi.proxyB.Set(fixture->GetShape(), 0);
-            toi.sweepA.localCenter.SetZero();
-            toi.sweepA.c0.Set(a.x, a.y);
-            toi.sweepA.c.Set(b.x, b.y);
-            toi.sweepA.a0 = toi.sweepA.a = angle;
-            toi.sweepA.alpha0 = 0;
             const b2Body* body = fixture->GetBody();
-            toi.sweepB.localCenter = body->GetLocalCenter();
-            toi.sweepB.c0 = toi.sweepB.c = body->GetWorldCenter();
-            toi.sweepB.a0 = toi.sweepB.a = body->GetAngle();
-            toi.sweepB.alpha0 = 0;
-            toi.tMax = 1;
-            b2TOIOutput out;
-            b2TimeOfImpact(&out, &toi);
+            const b2TOIOutput out = SweepTimeOfImpact(*shape, angle, b2Vec2(a.x, a.y), b2Vec2(b.x, b.y), *fixture);
             ASSERT_EQ(out.state, b2TOIOutput::e_touching);
             EXPECT_NEAR(hits[i].fraction, out.t, 1e-5f);
             EXPECT_NEAR(hits[i].centroid.x, a.x + out.t * dir.x, 1e-3f);
@@ -615,21 +602,7 @@ TEST_F(Physics2DTest, CastsReportEachColliderAtItsEarliestImpact)
             {
                 if (!f->GetUserData().pointer)
                     continue;
-                b2TOIInput toi;
-                toi.proxyA.Set(shape, 0);
-                toi.proxyB.Set(f->GetShape(), 0);
-                toi.sweepA.localCenter.SetZero();
-                toi.sweepA.c0.Set(a.x, a.y);
-                toi.sweepA.c.Set(b.x, b.y);
-                toi.sweepA.a0 = toi.sweepA.a = angle;
-                toi.sweepA.alpha0 = 0;
-                toi.sweepB.localCenter = body->GetLocalCenter();
-                toi.sweepB.c0 = toi.sweepB.c = body->GetWorldCenter();
-                toi.sweepB.a0 = toi.sweepB.a = body->GetAngle();
-                toi.sweepB.alpha0 = 0;
-                toi.tMax = 1;
-                b2TOIOutput out;
-                b2TimeOfImpact(&out, &toi);
+                const b2TOIOutput out = SweepTimeOfImpact(*shape, angle, b2Vec2(a.x, a.y), b2Vec2(b.x, b.y), *f);
                 expected += out.state == b2TOIOutput::e_touching;
             }
         EXPECT_EQ(int(hits.size()), expected) << "cast " << cast;

@@ -93,8 +93,20 @@ protected:
         return cameras.back();
     }
 
+    // A meadow with the detail shaders (kept in meadow), drawn once from a camera (the last of
+    // cameras) at position looking at lookAt within the given detail distance.
+    DetailRenderer& DrawMeadow(const Vector3f& position, const Vector3f& lookAt, float distance)
+    {
+        AddDetailShaders();
+        meadow = MakeMeadow();
+        DetailRenderer& r = MakeRenderer(meadow);
+        r.Render(*Cam(position, lookAt), distance, 0, 1);
+        return r;
+    }
+
     std::vector<std::unique_ptr<DetailRenderer>> renderers;
     std::vector<Camera*> cameras;
+    TerrainData* meadow = nullptr;
 };
 
 // The renderer's cases as one table.
@@ -108,11 +120,7 @@ TEST_F(DetailRendererTest, WindowCachesModesPhasesAndQueuedParameters)
     const Row rows[] = {
         {"a camera at the centre with the terrain's width as distance visits every patch",
          [&] {
-             AddDetailShaders();
-             TerrainData* data = MakeMeadow();
-             DetailRenderer& r = MakeRenderer(data);
-             Camera* camera = Cam(Vector3f(128, 5, 128), Vector3f(128, 5, 200));
-             r.Render(*camera, 256, 0, 1);
+             DetailRenderer& r = DrawMeadow(Vector3f(128, 5, 128), Vector3f(128, 5, 200), 256);
              EXPECT_EQ(r.GetCache(2).size(), 256u);
              EXPECT_EQ(r.GetCache(1).size(), 256u) << "every mode's entry, empty for modes without layers";
              for (const auto& item : r.GetCache(1))
@@ -120,11 +128,8 @@ TEST_F(DetailRendererTest, WindowCachesModesPhasesAndQueuedParameters)
          }},
         {"a tiny distance keeps the 5 x 5 window around the camera's patch, fewer at the border",
          [&] {
-             AddDetailShaders();
-             TerrainData* data = MakeMeadow();
-             DetailRenderer& r = MakeRenderer(data);
-             Camera* camera = Cam(Vector3f(128, 5, 128), Vector3f(128, 5, 200));
-             r.Render(*camera, 0.01f, 0, 1);
+             DetailRenderer& r = DrawMeadow(Vector3f(128, 5, 128), Vector3f(128, 5, 200), 0.01f);
+             Camera* camera = cameras.back();
              EXPECT_EQ(Keys(r.GetCache(2)), WindowKeys(16, 8, 8, 2));
              camera->GetTransformPtr()->SetPosition(Vector3f(1, 5, 255));
              r.Render(*camera, 0.01f, 0, 1);
@@ -133,11 +138,8 @@ TEST_F(DetailRendererTest, WindowCachesModesPhasesAndQueuedParameters)
          }},
         {"a patch leaving the window loses its mesh in the same draw; coming back rebuilds the same",
          [&] {
-             AddDetailShaders();
-             TerrainData* data = MakeMeadow();
-             DetailRenderer& r = MakeRenderer(data);
-             Camera* camera = Cam(Vector3f(24, 5, 24), Vector3f(24, 5, 100));
-             r.Render(*camera, 0.01f, 0, 1);
+             DetailRenderer& r = DrawMeadow(Vector3f(24, 5, 24), Vector3f(24, 5, 100), 0.01f);
+             Camera* camera = cameras.back();
              ASSERT_EQ(r.GetCache(2).count(0), 1u);
              Mesh* mesh = r.GetCache(2).at(0).mesh;
              ASSERT_NE(mesh, nullptr);
@@ -265,11 +267,8 @@ TEST_F(DetailRendererTest, WindowCachesModesPhasesAndQueuedParameters)
          }},
         {"a detail write drops exactly the dirty patches' entries while it is in progress",
          [&] {
-             AddDetailShaders();
-             TerrainData* data = MakeMeadow();
-             DetailRenderer& r = MakeRenderer(data);
-             Camera* camera = Cam(Vector3f(128, 5, 128), Vector3f(128, 5, 200));
-             r.Render(*camera, 256, 0, 1);
+             DetailRenderer& r = DrawMeadow(Vector3f(128, 5, 128), Vector3f(128, 5, 200), 256);
+             TerrainData* data = meadow;
              ASSERT_EQ(r.GetCache(2).size(), 256u);
              GameObject* user = MakeUser();
              data->AddUser(user);

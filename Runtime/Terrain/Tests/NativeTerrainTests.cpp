@@ -1,4 +1,5 @@
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Terrain/Tests/HeightmapFill.h"
 
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -81,14 +82,7 @@ protected:
     TerrainData* MakeTerrain(const std::function<float(int, int)>& f)
     {
         TerrainData* data = MakeTerrainData();
-        Heightmap& map = data->GetHeightmap();
-        map.SetResolution(257);
-        map.SetSize(Vector3f(512, 60, 512));
-        std::vector<float> values(257 * 257);
-        for (int y = 0; y < 257; ++y)
-            for (int x = 0; x < 257; ++x)
-                values[size_t(x + y * 257)] = f(x, y);
-        map.SetHeights(0, 0, 257, 257, values.data(), false);
+        FillHeightmap(data->GetHeightmap(), 257, Vector3f(512, 60, 512), f);
         return data;
     }
     static float Hill(int x, int y)

@@ -13,6 +13,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/Tests/HeightmapFill.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -483,14 +484,8 @@ TEST_F(TerrainColliderTest, SphereDroppedOnASlopeRolls)
     // A 10 degree ramp along x.
     TerrainData* data = MakeTerrainData();
     Heightmap& map = data->GetHeightmap();
-    map.SetResolution(33);
     const float length = 64, rise = length * std::tan(10 * 3.14159265f / 180);
-    map.SetSize(Vector3f(length, rise, length));
-    std::vector<float> ramp(33 * 33);
-    for (int y = 0; y < 33; ++y)
-        for (int x = 0; x < 33; ++x)
-            ramp[size_t(x + y * 33)] = float(x) / 32;
-    map.SetHeights(0, 0, 33, 33, ramp.data(), false);
+    FillHeightmap(map, 33, Vector3f(length, rise, length), [](int x, int) { return float(x) / 32; });
     MakeCollider(data);
     GameObject* ball = Body("SphereCollider", Vector3f(40, rise * 40 / 64 + 1, 32));
     Step(100);
@@ -513,14 +508,8 @@ TEST_P(BoxOnSlopeTest, BoxOnAFiveDegreeSlopeSlidesOnlyWithoutFriction)
 {
     TerrainData* data = MakeTerrainData();
     Heightmap& map = data->GetHeightmap();
-    map.SetResolution(33);
     const float length = 64, rise = length * std::tan(5 * 3.14159265f / 180);
-    map.SetSize(Vector3f(length, rise, length));
-    std::vector<float> ramp(33 * 33);
-    for (int y = 0; y < 33; ++y)
-        for (int x = 0; x < 33; ++x)
-            ramp[size_t(x + y * 33)] = float(x) / 32;
-    map.SetHeights(0, 0, 33, 33, ramp.data(), false);
+    FillHeightmap(map, 33, Vector3f(length, rise, length), [](int x, int) { return float(x) / 32; });
     PhysicMaterial* material = MakeMaterial(GetParam().friction);
     map.SetDefaultPhysicMaterial(PPtr<PhysicMaterial>(material));
     MakeCollider(data);

@@ -1,4 +1,4 @@
-#include "Runtime/Terrain/Tests/TerrainTestSupport.h"
+#include "Runtime/Terrain/Tests/TreeForestTestSupport.h"
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshFilter.h"
@@ -51,16 +51,9 @@ protected:
     // A prefab with a mesh filter (mesh bounds as given) and a mesh renderer of the materials.
     GameObject* Prefab(const char* name, const AABB& bounds, const std::vector<Material*>& materials)
     {
-        GameObject* go = MakeGameObject(name);
-        Mesh* mesh = Mesh::ConstructComplete(kMemBaseObject);
-        m_Meshes.emplace_back(new ScopedObjectForTest(mesh));
-        mesh->SetBounds(bounds);
-        static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
-        Renderer* renderer = static_cast<Renderer*>(AddComponentOfClass(*go, ClassID::MeshRenderer));
-        renderer->SetMaterialCount(int(materials.size()));
-        for (size_t i = 0; i < materials.size(); ++i)
-            renderer->SetMaterial(PPtr<Material>(materials[i]), int(i));
-        return go;
+        return MakeTreePrefab(
+            MakeGameObject(name), [this](GameObject& go, int classID) { return AddComponentOfClass(go, classID); },
+            bounds, materials, m_Meshes);
     }
     static size_t LiveMaterials() { return FindObjectsOfClassID(ClassID::Material, nullptr, false); }
 

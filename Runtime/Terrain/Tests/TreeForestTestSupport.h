@@ -27,6 +27,22 @@ inline TreeInstance ForestTree(float x, float y, float z, int prototype = 0, flo
     return t;
 }
 
+// go made a tree prefab: a mesh filter with a mesh of the given bounds (kept alive in meshes) and a
+// mesh renderer of the materials, the components added by add(go, class ID).
+template<class AddComponent>
+GameObject* MakeTreePrefab(GameObject* go, AddComponent add, const AABB& bounds, const std::vector<Material*>& materials,
+                           std::vector<std::unique_ptr<ScopedObjectForTest>>& meshes)
+{
+    Mesh* mesh = Mesh::ConstructComplete(kMemBaseObject);
+    meshes.emplace_back(new ScopedObjectForTest(mesh));
+    mesh->SetBounds(bounds);
+    static_cast<MeshFilter*>(add(*go, ClassID::MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+    Renderer* renderer = static_cast<Renderer*>(add(*go, ClassID::MeshRenderer));
+    renderer->SetMaterialCount(int(materials.size()));
+    for (size_t i = 0; i < materials.size(); ++i)
+        renderer->SetMaterial(PPtr<Material>(materials[i]), int(i));
+    return go;
+}
 
 class TreeForestTest : public TerrainTest
 {
@@ -56,16 +72,9 @@ protected:
 
     GameObject* Prefab(const char* name, const AABB& bounds, const std::vector<Material*>& materials)
     {
-        GameObject* go = MakeGameObject(name);
-        Mesh* mesh = Mesh::ConstructComplete(kMemBaseObject);
-        m_Meshes.emplace_back(new ScopedObjectForTest(mesh));
-        mesh->SetBounds(bounds);
-        static_cast<MeshFilter*>(AddComponentOfClass(*go, ClassID::MeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
-        Renderer* renderer = static_cast<Renderer*>(AddComponentOfClass(*go, ClassID::MeshRenderer));
-        renderer->SetMaterialCount(int(materials.size()));
-        for (size_t i = 0; i < materials.size(); ++i)
-            renderer->SetMaterial(PPtr<Material>(materials[i]), int(i));
-        return go;
+        return MakeTreePrefab(
+            MakeGameObject(name), [this](GameObject& go, int classID) { return AddComponentOfClass(go, classID); },
+            bounds, materials, m_Meshes);
     }
 
     void TearDown() override

@@ -6,6 +6,7 @@
 #include "Runtime/Animator/Kinemor/HumanRetarget.h"
 #include "Runtime/Animator/Kinemor/TestSupport/SupportHumanoid.h"
 #include "Runtime/Animator/Kinemor/Tests/HumanPoseTestSupport.h"
+#include "Runtime/Animator/Kinemor/Tests/ThreadStartSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -63,23 +64,13 @@ TEST(KinemorHumanSharing, EightThreadsRetargetOverOneSharedHuman)
         Retarget(human, poses[2 * i], poses[2 * i + 1], avatarsX[i], reference[i]);
 
     std::vector<Output> results(avatars);
-    std::atomic<int> ready(0);
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-    {
-        workers.emplace_back([&, t] {
-            ready.fetch_add(1);
-            while (ready.load() < threads)
-                std::this_thread::yield();
-            for (int round = 0; round < 5; ++round)
-            {
-                for (int i = t; i < avatars; i += threads)
-                    Retarget(human, poses[2 * i], poses[2 * i + 1], avatarsX[i], results[i]);
-            }
-        });
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+    RunThreadsTogether(threads, [&](int t) {
+        for (int round = 0; round < 5; ++round)
+        {
+            for (int i = t; i < avatars; i += threads)
+                Retarget(human, poses[2 * i], poses[2 * i + 1], avatarsX[i], results[i]);
+        }
+    });
     for (int i = 0; i < avatars; ++i)
     {
         EXPECT_EQ(0, std::memcmp(results[i].local.data(), reference[i].local.data(),

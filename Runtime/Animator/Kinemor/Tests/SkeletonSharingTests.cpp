@@ -5,6 +5,7 @@
 
 #include "Runtime/Animator/Kinemor/Skeleton.h"
 #include "Runtime/Animator/Kinemor/Tests/KinemorTestSupport.h"
+#include "Runtime/Animator/Kinemor/Tests/ThreadStartSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,30 +35,20 @@ TEST(KinemorSkeletonSharing, EightThreadsComposeOneSharedSkeleton)
     PoseLocalToGlobal(skeleton, shared, reference);
 
     std::atomic<int> mismatches(0);
-    std::atomic<int> ready(0);
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-    {
-        workers.emplace_back([&] {
-            TestPose global(count);
-            ready.fetch_add(1);
-            while (ready.load() < threads)
-                std::this_thread::yield();
-            for (int r = 0; r < rounds; ++r)
+    RunThreadsTogether(threads, [&](int) {
+        TestPose global(count);
+        for (int r = 0; r < rounds; ++r)
+        {
+            PoseLocalToGlobal(skeleton, shared, global);
+            for (size_t i = 0; i < count; ++i)
             {
-                PoseLocalToGlobal(skeleton, shared, global);
-                for (size_t i = 0; i < count; ++i)
-                {
-                    if (!BitwiseEqual(global[i], reference[i]))
-                        mismatches.fetch_add(1);
-                }
-                // Start the next round from other values, so a stale result cannot pass.
-                global[count - 1] = xform();
+                if (!BitwiseEqual(global[i], reference[i]))
+                    mismatches.fetch_add(1);
             }
-        });
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+            // Start the next round from other values, so a stale result cannot pass.
+            global[count - 1] = xform();
+        }
+    });
     EXPECT_EQ(mismatches.load(), 0);
 }
 } // namespace SkeletonSharingTests

@@ -3,6 +3,7 @@
 
 #include "Runtime/Animator/Kinemor/ClipSampling.h"
 #include "Runtime/Animator/Kinemor/Identifiers.h"
+#include "Runtime/Animator/Kinemor/Tests/ThreadStartSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,8 @@ namespace ValueSharingTests
 {
 TEST(KinemorValueSharing, WellKnownTableBuiltOnceAcrossThreads)
 {
-    std::atomic<int> ready{0};
     std::vector<uint32_t> ids(8);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-    {
-        threads.emplace_back([&, t] {
-            ready.fetch_add(1);
-            while (ready.load() < 8)
-            {
-            }
-            ids[t] = Kinemor::GetWellKnownValueID(43);
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    RunThreadsTogether(8, [&](int t) { ids[t] = Kinemor::GetWellKnownValueID(43); });
     for (uint32_t id : ids)
         EXPECT_EQ(id, 0x7D7FBE84u);
     EXPECT_EQ(Kinemor::GetWellKnownValueTableBuildCount(), 1);

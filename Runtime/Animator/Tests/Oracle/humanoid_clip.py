@@ -8,7 +8,11 @@ motion delta, the motion frame, the pose root and two goals, the previous feet, 
 three muscles, computed in double precision from the evaluation's formulas.
 """
 import math
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'Kinemor', 'Tests', 'Oracle'))
+from oracle_common import conj, normalise, qmul, rotate, table_command  # noqa: E402
 
 IDENTITY = ((0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0))
 
@@ -16,39 +20,14 @@ IDENTITY = ((0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0))
 LOOP, LOOP_BLEND, LB_ORIENT, LB_Y, LB_XZ, KEEP_ORIENT, KEEP_Y, KEEP_XZ, FROM_FEET, CLIP_MIRROR = (1 << i for i in range(10))
 
 
-def qmul(a, b):
-    ax, ay, az, aw = a
-    bx, by, bz, bw = b
-    return (aw * bx + ax * bw + ay * bz - az * by,
-            aw * by + ay * bw + az * bx - ax * bz,
-            aw * bz + az * bw + ax * by - ay * bx,
-            aw * bw - ax * bx - ay * by - az * bz)
-
-
-def conj(q):
-    return (-q[0], -q[1], -q[2], q[3])
-
-
-def normalise(q):
-    n = math.sqrt(sum(c * c for c in q))
-    if n == 0.0 or not math.isfinite(n):
-        return (0.0, 0.0, 0.0, 1.0)
-    return tuple(c / n for c in q)
-
-
-def rot(q, v):
-    r = qmul(qmul(q, (v[0], v[1], v[2], 0.0)), conj(q))
-    return r[:3]
-
-
 def mul(a, b):
-    t = tuple(x + y for x, y in zip(a[0], rot(a[1], b[0])))
+    t = tuple(x + y for x, y in zip(a[0], rotate(a[1], b[0])))
     return (t, normalise(qmul(a[1], b[1])))
 
 
 def inverse(a):
     q = conj(a[1])
-    return (rot(q, tuple(-c for c in a[0])), q)
+    return (rotate(q, tuple(-c for c in a[0])), q)
 
 
 def yaw(a):
@@ -336,21 +315,5 @@ def table():
     return '\n'.join(lines) + '\n'
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ('--write', '--check'):
-        sys.stderr.write('usage: humanoid_clip.py --write|--check FILE\n')
-        return 2
-    text = table()
-    if sys.argv[1] == '--write':
-        with open(sys.argv[2], 'w') as f:
-            f.write(text)
-        return 0
-    with open(sys.argv[2]) as f:
-        if f.read() != text:
-            sys.stderr.write('%s differs from the formulas; rewrite it with --write\n' % sys.argv[2])
-            return 1
-    return 0
-
-
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(table_command(sys.argv, table, 'usage: humanoid_clip.py --write|--check FILE'))

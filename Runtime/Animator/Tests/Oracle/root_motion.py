@@ -10,44 +10,20 @@ motion transform and motion delta computed in double precision. Inputs are round
 precision before use, as the engine receives them.
 """
 import math
+import os
 import random
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'Kinemor', 'Tests', 'Oracle'))
+from oracle_common import conj, f32, normalise, qmul, rotate, table_command  # noqa: E402
 
 RANDOM_CASES = 400
 HALF_ANGLE_LIMIT = 1.5707954
 DEGREES = 0.017453292
 
 
-def f32(v):
-    return struct.unpack('f', struct.pack('f', v))[0]
-
-
 def rounded(values):
     return [f32(v) for v in values]
-
-
-def qmul(a, b):
-    ax, ay, az, aw = a
-    bx, by, bz, bw = b
-    return (aw * bx + ax * bw + ay * bz - az * by,
-            aw * by + ay * bw + az * bx - ax * bz,
-            aw * bz + az * bw + ax * by - ay * bx,
-            aw * bw - ax * bx - ay * by - az * bz)
-
-
-def conj(q):
-    return (-q[0], -q[1], -q[2], q[3])
-
-
-def normalise(q):
-    n = math.sqrt(sum(c * c for c in q))
-    return tuple(c / n for c in q)
-
-
-def rotate(q, v):
-    r = qmul(qmul(q, (v[0], v[1], v[2], 0.0)), conj(q))
-    return (r[0], r[1], r[2])
 
 
 def sub(a, b):
@@ -237,23 +213,5 @@ def generate():
     return "\n".join(lines) + "\n"
 
 
-def main(argv):
-    if len(argv) != 3 or argv[1] not in ("--write", "--check"):
-        print(__doc__)
-        return 2
-    text = generate()
-    if argv[1] == "--write":
-        with open(argv[2], "w") as f:
-            f.write(text)
-        return 0
-    with open(argv[2]) as f:
-        stored_text = f.read()
-    if stored_text != text:
-        print("%s is out of date: run root_motion.py --write %s" % (argv[2], argv[2]))
-        return 1
-    print("root motion oracle table is current")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(table_command(sys.argv, generate, __doc__))

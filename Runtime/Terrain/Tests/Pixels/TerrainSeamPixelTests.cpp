@@ -4,6 +4,7 @@
 // seam: at every height where the two sides of the seam select different levels, no pixel of the
 // magenta clear shows through.
 
+#include "Runtime/Terrain/Tests/HeightmapFill.h"
 #include "Runtime/Terrain/Tests/Pixels/TerrainPixelFixture.h"
 
 namespace TerrainSeamDetail
@@ -21,14 +22,7 @@ protected:
         TerrainData* data = Keep(static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault)));
         data->Reset();
         data->AfterLoad(kAwakeDefault);
-        Heightmap& map = data->GetHeightmap();
-        map.SetResolution(257);
-        map.SetSize(Vector3f(512, 120, 512));
-        std::vector<float> values(257 * 257);
-        for (int y = 0; y < 257; ++y)
-            for (int x = 0; x < 257; ++x)
-                values[size_t(x + y * 257)] = f(x, y);
-        map.SetHeights(0, 0, 257, 257, values.data(), false);
+        FillHeightmap(data->GetHeightmap(), 257, Vector3f(512, 120, 512), f);
         return data;
     }
     static float Hill(int x, int y)

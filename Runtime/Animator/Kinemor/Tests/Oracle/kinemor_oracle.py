@@ -16,16 +16,13 @@ Inputs are single-precision values (rounded through struct); expected values are
 import math
 import random
 import re
-import struct
 import sys
+
+from oracle_common import conj, f32, normalise, qmul, table_command
 
 SKELETON_CASES = 16
 MAX_NODES = 60
 MUSCLE_CASES_PER_TYPE = 80
-
-
-def f32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
 
 
 def lit32(x):
@@ -44,26 +41,8 @@ def row(values, lit=lit64):
 
 # --- quaternions and matrices ---------------------------------------------------------------
 
-def qnormalize(q):
-    n = math.sqrt(sum(c * c for c in q))
-    return tuple(c / n for c in q)
-
-
-def qmul(a, b):
-    ax, ay, az, aw = a
-    bx, by, bz, bw = b
-    return (aw * bx + ax * bw + ay * bz - az * by,
-            aw * by + ay * bw + az * bx - ax * bz,
-            aw * bz + az * bw + ax * by - ay * bx,
-            aw * bw - ax * bx - ay * by - az * bz)
-
-
-def qconj(q):
-    return (-q[0], -q[1], -q[2], q[3])
-
-
 def matrix_of(q):
-    x, y, z, w = qnormalize(q)
+    x, y, z, w = normalise(q)
     return [[1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)],
             [2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)],
             [2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)]]
@@ -92,7 +71,7 @@ def quaternion_of(m):
     else:
         s = math.sqrt(1.0 + m[2][2] - m[0][0] - m[1][1]) * 2
         q = ((m[0][2] + m[2][0]) / s, (m[1][2] + m[2][1]) / s, 0.25 * s, (m[1][0] - m[0][1]) / s)
-    q = qnormalize(q)
+    q = normalise(q)
     return tuple(-c for c in q) if q[3] < 0 else q
 
 
@@ -175,7 +154,7 @@ def twist(r):
 def frame_angles(qa, axes_type):
     if axes_type in (1, 2):
         t = twist(qa)
-        sw = qmul(qa, qconj(t)) if axes_type == 1 else qmul(qconj(t), qa)
+        sw = qmul(qa, conj(t)) if axes_type == 1 else qmul(conj(t), qa)
         return (2 * math.atan(t[0] / safe_w(t[3])), 2 * math.atan(sw[1] / safe_w(sw[3])),
                 2 * math.atan(sw[2] / safe_w(sw[3])))
     if axes_type == 3:
@@ -198,7 +177,7 @@ def muscle_case(rng, axes_type):
         pre = random_unit_quaternion(rng)
         post = random_unit_quaternion(rng)
         q = random_unit_quaternion(rng)
-        qa = qnormalize(qmul(qmul(qconj(pre), q), post))
+        qa = normalise(qmul(qmul(conj(pre), q), post))
         x, y, z, w = qa
         if axes_type == 3 and abs(2 * (w * y - x * z)) > 0.98:
             continue  # near the Euler singularity asin is ill-conditioned: the table tests it
@@ -252,23 +231,5 @@ def same_table(a, b):
     return len(xs) == len(ys) and all(abs(x - y) <= 1e-12 * max(1.0, abs(x)) for x, y in zip(xs, ys))
 
 
-def main(argv):
-    if len(argv) != 3 or argv[1] not in ("--write", "--check"):
-        print(__doc__)
-        return 2
-    text = generate()
-    if argv[1] == "--write":
-        with open(argv[2], "w") as f:
-            f.write(text)
-        return 0
-    with open(argv[2]) as f:
-        stored = f.read()
-    if not same_table(stored, text):
-        print("%s is out of date: run kinemor_oracle.py --write %s" % (argv[2], argv[2]))
-        return 1
-    print("oracle table is current")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(table_command(sys.argv, generate, __doc__, same_table))
