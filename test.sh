@@ -47,11 +47,14 @@ tsan_built=$(mktemp -u)
 builds_failed=$(mktemp -u)
 video_pid=""
 video_log=$(mktemp)
+waiting_pid=""
+waiting_log=$(mktemp)
 cleanup() {
   # The background builds are their own process group (job control below): stop all of it.
   [ -z "$background_pid" ] || kill -- "-$background_pid" 2>/dev/null || true
   [ -z "$video_pid" ] || kill "$video_pid" 2>/dev/null || true
-  rm -f "$log" "$tsan_log" "$asan_log" "$tsan_built" "$builds_failed" "$video_log"
+  [ -z "$waiting_pid" ] || kill -- "-$waiting_pid" 2>/dev/null || true
+  rm -f "$log" "$tsan_log" "$asan_log" "$tsan_built" "$builds_failed" "$video_log" "$waiting_log"
 }
 trap cleanup EXIT
 
@@ -227,7 +230,29 @@ background_pid=""
 cat "$asan_log"
 asan_start=$(date +%s)
 echo "waited for the sanitizer build: $((asan_start - asan_wait)) s"
-run_ctest "$asan" -j "$jobs" -L sanitize
+# The suites labelled "waiting" spend most of their run waiting on loopback peers, their time-outs
+# and sound played in real time (the network suites: a few CPU-seconds in one to three minutes):
+# they run in a ctest of their own beside the others, so that their waits leave no core idle; its
+# output follows the others'. That ctest reads the tree's tests through a folder of its own, which
+# keeps its logs and timings (Testing/Temporary) apart from the other run's.
+waiting_tests="$asan/WaitingTests"
+mkdir -p "$waiting_tests"
+echo "subdirs(\"$(cd "$asan" && pwd)\")" >"$waiting_tests/CTestTestfile.cmake"
+set -m
+ctest --test-dir "$waiting_tests" -L sanitize -L waiting -j "$jobs" --output-on-failure --timeout 900 >"$waiting_log" 2>&1 &
+waiting_pid=$!
+set +m
+run_ctest "$asan" -j "$jobs" -L sanitize -LE waiting
+waiting_status=0
+wait "$waiting_pid" || waiting_status=$?
+waiting_pid=""
+cp "$waiting_log" "$log"
+cat "$log"
+if [ "$waiting_status" -ne 0 ]; then
+  python3 scripts/summarize_test_failures.py "$log"
+  exit "$waiting_status"
+fi
+count_ctest
 echo "sanitizer tests: $(( $(date +%s) - asan_start )) s"
 echo "total: $(( $(date +%s) - start )) s"
 echo "suites: $passed passed, 0 failed"

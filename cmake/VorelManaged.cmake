@@ -120,6 +120,12 @@ function(vorel_generate_icalls target)
   target_sources(${target} PRIVATE ${ARG_OUTPUT_DIR}/ICallTable.gen.cpp)
   set_source_files_properties(${ARG_OUTPUT_DIR}/ICallTable.gen.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON
                               SKIP_PRECOMPILE_HEADERS ON)
+  # The table's thousands of thunks only forward a call inside a try block; under ASan + UBSan the
+  # optimiser spends a quarter of a minute on their handlers (31 s at -O1, 8 s at -O0, the same
+  # instrumentation), and a thunk adds nothing worth optimising to a sanitized test's run.
+  if(VOREL_SANITIZE)
+    set_property(SOURCE ${ARG_OUTPUT_DIR}/ICallTable.gen.cpp APPEND PROPERTY COMPILE_OPTIONS -O0)
+  endif()
   target_include_directories(${target} PRIVATE ${ARG_OUTPUT_DIR})
   set_property(TARGET ${target} PROPERTY VOREL_ICALL_DIR ${ARG_OUTPUT_DIR})
 endfunction()

@@ -249,6 +249,9 @@ endfunction()
 # release code: the player's runs, the content builder, the hosted managed runtime.
 # THREADED names the sources (file names) with the tests test.sh runs under ThreadSanitizer: they
 # label the test "tsan", and the ThreadSanitizer tree builds the executable from them alone.
+# The label "waiting" marks a suite that spends most of its run waiting, not computing (loopback
+# peers and their time-outs, sound played in real time): test.sh runs those of the ASan + UBSan
+# tree beside the others.
 function(vorel_add_test name)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;LABELS;ENV;THREADED;NO_UNITY" ${ARGN})
   set(sources ${ARG_SOURCES})
