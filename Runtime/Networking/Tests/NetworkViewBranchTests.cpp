@@ -280,20 +280,27 @@ TEST_F(NetworkScriptBranch, AFloodOfStatesIsTakenAFrameAtATime)
         client.Peer().Send(&state, NetworkKit::HIGH_PRIORITY, NetworkKit::RELIABLE_ORDERED, 0,
                            NetworkKit::AddressOrGUID(server), false);
     }
-    // Once the flood has arrived, each frame update applies at most its share.
+    // Once the flood has arrived, each frame update applies at most its share. The pump before
+    // the wait may already have taken a frame's share or two, and a loaded machine may deliver the
+    // flood later than the wait: the frames are counted from what was left, until all arrived.
     PumpUntil([] { return false; }, 1, {&client});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const size_t left = size_t(flood) - m_Bridge.infos.size();
     size_t before = m_Bridge.infos.size();
     int frames = 0;
-    while (m_Bridge.infos.size() < size_t(flood) && frames < 200)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_Bridge.infos.size() < size_t(flood) && std::chrono::steady_clock::now() < deadline)
     {
         manager.FrameUpdate();
         EXPECT_LE(m_Bridge.infos.size() - before, size_t(NetworkManager::kMaxPacketsPerFrame));
+        if (m_Bridge.infos.size() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         before = m_Bridge.infos.size();
         ++frames;
     }
     EXPECT_EQ(m_Bridge.infos.size(), size_t(flood));
-    EXPECT_GE(frames, flood / NetworkManager::kMaxPacketsPerFrame);
+    const size_t share = size_t(NetworkManager::kMaxPacketsPerFrame);
+    EXPECT_GE(size_t(frames), (left + share - 1) / share) << left << " left after the wait";
     EXPECT_EQ(m_Bridge.values[m_Script], flood - 1);
     FreshManager();
 }

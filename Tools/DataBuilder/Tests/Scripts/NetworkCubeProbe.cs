@@ -14,7 +14,9 @@ namespace DataBuilderTests
     // The server sends a buffered call once the first client is in, instantiates the prefab and moves
     // the cube for a while once every client is in, then tells the clients its final pose. A client
     // waits until its copy of the cube holds that pose (or 15 s pass), logs its pose and reports done;
-    // the server acknowledges each report and quits when every client reported. The second client quits
+    // the server acknowledges each report and quits when every client reported, once the clients hold
+    // what it sent (quitting alone gives the connections a tenth of a second, and a lost acknowledgement
+    // is resent later than that through the lossy line). The second client quits
     // once its report is acknowledged (a lossy line can lose the report, which the reliable channel
     // resends, and quitting before then would take it down unsent), or 15 s after the report; the first
     // client quits at its last frame. Each frame is held 10 ms of real time so the network gets time between the
@@ -25,6 +27,8 @@ namespace DataBuilderTests
         public int movingFrames = 90;
 
         private const double kSettleSeconds = 15;
+        // The longest the server waits on leaving for its reliable messages to be acknowledged.
+        private const int kLeaveMS = 10000;
         private string m_Role;
         private string m_Name;
         private int m_Clients;
@@ -169,6 +173,8 @@ namespace DataBuilderTests
             if (m_QuitIn > 0 && --m_QuitIn == 0)
             {
                 Debug.Log("net quits " + (m_Role == "server" ? "server" : m_Name));
+                if (m_Role == "server")
+                    Network.Disconnect(kLeaveMS);
                 Application.Quit();
             }
         }
