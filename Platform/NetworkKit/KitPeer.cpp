@@ -131,6 +131,13 @@ const enet_uint32 kDisconnectRefused = 2;
 const int kSpareSlots = 16;
 const int kInitialPings = 5;
 const uint64_t kInitialPingIntervalUS = 100000;
+// The longest wait before a reliable command is sent again: ENet doubles a command's wait at every
+// loss without bound, so over a lossy line (or after a blackout of a few seconds) one wait can pass
+// the connection's timeout, and ENet drops a connection whose remote still answers, or resumes
+// seconds after the line came back. Bounded, a resend gets through soon after the line recovers,
+// and only a remote that stays silent for the timeout is lost (ENet's own check of the oldest
+// unanswered send, which acknowledgements reset).
+const enet_uint32 kLongestResendWaitMS = 1000;
 const uint64_t kOccasionalPingIntervalUS = 1000000;
 const int kPingWindow = 8;
 const int kOfflineHeader = 5;
@@ -692,6 +699,20 @@ struct RakPeerInterface::Impl
 
     // --- timers (service thread, lock held) ---
 
+    // Caps the resend wait of every command waiting for its acknowledgement (see
+    // kLongestResendWaitMS); below a quarter of the timeout, so a short timeout still sees resends.
+    static void BoundResendWaits(Connection* c)
+    {
+        const enet_uint32 longest = std::max<enet_uint32>(1, std::min<enet_uint32>(kLongestResendWaitMS, c->timeoutMS / 4));
+        ENetList& sent = c->peer->sentReliableCommands;
+        for (ENetListIterator it = enet_list_begin(&sent); it != enet_list_end(&sent); it = enet_list_next(it))
+        {
+            ENetOutgoingCommand* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+            if (command->roundTripTimeout > longest)
+                command->roundTripTimeout = longest;
+        }
+    }
+
     void RunTimers()
     {
         const uint64_t now = NowUS();
@@ -700,6 +721,8 @@ struct RakPeerInterface::Impl
             Connection* c = slots[i];
             if (!c)
                 continue;
+            if (c->state == kConnected)
+                BoundResendWaits(c);
             if ((c->state == kConnecting || c->state == kHandshaking) && c->deadlineUS && now >= c->deadlineUS)
             {
                 if (!c->incoming)

@@ -13,7 +13,9 @@
 //   nothing answered within attempts x interval.
 // - A connection closed with notification gives the other side ID_DISCONNECTION_NOTIFICATION and
 //   the closing side nothing; a silent remote gives ID_CONNECTION_LOST after the timeout
-//   (kDefaultTimeoutMS unless SetTimeoutTime says otherwise).
+//   (kDefaultTimeoutMS unless SetTimeoutTime says otherwise). A line that drops everything for
+//   less than the timeout costs no connection: a reliable send waits at most a second (or a
+//   quarter of the timeout) before it goes again, so delivery resumes soon after the line does.
 // - Reliable-ordered and unreliable-sequenced sends keep order per ordering channel (0 to 7);
 //   reliable sends arrive once; unreliable-sequenced never arrive older after newer.
 // - A packet that starts with ID_TIMESTAMP carries a 64-bit time that the receiving peer rewrites

@@ -1,8 +1,8 @@
 // Through the lossy relay (10% loss, 100 ms each way with 30 ms jitter, 5% duplicates, so
 // datagrams also overtake each other): reliable-ordered messages arrive complete, once and in
 // order; unreliable-sequenced ones never older after newer; reliable ones complete and once; the
-// average ping is the relay's round trip; with every datagram dropped both sides report the
-// connection lost once.
+// average ping is the relay's round trip; a blackout shorter than the timeout costs no connection;
+// with every datagram dropped both sides report the connection lost once.
 
 #include "Platform/NetworkKit/Tests/KitTestSupport.h"
 #include "Platform/NetworkKit/TestSupport/LossyRelay.h"
@@ -124,6 +124,69 @@ TEST(KitRelay, AveragePingIsTheRelaysRoundTrip)
     EXPECT_GE(average, 160);
     EXPECT_LE(average, 240);
     EXPECT_GE(pair.client->GetLastPing(pair.serverSeen), 100);
+}
+
+// A blackout shorter than the timeout (a radio's hiccup): each side keeps its connection, and what
+// was sent before and during it arrives in order soon after the line returns. Unbounded resend
+// waits doubled through the blackout either dropped the connection or kept the line idle seconds
+// after it had come back, depending on where the doubling ended.
+TEST(KitRelay, AConnectionOutlivesBlackoutsShorterThanItsTimeout)
+{
+    LossyRelaySettings settings = Lossy();
+    settings.lossPercent = 0;
+    settings.duplicatePercent = 0;
+    RelayPair pair;
+    ASSERT_TRUE(pair.Start(settings));
+    uint32_t sent = 0, next = 0;
+    bool ordered = true, lost = false;
+    const auto take = [&](Packet& p) {
+        uint32_t tag, sequence;
+        lost = lost || (p.length && p.data[0] == ID_CONNECTION_LOST) || (p.length && p.data[0] == ID_DISCONNECTION_NOTIFICATION);
+        if (ParseSequenced(p, tag, sequence) && tag == 1)
+        {
+            ordered = ordered && sequence == next;
+            next = sequence + 1;
+        }
+        return next == sent;
+    };
+    const auto sendSome = [&](uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i, ++sent)
+        {
+            const std::vector<char> m = SequencedMessage(1, sent);
+            ASSERT_TRUE(pair.client->Send(m.data(), int(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, pair.serverSeen, false));
+        }
+    };
+    sendSome(50);
+    ASSERT_TRUE(ReceiveUntil(*pair.server, take, 10));
+    for (const double blackout : {3.0, 5.0, 7.0})
+    {
+        SCOPED_TRACE(blackout);
+        pair.relay->SetDropAll(true);
+        sendSome(50);
+        const double end = Now() + blackout;
+        while (Now() < end)
+        {
+            ReceiveUntil(*pair.server, take, 0.05);
+            for (const int id : DrainIDs(*pair.client, 0.05))
+                lost = lost || id == ID_CONNECTION_LOST || id == ID_DISCONNECTION_NOTIFICATION;
+        }
+        sendSome(50);
+        pair.relay->SetDropAll(false);
+        // The longest resend wait, the relay's round trip and a margin for a loaded machine.
+        EXPECT_TRUE(ReceiveUntil(*pair.server, take, 2.0)) << next << " of " << sent << " arrived";
+        // The line stays up a while, as between a radio's hiccups: both sides' resends get through.
+        const double up = Now() + 2.0;
+        while (Now() < up)
+        {
+            ReceiveUntil(*pair.server, take, 0.05);
+            for (const int id : DrainIDs(*pair.client, 0.05))
+                lost = lost || id == ID_CONNECTION_LOST || id == ID_DISCONNECTION_NOTIFICATION;
+        }
+        EXPECT_FALSE(lost);
+        EXPECT_TRUE(ordered);
+    }
+    EXPECT_TRUE(pair.client->IsConnected(pair.serverSeen, true, true));
+    EXPECT_EQ(pair.server->NumberOfConnections(), 1);
 }
 
 TEST(KitRelay, WithEveryDatagramDroppedBothSidesReportTheLossOnce)
