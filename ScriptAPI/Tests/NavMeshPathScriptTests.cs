@@ -49,8 +49,10 @@ namespace VorelTests
             MakeAndDrop(10000);
             Assert.AreEqual(before + 10000, NavMeshCalls.LivePathCount());
             // The maker's stack can still be scanned for a moment after Join (the thread detaches
-            // from the runtime after it signals), so settle until every path is back, within bounds.
-            for (int round = 0; round < 50 && NavMeshCalls.LivePathCount() != before; ++round)
+            // from the runtime after it signals, later still on a loaded machine), so settle until
+            // every path is back, for ten seconds at most.
+            System.Diagnostics.Stopwatch since = System.Diagnostics.Stopwatch.StartNew();
+            while (since.Elapsed.TotalSeconds < 10 && NavMeshCalls.LivePathCount() != before)
             {
                 Settle();
                 if (NavMeshCalls.LivePathCount() != before)
