@@ -267,7 +267,7 @@ bool BuildGlslProgram(GlslGpuProgramGLES& p, int k, const std::string& vertexTex
                 bound = BindGlslAttributes(vertexText, channels, p.programs[k]);
             else
                 CopyAttributeBindings(p.programs[k], p.programs[0]);
-            if (bound && LoadProgramBinary(p.programs[k], key, payload))
+            if (bound && LoadProgramBinary(p.programs[k], payload))
                 return true;
         }
     }

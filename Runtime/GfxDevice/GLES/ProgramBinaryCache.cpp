@@ -40,7 +40,6 @@ bool InitProgramBinaryCache()
     return true;
 }
 
-#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/Hash.h"
 
 #include <cerrno>
@@ -53,11 +52,6 @@ namespace ProgramBinaryCacheDetail
 {
 // Bumped whenever the file layout or the key inputs change.
 const char kCacheFormatVersion[] = "vorel-program-binary-1";
-
-void Discard(const std::string& path, const char* reason)
-{
-    VOREL_LOG_ENTRY(FormatString("Program binary cache: discarding '%s': %s", path.c_str(), reason), kLogModeEngineWarning, 0);
-}
 
 uint32_t ReadU32(const uint8_t* p)
 {
@@ -139,28 +133,30 @@ std::string GetProgramBinaryFilePath(const std::string& key)
     return ProgramBinaryCacheDetail::g_CachePath + key;
 }
 
-bool ReadProgramBinaryFile(const std::string& key, std::vector<uint8_t>& payload)
+bool ReadProgramBinaryFile(const std::string& key, std::vector<uint8_t>& payload, const char** rejected)
 {
     using namespace ProgramBinaryCacheDetail;
     payload.clear();
+    const char* ignored = nullptr;
+    const char*& reason = rejected ? *rejected : ignored;
+    reason = nullptr;
     const std::string path = GetProgramBinaryFilePath(key);
     struct stat before;
     if (lstat(path.c_str(), &before) != 0)
         return false; // no file: an ordinary miss
     if (!S_ISREG(before.st_mode))
     {
-        Discard(path, "not a regular file");
+        reason = "not a regular file";
         return false;
     }
     // O_NONBLOCK so that a FIFO swapped in after the check cannot block; fstat below re-checks.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
     {
-        Discard(path, "cannot be opened");
+        reason = "cannot be opened";
         return false;
     }
     struct stat st;
-    const char* reason = nullptr;
     uint8_t header[kProgramBinaryHeaderSize];
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         reason = "not a regular file";
@@ -196,13 +192,12 @@ bool ReadProgramBinaryFile(const std::string& key, std::vector<uint8_t>& payload
     if (reason)
     {
         payload.clear();
-        Discard(path, reason);
         return false;
     }
     return true;
 }
 
-bool LoadProgramBinary(unsigned program, const std::string& key, const std::vector<uint8_t>& payload)
+bool LoadProgramBinary(unsigned program, const std::vector<uint8_t>& payload)
 {
     const GlesExtensionFunctions& ext = GetGlesExtensions();
     if (ext.ProgramBinary == nullptr || payload.size() < 4)
@@ -213,9 +208,8 @@ bool LoadProgramBinary(unsigned program, const std::string& key, const std::vect
     GLES().GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked)
     {
-        // The driver's error for a refused binary is not ours to keep.
+        // The driver's error for a refused binary is not ours to keep; the caller compiles.
         GLES().GetError();
-        ProgramBinaryCacheDetail::Discard(GetProgramBinaryFilePath(key), "refused by the driver");
         return false;
     }
     return true;

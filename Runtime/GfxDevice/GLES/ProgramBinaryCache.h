@@ -17,7 +17,8 @@ const std::string& GetProgramBinaryCachePath();
 // header (kProgramBinaryMagic, header version, payload length, 64-bit payload hash, the key)
 // followed by the payload: the driver's binary-format word and the binary. Only regular files
 // up to kProgramBinaryFileCap bytes are read, and every field is checked before the driver sees
-// a byte; a discarded file is logged once with its path and the reason.
+// a byte. Nothing here logs: every cache problem (a damaged or foreign file, a binary the driver
+// refuses after an update) ends in a normal compile, which stores a sound file again.
 #include <cstdint>
 #include <vector>
 
@@ -36,10 +37,10 @@ bool IsProgramBinaryCacheEnabled();
 std::string MakeProgramBinaryKey(int fogMode, const std::string& vertexSource, const std::string& fragmentSource);
 std::string GetProgramBinaryFilePath(const std::string& key);
 // Reads and checks the file of the key; true with the format word and binary in payload. A
-// missing file is a silent miss; every other rejection logs one line.
-bool ReadProgramBinaryFile(const std::string& key, std::vector<uint8_t>& payload);
-// Hands a checked payload to the driver; true when the program linked. A refusal is logged.
-bool LoadProgramBinary(unsigned program, const std::string& key, const std::vector<uint8_t>& payload);
+// missing file leaves *rejected null; a file that is there but unusable sets it to the reason.
+bool ReadProgramBinaryFile(const std::string& key, std::vector<uint8_t>& payload, const char** rejected = nullptr);
+// Hands a checked payload to the driver; true when the program linked, false when it refused.
+bool LoadProgramBinary(unsigned program, const std::vector<uint8_t>& payload);
 // Writes the linked program's binary to a temporary file in the folder and renames it into place;
 // on any failure neither a partial file nor a damaged earlier one remains.
 bool StoreProgramBinary(unsigned program, const std::string& key);

@@ -174,20 +174,19 @@ TEST_F(ProgramBinaryCacheTest, DamagedFilesAreDiscardedBeforeTheDriverSeesThem)
     {
         WriteBytes(file, d.bytes);
         LogRecorder log(LogRecorder::kScriptLog);
-        EXPECT_FALSE(ReadProgramBinaryFile(key, payload)) << d.what;
+        const char* rejected = nullptr;
+        EXPECT_FALSE(ReadProgramBinaryFile(key, payload, &rejected)) << d.what;
         EXPECT_TRUE(payload.empty()) << d.what;
-        if (d.bytes.empty())
-            continue; // an empty file is short too
-        ASSERT_EQ(1u, log.Messages().size()) << d.what;
-        EXPECT_EQ(0u, log.Messages()[0].find("Program binary cache: discarding '" + file + "': ")) << log.Messages()[0];
+        EXPECT_NE(nullptr, rejected) << d.what;
+        EXPECT_TRUE(log.Messages().empty()) << d.what;
     }
 
-    // A build over a damaged file compiles, logs once and stores a sound file again.
+    // A build over a damaged file compiles, logs nothing and stores a sound file again.
     for (size_t pick : {(size_t)10, (size_t)kProgramBinaryHeaderSize + 1, damages.size() - 1})
     {
         WriteBytes(file, damages[pick].bytes);
         EXPECT_EQ(2, BuildCounting(kCachedProgram)) << damages[pick].what;
-        EXPECT_EQ(1, CountLines(m_Log, "Program binary cache: discarding")) << m_Log;
+        EXPECT_EQ(0, CountLines(m_Log, "Program binary cache")) << m_Log;
         EXPECT_EQ(good.size(), ReadBytes(file).size());
     }
 }
@@ -233,12 +232,13 @@ TEST_F(ProgramBinaryCacheTest, ForeignOversizedAndNonRegularFilesAreDiscarded)
         std::vector<uint8_t> payload;
         {
             LogRecorder log(LogRecorder::kScriptLog);
-            EXPECT_FALSE(ReadProgramBinaryFile(key, payload)) << c.reason;
-            ASSERT_EQ(1u, log.Messages().size()) << c.reason;
-            EXPECT_NE(std::string::npos, log.Messages()[0].find(std::string("': ") + c.reason)) << log.Messages()[0];
+            const char* rejected = nullptr;
+            EXPECT_FALSE(ReadProgramBinaryFile(key, payload, &rejected)) << c.reason;
+            EXPECT_STREQ(c.reason, rejected);
+            EXPECT_TRUE(log.Messages().empty()) << c.reason;
         }
         EXPECT_EQ(2, BuildCounting(kCachedProgram)) << c.reason;
-        EXPECT_EQ(1, CountLines(m_Log, "Program binary cache: discarding")) << c.reason;
+        EXPECT_EQ(0, CountLines(m_Log, "Program binary cache")) << c.reason;
     }
     DeleteFileOrDirectory(file);
 }
@@ -356,8 +356,10 @@ TEST_F(ProgramBinaryCacheTest, RefusedBinariesCompileFromSource)
     }
     std::vector<uint8_t> payload;
     ASSERT_TRUE(ReadProgramBinaryFile(key, payload));
+    // A binary the driver refuses (after a driver update, say) is an ordinary miss: the program
+    // compiles and nothing is logged, so no player sees a warning for it.
     EXPECT_EQ(2, BuildCounting(kCachedProgram));
-    EXPECT_EQ(1, CountLines(m_Log, "refused by the driver")) << m_Log;
+    EXPECT_TRUE(m_Log.empty()) << m_Log;
     EXPECT_TRUE(p->IsSupported());
 }
 } // namespace
