@@ -116,6 +116,21 @@ bool DenseFrames(const DenseClip& clip, float time, uint32_t& frame0, uint32_t& 
     frame1 = frame0 + 1;
     return true;
 }
+
+// out[k] = a[k] + r (b[k] - a[k]) over count curves of two sample rows, four curves a step (the
+// release build leaves this loop scalar otherwise), each lane the same arithmetic as the tail's.
+inline void LerpFrameRows(const float* a, const float* b, float r, uint32_t count, float* out)
+{
+    const __m128 fraction = _mm_set1_ps(r);
+    uint32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 va = _mm_loadu_ps(a + k);
+        _mm_storeu_ps(out + k, _mm_add_ps(va, _mm_mul_ps(fraction, _mm_sub_ps(_mm_loadu_ps(b + k), va))));
+    }
+    for (; k < count; ++k)
+        out[k] = a[k] + r * (b[k] - a[k]);
+}
 } // namespace
 
 ClipMemory* CreateClipMemory(const Clip& clip, uint32_t curveCount, memory::Allocator& allocator)
@@ -229,19 +244,8 @@ void SampleDenseClip(const DenseClip& clip, float time, float* output)
             output[k] = 0.0f;
         return;
     }
-    const float* a = clip.m_SampleArray.Get() + size_t(frame0) * curves;
-    const float* b = clip.m_SampleArray.Get() + size_t(frame1) * curves;
-    // Four curves a step (the release build leaves this loop scalar otherwise), each lane the same
-    // a + r (b - a) as the tail's.
-    const __m128 fraction = _mm_set1_ps(r);
-    uint32_t k = 0;
-    for (; k + 4 <= curves; k += 4)
-    {
-        const __m128 va = _mm_loadu_ps(a + k);
-        _mm_storeu_ps(output + k, _mm_add_ps(va, _mm_mul_ps(fraction, _mm_sub_ps(_mm_loadu_ps(b + k), va))));
-    }
-    for (; k < curves; ++k)
-        output[k] = a[k] + r * (b[k] - a[k]);
+    LerpFrameRows(clip.m_SampleArray.Get() + size_t(frame0) * curves, clip.m_SampleArray.Get() + size_t(frame1) * curves,
+                  r, curves, output);
 }
 
 float SampleDenseClipCurve(const DenseClip& clip, float time, uint32_t index)
@@ -332,17 +336,8 @@ void SampleClipCurves(const Clip& clip, ClipMemory& memory, float time, const in
             return;
         }
         const size_t first = size_t(uint32_t(indices[0]) - streamed);
-        const float* a = dense.m_SampleArray.Get() + size_t(frame0) * dense.m_CurveCount + first;
-        const float* b = dense.m_SampleArray.Get() + size_t(frame1) * dense.m_CurveCount + first;
-        const __m128 fraction = _mm_set1_ps(r);
-        uint32_t k = 0;
-        for (; k + 4 <= count; k += 4)
-        {
-            const __m128 va = _mm_loadu_ps(a + k);
-            _mm_storeu_ps(out + k, _mm_add_ps(va, _mm_mul_ps(fraction, _mm_sub_ps(_mm_loadu_ps(b + k), va))));
-        }
-        for (; k < count; ++k)
-            out[k] = a[k] + r * (b[k] - a[k]);
+        LerpFrameRows(dense.m_SampleArray.Get() + size_t(frame0) * dense.m_CurveCount + first,
+                      dense.m_SampleArray.Get() + size_t(frame1) * dense.m_CurveCount + first, r, count, out);
         return;
     }
     int framesFound = -1; // -1 not looked for yet, 0 none, 1 found
