@@ -356,7 +356,7 @@ namespace Tarnholm.Light
             // Without reports the changed cells are written to a scratch list, from its start on for
             // every chunk, so that the fill writes them without a test.
             int[] scratch = work.skyScratch;
-            var box = new SkyBox(store);
+            var box = new LightBox(store);
             fixed (Tile* cells = store.tiles)
             {
                 // The light byte of each record (ambient level in the low nibble); the flags follow it.
@@ -405,33 +405,13 @@ namespace Tarnholm.Light
 
         internal const int SkyChunk = 256;
 
-        // The store's box as the sky fill needs it, and where the fill pushes to the level below and
-        // notes the cells it changes.
-        unsafe struct SkyBox
-        {
-            public int xMask, yBits, strideY, strideZ, lastPlane;
-            public int* into;
-            public int* note;
-
-            public SkyBox(TileManager store)
-            {
-                xMask = store.sizeX - 1;
-                yBits = (store.sizeY - 1) << store.bitsX;
-                strideY = 1 << store.bitsX;
-                strideZ = 1 << store.zShift;
-                lastPlane = (store.sizeZ - 1) << store.zShift;
-                into = null;
-                note = null;
-            }
-        }
-
         // Works at most SkyChunk entries of the bucket of level, from its top (end) down to entries,
         // each still lit at level and not opaque: raises each side neighbour darker than level - 1 to
         // it (pushed at box->into) and the cells above and below darker than level to level (pushed
         // back on the bucket), noting every raised cell at box->note. An opaque cell is raised and noted but not
         // pushed: it passes nothing on, so the fill would pass over it. Returns the bucket's new top.
         // The box's edges are told from the index bits.
-        static unsafe int* SpreadSky(byte* b, int* entries, int* top, int level, SkyBox* box)
+        static unsafe int* SpreadSky(byte* b, int* entries, int* top, int level, LightBox* box)
         {
             int side = level - 1;
             int xMask = box->xMask, yBits = box->yBits, strideY = box->strideY, strideZ = box->strideZ;

@@ -177,7 +177,7 @@ namespace Tarnholm.Light
 
         static unsafe void SpreadQueued(TileManager store, LightWork work)
         {
-            var box = new Box(store);
+            var box = new LightBox(store);
             int[][] buckets = work.buckets;
             int[] counts = work.bucketCounts;
             // Each cell the fill raises is pushed once, into the bucket of its new level, behind the
@@ -271,32 +271,11 @@ namespace Tarnholm.Light
         // A cell's place in its sector on one axis, from the cell's coordinate.
         const int SectorMask = (1 << Sectors.Sector.Shift) - 1;
 
-        // The store's box as the fill needs it: a cell index's x bits and y bits, and where rows,
-        // planes and the last plane begin.
-        unsafe struct Box
-        {
-            public int xMask, yBits, strideY, strideZ, lastPlane, bitsX, zShift;
-            // Where SpreadNoting notes the next cell.
-            public int* note;
-
-            public Box(TileManager store)
-            {
-                xMask = store.sizeX - 1;
-                yBits = (store.sizeY - 1) << store.bitsX;
-                strideY = 1 << store.bitsX;
-                strideZ = 1 << store.zShift;
-                lastPlane = (store.sizeZ - 1) << store.zShift;
-                bitsX = store.bitsX;
-                zShift = store.zShift;
-                note = null;
-            }
-        }
-
         // Works the count entries from first on (the last first) that are still lit at level and not
         // opaque: raises each face neighbour darker than level - 1 to it and pushes it at push; returns
         // the end of the pushes. The box's edges are told from the index bits, and levels are compared
         // as the light byte (source level in the high nibble): few values, for the JIT's registers.
-        static unsafe int* Spread(byte* b, int* first, int count, int* pushAt, int level, Box* box)
+        static unsafe int* Spread(byte* b, int* first, int count, int* pushAt, int level, LightBox* box)
         {
             int levelHigh = level << 4, nextHigh = (level - 1) << 4;
             // A local rather than the parameter: the runtime keeps parameters it changes on the stack.
@@ -349,7 +328,7 @@ namespace Tarnholm.Light
         // Spread, also noting at box->note each pushed cell that may queue a sector its raiser does not
         // (all others queue a part of what the raiser's cells queued before them): a step down an axis
         // from the first two places of a sector on it, or up from the last two.
-        static unsafe int* SpreadNoting(byte* b, int* first, int count, int* pushAt, int level, Box* box)
+        static unsafe int* SpreadNoting(byte* b, int* first, int count, int* pushAt, int level, LightBox* box)
         {
             int levelHigh = level << 4, nextHigh = (level - 1) << 4;
             // A local rather than the parameter: the runtime keeps parameters it changes on the stack.
