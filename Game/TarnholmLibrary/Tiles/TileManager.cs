@@ -326,10 +326,7 @@ namespace Tarnholm.Tiles
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal int EmissionOf(Tile tile)
         {
-            if ((tile.flags & Tile.LightSourceBit) == 0)
-                return 0;
-            int level = definitions[tile.type].lightLevel;
-            return level > 0 ? level : BurningLightLevel;
+            return EmissionOf(tile.type, tile.flags);
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
@@ -1202,9 +1199,7 @@ namespace Tarnholm.Tiles
                 var neighbour = condition as NeighbourTypeCondition;
                 if (neighbour != null)
                 {
-                    int cx = x + neighbour.offset.x, cy = y + neighbour.offset.y, cz = z + neighbour.offset.z;
-                    if (!((uint)cx < (uint)sizeX && (uint)cy < (uint)sizeY && (uint)cz < (uint)sizeZ &&
-                        cells[cx | cy << bitsX | cz << zShift].type == neighbour.tileType))
+                    if (!NeighbourIs(neighbour, x, y, z))
                     {
                         WorldStats counted = Stats;
                         counted.updatesProcessed++;
@@ -1238,6 +1233,16 @@ namespace Tarnholm.Tiles
             }
             Stats.updatesProcessed++;
             RunActionsAt(i, x, y, z, cells[i], actions);
+        }
+
+        /// <summary>Whether the condition's neighbour of (x, y, z) lies in the store and is of its type
+        /// (<see cref="NeighbourTypeCondition.Evaluate"/> without the count).</summary>
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        internal bool NeighbourIs(NeighbourTypeCondition condition, int x, int y, int z)
+        {
+            int cx = x + condition.offset.x, cy = y + condition.offset.y, cz = z + condition.offset.z;
+            return (uint)cx < (uint)sizeX && (uint)cy < (uint)sizeY && (uint)cz < (uint)sizeZ &&
+                tiles[cx | cy << bitsX | cz << zShift].type == condition.tileType;
         }
 
         // Per type, the lone update action last looked at, and whether it is a plain liquid flow
@@ -1278,9 +1283,7 @@ namespace Tarnholm.Tiles
                         WorldStats stats = Stats;
                         if (stats != null)
                             stats.conditionsEvaluated++;
-                        int cx = x + neighbour.offset.x, cy = y + neighbour.offset.y, cz = z + neighbour.offset.z;
-                        if (!((uint)cx < (uint)sizeX && (uint)cy < (uint)sizeY && (uint)cz < (uint)sizeZ &&
-                            tiles[cx | cy << bitsX | cz << zShift].type == neighbour.tileType))
+                        if (!NeighbourIs(neighbour, x, y, z))
                             continue;
                     }
                     else if (!condition.Evaluate(this, tile, x, y, z))

@@ -184,8 +184,7 @@ namespace Tarnholm.Rules
         public override bool Evaluate(TileManager store, Tile tile, int x, int y, int z)
         {
             RuleSupport.CountCondition(store);
-            int cx = x + offset.x, cy = y + offset.y, cz = z + offset.z;
-            return store.IsValidTile(cx, cy, cz) && store.tiles[store.Index(cx, cy, cz)].type == tileType;
+            return store.NeighbourIs(this, x, y, z);
         }
 
         protected override bool Holds(TileManager store, int cx, int cy, int cz)
