@@ -538,6 +538,23 @@ namespace Tarnholm.Tests
             CollectionAssert.AreNotEqual(first, GeneratePreset("small", 43));
         }
 
+        // Generates the preset with every generator seeded, to the end of its settling, into world;
+        // parameters are the creation's, for a load of its save. A configuration of its own: other
+        // tests change the shared definitions for a while.
+        static World GenerateSeeded(World world, string name, int seed, int bitsX, int bitsY, int bitsZ,
+                                    out WorldCreationParameters parameters)
+        {
+            WorldConfig fresh = GameConfig.Load();
+            GeneratorPreset preset = fresh.FindGeneratorPreset(name);
+            SeedAll(preset.generator, seed);
+            parameters = GameConfig.Parameters(fresh, bitsX, bitsY, bitsZ, preset.generator);
+            parameters.generatorPreset = preset;
+            WorldGenerationRunner runner = world.Create(parameters);
+            for (int steps = 0; !runner.Step(); steps++)
+                Assert.That(steps, Is.LessThan(100000));
+            return world;
+        }
+
         // A finished world as a SHA-1 over every record (type, light, flags, state) in index order, the
         // dynamic tiles' cells and timeouts in the store's order and the column tops: the settling, the
         // rules, the movers and the lighting must go on producing these worlds byte for byte. The
@@ -545,17 +562,9 @@ namespace Tarnholm.Tests
         // tick counted from a clock-seeded start.
         static string FinishedWorldHash(string name, int seed, int bitsX, int bitsY, int bitsZ)
         {
-            // A configuration of its own: other tests change the shared definitions for a while.
-            WorldConfig fresh = GameConfig.Load();
-            GeneratorPreset preset = fresh.FindGeneratorPreset(name);
-            SeedAll(preset.generator, seed);
             var listener = new RecordingListener();
-            var world = new World(listener, listener);
-            WorldCreationParameters parameters = GameConfig.Parameters(fresh, bitsX, bitsY, bitsZ, preset.generator);
-            parameters.generatorPreset = preset;
-            WorldGenerationRunner runner = world.Create(parameters);
-            for (int steps = 0; !runner.Step(); steps++)
-                Assert.That(steps, Is.LessThan(100000));
+            WorldCreationParameters parameters;
+            World world = GenerateSeeded(new World(listener, listener), name, seed, bitsX, bitsY, bitsZ, out parameters);
             TileManager tiles = world.TileManager;
             var bytes = new System.IO.MemoryStream();
             var writer = new System.IO.BinaryWriter(bytes);
@@ -594,15 +603,8 @@ namespace Tarnholm.Tests
         [TestCase(11, 7, 6, 7)]
         public void LargeWorldsLoadAsTheSavedWorldAfterItsFirstTick(int seed, int bitsX, int bitsY, int bitsZ)
         {
-            WorldConfig fresh = GameConfig.Load();
-            GeneratorPreset preset = fresh.FindGeneratorPreset("islands");
-            SeedAll(preset.generator, seed);
-            var world = new World(null, null);
-            WorldCreationParameters parameters = GameConfig.Parameters(fresh, bitsX, bitsY, bitsZ, preset.generator);
-            parameters.generatorPreset = preset;
-            WorldGenerationRunner runner = world.Create(parameters);
-            for (int steps = 0; !runner.Step(); steps++)
-                Assert.That(steps, Is.LessThan(100000));
+            WorldCreationParameters parameters;
+            World world = GenerateSeeded(new World(null, null), "islands", seed, bitsX, bitsY, bitsZ, out parameters);
             TileManager tiles = world.TileManager;
             Assert.AreEqual(0, tiles.PendingUpdateCount, "the settling ended");
             byte[] image = world.Save();
