@@ -2,7 +2,9 @@
 
 // The engine's labelled growable array of trivially copyable elements. Growth doubles the
 // capacity (1 when empty). The top bit of the capacity marks a borrowed buffer: the array never
-// frees it and copies it into labelled storage of its own on the first growth.
+// frees it and copies it into labelled storage of its own on the first growth. A growth the
+// allocator refuses leaves the array as it was and answers false (the memory manager writes its
+// out-of-memory report; TryReserve asks for none).
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 
@@ -45,63 +47,59 @@ public:
     const T* end() const { return m_Data + m_Size; }
     T& back() { return m_Data[m_Size - 1]; }
 
-    void push_back(const T& value)
+    bool push_back(const T& value)
     {
         if (m_Size == capacity())
         {
             const T copy = value; // value may live in the buffer being moved
-            Grow(m_Size == 0 ? 1 : m_Size * 2);
+            if (!Grow(m_Size == 0 ? 1 : m_Size * 2))
+                return false;
             m_Data[m_Size++] = copy;
-            return;
+            return true;
         }
         m_Data[m_Size++] = value;
+        return true;
     }
     void pop_back() { --m_Size; }
     // Grows an owned buffer to exactly the requested capacity; copies a borrowed one.
-    void Reserve(size_t newCapacity)
+    bool Reserve(size_t newCapacity)
     {
         if (newCapacity > capacity() || (!owns_data() && newCapacity > 0))
-            Grow(newCapacity > capacity() ? newCapacity : capacity());
+            return Grow(newCapacity > capacity() ? newCapacity : capacity());
+        return true;
     }
     // Reserve that reports a failed allocation: false, with the array as it was.
     bool TryReserve(size_t newCapacity)
     {
         if (newCapacity <= capacity())
             return true;
-        if (newCapacity > SIZE_MAX / sizeof(T))
+        return Grow(newCapacity, kAllocateOptionReturnNullIfOutOfMemory);
+    }
+    bool resize_uninitialized(size_t n)
+    {
+        if (n > capacity() && !Grow(n))
             return false;
-        T* fresh = static_cast<T*>(MemAlloc(newCapacity * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, m_Label,
-                                            kAllocateOptionReturnNullIfOutOfMemory));
-        if (!fresh)
-            return false;
-        if (m_Size)
-            memcpy(fresh, m_Data, m_Size * sizeof(T));
-        if (m_Data && owns_data())
-            MemFree(m_Data, m_Label);
-        m_Data = fresh;
-        m_Capacity = newCapacity;
+        m_Size = n;
         return true;
     }
-    void resize_uninitialized(size_t n)
-    {
-        if (n > capacity())
-            Grow(n);
-        m_Size = n;
-    }
-    void resize(size_t n, const T& value = T())
+    bool resize(size_t n, const T& value = T())
     {
         const size_t old = m_Size;
-        resize_uninitialized(n);
+        if (!resize_uninitialized(n))
+            return false;
         for (size_t i = old; i < n; ++i)
             m_Data[i] = value;
+        return true;
     }
-    void assign(const T* first, const T* last)
+    bool assign(const T* first, const T* last)
     {
         const size_t n = (size_t)(last - first);
         if (n > capacity() || !owns_data())
         {
             // first may point into the current buffer: build the new one before freeing it.
-            T* fresh = n ? static_cast<T*>(MemAlloc(n * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, m_Label)) : nullptr;
+            T* fresh = nullptr;
+            if (n && !(fresh = Allocate(n, kAllocateOptionNone)))
+                return false;
             if (n)
                 memcpy(fresh, first, n * sizeof(T));
             ClearAndFree();
@@ -111,6 +109,7 @@ public:
         else if (n)
             memmove(m_Data, first, n * sizeof(T));
         m_Size = n;
+        return true;
     }
     // Uses a buffer the caller keeps: never freed here, copied on the first growth.
     void assign_external(T* first, T* last)
@@ -139,15 +138,27 @@ public:
     }
 
 private:
-    void Grow(size_t newCapacity)
+    // Null for a count whose size overflows, or a block the allocator refuses.
+    T* Allocate(size_t count, int options)
     {
-        T* fresh = static_cast<T*>(MemAlloc(newCapacity * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, m_Label));
+        if (count > SIZE_MAX / sizeof(T))
+            return nullptr;
+        return static_cast<T*>(MemAlloc(count * sizeof(T), alignof(T) > 16 ? alignof(T) : 16, m_Label, options));
+    }
+    // Moves the elements into a block of newCapacity; false, with the array unchanged, when the
+    // block cannot be had.
+    bool Grow(size_t newCapacity, int options = kAllocateOptionNone)
+    {
+        T* fresh = Allocate(newCapacity, options);
+        if (!fresh)
+            return false;
         if (m_Size)
             memcpy(fresh, m_Data, m_Size * sizeof(T));
         if (m_Data && owns_data())
             MemFree(m_Data, m_Label);
         m_Data = fresh;
         m_Capacity = newCapacity;
+        return true;
     }
 
     T* m_Data;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,44 @@ TEST(DynamicArray, BorrowedBufferIsCopiedOnGrowthAndNeverFreed)
         EXPECT_EQ(8, c[1]);
         c.ClearAndFree();
         EXPECT_EQ(0u, c.capacity());
+    }
+}
+
+TEST(DynamicArray, ARefusedGrowthLeavesTheArrayAsItWas)
+{
+    // The allocator refuses a block this large; each growing operation answers false and keeps the
+    // elements and the buffer it had. int elements make the byte count overflow, which is refused too.
+    const size_t refused[] = {SIZE_MAX - 64, SIZE_MAX / 2, SIZE_MAX / sizeof(int) + 2};
+    for (size_t count : refused)
+    {
+        DynamicArray<uint8_t> bytes(kMemTexture);
+        DynamicArray<int> ints(kMemTexture);
+        for (int i = 0; i < 5; ++i)
+        {
+            ASSERT_TRUE(bytes.push_back(uint8_t(i)));
+            ASSERT_TRUE(ints.push_back(i));
+        }
+        const uint8_t* bytesBefore = bytes.data();
+        const int* intsBefore = ints.data();
+        EXPECT_FALSE(bytes.TryReserve(count)) << count;
+        EXPECT_FALSE(ints.TryReserve(count)) << count;
+        EXPECT_FALSE(bytes.Reserve(count)) << count;
+        EXPECT_FALSE(ints.Reserve(count)) << count;
+        EXPECT_FALSE(bytes.resize(count, 7)) << count;
+        EXPECT_FALSE(ints.resize_uninitialized(count)) << count;
+        EXPECT_EQ(bytesBefore, bytes.data());
+        EXPECT_EQ(intsBefore, ints.data());
+        ASSERT_EQ(5u, bytes.size());
+        ASSERT_EQ(5u, ints.size());
+        EXPECT_EQ(8u, ints.capacity());
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(i, bytes[i]);
+            EXPECT_EQ(i, ints[i]);
+        }
+        // The arrays go on working after the refusal.
+        EXPECT_TRUE(ints.push_back(5));
+        EXPECT_EQ(6u, ints.size());
     }
 }
 
