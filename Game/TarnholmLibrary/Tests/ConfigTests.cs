@@ -20,11 +20,19 @@ namespace Tarnholm.Tests
     {
         static WorldConfig loaded;
 
-        /// <summary>Game/Client/Config of the source tree, found upward from the test assembly.</summary>
+        /// <summary>The folder named by VOREL_GAME_CONFIG (the build gives its source tree's), else
+        /// Game/Client/Config found upward from the test assembly.</summary>
         public static string Folder
         {
             get
             {
+                string given = Environment.GetEnvironmentVariable("VOREL_GAME_CONFIG");
+                if (!string.IsNullOrEmpty(given))
+                {
+                    if (!File.Exists(Path.Combine(given, "Tiles.xml")))
+                        Assert.Fail("VOREL_GAME_CONFIG names no game configuration: " + given);
+                    return given;
+                }
                 string dir = Path.GetDirectoryName(typeof(GameConfig).Assembly.Location);
                 for (; dir != null; dir = Path.GetDirectoryName(dir))
                 {
