@@ -18,8 +18,8 @@ class TerrainData;
 class TerrainRenderer;
 class TreeRenderer;
 
-// The renderers of one terrain for one camera. The tree and detail slots are filled by the tree
-// and detail renderers when those exist; until then they stay null.
+// The renderers of one terrain for one camera, made together when the camera first sees the
+// terrain; the tree renderer is made anew when the terrain's first tree is placed.
 struct TerrainRendererSet
 {
     int cameraID = 0;
