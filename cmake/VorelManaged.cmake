@@ -79,6 +79,7 @@ function(vorel_add_nunit_test name)
   add_test(NAME ${name}
     COMMAND ${VOREL_NUNIT_CONSOLE} -nologo -labels -noshadow -xml=${CMAKE_BINARY_DIR}/TestResults/${name}.xml ${ARG_ARGS} ${dll}
     WORKING_DIRECTORY ${VOREL_MANAGED_DIR})
+  vorel_check_tests_built()
   set_tests_properties(${name} PROPERTIES LABELS "managed;${ARG_LABELS}")
   if(ARG_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENV}")
@@ -156,6 +157,7 @@ function(vorel_add_hosted_nunit_test name)
   add_test(NAME ${name}
     COMMAND vorel_test_host ${device_args} ${dll} ${CMAKE_BINARY_DIR}/TestResults/${name}.xml ${ARG_ARGS}
     WORKING_DIRECTORY ${VOREL_MANAGED_DIR})
+  vorel_check_tests_built()
   if(ARG_DATA)
     list(APPEND environment "VOREL_SCRIPTING_TEST_DATA=${ARG_DATA}")
   endif()

@@ -282,6 +282,7 @@ function(vorel_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES LABELS "native;${ARG_LABELS}")
+  vorel_check_tests_built()
   if("sanitize" IN_LIST ARG_LABELS OR "sanitize-and-release" IN_LIST ARG_LABELS)
     vorel_sanitize_depends(${name})
   endif()
@@ -334,28 +335,28 @@ endfunction()
 # Each tree builds only some of the tests it declares: the release tree of test.sh leaves out the
 # tests labelled "sanitize" (VOREL_RELEASE_BUILDS_SANITIZE_TESTS off), the ASan + UBSan tree builds
 # only those labelled "sanitize" or "sanitize-and-release", the ThreadSanitizer tree only those
-# labelled "tsan". The others are disabled here, so that a plain ctest in any tree runs what the
-# tree built and reports the rest as "Not Run (Disabled)" instead of failing to find them. A test
-# that sets up a fixture stays: ctest runs it for the tests that require it. Called once, after
-# every directory has declared its tests.
-function(_vorel_collect_tests dir out_var)
-  get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    _vorel_collect_tests(${sub} sub_tests)
-    list(APPEND tests ${sub_tests})
-  endforeach()
-  set(${out_var} ${tests} PARENT_SCOPE)
+# labelled "tsan". The others are disabled, so that a plain ctest in any tree runs what the tree
+# built and reports the rest as "Not Run (Disabled)" instead of failing to find them. A test that
+# sets up a fixture stays: ctest runs it for the tests that require it. The test functions below
+# call vorel_check_tests_built; a directory that declares tests with add_test alone calls it
+# itself. The check runs once, when the directory is done, so it sees labels set after add_test
+# (test properties can be read only in the directory that declared the test).
+function(vorel_check_tests_built)
+  get_property(deferred DIRECTORY PROPERTY VOREL_TESTS_CHECK_DEFERRED)
+  if(NOT deferred)
+    set_property(DIRECTORY PROPERTY VOREL_TESTS_CHECK_DEFERRED TRUE)
+    cmake_language(DEFER CALL _vorel_disable_unbuilt_tests)
+  endif()
 endfunction()
 
-function(vorel_disable_unbuilt_tests)
-  _vorel_collect_tests(${CMAKE_SOURCE_DIR} tests)
+function(_vorel_disable_unbuilt_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test ${tests})
-    get_test_property(${test} LABELS labels)
     get_test_property(${test} FIXTURES_SETUP setup)
     if(setup)
       continue()
     endif()
+    get_test_property(${test} LABELS labels)
     if(NOT labels)
       set(labels "")
     endif()
