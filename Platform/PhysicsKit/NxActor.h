@@ -202,15 +202,21 @@ private:
     void attachShape(NxShape* shape);
     void reindexChildren();
     void refreshPairs();
-    void cacheMassFrame();
+    void updateBodyFrame();
 
     NxScene* m_Scene;
     bool m_Dynamic;
     NxMat34 m_Pose; // actor pose; for a dynamic body it is derived from the body when read
     NxMat34 m_MassLocalPose;
-    NxMat34 m_MassLocalInverse; // cached with the pose and as a quaternion
-    NxQuat m_MassLocalInverseQuat;
-    bool m_MassAtOrigin = true; // the mass frame is the actor frame: poses read straight from the body
+    // The Bullet body's frame in actor space: the mass frame, turned by the rotation of a single
+    // convex shape about the centre of mass when that shape is given to the body directly (see
+    // updateBodyFrame). Every pose read from or written to the body goes through it.
+    NxMat34 m_BodyLocalPose;
+    NxMat34 m_BodyLocalInverse; // cached with the frame and as a quaternion
+    NxQuat m_BodyLocalInverseQuat;
+    bool m_BodyAtOrigin = true; // the body frame is the actor frame: poses read straight from the body
+    bool m_ShapeFolded = false; // the one child's rotation is folded into the body frame
+    NxVec3 m_BodyInertia;       // the mass-space inertia along the body frame's axes, as Bullet takes it
     NxMat34 m_KinematicTarget;
     NxReal m_Mass = 0;
     NxVec3 m_Inertia;
