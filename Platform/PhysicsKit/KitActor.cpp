@@ -739,6 +739,7 @@ void NxActor::updateBodyFrame()
     }
     if (!SamePose(frame, m_BodyLocalPose))
     {
+        ++m_PoseSerial;
         const btTransform change = ToBt(m_BodyLocalInverse) * ToBt(frame);
         m_BodyLocalPose = frame;
         m_BodyLocalInverse = frame.inverseRT();
@@ -811,6 +812,7 @@ void NxActor::syncBody(bool teleport)
     btTransform t = ToBt(m_Pose * m_BodyLocalPose);
     if (teleport)
     {
+        ++m_PoseSerial;
         m_Body->setWorldTransform(t);
         m_Body->setInterpolationWorldTransform(t);
         if (m_MotionState)
@@ -1386,6 +1388,7 @@ void NxActor::putToSleep()
 {
     if (!m_Dynamic || (m_BodyFlags & NX_BF_KINEMATIC))
         return;
+    ++m_PoseSerial;
     m_Body->setLinearVelocity(btVector3(0, 0, 0));
     m_Body->setAngularVelocity(btVector3(0, 0, 0));
     m_Body->setActivationState(ISLAND_SLEEPING);

@@ -92,6 +92,10 @@ public:
     NxMat34 getGlobalPose() const;
     // The pose as position and unit quaternion, read without going through a matrix.
     void getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const;
+    // Changes whenever the pose is set from outside the simulation (a teleport, a new body frame)
+    // and when the actor is put to sleep; a step does not change it. A pose read after a step is
+    // still the actor's while the step has not run again and the serial is the same.
+    NxU32 getPoseSerial() const { return m_PoseSerial; }
     NxVec3 getGlobalPosition() const { return getGlobalPose().t; }
     NxQuat getGlobalOrientationQuat() const { return getGlobalPose().M.toQuat(); }
     // Kinematic actors: the pose is reached over the next step, carrying what rests on it.
@@ -206,6 +210,7 @@ private:
 
     NxScene* m_Scene;
     bool m_Dynamic;
+    NxU32 m_PoseSerial = 0; // near the start: read per frame for every interpolated body
     NxMat34 m_Pose; // actor pose; for a dynamic body it is derived from the body when read
     NxMat34 m_MassLocalPose;
     // The Bullet body's frame in actor space: the mass frame, turned by the rotation of a single
