@@ -108,7 +108,6 @@ btCollisionShape* MakeHull(const NxConvexMesh& mesh, NxReal skin)
     return shape;
 }
 
-btTransform CMInverse(const NxMat34& massLocal) { return ToBt(massLocal).inverse(); }
 } // namespace
 
 // ---- Shapes --------------------------------------------------------------------------------
@@ -457,7 +456,7 @@ NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
             m_Mass = b.mass;
             m_Inertia = b.massSpaceInertia;
             m_MassLocalPose = b.massLocalPose;
-            cacheMassFrame();
+            refreshChildren();
         }
         else
             updateMassFromShapes(b.mass == 0 ? desc.density : 0, b.mass);
@@ -465,7 +464,7 @@ NxActor::NxActor(NxScene* scene, const NxActorDesc& desc)
         m_Body->setAngularVelocity(ToBt(b.angularVelocity));
         // Bullet integrates only bodies that have their mass when they join the world.
         if (!(m_BodyFlags & NX_BF_KINEMATIC))
-            m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
+            m_Body->setMassProps(m_Mass, ToBt(m_BodyInertia));
     }
     st.world->addRigidBody(m_Body);
     for (NxShape* s : m_Shapes)
@@ -568,7 +567,7 @@ void NxActor::attachShape(NxShape* s)
     }
     else
     {
-        m_Compound->addChildShape(CMInverse(m_MassLocalPose) * ToBt(s->m_LocalPose), s->m_Geometry);
+        m_Compound->addChildShape(ToBt(m_BodyLocalInverse) * ToBt(s->m_LocalPose), s->m_Geometry);
         s->m_ChildIndex = m_Compound->getNumChildShapes() - 1;
         refreshChildren();
     }
@@ -660,19 +659,129 @@ void NxActor::releaseShape(NxShape& shape)
 
 void NxActor::refreshChildren()
 {
-    btTransform inv = CMInverse(m_MassLocalPose);
+    updateBodyFrame();
+    btTransform inv = ToBt(m_BodyLocalInverse);
     for (NxShape* s : m_Shapes)
         if (s->m_ChildIndex >= 0)
-            m_Compound->updateChildTransform(s->m_ChildIndex, inv * ToBt(s->m_LocalPose), false);
+            m_Compound->updateChildTransform(s->m_ChildIndex, m_ShapeFolded ? btTransform::getIdentity() : inv * ToBt(s->m_LocalPose),
+                                             false);
     m_Compound->recalculateLocalAabb();
     chooseCollisionShape();
 }
 
-// One convex child at exactly the body's frame (the centre of mass at the shape's origin) is
-// given to the body directly, so that Bullet pairs it through the shape types' own algorithms
-// (box-box, GJK) instead of its compound-compound walk; several shapes, an offset centre of mass,
-// meshes and height fields keep the compound. A change of the body's shape drops its cached pair
-// algorithms, which are made per pair of shape types.
+namespace
+{
+// The mass-space inertia diag(d) seen along the axes of rotation q (columns: q's axes in the mass
+// frame): q^T diag(d) q. Its off-diagonal part is zero when q only permutes or flips the principal
+// axes, or turns about an axis of equal moments.
+void InertiaAlong(const NxMat33& q, const NxVec3& d, NxReal out[3][3])
+{
+    const NxReal diag[3] = {d.x, d.y, d.z};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            NxReal sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum += q.m[k][i] * diag[k] * q.m[k][j];
+            out[i][j] = sum;
+        }
+}
+
+bool SamePose(const NxMat34& a, const NxMat34& b)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a.M.m[i][j] != b.M.m[i][j])
+                return false;
+    return a.t == b.t;
+}
+} // namespace
+
+// One convex child is given to the body directly (see chooseCollisionShape) when it sits at the
+// centre of mass, to rounding: its rotation there is folded into the body frame, so the child is
+// at the identity of that frame. The inertia must stay diagonal along the turned axes (a box's
+// principal frame permuted, a cube or sphere turned any way): Bullet keeps a diagonal tensor. A
+// shape offset from the centre of mass, several shapes, a mesh or a height field keep the mass
+// frame and the compound. A change of frame keeps the actor's pose: the body's transforms move
+// with it.
+void NxActor::updateBodyFrame()
+{
+    NxMat33 fold;
+    bool folded = false;
+    if (m_Compound->getNumChildShapes() == 1 && m_Compound->getChildShape(0)->isConvex())
+        if (const NxShape* s = KitShapeOf(m_Compound->getChildShape(0)))
+        {
+            const NxMat34 child = m_MassLocalPose.inverseRT() * s->m_LocalPose;
+            const NxReal reach = std::max(NxReal(1), std::max(m_MassLocalPose.t.magnitude(), s->m_LocalPose.t.magnitude()));
+            bool diagonal = true;
+            if (m_Dynamic)
+            {
+                NxReal along[3][3];
+                InertiaAlong(child.M, m_Inertia, along);
+                const NxReal largest = std::max(m_Inertia.x, std::max(m_Inertia.y, m_Inertia.z));
+                diagonal = std::fabs(along[0][1]) <= 1e-5f * largest && std::fabs(along[0][2]) <= 1e-5f * largest &&
+                           std::fabs(along[1][2]) <= 1e-5f * largest;
+            }
+            if (child.t.magnitude() <= 1e-5f * reach && diagonal && child.M.isFinite())
+            {
+                fold = child.M;
+                folded = true;
+            }
+        }
+    m_ShapeFolded = folded;
+    const NxMat34 frame(m_MassLocalPose.M * fold, m_MassLocalPose.t);
+    NxVec3 inertia = m_Inertia;
+    if (folded && m_Dynamic)
+    {
+        NxReal along[3][3];
+        InertiaAlong(fold, m_Inertia, along);
+        inertia = NxVec3(along[0][0], along[1][1], along[2][2]);
+    }
+    if (!SamePose(frame, m_BodyLocalPose))
+    {
+        ++m_PoseSerial;
+        const btTransform change = ToBt(m_BodyLocalInverse) * ToBt(frame);
+        m_BodyLocalPose = frame;
+        m_BodyLocalInverse = frame.inverseRT();
+        m_BodyLocalInverseQuat = m_BodyLocalInverse.M.toQuat();
+        const NxMat33& m = frame.M;
+        const NxVec3& t = frame.t;
+        m_BodyAtOrigin = t.x == 0 && t.y == 0 && t.z == 0 && m.m[0][0] == 1 && m.m[1][1] == 1 && m.m[2][2] == 1 &&
+                         m.m[0][1] == 0 && m.m[0][2] == 0 && m.m[1][0] == 0 && m.m[1][2] == 0 && m.m[2][0] == 0 && m.m[2][1] == 0;
+        if (m_Dynamic)
+        {
+            m_Body->setWorldTransform(m_Body->getWorldTransform() * change);
+            m_Body->setInterpolationWorldTransform(m_Body->getInterpolationWorldTransform() * change);
+            if (m_MotionState)
+            {
+                KinematicState& kinematic = *static_cast<KinematicState*>(m_MotionState);
+                kinematic.target = kinematic.target * change;
+            }
+        }
+        else
+        {
+            const btTransform t = ToBt(m_Pose * frame);
+            m_Body->setWorldTransform(t);
+            m_Body->setInterpolationWorldTransform(t);
+        }
+    }
+    if (!(inertia == m_BodyInertia))
+    {
+        m_BodyInertia = inertia;
+        // A body that has its mass takes the tensor along its new axes.
+        if (m_Dynamic && !(m_BodyFlags & NX_BF_KINEMATIC) && m_Body->getInvMass() > 0)
+        {
+            m_Body->setMassProps(m_Mass, ToBt(m_BodyInertia));
+            m_Body->updateInertiaTensor();
+        }
+    }
+}
+
+// One convex child at exactly the body's frame (the centre of mass at the shape's origin, its
+// rotation folded into the frame) is given to the body directly, so that Bullet pairs it through
+// the shape types' own algorithms (box-box, GJK) instead of its compound-compound walk; several
+// shapes, an offset centre of mass, meshes and height fields keep the compound. A change of the
+// body's shape drops its cached pair algorithms, which are made per pair of shape types.
 void NxActor::chooseCollisionShape()
 {
     btCollisionShape* shape = m_Compound;
@@ -700,9 +809,10 @@ void NxActor::chooseCollisionShape()
 void NxActor::syncBody(bool teleport)
 {
     refreshChildren();
-    btTransform t = ToBt(m_Pose * m_MassLocalPose);
+    btTransform t = ToBt(m_Pose * m_BodyLocalPose);
     if (teleport)
     {
+        ++m_PoseSerial;
         m_Body->setWorldTransform(t);
         m_Body->setInterpolationWorldTransform(t);
         if (m_MotionState)
@@ -726,23 +836,13 @@ void NxActor::syncTriggers()
         }
 }
 
-void NxActor::cacheMassFrame()
-{
-    m_MassLocalInverse = m_MassLocalPose.inverseRT();
-    m_MassLocalInverseQuat = m_MassLocalInverse.M.toQuat();
-    const NxMat33& m = m_MassLocalPose.M;
-    const NxVec3& t = m_MassLocalPose.t;
-    m_MassAtOrigin = t.x == 0 && t.y == 0 && t.z == 0 && m.m[0][0] == 1 && m.m[1][1] == 1 && m.m[2][2] == 1 &&
-                     m.m[0][1] == 0 && m.m[0][2] == 0 && m.m[1][0] == 0 && m.m[1][2] == 0 && m.m[2][0] == 0 && m.m[2][1] == 0;
-}
-
 NxMat34 NxActor::getGlobalPose() const
 {
     if (!m_Dynamic)
         return m_Pose;
-    if (m_MassAtOrigin)
+    if (m_BodyAtOrigin)
         return ToNx(m_Body->getWorldTransform());
-    return ToNx(m_Body->getWorldTransform()) * m_MassLocalInverse;
+    return ToNx(m_Body->getWorldTransform()) * m_BodyLocalInverse;
 }
 
 void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const
@@ -755,15 +855,15 @@ void NxActor::getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientat
     }
     const btTransform& body = m_Body->getWorldTransform();
     const btQuaternion q = body.getRotation();
-    if (m_MassAtOrigin)
+    if (m_BodyAtOrigin)
     {
         // The body frame is the actor frame: no product with the mass frame.
         orientation = NxQuat(q.x(), q.y(), q.z(), q.w());
         position = ToNx(body.getOrigin());
         return;
     }
-    orientation = NxQuat(q.x(), q.y(), q.z(), q.w()) * m_MassLocalInverseQuat;
-    position = ToNx(body * ToBt(m_MassLocalInverse.t));
+    orientation = NxQuat(q.x(), q.y(), q.z(), q.w()) * m_BodyLocalInverseQuat;
+    position = ToNx(body * ToBt(m_BodyLocalInverse.t));
 }
 
 void NxActor::setGlobalPose(const NxMat34& pose)
@@ -810,13 +910,13 @@ void NxActor::moveGlobalPose(const NxMat34& pose)
     }
     m_Pose = pose;
     m_KinematicTarget = pose;
-    static_cast<KinematicState*>(m_MotionState)->target = ToBt(pose * m_MassLocalPose);
+    static_cast<KinematicState*>(m_MotionState)->target = ToBt(pose * m_BodyLocalPose);
     m_Body->activate(true);
 }
 
 void NxActor::moveGlobalPosition(const NxVec3& pos)
 {
-    NxMat34 p = m_MotionState ? ToNx(static_cast<KinematicState*>(m_MotionState)->target) * m_MassLocalPose.inverseRT()
+    NxMat34 p = m_MotionState ? ToNx(static_cast<KinematicState*>(m_MotionState)->target) * m_BodyLocalInverse
                               : getGlobalPose();
     p.t = pos;
     moveGlobalPose(p);
@@ -824,7 +924,7 @@ void NxActor::moveGlobalPosition(const NxVec3& pos)
 
 void NxActor::moveGlobalOrientationQuat(const NxQuat& q)
 {
-    NxMat34 p = m_MotionState ? ToNx(static_cast<KinematicState*>(m_MotionState)->target) * m_MassLocalPose.inverseRT()
+    NxMat34 p = m_MotionState ? ToNx(static_cast<KinematicState*>(m_MotionState)->target) * m_BodyLocalInverse
                               : getGlobalPose();
     p.M.fromQuat(q);
     moveGlobalPose(p);
@@ -882,7 +982,6 @@ void NxActor::setCMassOffsetLocalPose(const NxMat34& pose)
     }
     NxMat34 actorPose = getGlobalPose();
     m_MassLocalPose = pose;
-    cacheMassFrame();
     m_Pose = actorPose;
     syncBody(true);
 }
@@ -917,6 +1016,8 @@ void NxActor::setMassSpaceInertiaTensor(const NxVec3& inertia)
         return;
     }
     m_Inertia = inertia;
+    // The inertia decides whether a single shape's rotation may be folded into the body frame.
+    refreshChildren();
     applyBodyFlags();
 }
 
@@ -946,7 +1047,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         m_Mass = totalMass > 0 ? totalMass : 1;
         m_Inertia = NxVec3(m_Mass, m_Mass, m_Mass);
         m_MassLocalPose.id();
-        cacheMassFrame();
+        refreshChildren();
     }
     else
     {
@@ -959,7 +1060,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
         m_Mass = sum * scale;
         m_Inertia = ToNx(inertia);
         m_MassLocalPose = ToNx(principal);
-        cacheMassFrame();
+        refreshChildren();
     }
     m_Pose = actorPose;
     applyBodyFlags();
@@ -1005,7 +1106,7 @@ void NxActor::applyBodyFlags()
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         if (wasKinematic)
             m_Body->forceActivationState(ACTIVE_TAG);
-        m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
+        m_Body->setMassProps(m_Mass, ToBt(m_BodyInertia));
     }
     m_Body->updateInertiaTensor();
     m_Body->setLinearFactor(btVector3(m_BodyFlags & NX_BF_FROZEN_POS_X ? 0 : 1, m_BodyFlags & NX_BF_FROZEN_POS_Y ? 0 : 1,
@@ -1243,7 +1344,7 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
     btVector3 t = ToBt(torque);
     // Acceleration and velocity change go through the world inertia tensor.
     const btMatrix3x3& basis = m_Body->getWorldTransform().getBasis();
-    btMatrix3x3 inertiaWorld = basis.scaled(ToBt(m_Inertia)) * basis.transpose();
+    btMatrix3x3 inertiaWorld = basis.scaled(ToBt(m_BodyInertia)) * basis.transpose();
     switch (mode)
     {
     case NX_FORCE: case NX_SMOOTH_IMPULSE: m_Body->applyTorque(t); break;
@@ -1287,6 +1388,7 @@ void NxActor::putToSleep()
 {
     if (!m_Dynamic || (m_BodyFlags & NX_BF_KINEMATIC))
         return;
+    ++m_PoseSerial;
     m_Body->setLinearVelocity(btVector3(0, 0, 0));
     m_Body->setAngularVelocity(btVector3(0, 0, 0));
     m_Body->setActivationState(ISLAND_SLEEPING);

@@ -166,6 +166,8 @@ struct NxKitAccess
 {
     static btRigidBody* body(NxActor& a) { return a.m_Body; }
     static btCompoundShape* compound(NxActor& a) { return a.m_Compound; }
+    // The Bullet body's frame in actor space (joint frames and body-space points are in it).
+    static const NxMat34& bodyFrame(const NxActor& a) { return a.m_BodyLocalPose; }
     static btCollisionObject* trigger(NxShape& s) { return s.m_Trigger; }
     static btCollisionShape* geometry(NxShape& s) { return s.m_Geometry; }
     static int childIndex(const NxShape& s) { return s.m_ChildIndex; }

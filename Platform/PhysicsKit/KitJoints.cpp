@@ -110,12 +110,13 @@ btRigidBody& BodyOf(NxScene& scene, NxActor* actor)
     return actor ? *NxKitAccess::body(*actor) : *NxKitAccess::state(scene).worldBody;
 }
 
-// The joint frame of slot i in its Bullet body's space (the centre-of-mass frame).
+// The joint frame of slot i in its Bullet body's space (the centre-of-mass frame, turned by a
+// folded shape rotation).
 btTransform BodyFrame(const NxJointDesc& d, int i)
 {
     btTransform f = FrameOf(d.localAnchor[i], d.localAxis[i], d.localNormal[i]);
     if (d.actor[i])
-        return ToBt(d.actor[i]->getCMassLocalPose()).inverse() * f;
+        return ToBt(NxKitAccess::bodyFrame(*d.actor[i])).inverse() * f;
     return f;
 }
 

@@ -92,6 +92,10 @@ public:
     NxMat34 getGlobalPose() const;
     // The pose as position and unit quaternion, read without going through a matrix.
     void getGlobalPositionAndOrientation(NxVec3& position, NxQuat& orientation) const;
+    // Changes whenever the pose is set from outside the simulation (a teleport, a new body frame)
+    // and when the actor is put to sleep; a step does not change it. A pose read after a step is
+    // still the actor's while the step has not run again and the serial is the same.
+    NxU32 getPoseSerial() const { return m_PoseSerial; }
     NxVec3 getGlobalPosition() const { return getGlobalPose().t; }
     NxQuat getGlobalOrientationQuat() const { return getGlobalPose().M.toQuat(); }
     // Kinematic actors: the pose is reached over the next step, carrying what rests on it.
@@ -202,15 +206,22 @@ private:
     void attachShape(NxShape* shape);
     void reindexChildren();
     void refreshPairs();
-    void cacheMassFrame();
+    void updateBodyFrame();
 
     NxScene* m_Scene;
     bool m_Dynamic;
+    NxU32 m_PoseSerial = 0; // near the start: read per frame for every interpolated body
     NxMat34 m_Pose; // actor pose; for a dynamic body it is derived from the body when read
     NxMat34 m_MassLocalPose;
-    NxMat34 m_MassLocalInverse; // cached with the pose and as a quaternion
-    NxQuat m_MassLocalInverseQuat;
-    bool m_MassAtOrigin = true; // the mass frame is the actor frame: poses read straight from the body
+    // The Bullet body's frame in actor space: the mass frame, turned by the rotation of a single
+    // convex shape about the centre of mass when that shape is given to the body directly (see
+    // updateBodyFrame). Every pose read from or written to the body goes through it.
+    NxMat34 m_BodyLocalPose;
+    NxMat34 m_BodyLocalInverse; // cached with the frame and as a quaternion
+    NxQuat m_BodyLocalInverseQuat;
+    bool m_BodyAtOrigin = true; // the body frame is the actor frame: poses read straight from the body
+    bool m_ShapeFolded = false; // the one child's rotation is folded into the body frame
+    NxVec3 m_BodyInertia;       // the mass-space inertia along the body frame's axes, as Bullet takes it
     NxMat34 m_KinematicTarget;
     NxReal m_Mass = 0;
     NxVec3 m_Inertia;

@@ -192,6 +192,7 @@ void PhysicsManager::FixedUpdate()
     {
         Rigidbody::InterpolationRecord& record = body->GetInterpolationRecord();
         record.skip = false;
+        record.currentValid = false;
         if (body->GetInterpolation() == Rigidbody::kInterpolate && body->GetActor())
             ReadActorPose(*body->GetActor(), record.previousPosition, record.previousRotation);
     }
@@ -231,6 +232,16 @@ void PhysicsManager::WritePosesBack()
             Quaternionf rotation;
             ReadActorPose(*actor, position, rotation);
             transform->SetPositionAndRotationFromPhysics(position, rotation);
+            if (body.HasInterpolationRecord())
+            {
+                Rigidbody::InterpolationRecord& record = body.GetInterpolationRecord();
+                record.currentValid = true;
+                record.currentSerial = actor->getPoseSerial();
+                record.currentActor = actor;
+                record.currentTransform = transform;
+                record.currentPosition = position;
+                record.currentRotation = rotation;
+            }
             GameObject& gameObject = body.GetGameObject();
             if (gameObject.GetMessageMask() & kNavigationObstacleMask)
             {
@@ -284,16 +295,51 @@ void PhysicsManager::Interpolate()
     float t = fixedDelta > 0 ? elapsed / fixedDelta : 0;
     t = t < 0 ? 0 : std::min(t, 1.0f);
     TransformHandlersOff off(*this);
-    for (Rigidbody* body : m_Interpolated)
+    // The bodies, their actors and transforms lie apart in memory: each is fetched a few bodies
+    // ahead of its use, the records first, then what the records point at.
+    const size_t count = m_Interpolated.size();
+    for (size_t i = 0; i < count; ++i)
     {
+        if (i + 8 < count)
+        {
+            const char* ahead = reinterpret_cast<const char*>(&m_Interpolated[i + 8]->GetInterpolationRecord());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        if (i + 4 < count)
+        {
+            const Rigidbody::InterpolationRecord& record = m_Interpolated[i + 4]->GetInterpolationRecord();
+            if (record.currentValid)
+            {
+                const char* transform = reinterpret_cast<const char*>(record.currentTransform);
+                __builtin_prefetch(record.currentActor);
+                __builtin_prefetch(transform);
+                __builtin_prefetch(transform + 64);
+                __builtin_prefetch(transform + 128);
+            }
+        }
+        Rigidbody* body = m_Interpolated[i];
         const Rigidbody::InterpolationRecord& record = body->GetInterpolationRecord();
-        NxActor* actor = body->GetActor();
-        Transform* transform = body->GetTransformPtr();
-        if (record.skip || !actor || !transform || actor->isSleeping())
+        if (record.skip)
             continue;
+        NxActor* actor = body->GetActor();
+        Transform* transform;
         Vector3f position;
         Quaternionf rotation;
-        ReadActorPose(*actor, position, rotation);
+        if (record.currentValid && actor && record.currentActor == actor && actor->getPoseSerial() == record.currentSerial)
+        {
+            // The pose the last step wrote back is still the actor's, awake.
+            transform = record.currentTransform;
+            position = record.currentPosition;
+            rotation = record.currentRotation;
+        }
+        else
+        {
+            transform = body->GetTransformPtr();
+            if (!actor || !transform || actor->isSleeping())
+                continue;
+            ReadActorPose(*actor, position, rotation);
+        }
         if (body->GetInterpolation() == Rigidbody::kInterpolate)
         {
             transform->SetPositionAndRotationFromPhysics(position * t + record.previousPosition * (1 - t),

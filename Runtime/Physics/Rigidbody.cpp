@@ -70,6 +70,12 @@ Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
     m_Record.previousPosition = Vector3f(0, 0, 0);
     m_Record.previousRotation = Quaternionf::identity;
     m_Record.skip = true;
+    m_Record.currentValid = false;
+    m_Record.currentSerial = 0;
+    m_Record.currentActor = nullptr;
+    m_Record.currentTransform = nullptr;
+    m_Record.currentPosition = Vector3f(0, 0, 0);
+    m_Record.currentRotation = Quaternionf::identity;
 }
 
 Rigidbody::~Rigidbody() { ReleaseActor(false); }

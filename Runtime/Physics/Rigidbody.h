@@ -134,6 +134,15 @@ public:
         Vector3f previousPosition;
         Quaternionf previousRotation;
         bool skip;
+        // The pose and transform the last fixed step wrote back, valid while the actor's pose
+        // serial is the one read with them (the interpolation then reads neither the actor's
+        // pose nor the game object's transform again).
+        bool currentValid;
+        NxU32 currentSerial;
+        const NxActor* currentActor;
+        Transform* currentTransform;
+        Vector3f currentPosition;
+        Quaternionf currentRotation;
     };
     bool HasInterpolationRecord() const { return m_InterpolationIndex >= 0; }
     InterpolationRecord& GetInterpolationRecord() { return m_Record; }

@@ -217,26 +217,36 @@ BENCHMARK(BM_StepPileRaw)->Unit(benchmark::kMillisecond);
 
 // 1,000 bodies, boxes and spheres by turns, dropped onto a floor and stepped 300 times by 0.02 s:
 // argument 0 drops a close lattice whose bodies land on each other, argument 1 bodies spread so
-// far apart that each lands alone. The reference steps the same bodies in a plain Bullet world
-// with the layer's settings (split impulse without a threshold, the default skin as the margin,
-// friction 0.5, no sleeping).
+// far apart that each lands alone; arguments 2 and 3 are the same with every box turned by its own
+// rotation, given as the box shape's local pose (the reference turns its box body the same). The
+// reference steps the same bodies in a plain Bullet world with the layer's settings (split
+// impulse without a threshold, the default skin as the margin, friction 0.5, no sleeping).
 struct Drop
 {
     NxVec3 at;
     bool sphere;
+    NxQuat turn;
 };
 
-std::vector<Drop> DropLayout(bool spread)
+std::vector<Drop> DropLayout(int layout)
 {
+    const bool spread = (layout & 1) != 0, turned = (layout & 2) != 0;
     std::mt19937 rng(31);
-    std::uniform_real_distribution<float> jitter(-0.15f, 0.15f), wide(-60, 60), high(1, 40);
+    std::uniform_real_distribution<float> jitter(-0.15f, 0.15f), wide(-60, 60), high(1, 40), unit(-1, 1), angle(0, 3.14159f);
     std::vector<Drop> drops;
     for (int i = 0; i < 1000; ++i)
     {
         const int x = i % 10, z = (i / 10) % 10, y = i / 100;
         const NxVec3 at = spread ? NxVec3(wide(rng), high(rng), wide(rng))
                                  : NxVec3(x * 1.15f + jitter(rng), 1.0f + y * 1.2f, z * 1.15f + jitter(rng));
-        drops.push_back({at, i % 2 == 1});
+        NxQuat turn;
+        if (turned)
+        {
+            NxVec3 axis(unit(rng), unit(rng), unit(rng));
+            axis = axis * (1 / std::max(axis.magnitude(), 1e-3f));
+            turn = NxQuat::fromAngleAxis(angle(rng), axis);
+        }
+        drops.push_back({at, i % 2 == 1, turn});
     }
     return drops;
 }
@@ -255,7 +265,7 @@ bool DropsRested(const std::vector<float>& heights, const std::vector<Drop>& dro
 
 void BM_Drop1000Layer(benchmark::State& state)
 {
-    const std::vector<Drop> drops = DropLayout(state.range(0) != 0);
+    const std::vector<Drop> drops = DropLayout(int(state.range(0)));
     std::vector<float> heights;
     for (auto _ : state)
     {
@@ -278,7 +288,18 @@ void BM_Drop1000Layer(benchmark::State& state)
                 bodies.push_back(w->scene->createActor(a));
             }
             else
-                bodies.push_back(w->box(d.at, NxVec3(0.5f), true));
+            {
+                NxBoxShapeDesc s;
+                s.dimensions = NxVec3(0.5f);
+                s.localPose.M.fromQuat(d.turn);
+                NxActorDesc a;
+                a.globalPose.t = d.at;
+                a.shapes.push_back(&s);
+                NxBodyDesc body;
+                a.body = &body;
+                a.density = 1;
+                bodies.push_back(w->scene->createActor(a));
+            }
         }
         state.ResumeTiming();
         for (int k = 0; k < kDropSteps; ++k)
@@ -296,11 +317,11 @@ void BM_Drop1000Layer(benchmark::State& state)
     if (!DropsRested(heights, drops))
         state.SkipWithError("the bodies did not come to rest on the floor");
 }
-BENCHMARK(BM_Drop1000Layer)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drop1000Layer)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_Drop1000Bullet(benchmark::State& state)
 {
-    const std::vector<Drop> drops = DropLayout(state.range(0) != 0);
+    const std::vector<Drop> drops = DropLayout(int(state.range(0)));
     std::vector<float> heights;
     const float margin = 0.025f;
     for (auto _ : state)
@@ -320,12 +341,13 @@ void BM_Drop1000Bullet(benchmark::State& state)
         floorShape.setMargin(margin);
         boxShape.setMargin(margin);
         std::vector<std::unique_ptr<btRigidBody>> bodies;
-        auto add = [&](btCollisionShape* shape, const btVector3& at, btScalar mass) {
+        auto add = [&](btCollisionShape* shape, const btVector3& at, btScalar mass, const NxQuat& turn = NxQuat()) {
             btVector3 inertia(0, 0, 0);
             if (mass > 0)
                 shape->calculateLocalInertia(mass, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
             info.m_startWorldTransform.setOrigin(at);
+            info.m_startWorldTransform.setRotation(ToBt(turn));
             info.m_friction = 0.5f;
             info.m_restitution = 0;
             info.m_linearSleepingThreshold = info.m_angularSleepingThreshold = 0;
@@ -335,7 +357,7 @@ void BM_Drop1000Bullet(benchmark::State& state)
         add(&floorShape, btVector3(0, -0.5f, 0), 0);
         for (const Drop& d : drops)
             add(d.sphere ? static_cast<btCollisionShape*>(&sphereShape) : &boxShape, ToBt(d.at),
-                d.sphere ? float(4.0 / 3.0 * M_PI * 0.125) : 1.0f);
+                d.sphere ? float(4.0 / 3.0 * M_PI * 0.125) : 1.0f, d.turn);
         state.ResumeTiming();
         for (int k = 0; k < kDropSteps; ++k)
             world.stepSimulation(0.02f, 0);
@@ -351,7 +373,7 @@ void BM_Drop1000Bullet(benchmark::State& state)
     if (!DropsRested(heights, drops))
         state.SkipWithError("the bodies did not come to rest on the floor");
 }
-BENCHMARK(BM_Drop1000Bullet)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Drop1000Bullet)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // 500 small dynamic boxes spread over 10 trigger boxes: the step's overlap walk and its reports.
 void BM_TriggerWalk(benchmark::State& state)

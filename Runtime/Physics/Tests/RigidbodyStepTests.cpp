@@ -68,6 +68,47 @@ TEST_F(RigidbodyStepTest, InterpolationRendersBetweenThePreviousAndTheCurrentPos
     EXPECT_NEAR(TransformOf(&body.GetGameObject()).GetPosition().y, 50, 0.05f);
 }
 
+// The interpolation blends towards the actor's pose at the frame: a pose set at the kit after the
+// step wrote the transforms back is the one blended to, and a body put to sleep after the
+// write-back keeps the written-back pose.
+TEST_F(RigidbodyStepTest, InterpolationBlendsTowardsTheActorsPoseAtTheFrameNotTheWrittenBackOne)
+{
+    Rigidbody& body = FreeBox(Vector3f(0, 10, 0));
+    body.SetInterpolation(Rigidbody::kInterpolate);
+    body.SetVelocity(Vector3f(0, -1, 0));
+    Frames(3);
+    PlayerLoopCallbacks& hooks = GetPlayerLoopCallbacks();
+    Transform& transform = TransformOf(&body.GetGameObject());
+    auto fixedSteps = [&](double dt) {
+        m_Clock += dt;
+        m_Time->AdvanceFrameClockTo(m_Clock);
+        int steps = 0;
+        while (m_Time->NextFixedStep())
+        {
+            if (steps++ == 0)
+                hooks.PhysicsBeforeFirstFixedStep();
+            hooks.PhysicsFixedStep();
+        }
+        return steps;
+    };
+    ASSERT_EQ(fixedSteps(0.03), 1);
+    const float previous = body.GetInterpolationRecord().previousPosition.y;
+    ASSERT_NEAR(transform.GetPosition().y, ActorPosition(body).y, 1e-6f);
+    body.GetActor()->setGlobalPosition(NxVec3(0, 20, 0));
+    hooks.PhysicsAfterFixedSteps();
+    const float t = float(m_Time->GetCurTime() - m_Time->GetFixedTime()) / m_Time->GetFixedDeltaTime();
+    ASSERT_NEAR(t, 0.5f, 1e-3f);
+    EXPECT_NEAR(transform.GetPosition().y, previous * (1 - t) + 20 * t, 1e-4f);
+
+    ASSERT_EQ(fixedSteps(0.02), 1);
+    const Vector3f written = transform.GetPosition();
+    ASSERT_NEAR(written.y, ActorPosition(body).y, 1e-6f);
+    ASSERT_NE(body.GetInterpolationRecord().previousPosition.y, written.y);
+    body.Sleep();
+    hooks.PhysicsAfterFixedSteps();
+    EXPECT_EQ(transform.GetPosition(), written);
+}
+
 TEST_F(RigidbodyStepTest, ExtrapolationMovesAlongTheVelocitiesAndStaysRightAfterHours)
 {
     Rigidbody& body = FreeBox(Vector3f(0, 0, 0));

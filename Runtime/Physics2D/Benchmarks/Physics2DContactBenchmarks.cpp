@@ -3,6 +3,8 @@
 // - A pyramid of 496 boxes (31 rows) on a ground box, stepped by Physics2DManager::FixedUpdate
 //   (write-back and reports included) against b2World::Step of the same world built directly: once
 //   with a native handler receiving every message, once with nobody listening.
+// - 500 boxes and circles dropped from a lattice onto the ground box, landing on each other over
+//   the row's 400 steps, against the same world built directly (nobody listening).
 // - 100 kinematic sensors moving over 1,000 static boxes: the sensor pass against one step of the
 //   module's world.
 // Other rigidbodies of the process (the write-back rows' scene) are taken out of the simulation
@@ -47,6 +49,16 @@ BoxCollider2D* MakeBox(const Vector3f& position, const Vector2f& size, bool rigi
     return box;
 }
 
+CircleCollider2D* MakeCircle(const Vector3f& position, float radius)
+{
+    GameObject* gameObject = CreateGameObjectWithComponents("Circle", {"Transform"});
+    gameObject->QueryComponent<Transform>()->SetPosition(position);
+    AddComponentOf<Rigidbody2D>(*gameObject);
+    CircleCollider2D* circle = AddComponentOf<CircleCollider2D>(*gameObject);
+    circle->SetRadius(radius);
+    return circle;
+}
+
 void Destroy(std::vector<Collider2D*>& colliders)
 {
     for (Collider2D* collider : colliders)
@@ -79,16 +91,31 @@ b2Body* CopyBody(b2World& world, const b2Body& source)
     return body;
 }
 
-void RunPyramid(benchmark::State& state, bool reports)
+enum class Scene2D { kPyramid, kDrop };
+
+void RunAgainstBox2D(benchmark::State& state, Scene2D scene, bool reports)
 {
     Physics2DBenchmarks::StartObjectModel();
     OtherBodiesPaused paused;
     std::vector<Collider2D*> colliders;
     colliders.push_back(MakeBox(Vector3f(0, -0.5f, 0), Vector2f(80, 1), false));
-    const int rows = 31;
-    for (int row = 0; row < rows; ++row)
-        for (int i = 0; i < rows - row; ++i)
-            colliders.push_back(MakeBox(Vector3f(-0.55f * (rows - row - 1) + 1.1f * i, 0.5f + row, 0), Vector2f(1, 1), true));
+    if (scene == Scene2D::kPyramid)
+    {
+        const int rows = 31;
+        for (int row = 0; row < rows; ++row)
+            for (int i = 0; i < rows - row; ++i)
+                colliders.push_back(MakeBox(Vector3f(-0.55f * (rows - row - 1) + 1.1f * i, 0.5f + row, 0), Vector2f(1, 1), true));
+    }
+    else
+        for (int i = 0; i < 500; ++i)
+        {
+            // 25 columns of 20, each row shifted by a quarter so that bodies land on edges.
+            const Vector3f at(-18 + 1.5f * float(i % 25) + 0.4f * float((i / 25) % 4), 2 + 1.6f * float(i / 25), 0);
+            if (i % 2)
+                colliders.push_back(MakeCircle(at, 0.5f));
+            else
+                colliders.push_back(MakeBox(at, Vector2f(1, 1), true));
+        }
     b2World reference(GetPhysics2DWorld()->GetGravity());
     b2World& world = *GetPhysics2DWorld();
     for (Collider2D* collider : colliders)
@@ -112,17 +139,34 @@ void RunPyramid(benchmark::State& state, bool reports)
     state.counters["ratio"] = referenceSeconds > 0 ? engineSeconds / referenceSeconds : 0;
     state.counters["reference_us"] = referenceSeconds / double(state.iterations()) * 1e6;
     state.counters["messages_per_step"] = double(Physics2DBenchmarks::ContactMessages()) / double(state.iterations());
-    // The pile must rest in contact (and, with reports, have sent its messages) for the row to count.
+    // The pile must rest in contact (and, with reports, have sent its messages) for the row to count;
+    // the dropped bodies must have come down from the lattice onto the ground or each other.
     if (world.GetContactCount() == 0 || (reports && Physics2DBenchmarks::ContactMessages() == 0))
-        state.SkipWithError("the pyramid made no contacts or sent no messages");
+        state.SkipWithError("the scene made no contacts or sent no messages");
+    if (scene == Scene2D::kDrop)
+    {
+        const float highest = 2 + 1.6f * 19;
+        int landed = 0;
+        for (size_t i = 1; i < colliders.size(); ++i)
+        {
+            const float y = colliders[i]->GetFixtures().front()->GetBody()->GetPosition().y;
+            landed += y > 0.3f && y < highest - 1;
+        }
+        state.counters["landed"] = double(landed);
+        if (landed < 400)
+            state.SkipWithError("the dropped bodies did not come down onto the ground");
+    }
     Destroy(colliders);
 }
 
-void BM_Pyramid496WithReports(benchmark::State& state) { RunPyramid(state, true); }
+void BM_Pyramid496WithReports(benchmark::State& state) { RunAgainstBox2D(state, Scene2D::kPyramid, true); }
 BENCHMARK(BM_Pyramid496WithReports)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
-void BM_Pyramid496WithoutListeners(benchmark::State& state) { RunPyramid(state, false); }
+void BM_Pyramid496WithoutListeners(benchmark::State& state) { RunAgainstBox2D(state, Scene2D::kPyramid, false); }
 BENCHMARK(BM_Pyramid496WithoutListeners)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+void BM_Drop500BoxesAndCircles(benchmark::State& state) { RunAgainstBox2D(state, Scene2D::kDrop, false); }
+BENCHMARK(BM_Drop500BoxesAndCircles)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 void BM_SensorPass100Over1000(benchmark::State& state)
 {

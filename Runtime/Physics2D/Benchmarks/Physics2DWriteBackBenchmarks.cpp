@@ -10,7 +10,9 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 #include "Runtime/Physics2D/Benchmarks/Physics2DBenchmarkSupport.h"
+#include "Runtime/Physics2D/Benchmarks/Physics2DSceneSupport.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
@@ -22,46 +24,77 @@
 #include <box2d/box2d.h>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 namespace
 {
 const int kBodies = 1000;
 
+// The object model once; per row, 1,000 floating bodies in a grid, each with its own rotation and
+// velocity, half of them interpolated and half extrapolated, while every other body of the process
+// is out of the simulation. Each row builds and destroys its own scene, so that what earlier rows
+// left (bodies taken out of the simulation, a rebuilt interpolation list) does not change it.
 struct Scene2D
 {
     std::vector<Rigidbody2D*> bodies;
     std::vector<Transform*> transforms;
-    TimeManager* time = nullptr;
-};
+    TimeManager* time = Physics2DBenchmarks::StartObjectModel(); // before the pause: it makes the world
+    Physics2DBenchmarks::OtherBodiesPaused paused;
 
-// The object model once, a time manager and settings in their slots, and 1,000 floating bodies in
-// a grid, each with its own rotation and velocity, half of them interpolated.
-Scene2D& Scene()
-{
-    static Scene2D scene;
-    if (!scene.bodies.empty())
-        return scene;
-    scene.time = Physics2DBenchmarks::StartObjectModel();
-    for (int i = 0; i < kBodies; ++i)
+    Scene2D()
     {
-        GameObject* go = CreateGameObjectWithComponents("Body", {"Transform"});
-        go->QueryComponent<Transform>()->SetPosition(Vector3f(float(i % 40), float(i / 40), 0));
-        std::string error;
-        Rigidbody2D* body = static_cast<Rigidbody2D*>(AddComponentToGameObjectByName(*go, "Rigidbody2D", error));
-        body->SetGravityScale(0);
-        body->SetSleepingMode(kSleepMode2DNeverSleep);
-        body->SetVelocity(Vector2f(0.1f, 0.05f * float(i % 7)));
-        body->SetAngularVelocity(float(i % 13));
-        body->SetInterpolation(i % 2 ? kInterpolation2DInterpolate : kInterpolation2DExtrapolate);
-        scene.bodies.push_back(body);
-        scene.transforms.push_back(go->QueryComponent<Transform>());
+        for (int i = 0; i < kBodies; ++i)
+        {
+            GameObject* go = CreateGameObjectWithComponents("Body", {"Transform"});
+            go->QueryComponent<Transform>()->SetPosition(Vector3f(float(i % 40), float(i / 40), 0));
+            Rigidbody2D* body = Physics2DBenchmarks::AddComponentOf<Rigidbody2D>(*go);
+            body->SetGravityScale(0);
+            body->SetSleepingMode(kSleepMode2DNeverSleep);
+            body->SetVelocity(Vector2f(0.1f, 0.05f * float(i % 7)));
+            body->SetAngularVelocity(float(i % 13));
+            body->SetInterpolation(i % 2 ? kInterpolation2DInterpolate : kInterpolation2DExtrapolate);
+            bodies.push_back(body);
+            transforms.push_back(go->QueryComponent<Transform>());
+        }
+        // Two steps: the bodies joined, so the first rebuilds the interpolation list; the second
+        // records every previous pose.
+        GetPhysics2DManager()->FixedUpdate();
+        GetPhysics2DManager()->FixedUpdate();
     }
-    // Two steps: the interpolation list is built and every previous pose recorded.
-    GetPhysics2DManager()->FixedUpdate();
-    GetPhysics2DManager()->FixedUpdate();
-    return scene;
-}
+
+    ~Scene2D()
+    {
+        for (Transform* transform : transforms)
+            DestroyGameObjectHierarchy(transform->GetGameObject());
+    }
+
+    Scene2D(const Scene2D&) = delete;
+    Scene2D& operator=(const Scene2D&) = delete;
+
+    // How many transforms are off their body's pose (x, y) by more than the tolerance.
+    int CountOffTheirBodies(float tolerance) const
+    {
+        int off = 0;
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            const b2Vec2 p = bodies[i]->GetBody()->GetPosition();
+            const Vector3f t = transforms[i]->GetPosition();
+            off += std::fabs(t.x - p.x) > tolerance || std::fabs(t.y - p.y) > tolerance;
+        }
+        return off;
+    }
+
+    // Every body simulated, awake and (for the interpolation row) in the manager's list with a
+    // previous pose.
+    bool Simulated(bool interpolated) const
+    {
+        for (Rigidbody2D* body : bodies)
+            if (!body->IsSimulatedAndAwake() || (interpolated && !body->GetInterpolationInfo().previousPoseValid))
+                return false;
+        return !interpolated || GetPhysics2DManager()->GetInterpolatedCount() == bodies.size();
+    }
+};
 
 // The poses the write-back gives each transform, in the same order. The rigidbodies' own
 // transform handler is off for the loop, so that it neither costs the loop a body sync nor
@@ -85,9 +118,8 @@ void PlainLoop(const Scene2D& scene)
 }
 
 template<class Engine>
-void RunAgainstLoop(benchmark::State& state, Engine&& engine)
+void RunAgainstLoop(benchmark::State& state, const Scene2D& scene, Engine&& engine)
 {
-    Scene2D& scene = Scene();
     using Clock = std::chrono::steady_clock;
     double engineSeconds = 0, loopSeconds = 0;
     for (auto _ : state)
@@ -108,16 +140,43 @@ void RunAgainstLoop(benchmark::State& state, Engine&& engine)
 
 void BM_WriteBack1000Bodies(benchmark::State& state)
 {
-    RunAgainstLoop(state, [] { GetPhysics2DManager()->WriteBack(); });
+    Scene2D scene;
+    if (!scene.Simulated(false))
+    {
+        state.SkipWithError("the scene's bodies are not simulated and awake");
+        return;
+    }
+    RunAgainstLoop(state, scene, [] { GetPhysics2DManager()->WriteBack(); });
+    // The check: after a step of the world alone every transform is behind its body, and the
+    // write-back puts each on its body's pose.
+    GetPhysics2DWorld()->Step(0.02f, 8, 3);
+    const int behind = scene.CountOffTheirBodies(1e-3f);
+    GetPhysics2DManager()->WriteBack();
+    if (behind != kBodies || scene.CountOffTheirBodies(1e-5f) != 0)
+        state.SkipWithError("the write-back left transforms off their bodies' poses");
 }
 BENCHMARK(BM_WriteBack1000Bodies)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_Interpolate1000Bodies(benchmark::State& state)
 {
-    Scene2D& scene = Scene();
+    Scene2D scene;
+    if (!scene.Simulated(true))
+    {
+        state.SkipWithError("the scene's bodies are not simulated and interpolated");
+        return;
+    }
     // A quarter of a step after the last one.
     scene.time->AdvanceFrameClockTo(scene.time->GetFixedTime() + 0.005);
-    RunAgainstLoop(state, [] { GetPhysics2DManager()->InterpolateTransforms(); });
+    RunAgainstLoop(state, scene, [] { GetPhysics2DManager()->InterpolateTransforms(); });
+    // The check: from their bodies' poses (where the loop left them) every transform is moved a
+    // share of a step back (interpolated) or ahead (extrapolated); every body moves by at least
+    // 0.1 x 0.005 in x over that share.
+    PlainLoop(scene);
+    GetPhysics2DManager()->InterpolateTransforms();
+    const int unmoved = kBodies - scene.CountOffTheirBodies(2e-4f);
+    state.counters["unmoved"] = double(unmoved);
+    if (unmoved != 0 || !scene.Simulated(true))
+        state.SkipWithError("the interpolation did not move every transform off its body's pose");
 }
 BENCHMARK(BM_Interpolate1000Bodies)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
