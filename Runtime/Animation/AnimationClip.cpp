@@ -498,6 +498,17 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         KeepExactCapacity(m_ClipBindingConstant.genericBindings);
         KeepExactCapacity(m_ClipBindingConstant.pptrCurveMapping);
         KeepExactCapacity(m_Events);
+        const Kinemor::Clip* curves = m_MuscleClip ? m_MuscleClip->m_Clip.Get() : nullptr;
+        if (curves && !Kinemor::StreamedCurveCountFitsItsData(curves->m_StreamedClip))
+        {
+            // Its sampling memory would be sized by the stored count: the clip keeps no animator data.
+            VOREL_ERROR_OBJECT(std::string("Animation Clip '") + GetName() +
+                                   "' is not loaded as an animator clip: its m_MuscleClip.m_Clip.m_StreamedClip.curveCount (" +
+                                   std::to_string(curves->m_StreamedClip.curveCount) + ") is more than its " +
+                                   std::to_string(curves->m_StreamedClip.dataCount) + " data words describe.",
+                               GetInstanceID());
+            ClearRuntimeData();
+        }
     }
 }
 
