@@ -94,18 +94,31 @@ AnimationClip& RangeClip()
 void BM_GetRangeCached(benchmark::State& state)
 {
     AnimationClip& clip = RangeClip();
-    clip.GetRange();
-    volatile float stored[2] = {0.0f, 1.0f};
+    const std::pair<float, float> range = clip.GetRange();
+    volatile float stored[2] = {range.first, range.second};
     const int kCalls = 10000;
+    // Both sides answer the sum of the ranges they read.
     RunAgainstReference(
         state,
         [&] {
+            double sum = 0.0;
             for (int i = 0; i < kCalls; ++i)
-                benchmark::DoNotOptimize(clip.GetRange());
+            {
+                const std::pair<float, float> read = clip.GetRange();
+                benchmark::DoNotOptimize(read);
+                sum += double(read.first) + double(read.second);
+            }
+            return sum;
         },
         [&] {
+            double sum = 0.0;
             for (int i = 0; i < kCalls; ++i)
-                benchmark::DoNotOptimize(std::make_pair(float(stored[0]), float(stored[1])));
+            {
+                const std::pair<float, float> read{float(stored[0]), float(stored[1])};
+                benchmark::DoNotOptimize(read);
+                sum += double(read.first) + double(read.second);
+            }
+            return sum;
         });
 }
 BENCHMARK(BM_GetRangeCached)->UseManualTime();
@@ -116,9 +129,12 @@ void BM_GetRangeUncached(benchmark::State& state)
     const AnimationClip::FloatCurves& curves = clip.GetFloatCurves();
     RunAgainstReference(
         state,
+        // Both sides answer the range they found, start * 1000 + stop.
         [&] {
             clip.ClipWasModified(false);
-            benchmark::DoNotOptimize(clip.GetRange());
+            const std::pair<float, float> range = clip.GetRange();
+            benchmark::DoNotOptimize(range);
+            return double(range.first) * 1000.0 + double(range.second);
         },
         [&] {
             clip.ClipWasModified(false); // the same invalidation as the path's
@@ -130,6 +146,7 @@ void BM_GetRangeUncached(benchmark::State& state)
             }
             benchmark::DoNotOptimize(start);
             benchmark::DoNotOptimize(stop);
+            return double(start) * 1000.0 + double(stop);
         });
 }
 BENCHMARK(BM_GetRangeUncached)->UseManualTime();

@@ -57,6 +57,11 @@ void BM_StateUpdateLooping(benchmark::State& state)
             for (int i = 0; i < kStates; ++i)
                 states[size_t(i)].UpdateAnimation(now, *static_cast<Component*>(owner));
             benchmark::DoNotOptimize(states.get());
+            // Both sides answer the sum of their states' wrapped times.
+            double sum = 0.0;
+            for (int i = 0; i < kStates; ++i)
+                sum += double(states[size_t(i)].GetWrappedTime());
+            return sum;
         },
         [&] {
             plainNow += 1.0 / 60.0;
@@ -69,6 +74,10 @@ void BM_StateUpdateLooping(benchmark::State& state)
                 s.wrapped = WrapTime(float(s.time), start, stop, kWrapLoop);
             }
             benchmark::DoNotOptimize(plain.data());
+            double sum = 0.0;
+            for (const PlainState& s : plain)
+                sum += double(s.wrapped);
+            return sum;
         });
     states.reset();
     DeleteObjectLocked(owner);
