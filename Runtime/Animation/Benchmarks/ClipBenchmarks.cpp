@@ -39,6 +39,19 @@ AnimationCurveQuat MakeRotationCurve(int seed)
     return curve;
 }
 
+double KeysAndEnds(std::vector<AnimationCurveQuat>& curves)
+{
+    double answer = 0.0;
+    for (AnimationCurveQuat& c : curves)
+    {
+        answer += double(c.GetKeys().size()) * 1000.0;
+        if (!c.GetKeys().empty())
+            answer += double(c.GetKeys().back().time);
+        c.Assign(nullptr, 0, kCurveWrapClamp, kCurveWrapClamp); // the next side starts from nothing
+    }
+    return answer;
+}
+
 void BM_DecompressRotationCurves(benchmark::State& state)
 {
     std::vector<CompressedQuaternionCurve> compressed(kCurves);
@@ -57,16 +70,19 @@ void BM_DecompressRotationCurves(benchmark::State& state)
 
     RunAgainstReference(
         state,
+        // Both sides answer the keys they made and the time of each curve's last key.
         [&] {
             for (int i = 0; i < kCurves; ++i)
                 compressed[size_t(i)].Decompress(out[size_t(i)], paths[size_t(i)]);
             benchmark::DoNotOptimize(out.data());
+            return KeysAndEnds(out);
         },
         [&] {
             BinaryReadTransfer reader(bytes.data(), bytes.size());
             for (int i = 0; i < kCurves; ++i)
                 out[size_t(i)].TransferRead(reader);
             benchmark::DoNotOptimize(out.data());
+            return KeysAndEnds(out);
         });
 }
 BENCHMARK(BM_DecompressRotationCurves)->UseManualTime();

@@ -226,17 +226,28 @@ void BM_RebindAHundredCurveClip(benchmark::State& state)
 
     RunAgainstReference(
         state,
+        // Both sides answer how many curves found their target.
         [&] {
             animation->ClearBoundCurves();
             animation->BuildBoundCurves();
             benchmark::DoNotOptimize(animation->GetBoundCurves().data());
+            size_t found = 0;
+            for (const BoundCurve& c : animation->GetBoundCurves())
+                found += c.GetKind() != BoundCurve::kUnbound;
+            return found;
         },
         [&] {
             benchmark::DoNotOptimize(binding.BindCurves(lookup, root, bound, affected));
             benchmark::DoNotOptimize(bound.data());
+            size_t found = 0;
+            for (const BoundCurve& c : bound)
+                found += c.GetKind() != BoundCurve::kUnbound;
+            return found;
+        },
+        [&] {
+            return animation->GetBoundCurves().size() == 100 ? std::string()
+                                                             : std::string("the clip's 100 curves did not all bind");
         });
-    if (animation->GetBoundCurves().size() != 100)
-        state.SkipWithError("the clip's 100 curves did not all bind");
     DestroyObjectImmediateWithRules(rig, false);
     DeleteObjectLocked(clip);
 }
