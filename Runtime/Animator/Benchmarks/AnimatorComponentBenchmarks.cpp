@@ -146,6 +146,24 @@ void BM_AnimatorPassOrchestration(benchmark::State& state)
                                                      *s.m_Output->m_DynamicValues, nullptr);
             }
             benchmark::ClobberMemory();
+        },
+        [&] {
+            // Every bone took the swing's position (its height between 1 and 1.5); then all are
+            // moved away, so that each side's writes are seen again.
+            std::string error;
+            for (size_t a = 0; a < crowd.animators.size(); ++a)
+            {
+                Transform* bone = crowd.animators[a]->GetGameObject().GetTransformPtr();
+                for (int b = 0; b < kBones && bone && bone->GetChildrenCount() > 0; ++b)
+                {
+                    bone = bone->GetChild(0);
+                    const float y = bone->GetLocalPosition().y;
+                    if (error.empty() && !(y >= 1.0f - 1e-4f && y <= 1.5f + 1e-4f))
+                        error = "animator " + std::to_string(a) + " bone " + std::to_string(b) + " is not on its swing";
+                    *bone->GetLocalPositionAddress() = Vector3f(0.0f, -5.0f, 0.0f);
+                }
+            }
+            return error;
         });
 }
 BENCHMARK(BM_AnimatorPassOrchestration)->UseManualTime();

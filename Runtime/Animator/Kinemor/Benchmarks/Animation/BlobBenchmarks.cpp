@@ -60,7 +60,7 @@ size_t BumpAllocations()
             break;
         cursor = result + kRecordSize;
         sum ^= result;
-        ++served;
+        served += result != 0 && (result & 15) == 0;
     }
     benchmark::DoNotOptimize(sum);
     MemFree(buffer, kMemAnimation);
