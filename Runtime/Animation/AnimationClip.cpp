@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <limits>
 
@@ -153,6 +154,7 @@ void AnimationClip::ClipWasModified(bool clearRuntimeData)
 void AnimationClip::AfterLoad(AwakeFromLoadMode mode)
 {
     Super::AfterLoad(mode);
+    MergeAddedEvents();
     // The states' event cursors walk the list in time order; a damaged file's list may not be.
     std::stable_sort(m_Events.begin(), m_Events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
@@ -191,6 +193,8 @@ std::pair<float, float> AnimationClip::ComputeRange()
             Widen(range, c.curve.front().time, c.curve.back().time + hold);
     if (!m_Events.empty())
         Widen(range, m_Events.front().time, m_Events.back().time);
+    if (!m_AddedEvents.empty())
+        Widen(range, m_AddedFirst, m_AddedLast);
     // NaN key times never widen (min and max keep the other operand); a range still empty is (0, 1).
     if (range.first == kInfinity && range.second == -kInfinity)
         range = std::make_pair(0.0f, 1.0f);
@@ -326,16 +330,56 @@ void AnimationClip::EnsureQuaternionContinuity()
         s_StateHook(this, m_States);
 }
 
+namespace
+{
+bool EarlierEvent(const AnimationEvent& a, const AnimationEvent& b)
+{
+    return a.time < b.time;
+}
+bool HoldsUnorderedTime(const AnimationClip::Events& events)
+{
+    return std::any_of(events.begin(), events.end(), [](const AnimationEvent& e) { return std::isnan(e.time); });
+}
+} // namespace
+
 void AnimationClip::AddEvent(const AnimationEvent& event)
 {
-    auto at = std::lower_bound(m_Events.begin(), m_Events.end(), event.time,
-                               [](const AnimationEvent& e, float time) { return e.time < time; });
-    m_Events.insert(at, event);
+    // A NaN time, new or in the list, orders against nothing: the event goes in at once where the
+    // binary search over the list as it is puts it. Other adds wait for the next read.
+    if (std::isnan(event.time) || (m_AddedEvents.empty() && HoldsUnorderedTime(m_Events)))
+    {
+        MergeAddedEvents();
+        auto at = std::lower_bound(m_Events.begin(), m_Events.end(), event.time,
+                                   [](const AnimationEvent& e, float time) { return e.time < time; });
+        m_Events.insert(at, event);
+    }
+    else
+    {
+        m_AddedFirst = m_AddedEvents.empty() ? event.time : std::min(m_AddedFirst, event.time);
+        m_AddedLast = m_AddedEvents.empty() ? event.time : std::max(m_AddedLast, event.time);
+        m_AddedEvents.push_back(event);
+    }
     ClipWasModified(false);
+}
+
+void AnimationClip::MergeAddedEventsNow() const
+{
+    // Each add went before the events of its time: of the adds at one time the latest comes first,
+    // and all of them before the events that were in the list already.
+    std::reverse(m_AddedEvents.begin(), m_AddedEvents.end());
+    std::stable_sort(m_AddedEvents.begin(), m_AddedEvents.end(), EarlierEvent);
+    Events merged;
+    merged.reserve(m_Events.size() + m_AddedEvents.size());
+    std::merge(std::make_move_iterator(m_AddedEvents.begin()), std::make_move_iterator(m_AddedEvents.end()),
+               std::make_move_iterator(m_Events.begin()), std::make_move_iterator(m_Events.end()),
+               std::back_inserter(merged), EarlierEvent);
+    m_Events.swap(merged);
+    Events().swap(m_AddedEvents);
 }
 
 void AnimationClip::FireAnimationEvents(float from, float to, Component& target)
 {
+    MergeAddedEvents();
     if (from == to || m_Events.empty())
         return;
     if (from < to)
@@ -485,6 +529,10 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
     TransferMuscleClip(transfer);
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    if constexpr (TransferFunction::kIsReading)
+        Events().swap(m_AddedEvents); // the stored list replaces the events
+    else
+        MergeAddedEvents();
     transfer.Transfer(m_Events, "m_Events", kMetaHideInEditor);
 
     if constexpr (TransferFunction::kIsReading)
@@ -498,6 +546,17 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         KeepExactCapacity(m_ClipBindingConstant.genericBindings);
         KeepExactCapacity(m_ClipBindingConstant.pptrCurveMapping);
         KeepExactCapacity(m_Events);
+        const Kinemor::Clip* curves = m_MuscleClip ? m_MuscleClip->m_Clip.Get() : nullptr;
+        if (curves && !Kinemor::StreamedCurveCountFitsItsData(curves->m_StreamedClip))
+        {
+            // Its sampling memory would be sized by the stored count: the clip keeps no animator data.
+            VOREL_ERROR_OBJECT(std::string("Animation Clip '") + GetName() +
+                                   "' is not loaded as an animator clip: its m_MuscleClip.m_Clip.m_StreamedClip.curveCount (" +
+                                   std::to_string(curves->m_StreamedClip.curveCount) + ") is more than its " +
+                                   std::to_string(curves->m_StreamedClip.dataCount) + " data words describe.",
+                               GetInstanceID());
+            ClearRuntimeData();
+        }
     }
 }
 

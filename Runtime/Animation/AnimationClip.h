@@ -324,7 +324,7 @@ public:
 
     // Inserts a copy before any event of the same time, then notifies.
     void AddEvent(const AnimationEvent& event);
-    bool HasEvents() const { return !m_Events.empty(); }
+    bool HasEvents() const { return !m_Events.empty() || !m_AddedEvents.empty(); }
     // Fires the events after from up to to (when playback wrapped, from > to: those after from,
     // then those up to to); nothing when from equals to.
     void FireAnimationEvents(float from, float to, Component& target);
@@ -352,8 +352,16 @@ public:
     Vector3Curves& GetScaleCurves() { return m_ScaleCurves; }
     FloatCurves& GetFloatCurves() { return m_FloatCurves; }
     PPtrCurves& GetPPtrCurves() { return m_PPtrCurves; }
-    const Events& GetEvents() const { return m_Events; }
-    Events& GetEventsForLoading() { return m_Events; }
+    const Events& GetEvents() const
+    {
+        MergeAddedEvents();
+        return m_Events;
+    }
+    Events& GetEventsForLoading()
+    {
+        MergeAddedEvents();
+        return m_Events;
+    }
     AnimationClipBindingConstant& GetBindingConstant() { return m_ClipBindingConstant; }
     AnimationClipStateList& GetStateList() { return m_States; }
 
@@ -382,7 +390,17 @@ private:
     uint32_t m_MuscleClipSize = 0;
     Kinemor::ClipMuscleConstant* m_MuscleClip = nullptr;
     AnimationClipBindingConstant m_ClipBindingConstant;
-    Events m_Events;
+    // The events in time order. Adds go to m_AddedEvents first, in the order they were made, and
+    // are merged in before the list is next read: an add does not move the events after it.
+    mutable Events m_Events;
+    mutable Events m_AddedEvents;
+    float m_AddedFirst = 0.0f, m_AddedLast = 0.0f; // the added events' time range
+    void MergeAddedEvents() const
+    {
+        if (!m_AddedEvents.empty())
+            MergeAddedEventsNow();
+    }
+    void MergeAddedEventsNow() const;
 
     Kinemor::memory::ChainedAllocator m_ClipAllocator;
     std::pair<float, float> m_CachedRange;

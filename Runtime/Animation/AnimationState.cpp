@@ -260,6 +260,7 @@ bool AnimationState::FireEvents(float toTime, bool forward, Component& owner, do
         // The callback may have destroyed the clip (the hook then cut the link).
         if (m_Clip.Get() != clip)
             return false;
+        clip->GetEventsForLoading(); // events the callback added join the list (same vector)
         if (GetCursorState() == kCursorSearchAgain)
         {
             if (SignOf(m_SyncedSpeed) != signAtStart && m_WrappedTime == wrappedAtStart)

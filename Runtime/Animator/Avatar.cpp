@@ -34,8 +34,10 @@ const char* FindBadSkeletonIndex(const Kinemor::Skeleton& skeleton, const char* 
         return parentField;
     for (uint32_t i = 0; i < skeleton.m_Count; ++i)
     {
+        // The pose walks take node 0 as the one root and find every other node's parent before
+        // it: a second root (-1 after the first node) would read before the pose arrays.
         const int32_t parent = nodes[i].m_ParentId;
-        if (parent != -1 && (parent < 0 || uint32_t(parent) >= i))
+        if (i == 0 ? parent != -1 : (parent < 0 || uint32_t(parent) >= i))
             return parentField;
         if (!InRange(nodes[i].m_AxesId, skeleton.m_AxesCount))
             return axesField;

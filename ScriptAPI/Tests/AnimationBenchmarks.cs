@@ -10,7 +10,10 @@ namespace VorelTests
     // run: a state's normalized time read and written against a plain script property doing the
     // same arithmetic, a foreach over a component's 100 states against 100 direct GetStateAtIndex
     // calls; an animator's SetFloat by hash against a script linear search over the same hashes
-    // with a store, and the name hash against a table-driven script CRC-32 of the same bytes.
+    // with a store, and the name hash against a table-driven script CRC-32 of the same bytes. Each
+    // figure checks its loop's answer (the sum, the count, the hash or the value left) against what
+    // the work must give, and the reference's against the same: a loop that did not do its work
+    // fails the run.
     public static class AnimationBenchmarks
     {
         // A managed stand-in for a state: the same time-over-length arithmetic in plain properties.
@@ -26,18 +29,32 @@ namespace VorelTests
             }
         }
 
-        private static double Measure(string name, int count, Func<int, float> loop)
+        // The loop's best time per call over three runs of count calls; each run's answer must be
+        // expected(count) (within a relative 1e-4 for sums of floats), or the run fails.
+        private static double Measure(string name, int count, Func<int, float> loop, Func<int, float> expected)
         {
             loop(1000);
             double best = double.MaxValue;
             for (int run = 0; run < 3; run++)
             {
                 Stopwatch watch = Stopwatch.StartNew();
-                loop(count);
+                float answer = loop(count);
                 best = Math.Min(best, watch.Elapsed.TotalMilliseconds * 1e6 / count);
+                float wanted = expected(count);
+                if (!(Math.Abs(answer - wanted) <= 1e-4 * Math.Max(Math.Abs(answer), Math.Abs(wanted))))
+                    throw new Exception(string.Format("{0}: answered {1}, the work gives {2}", name, answer, wanted));
             }
             Console.WriteLine("{0,-44} {1,8:F2} ns/op", name, best);
             return best;
+        }
+
+        // The sum the normalized-time loops give: each call reads back the time it wrote.
+        private static float TimeSum(int n)
+        {
+            float s = 0;
+            for (int i = 0; i < n; i++)
+                s += (float)((i * 1e-6f) * (double)2 / 2);
+            return s;
         }
 
         public static void Run()
@@ -64,7 +81,7 @@ namespace VorelTests
                     s += state.normalizedTime;
                 }
                 return s;
-            });
+            }, TimeSum);
             double script = Measure("plain script property get+set (reference)", count, n =>
             {
                 float s = 0;
@@ -74,7 +91,7 @@ namespace VorelTests
                     s += plain.normalizedTime;
                 }
                 return s;
-            });
+            }, TimeSum);
             Console.WriteLine("{0,-44} {1,8:F2} x (bound 3)", "normalizedTime / plain property", native / script);
 
             const int rounds = 20000;
@@ -85,7 +102,7 @@ namespace VorelTests
                     foreach (AnimationState each in animation)
                         s += each == null ? 0 : 1;
                 return s;
-            });
+            }, n => 100f * n);
             double direct = Measure("100 GetStateAtIndex calls (reference)", rounds, n =>
             {
                 float s = 0;
@@ -96,7 +113,7 @@ namespace VorelTests
                         s += animation.GetStateAtIndex(k) == null ? 0 : 1;
                 }
                 return s;
-            });
+            }, n => 100f * n);
             Console.WriteLine("{0,-44} {1,8:F2} x (bound 1.5)", "foreach / direct", enumerated / direct);
             Object.DestroyImmediate(owner);
             RunAnimator();
@@ -147,7 +164,7 @@ namespace VorelTests
                 for (int i = 0; i < n; i++)
                     animator.SetFloat(speed, i * 1e-6f);
                 return animator.GetFloat(speed);
-            });
+            }, n => (n - 1) * 1e-6f);
             double search = Measure("script linear search and store (reference)", count, n =>
             {
                 for (int i = 0; i < n; i++)
@@ -161,7 +178,7 @@ namespace VorelTests
                         }
                 }
                 return values[0];
-            });
+            }, n => (n - 1) * 1e-6f);
             Console.WriteLine("{0,-44} {1,8:F2} x (bound 3)", "SetFloat / linear search", native / search);
 
             const string name = "Base.Walking";
@@ -169,16 +186,16 @@ namespace VorelTests
             {
                 int h = 0;
                 for (int i = 0; i < n; i++)
-                    h ^= Animator.StringToHash(name);
+                    h = unchecked(h + Animator.StringToHash(name));
                 return h;
-            });
+            }, n => unchecked(n * ScriptCrc(name)));
             double table = Measure("table CRC-32 of the same bytes (reference)", count, n =>
             {
                 int h = 0;
                 for (int i = 0; i < n; i++)
-                    h ^= ScriptCrc(name);
+                    h = unchecked(h + ScriptCrc(name));
                 return h;
-            });
+            }, n => unchecked(n * ScriptCrc(name)));
             Console.WriteLine("{0,-44} {1,8:F2} x (bound 1.5)", "StringToHash / table CRC-32", hashed / table);
             Object.DestroyImmediate(rig);
         }

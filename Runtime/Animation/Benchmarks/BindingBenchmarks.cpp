@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -95,18 +96,26 @@ void BM_BindCurvesAgainstAHierarchy(benchmark::State& state)
 
     RunAgainstReference(
         state,
+        // Both sides answer how many curves found their target.
         [&] {
             benchmark::DoNotOptimize(binding.BindCurves(lookup, root, bound, affected));
             benchmark::DoNotOptimize(bound.data());
+            size_t found = 0;
+            for (const BoundCurve& c : bound)
+                found += c.GetKind() != BoundCurve::kUnbound;
+            return found;
         },
         [&] {
+            size_t count = 0;
             for (size_t i = 0; i < ids.size(); ++i)
             {
                 Transform* t = root.FindByPath(ids[i].path.c_str());
                 auto found = offsets.find(ids[i].attribute);
                 targets[i] = t && found != offsets.end() ? reinterpret_cast<char*>(t) + found->second : nullptr;
+                count += targets[i] != nullptr;
             }
             benchmark::DoNotOptimize(targets.data());
+            return count;
         });
 }
 BENCHMARK(BM_BindCurvesAgainstAHierarchy)->UseManualTime();
@@ -126,15 +135,23 @@ void BM_CurveIDLookupInsert(benchmark::State& state)
     }
     RunAgainstReference(
         state,
+        // Both sides answer the number of distinct keys they hold.
         [&] {
             CurveIDLookup lookup;
+            int last = -1;
             for (const CurveID& id : ids)
-                benchmark::DoNotOptimize(lookup.Insert(id));
+            {
+                const int index = lookup.Insert(id);
+                benchmark::DoNotOptimize(index);
+                last = std::max(last, index);
+            }
+            return size_t(last + 1);
         },
         [&] {
             std::unordered_map<CurveID, int, CurveIDHasher> map;
             for (const CurveID& id : ids)
                 benchmark::DoNotOptimize(map.emplace(id, int(map.size())).first->second);
+            return map.size();
         });
 }
 BENCHMARK(BM_CurveIDLookupInsert)->UseManualTime();
@@ -178,6 +195,16 @@ void BM_WriteBoundFieldsAnimator(benchmark::State& state)
                     *static_cast<float*>(curves[size_t(i)].target) = v;
             }
             benchmark::DoNotOptimize(&block);
+        },
+        [&] {
+            // The block holds the values of the frame the later side wrote.
+            for (int i = 0; i < 1000; ++i)
+            {
+                const float v = FrameValue(frame, i);
+                if (i % 2 ? block.bools[i / 2] != uint8_t(v > 0.001f || v < -0.001f) : block.floats[i / 2] != v)
+                    return "target " + std::to_string(i) + " does not hold frame " + std::to_string(frame) + "'s value";
+            }
+            return std::string();
         });
 }
 BENCHMARK(BM_WriteBoundFieldsAnimator)->UseManualTime();
@@ -212,6 +239,16 @@ void BM_WriteBoundFieldsLegacy(benchmark::State& state)
                     *static_cast<float*>(curves[size_t(i)].target) = v;
             }
             benchmark::DoNotOptimize(&block);
+        },
+        [&] {
+            // The block holds the values of the frame the later side wrote.
+            for (int i = 0; i < 1000; ++i)
+            {
+                const float v = FrameValue(frame, i);
+                if (i % 2 ? block.bools[i / 2] != uint8_t(v > 0.001f || v < -0.001f) : block.floats[i / 2] != v)
+                    return "target " + std::to_string(i) + " does not hold frame " + std::to_string(frame) + "'s value";
+            }
+            return std::string();
         });
 }
 BENCHMARK(BM_WriteBoundFieldsLegacy)->UseManualTime();
@@ -251,6 +288,13 @@ void BM_WriteBoundScriptFields(benchmark::State& state)
             for (int i = 0; i < 100; ++i)
                 instances[i / 10][4 + i % 10] = FrameValue(frame, i);
             benchmark::DoNotOptimize(instances);
+        },
+        [&] {
+            // The fields hold the values of the frame the later side wrote.
+            for (int i = 0; i < 100; ++i)
+                if (instances[i / 10][4 + i % 10] != FrameValue(frame, i))
+                    return "field " + std::to_string(i) + " does not hold frame " + std::to_string(frame) + "'s value";
+            return std::string();
         });
     for (GameObject* owner : owners)
     {

@@ -39,6 +39,19 @@ AnimationCurveQuat MakeRotationCurve(int seed)
     return curve;
 }
 
+double KeysAndEnds(std::vector<AnimationCurveQuat>& curves)
+{
+    double answer = 0.0;
+    for (AnimationCurveQuat& c : curves)
+    {
+        answer += double(c.GetKeys().size()) * 1000.0;
+        if (!c.GetKeys().empty())
+            answer += double(c.GetKeys().back().time);
+        c.Assign(nullptr, 0, kCurveWrapClamp, kCurveWrapClamp); // the next side starts from nothing
+    }
+    return answer;
+}
+
 void BM_DecompressRotationCurves(benchmark::State& state)
 {
     std::vector<CompressedQuaternionCurve> compressed(kCurves);
@@ -57,16 +70,19 @@ void BM_DecompressRotationCurves(benchmark::State& state)
 
     RunAgainstReference(
         state,
+        // Both sides answer the keys they made and the time of each curve's last key.
         [&] {
             for (int i = 0; i < kCurves; ++i)
                 compressed[size_t(i)].Decompress(out[size_t(i)], paths[size_t(i)]);
             benchmark::DoNotOptimize(out.data());
+            return KeysAndEnds(out);
         },
         [&] {
             BinaryReadTransfer reader(bytes.data(), bytes.size());
             for (int i = 0; i < kCurves; ++i)
                 out[size_t(i)].TransferRead(reader);
             benchmark::DoNotOptimize(out.data());
+            return KeysAndEnds(out);
         });
 }
 BENCHMARK(BM_DecompressRotationCurves)->UseManualTime();
@@ -94,18 +110,31 @@ AnimationClip& RangeClip()
 void BM_GetRangeCached(benchmark::State& state)
 {
     AnimationClip& clip = RangeClip();
-    clip.GetRange();
-    volatile float stored[2] = {0.0f, 1.0f};
+    const std::pair<float, float> range = clip.GetRange();
+    volatile float stored[2] = {range.first, range.second};
     const int kCalls = 10000;
+    // Both sides answer the sum of the ranges they read.
     RunAgainstReference(
         state,
         [&] {
+            double sum = 0.0;
             for (int i = 0; i < kCalls; ++i)
-                benchmark::DoNotOptimize(clip.GetRange());
+            {
+                const std::pair<float, float> read = clip.GetRange();
+                benchmark::DoNotOptimize(read);
+                sum += double(read.first) + double(read.second);
+            }
+            return sum;
         },
         [&] {
+            double sum = 0.0;
             for (int i = 0; i < kCalls; ++i)
-                benchmark::DoNotOptimize(std::make_pair(float(stored[0]), float(stored[1])));
+            {
+                const std::pair<float, float> read{float(stored[0]), float(stored[1])};
+                benchmark::DoNotOptimize(read);
+                sum += double(read.first) + double(read.second);
+            }
+            return sum;
         });
 }
 BENCHMARK(BM_GetRangeCached)->UseManualTime();
@@ -116,9 +145,12 @@ void BM_GetRangeUncached(benchmark::State& state)
     const AnimationClip::FloatCurves& curves = clip.GetFloatCurves();
     RunAgainstReference(
         state,
+        // Both sides answer the range they found, start * 1000 + stop.
         [&] {
             clip.ClipWasModified(false);
-            benchmark::DoNotOptimize(clip.GetRange());
+            const std::pair<float, float> range = clip.GetRange();
+            benchmark::DoNotOptimize(range);
+            return double(range.first) * 1000.0 + double(range.second);
         },
         [&] {
             clip.ClipWasModified(false); // the same invalidation as the path's
@@ -130,6 +162,7 @@ void BM_GetRangeUncached(benchmark::State& state)
             }
             benchmark::DoNotOptimize(start);
             benchmark::DoNotOptimize(stop);
+            return double(start) * 1000.0 + double(stop);
         });
 }
 BENCHMARK(BM_GetRangeUncached)->UseManualTime();

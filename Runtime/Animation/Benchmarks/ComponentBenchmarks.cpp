@@ -170,6 +170,28 @@ void BM_UpdateAllAnimationsTwoStates(benchmark::State& state)
                 }
             }
             benchmark::DoNotOptimize(plainBones.data());
+        },
+        [&] {
+            // The path's bones against the same curves blended at its own states' times.
+            for (int i = 0; i < kComponents; ++i)
+            {
+                const float ta = animations[size_t(i)]->GetState("A")->GetWrappedTime();
+                const float tb = animations[size_t(i)]->GetState("B")->GetWrappedTime();
+                Transform& rig = *rigs[size_t(i)]->GetTransformPtr();
+                for (int b = 0; b < kBones; ++b)
+                {
+                    const Transform& bone = *rig.GetChild(b);
+                    const Vector3f position = BlendVector(clipA->GetPositionCurves()[size_t(b)].curve.EvaluateClamp(ta),
+                                                          clipB->GetPositionCurves()[size_t(b)].curve.EvaluateClamp(tb));
+                    const Quaternionf rotation = BlendRotation(clipA->GetRotationCurves()[size_t(b)].curve.EvaluateClamp(ta),
+                                                               clipB->GetRotationCurves()[size_t(b)].curve.EvaluateClamp(tb));
+                    if (Magnitude(bone.GetLocalPosition() - position) > 1e-3f ||
+                        std::fabs(Dot(bone.GetLocalRotation(), rotation)) < 0.9999f)
+                        return "rig " + std::to_string(i) + " bone " + std::to_string(b) +
+                               " differs from its curves blended at its states' times";
+                }
+            }
+            return std::string();
         });
     for (GameObject* rig : rigs)
         DestroyObjectImmediateWithRules(rig, false);
@@ -204,17 +226,28 @@ void BM_RebindAHundredCurveClip(benchmark::State& state)
 
     RunAgainstReference(
         state,
+        // Both sides answer how many curves found their target.
         [&] {
             animation->ClearBoundCurves();
             animation->BuildBoundCurves();
             benchmark::DoNotOptimize(animation->GetBoundCurves().data());
+            size_t found = 0;
+            for (const BoundCurve& c : animation->GetBoundCurves())
+                found += c.GetKind() != BoundCurve::kUnbound;
+            return found;
         },
         [&] {
             benchmark::DoNotOptimize(binding.BindCurves(lookup, root, bound, affected));
             benchmark::DoNotOptimize(bound.data());
+            size_t found = 0;
+            for (const BoundCurve& c : bound)
+                found += c.GetKind() != BoundCurve::kUnbound;
+            return found;
+        },
+        [&] {
+            return animation->GetBoundCurves().size() == 100 ? std::string()
+                                                             : std::string("the clip's 100 curves did not all bind");
         });
-    if (animation->GetBoundCurves().size() != 100)
-        state.SkipWithError("the clip's 100 curves did not all bind");
     DestroyObjectImmediateWithRules(rig, false);
     DeleteObjectLocked(clip);
 }

@@ -11,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -69,6 +72,18 @@ void BM_StateUpdateLooping(benchmark::State& state)
                 s.wrapped = WrapTime(float(s.time), start, stop, kWrapLoop);
             }
             benchmark::DoNotOptimize(plain.data());
+        },
+        [&] {
+            // Each state's wrapped time is the reference's, on the loop's circle (a time on the
+            // wrap point may read as its start on one side and its end on the other).
+            for (int i = 0; i < kStates; ++i)
+            {
+                const float d = std::fabs(states[size_t(i)].GetWrappedTime() - plain[size_t(i)].wrapped);
+                if (std::min(d, std::fabs(d - (stop - start))) > 1e-3f)
+                    return "state " + std::to_string(i) + " is at " + std::to_string(states[size_t(i)].GetWrappedTime()) +
+                           ", the reference's at " + std::to_string(plain[size_t(i)].wrapped);
+            }
+            return std::string();
         });
     states.reset();
     DeleteObjectLocked(owner);

@@ -9,6 +9,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Tests/StoredBytesTestSupport.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -152,6 +153,50 @@ TEST_F(ClipEvents, SameTimeKeepsTheLaterAddedFirst)
     EXPECT_TRUE(m_Clip->HasEvents());
 }
 
+// Adds ("a@1" is event a at time 1) and reads ("|") in order; the order of the names read last.
+struct EventOrderCase
+{
+    const char* name;
+    std::vector<const char*> steps;
+    const char* order;
+};
+std::ostream& operator<<(std::ostream& out, const EventOrderCase& c) { return out << c.name; }
+class ClipEventOrder : public ClipEvents, public ::testing::WithParamInterface<EventOrderCase> {};
+
+TEST_P(ClipEventOrder, EachAddGoesBeforeTheEventsOfItsTime)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const char* step : GetParam().steps)
+    {
+        const std::string text(step);
+        if (text == "|")
+        {
+            m_Clip->GetEvents();
+            continue;
+        }
+        const std::string time = text.substr(text.find('@') + 1);
+        const float value = time == "nan" ? nan : time == "inf" ? kInf : time == "-inf" ? -kInf : std::stof(time);
+        Add(value, text.substr(0, text.find('@')).c_str());
+    }
+    EXPECT_TRUE(m_Clip->HasEvents());
+    std::string order;
+    for (const AnimationEvent& e : m_Clip->GetEvents())
+        order += e.functionName;
+    EXPECT_EQ(order, GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipEventOrder, ::testing::Values(
+    EventOrderCase{"OneTime", {"a@1", "b@1", "c@1"}, "cba"},
+    EventOrderCase{"Mixed", {"a@1", "b@0.5", "c@1", "d@2", "e@0.5"}, "ebcad"},
+    EventOrderCase{"AReadBetween", {"a@1", "|", "b@1", "c@0"}, "cba"},
+    EventOrderCase{"ReadsBetween", {"a@3", "b@1", "c@2", "|", "d@2", "e@3", "|", "f@1"}, "fbdcea"},
+    EventOrderCase{"SignedZeros", {"a@0", "b@-0", "c@0"}, "cba"},
+    EventOrderCase{"Infinities", {"a@inf", "b@-inf", "c@1"}, "bca"},
+    // A NaN time orders against nothing: the binary search over the list as it was places it.
+    EventOrderCase{"NaNThenLater", {"a@1", "b@nan", "c@2"}, "bac"},
+    EventOrderCase{"NaNThenEarlier", {"a@2", "b@nan", "c@1"}, "cba"},
+    EventOrderCase{"NaNReadThenSame", {"a@1", "b@nan", "|", "c@1", "d@0"}, "dcba"}));
+
 struct FireCase
 {
     std::vector<float> events;
@@ -197,6 +242,32 @@ void CountHook(AnimationClip* clip, AnimationClipStateList&)
 {
     ++s_HookCalls;
     s_HookClip = clip;
+}
+
+// 100,000 events at one time: each add notifies, none moves the events after it.
+TEST_F(ClipEvents, ManyAddsAtOneTimeDoNotMoveTheList)
+{
+    const AnimationClipStateHook previousHook = GetAnimationClipStateHook();
+    SetAnimationClipStateHook(&CountHook);
+    s_HookCalls = 0;
+    const int count = 100000;
+    const auto start = std::chrono::steady_clock::now();
+    AnimationEvent e;
+    e.time = 1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        e.intParameter = i;
+        m_Clip->AddEvent(e);
+    }
+    const AnimationClip::Events& events = m_Clip->GetEvents();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SetAnimationClipStateHook(previousHook);
+    EXPECT_EQ(s_HookCalls, count);
+    ASSERT_EQ(events.size(), size_t(count));
+    EXPECT_EQ(events.front().intParameter, count - 1);
+    EXPECT_EQ(events.back().intParameter, 0);
+    EXPECT_LT(seconds, 0.5); // 30 s when each add moved the list
+    EXPECT_EQ(m_Clip->GetRange().second, 1.0f);
 }
 
 class ClipSetCurve : public ::testing::TestWithParam<SetCurveCase>

@@ -1,29 +1,15 @@
 #pragma once
 
-// The object model for the animator benchmark rows, started once per process whichever rows run
-// (an inline function: one static for every file of the target).
+// The object model for the animator benchmark rows: the target's one start-up, shared with the
+// clip and binding rows (an inline function: one static for every file of the target).
 
-#include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animator/AnimatorClasses.h"
-#include "Runtime/Core/Utilities/StaticInitCallbacks.h"
-#include "Runtime/Objects/Startup/ObjectModelStartup.h"
-#include "Runtime/Player/PlayerManagers.h"
+#include "Runtime/Animation/Benchmarks/BenchmarkObjectModel.h"
 
 #include <benchmark/benchmark.h>
 
 inline void StartAnimatorObjectModel()
 {
-    static const bool started = [] {
-        RegisterObjectModelStartupCallbacks();
-        RegisterPlayerManagerClasses();
-        RegisterAnimationClipClasses();
-        RegisterAnimatorClasses();
-        RunStaticInitCallbacks();
-        InitializeObjectModel();
-        RunClassStaticInitializers();
-        return true;
-    }();
-    (void)started;
+    StartAnimationBenchmarkObjectModel();
 }
 
 // A workers row: each iteration times `passes` passes on the main thread alone (the reference) and

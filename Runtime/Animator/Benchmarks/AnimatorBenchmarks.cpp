@@ -27,6 +27,14 @@
 
 namespace
 {
+int64_t SkeletonAnswer(const AvatarConstant* constant)
+{
+    const Kinemor::Skeleton* skeleton = constant ? constant->m_AvatarSkeleton.Get() : nullptr;
+    if (!skeleton || skeleton->m_Count == 0)
+        return -1;
+    return int64_t(skeleton->m_Count) * 1000 + skeleton->m_Node.Get()[skeleton->m_Count - 1].m_ParentId;
+}
+
 void BM_AvatarLoad(benchmark::State& state)
 {
     StartAnimatorObjectModel();
@@ -40,6 +48,7 @@ void BM_AvatarLoad(benchmark::State& state)
         bytes = writer.GetBuffer();
     }
     const AvatarConstant& constant = *source.constant;
+    // Both sides answer the node count of the constant they made and its last node's parent.
     RunAgainstReference(
         state,
         [&] {
@@ -48,11 +57,14 @@ void BM_AvatarLoad(benchmark::State& state)
             avatar->TransferRead(reader);
             avatar->AfterLoad(AwakeFromLoadMode(0));
             benchmark::DoNotOptimize(avatar->GetAvatarConstant());
+            return SkeletonAnswer(avatar->GetAvatarConstant());
         },
         [&] {
             Kinemor::memory::ChainedAllocator allocator(4096);
             size_t size = 0;
-            benchmark::DoNotOptimize(CopyBlob(constant, allocator, size));
+            const AvatarConstant* copy = CopyBlob(constant, allocator, size);
+            benchmark::DoNotOptimize(copy);
+            return SkeletonAnswer(copy);
         });
 }
 BENCHMARK(BM_AvatarLoad)->UseManualTime();

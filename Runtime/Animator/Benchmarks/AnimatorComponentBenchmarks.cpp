@@ -146,6 +146,24 @@ void BM_AnimatorPassOrchestration(benchmark::State& state)
                                                      *s.m_Output->m_DynamicValues, nullptr);
             }
             benchmark::ClobberMemory();
+        },
+        [&] {
+            // Every bone took the swing's position (its height between 1 and 1.5); then all are
+            // moved away, so that each side's writes are seen again.
+            std::string error;
+            for (size_t a = 0; a < crowd.animators.size(); ++a)
+            {
+                Transform* bone = crowd.animators[a]->GetGameObject().GetTransformPtr();
+                for (int b = 0; b < kBones && bone && bone->GetChildrenCount() > 0; ++b)
+                {
+                    bone = bone->GetChild(0);
+                    const float y = bone->GetLocalPosition().y;
+                    if (error.empty() && !(y >= 1.0f - 1e-4f && y <= 1.5f + 1e-4f))
+                        error = "animator " + std::to_string(a) + " bone " + std::to_string(b) + " is not on its swing";
+                    *bone->GetLocalPositionAddress() = Vector3f(0.0f, -5.0f, 0.0f);
+                }
+            }
+            return error;
         });
 }
 BENCHMARK(BM_AnimatorPassOrchestration)->UseManualTime();
@@ -158,27 +176,47 @@ void BM_AnimatorSetFloat(benchmark::State& state)
     const Kinemor::ValueArrayConstant& table = *animator.GetEvaluationState().m_ControllerConstant->m_Values.Get();
     Kinemor::ValueArray& values = *animator.GetEvaluationState().m_ControllerMemory->m_Values.Get();
     const int kCalls = 1000000;
+    // Each side answers its calls that did not set the value (none) and the value it left, which
+    // the other side's calls overwrite: the two must agree.
+    const auto storedValue = [&] {
+        const Kinemor::ValueConstant* records = table.m_ValueArray.Get();
+        for (uint32_t r = 0; r < table.m_Count; ++r)
+            if (records[r].m_ID == uint32_t(hash) && records[r].m_Type == Kinemor::kFloatType)
+                return double(values.m_FloatValues.Get()[records[r].m_Index]);
+        return -1.0;
+    };
     RunAgainstReference(
         state,
         [&] {
             int failures = 0;
             for (int i = 0; i < kCalls; ++i)
-                failures += animator.SetFloat(hash, float(i));
+                failures += animator.SetFloat(hash, float(i)) != 0;
             benchmark::DoNotOptimize(failures);
+            return double(failures) * 1e9 + storedValue();
         },
         [&] {
+            int failures = 0;
             for (int i = 0; i < kCalls; ++i)
             {
                 const Kinemor::ValueConstant* records = table.m_ValueArray.Get();
-                for (uint32_t r = 0; r < table.m_Count; ++r)
+                uint32_t r = 0;
+                for (; r < table.m_Count; ++r)
                     if (records[r].m_ID == uint32_t(hash))
                     {
                         if (records[r].m_Type == Kinemor::kFloatType)
                             values.m_FloatValues.Get()[records[r].m_Index] = float(i);
+                        else
+                            ++failures;
                         break;
                     }
+                failures += r == table.m_Count;
             }
             benchmark::ClobberMemory();
+            return double(failures) * 1e9 + storedValue();
+        },
+        [&] {
+            return storedValue() == double(float(kCalls - 1)) ? std::string()
+                                                               : std::string("the parameter does not hold the last value set");
         });
 }
 BENCHMARK(BM_AnimatorSetFloat)->UseManualTime()->Iterations(20);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -96,6 +97,22 @@ void BM_EvaluateHumanoidLayers(benchmark::State& state)
             }
             benchmark::DoNotOptimize(poses.data());
             benchmark::ClobberMemory();
+        },
+        [&] {
+            // Each rig's blended muscles against the reference's; both cleared afterwards.
+            std::string error;
+            for (int r = 0; r < kHumanoidRigs; ++r)
+            {
+                HumanPose& out = *rigs.rigs[size_t(r)]->output->m_HumanPose;
+                HumanPose& want = poses[size_t(r)];
+                for (int m = 0; m < 52; ++m)
+                {
+                    if (error.empty() && std::fabs(out.m_DoFArray[m] - want.m_DoFArray[m]) > 1e-4f)
+                        error = "rig " + std::to_string(r) + " muscle " + std::to_string(m) + " differs from the reference's";
+                    out.m_DoFArray[m] = want.m_DoFArray[m] = -100.0f;
+                }
+            }
+            return error;
         });
 }
 BENCHMARK(BM_EvaluateHumanoidLayers)->UseManualTime();

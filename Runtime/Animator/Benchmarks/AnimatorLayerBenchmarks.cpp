@@ -97,6 +97,39 @@ void BM_EvaluateAvatarLayers(benchmark::State& state)
             benchmark::DoNotOptimize(positions.data());
             benchmark::DoNotOptimize(rotations.data());
             benchmark::ClobberMemory();
+        },
+        [&] {
+            // Each rig's blended bone values against the reference's (as sums of every lane: the
+            // value arrays keep their own order); both cleared afterwards.
+            std::string error;
+            for (int r = 0; r < kLayerRigs && error.empty(); ++r)
+            {
+                ValueArray& values = *rigs.rigs[size_t(r)]->output->m_DynamicValues;
+                double path[2] = {0.0, 0.0}, reference[2] = {0.0, 0.0};
+                for (uint32_t v = 0; v < values.m_PositionCount; ++v)
+                    for (int l = 0; l < 3; ++l)
+                        path[0] += values.m_PositionValues.Get()[v][l];
+                for (uint32_t v = 0; v < values.m_QuaternionCount; ++v)
+                    for (int l = 0; l < 4; ++l)
+                        path[1] += std::fabs(values.m_QuaternionValues.Get()[v][l]);
+                for (int b = 0; b < kLayerBones; ++b)
+                    for (int l = 0; l < 4; ++l)
+                    {
+                        reference[0] += l < 3 ? positions[size_t(r) * kLayerBones + size_t(b)][l] : 0.0f;
+                        reference[1] += std::fabs(rotations[size_t(r) * kLayerBones + size_t(b)][l]);
+                    }
+                for (int k = 0; k < 2; ++k)
+                    if (std::fabs(path[k] - reference[k]) > 1e-3)
+                        error = "rig " + std::to_string(r) + (k ? " rotations" : " positions") + " sum to " +
+                                std::to_string(path[k]) + ", the reference's to " + std::to_string(reference[k]);
+                std::fill(values.m_PositionValues.Get(), values.m_PositionValues.Get() + values.m_PositionCount,
+                          float4(0.0f, 0.0f, 0.0f, 0.0f));
+                std::fill(values.m_QuaternionValues.Get(), values.m_QuaternionValues.Get() + values.m_QuaternionCount,
+                          float4(0.0f, 0.0f, 0.0f, 0.0f));
+            }
+            std::fill(positions.begin(), positions.end(), float4(0.0f, 0.0f, 0.0f, 0.0f));
+            std::fill(rotations.begin(), rotations.end(), float4(0.0f, 0.0f, 0.0f, 0.0f));
+            return error;
         });
 }
 BENCHMARK(BM_EvaluateAvatarLayers)->UseManualTime();

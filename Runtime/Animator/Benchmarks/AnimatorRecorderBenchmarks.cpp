@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace RecorderBenchmarks
@@ -79,25 +80,34 @@ void BM_RecorderSeek(benchmark::State& state)
     int step = 0, referenceStep = 0;
     RunAgainstReference(
         state,
+        // Both sides answer the bytes of the frames they moved.
         [&] {
+            size_t moved = 0;
             for (int i = 0; i < 100; ++i)
             {
                 float frameTime = 0.0f;
                 size_t frameSize = 0;
                 const AnimatorMemory* frame = playback.SeekFrame(float((step++ * 7) % 600) / 60.0f, frameTime, &frameSize);
+                if (!frame)
+                    continue;
                 RewriteAnimatorMemory(block, controller, compacted, *frame, frameSize, live.allocator);
+                moved += frameSize;
             }
             benchmark::DoNotOptimize(block);
+            return moved;
         },
         [&] {
             // The same frames' bytes in the same order, so both sides move the same memory.
+            size_t moved = 0;
             for (int i = 0; i < 100; ++i)
             {
                 const AvatarPlayback::Frame& frame = playback.GetFrames()[size_t((referenceStep++ * 7) % 600)];
                 std::memcpy(target.data(), frame.data, frame.size);
+                moved += frame.size;
                 benchmark::DoNotOptimize(target.data());
                 benchmark::ClobberMemory();
             }
+            return moved;
         });
     live.allocator.Deallocate(block);
 }
@@ -110,11 +120,13 @@ void BM_CompactAnimatorMemory(benchmark::State& state)
     AnimatorMemory& memory = *live.records->memory;
     RunAgainstReference(
         state,
+        // Both sides answer the size of the blob they made.
         [&] {
             size_t size = 0;
             AnimatorMemory* block = CompactAnimatorMemoryTree(memory, live.allocator, size);
             benchmark::DoNotOptimize(block);
             live.allocator.Deallocate(block);
+            return block ? size : size_t(0);
         },
         [&] {
             DynamicArray<uint8_t> bytes(kMemDynamicArray);
@@ -126,6 +138,7 @@ void BM_CompactAnimatorMemory(benchmark::State& state)
             std::memcpy(block, bytes.data(), bytes.size());
             benchmark::DoNotOptimize(block);
             live.allocator.Deallocate(block);
+            return size_t(bytes.size());
         });
 }
 BENCHMARK(BM_CompactAnimatorMemory)->UseManualTime();
@@ -133,6 +146,24 @@ BENCHMARK(BM_CompactAnimatorMemory)->UseManualTime();
 // 60 random pose nodes (non-unit rotations) and their unit twins for the plain references.
 struct Poses
 {
+    // The path's palette against the reference's matrices; both cleared afterwards, so that each
+    // side's matrices are seen again.
+    std::string PaletteMatchesPlain()
+    {
+        std::string error;
+        for (int i = 0; i < kBones && error.empty(); ++i)
+            for (int e = 0; e < 16; ++e)
+                if (std::fabs(palette[size_t(i)].m_Data[e] - plain[size_t(i)].m_Data[e]) > 1e-4f)
+                {
+                    error = "matrix " + std::to_string(i) + " differs from the reference's";
+                    break;
+                }
+        for (int i = 0; i < kBones; ++i)
+            for (int e = 0; e < 16; ++e)
+                palette[size_t(i)].m_Data[e] = plain[size_t(i)].m_Data[e] = 0.0f;
+        return error;
+    }
+
     static const int kBones = 60;
     Poses() : x(kBones), indices(kBones), bind(kBones), palette(kBones), plain(kBones)
     {
@@ -180,7 +211,8 @@ void BM_BoneWorldMatrices(benchmark::State& state)
                 p.plain[i].SetTRS(p.positions[n], p.rotations[n], one);
             }
             benchmark::DoNotOptimize(p.plain.data());
-        });
+        },
+        [&] { return p.PaletteMatchesPlain(); });
 }
 BENCHMARK(BM_BoneWorldMatrices)->UseManualTime();
 
@@ -209,7 +241,8 @@ void BM_SkinningJob(benchmark::State& state)
             }
             MultiplyMatrixArray4x4(&p.root, p.plain.data(), p.bind.data(), p.plain.data(), Poses::kBones);
             benchmark::DoNotOptimize(p.plain.data());
-        });
+        },
+        [&] { return p.PaletteMatchesPlain(); });
 }
 BENCHMARK(BM_SkinningJob)->UseManualTime();
 } // namespace RecorderBenchmarks

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -256,10 +257,15 @@ void BM_SetBindingsCreate(benchmark::State& state)
     memory::KinemorAllocator allocator(kMemAnimation);
     RunAgainstReference(
         state,
+        // Both sides answer the number of distinct bindings over the clips.
         [&] {
             AnimationSetBindings* bindings = AnimationSetBindings::Create(controller.constant, references, allocator);
             benchmark::DoNotOptimize(bindings);
+            const size_t distinct = bindings ? size_t(bindings->m_FloatBindingCount) + bindings->m_IntegerBindingCount +
+                                                   bindings->m_TransformBindingCount
+                                             : 0;
             AnimationSetBindings::Destroy(bindings, allocator);
+            return distinct;
         },
         [&] {
             std::map<GenericBinding, int, PlainOrder> merged;
@@ -280,6 +286,7 @@ void BM_SetBindingsCreate(benchmark::State& state)
                 }
             }
             benchmark::DoNotOptimize(maps.data());
+            return merged.size();
         });
 }
 BENCHMARK(BM_SetBindingsCreate)->UseManualTime();
@@ -374,6 +381,24 @@ void BM_RootMotionBlend(benchmark::State& state)
                 benchmark::DoNotOptimize(plainOut);
                 benchmark::DoNotOptimize(plainGravity);
             }
+        },
+        [&] {
+            // The path's blend against the reference's, then both cleared for the next iteration.
+            xform* fields[] = {&out.m_DX, &out.m_MotionX, &out.m_MotionStartX, &out.m_MotionStopX,
+                               &out.m_PrevRootX, &out.m_PrevLeftFootX, &out.m_PrevRightFootX, &out.m_TargetX};
+            std::string error;
+            for (int f = 0; f < 8 && error.empty(); ++f)
+                for (int l = 0; l < 4; ++l)
+                    if (std::fabs(fields[f]->t[l] - plainOut[f].t[l]) > 1e-4f ||
+                        std::fabs(fields[f]->q[l] - plainOut[f].q[l]) > 1e-4f)
+                        error = "the blended field " + std::to_string(f) + " differs from the reference's";
+            if (error.empty() && std::fabs(out.m_GravityWeight - plainGravity) > 1e-4f)
+                error = "the blended gravity weight differs from the reference's";
+            out = RootMotionRecord();
+            for (PlainXform& o : plainOut)
+                o = PlainXform{{0, 0, 0, 0}, {0, 0, 0, 0}};
+            plainGravity = -1.0f;
+            return error;
         });
 }
 BENCHMARK(BM_RootMotionBlend)->UseManualTime();
@@ -452,6 +477,27 @@ void BM_SetTransformValues(benchmark::State& state)
                 }
             }
             benchmark::ClobberMemory();
+        },
+        [&] {
+            // Every bone holds its values (the later side's stores); then all are cleared, so
+            // that each side's stores are seen again.
+            const float4* p = values->m_PositionValues.Get();
+            const float4* q = values->m_QuaternionValues.Get();
+            std::string error;
+            for (int r = 0; r < kRigs; ++r)
+                for (int b = 0; b < kBones; ++b)
+                {
+                    Transform* t = static_cast<Transform*>(curves[size_t(r)][size_t(b)].targetObject);
+                    const Vector3f& at = t->GetLocalPosition();
+                    const Quaternionf& turn = t->GetLocalRotation();
+                    const float n = std::sqrt(q[b].x * q[b].x + q[b].y * q[b].y + q[b].z * q[b].z + q[b].w * q[b].w);
+                    if (error.empty() && (std::fabs(at.x - p[b].x) > 1e-5f || std::fabs(at.y - p[b].y) > 1e-5f ||
+                                          std::fabs(turn.x - q[b].x / n) > 1e-5f || std::fabs(turn.w - q[b].w / n) > 1e-5f))
+                        error = "rig " + std::to_string(r) + " bone " + std::to_string(b) + " does not hold its values";
+                    *t->GetLocalPositionAddress() = Vector3f(0.0f, 0.0f, 0.0f);
+                    *t->GetLocalRotationAddress() = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+                }
+            return error;
         });
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
     {

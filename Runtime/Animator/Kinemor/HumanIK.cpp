@@ -118,6 +118,8 @@ void TransferEndTwist(const Human& human, SkeletonPose& local, SkeletonPose& wor
     const Skeleton& skeleton = *human.m_Skeleton.Get();
     const int32_t lower = human.m_HumanBoneIndex[lowerBone];
     const int32_t end = human.m_HumanBoneIndex[endBone];
+    if (lower < 0 || end < 0)
+        return; // a limb without one of its bones has no twist to hand on
     const int32_t parent = IkParent(skeleton, lower);
 
     // The rotations of lower to end relative to lower's parent.
@@ -152,6 +154,8 @@ void ScaleSegmentTwist(const Human& human, SkeletonPose& local, SkeletonPose& wo
     const Skeleton& skeleton = *human.m_Skeleton.Get();
     const int32_t upper = human.m_HumanBoneIndex[upperBone];
     const int32_t lower = human.m_HumanBoneIndex[lowerBone];
+    if (upper < 0 || lower < 0)
+        return; // a segment without one of its bones is left as it is
     const int32_t parent = IkParent(skeleton, upper);
 
     if (parent >= 0)
@@ -319,7 +323,11 @@ void SetGoalEndRotation(const Human& human, const float4& q, int32_t goal, Skele
 {
     const GoalLimb& limb = GoalLimbBones[goal];
     const int32_t node = human.m_HumanBoneIndex[limb.goal];
+    if (node < 0)
+        return;
     const int32_t parent = IkParent(*human.m_Skeleton.Get(), node);
+    if (parent < 0)
+        return;
     local.m_X[node].q = normalize(qmul(conj(global.m_X[parent].q), q));
     TransferEndTwist(human, local, work, limb.lower, limb.end);
 }
@@ -438,6 +446,8 @@ void HumanApplyGoalPosition(const Human& human, const HumanPose& pose, int32_t g
     const int32_t top = human.m_HumanBoneIndex[limb.upper];
     const int32_t middle = human.m_HumanBoneIndex[limb.lower];
     const int32_t end = human.m_HumanBoneIndex[limb.end];
+    if (hips < 0 || top < 0 || middle < 0 || end < 0)
+        return; // a limb missing a bone takes no goal
     ChainLocalToGlobal(skeleton, local, global, end, hips);
     const float w = IkClamp01(g.m_WeightT);
     const float4 endT = global.m_X[end].t;
@@ -461,6 +471,8 @@ void HumanApplyGoalRotation(const Human& human, const HumanPose& pose, int32_t g
     const int32_t hips = human.m_HumanBoneIndex[kHips];
     const int32_t lower = human.m_HumanBoneIndex[limb.lower];
     const int32_t end = human.m_HumanBoneIndex[limb.end];
+    if (hips < 0 || human.m_HumanBoneIndex[limb.upper] < 0 || lower < 0 || end < 0)
+        return; // a limb missing a bone takes no goal
     ChainLocalToGlobal(skeleton, local, global, end, hips);
     float4 current;
     RotationToAxesFrame(current, human, end, global.m_X[end].q);

@@ -17,9 +17,17 @@ uint64_t GetClipCurveCount(const Clip& clip)
     return uint64_t(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount + clip.m_ConstantClip.dataCount;
 }
 
+bool StreamedCurveCountFitsItsData(const StreamedClip& clip)
+{
+    const uint32_t keyWords = 5;
+    return clip.curveCount <= clip.dataCount / keyWords;
+}
+
 size_t ClipMuscleConstant::RepairAfterRead()
 {
     const Clip* clip = m_Clip.Get();
+    if (clip && !StreamedCurveCountFitsItsData(clip->m_StreamedClip))
+        return 0; // a damaged curve count: the clip's owner refuses the clip
     const uint64_t curves = clip ? GetClipCurveCount(*clip) : 0;
     size_t changed = 0;
     for (int32_t& index : m_IndexArray)

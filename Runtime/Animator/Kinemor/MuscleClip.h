@@ -117,6 +117,10 @@ struct Clip
 
 // The number of curve values of the clip: streamed + dense + constant.
 uint64_t GetClipCurveCount(const Clip& clip);
+// Whether the streamed curve count is within what the stream's words can key: every streamed curve
+// takes at least one key of five words (curve, four coefficients). The sampling memory is sized by
+// the count, so a stored count past this is damage.
+bool StreamedCurveCountFitsItsData(const StreamedClip& clip);
 
 struct alignas(16) ClipMuscleConstant
 {
@@ -176,7 +180,8 @@ struct alignas(16) ClipMuscleConstant
 
     // Index entries outside -1 .. curve count - 1 become -1, and a value-delta array shorter than
     // the curve count is reported (its missing entries read as (0, 0), GetValueDelta): one warning
-    // each, naming the counts. The read calls it; the number of index entries changed.
+    // each, naming the counts. The read calls it; the number of index entries changed. A streamed
+    // curve count past its data is left to the owner, which refuses the clip (nothing reported here).
     size_t RepairAfterRead();
 
 private:

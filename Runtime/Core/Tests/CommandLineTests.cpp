@@ -138,6 +138,24 @@ TEST_F(StaticInitCallbacksTest, EntriesAddedDuringStartupRunToo)
     EXPECT_EQ((Strings{"stop n", "stop a"}), gCallLog);
 }
 
+// A second start-up (a module brought up after the first) runs only the entries added since; after
+// a shut-down every entry runs again, by order.
+TEST_F(StaticInitCallbacksTest, ASecondStartupRunsOnlyTheEntriesAddedSince)
+{
+    m_Table.Add(&Startup<'a'>, &Shutdown<'a'>, 0);
+    m_Table.RunStartup();
+    m_Table.Add(&Startup<'b'>, &Shutdown<'b'>, -5);
+    m_Table.RunStartup();
+    m_Table.RunStartup();
+    EXPECT_EQ((Strings{"start a", "start b"}), gCallLog);
+    gCallLog.clear();
+    m_Table.RunShutdown();
+    EXPECT_EQ((Strings{"stop b", "stop a"}), gCallLog);
+    gCallLog.clear();
+    m_Table.RunStartup(); // all of them again, by order
+    EXPECT_EQ((Strings{"start b", "start a"}), gCallLog);
+}
+
 TEST_F(StaticInitCallbacksTest, ShutdownMirrorsTheStartupOrderOfEqualOrders)
 {
     m_Table.Add(&Startup<'p'>, &Shutdown<'p'>, 0);

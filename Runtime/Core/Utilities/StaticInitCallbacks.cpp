@@ -21,13 +21,16 @@ void StaticInitCallbackTable::Add(StaticInitCallback startup, StaticInitCallback
 
 void StaticInitCallbackTable::RunStartup()
 {
-    if (m_Count == 0)
+    if (m_Started >= m_Count)
         return;
-    std::stable_sort(m_Entries, m_Entries + m_Count,
+    // A second start-up (a host that brings up one more module) runs only the entries added since
+    // the first: running the others again would create their tables a second time.
+    std::stable_sort(m_Entries + m_Started, m_Entries + m_Count,
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
     // A start-up function may register further entries; the count is re-read so they run too.
-    for (int i = 0; i < m_Count; ++i)
+    for (int i = m_Started; i < m_Count; ++i)
     {
+        m_Started = i + 1;
         if (m_Entries[i].startup)
             m_Entries[i].startup();
     }
@@ -40,6 +43,7 @@ void StaticInitCallbackTable::RunShutdown()
         if (m_Entries[i].shutdown)
             m_Entries[i].shutdown();
     }
+    m_Started = 0;
 }
 
 namespace

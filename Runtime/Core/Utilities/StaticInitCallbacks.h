@@ -14,7 +14,7 @@ class StaticInitCallbackTable
 public:
     static const int kCapacity = 40;
 
-    constexpr StaticInitCallbackTable() : m_Entries(), m_Count(0) {}
+    constexpr StaticInitCallbackTable() : m_Entries(), m_Count(0), m_Started(0) {}
 
     // Either function may be null.
     void Add(StaticInitCallback startup, StaticInitCallback shutdown, int order);
@@ -33,6 +33,7 @@ private:
     };
     Entry m_Entries[kCapacity];
     int m_Count;
+    int m_Started; // entries whose start-up ran since the last shut-down (a second start-up runs only later ones)
 };
 
 // The process-wide table. Constant-initialised, so static initialisers of any file may register.

@@ -3,6 +3,7 @@
 
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 
+#include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
 #include "Runtime/Objects/Components/ComponentModelStartup.h"
 #include "Runtime/Objects/EventList.h"
@@ -37,8 +38,22 @@ void RegisterObjectModelStartupCallbacks()
     AddStaticInitCleanupCallbacks(&CreateObjectModelTables, &DestroyObjectModelTables, 0);
 }
 
+namespace
+{
+bool s_ObjectModelInitialized = false;
+}
+
 void InitializeObjectModel()
 {
+    // Every class is registered once per start-up: a second call before the clean-up would
+    // register them all again (a fatal duplicate); modules must be registered before the first.
+    if (s_ObjectModelInitialized)
+    {
+        VOREL_ERROR("The object model is already initialized: a second initialization registers nothing; register "
+                    "every module's classes before the first.");
+        return;
+    }
+    s_ObjectModelInitialized = true;
     SetObjectModelMainThread();
     RegisterAllClasses();
     InitializeClassRegistry();
@@ -54,6 +69,7 @@ void InitializeObjectModelGraphics()
 
 void CleanupObjectModel()
 {
+    s_ObjectModelInitialized = false;
     RunClassStaticCleanups();
     DestroyMessageHandlerRegistry();
     DestroyMessageIdentifierList();

@@ -4,6 +4,8 @@
 #include "Runtime/Objects/TagManager.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 
+#include "Runtime/Objects/Startup/ObjectModelStartup.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -163,6 +165,18 @@ TEST(ClassRegistry, ASecondRegisterClassIDLogsAndReplaces)
     EXPECT_TRUE(log.Contains("ClassID: 7 is already registered. ClassID's have to be unique"));
     RegisterClassID(300, nullptr, &NoOpClassCallback, nullptr, nullptr);
     EXPECT_TRUE(log.Contains("ClassID: 300 is outside the range"));
+}
+
+// A second initialization before the clean-up registers nothing again (each class once), with an
+// error saying so.
+TEST(ClassRegistry, ASecondInitializationRegistersNothingAgain)
+{
+    LogRecorder log;
+    InitializeObjectModel();
+    EXPECT_FALSE(log.Contains("is already registered"));
+    EXPECT_TRUE(log.Contains("The object model is already initialized"));
+    ScopedObject manager(Object::Produce(ClassID::TagManager, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_NE(manager.Get(), nullptr);
 }
 
 TEST(PPtr, ResolvesOnlyToTheReferencedClass)

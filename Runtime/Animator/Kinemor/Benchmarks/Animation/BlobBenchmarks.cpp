@@ -27,25 +27,32 @@ const size_t kRecords = 1000000;
 const size_t kRecordSize = 16;
 
 // Both loops fold their results into one word kept alive at the end, so that neither is held to a
-// memory barrier per request.
-void ChainedAllocations(size_t blockSize)
+// memory barrier per request; each answers how many requests it served, aligned.
+size_t ChainedAllocations(size_t blockSize)
 {
     memory::ChainedAllocator allocator(blockSize);
     uintptr_t sum = 0;
+    size_t served = 0;
     for (size_t i = 0; i < kRecords; ++i)
-        sum ^= uintptr_t(allocator.Allocate(kRecordSize, 16));
+    {
+        const uintptr_t result = uintptr_t(allocator.Allocate(kRecordSize, 16));
+        served += result != 0 && (result & 15) == 0;
+        sum ^= result;
+    }
     benchmark::DoNotOptimize(sum);
     allocator.Reset();
+    return served;
 }
 
 // Reference: the same requests bumped through one engine allocation of the same total size.
-void BumpAllocations()
+size_t BumpAllocations()
 {
     const size_t total = kRecords * kRecordSize;
     uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(total, 16, kMemAnimation));
     uintptr_t cursor = uintptr_t(buffer);
     const uintptr_t end = cursor + total;
     uintptr_t sum = 0;
+    size_t served = 0;
     for (size_t i = 0; i < kRecords; ++i)
     {
         const uintptr_t result = (cursor + 15) & ~uintptr_t(15);
@@ -53,16 +60,18 @@ void BumpAllocations()
             break;
         cursor = result + kRecordSize;
         sum ^= result;
+        served += result != 0 && (result & 15) == 0;
     }
     benchmark::DoNotOptimize(sum);
     MemFree(buffer, kMemAnimation);
+    return served;
 }
 
 // The argument is the block size: a clip's or avatar's (4096) and an animator's (262144).
 void BM_ChainedAllocatorAllocate(benchmark::State& state)
 {
     const size_t blockSize = size_t(state.range(0));
-    RunAgainstReference(state, [blockSize] { ChainedAllocations(blockSize); }, BumpAllocations);
+    RunAgainstReference(state, [blockSize] { return ChainedAllocations(blockSize); }, BumpAllocations);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kRecords));
 }
 BENCHMARK(BM_ChainedAllocatorAllocate)->Arg(4096)->Arg(262144)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -147,7 +156,12 @@ void BM_MuscleClipRead(benchmark::State& state)
         BinaryReadTransfer reader(stored.bytes.data(), stored.bytes.size());
         constant->TransferRead(reader, allocator);
         benchmark::DoNotOptimize(constant->m_Clip->m_DenseClip.m_SampleArray[0]);
+        // Both sides answer the sample count and the first and last samples they read.
+        const DenseClip& dense = constant->m_Clip->m_DenseClip;
+        const uint32_t count = dense.m_SampleArrayCount;
+        const double answer = count ? double(count) + dense.m_SampleArray[0] + dense.m_SampleArray[count - 1] : 0.0;
         allocator.Reset();
+        return answer;
     };
     // Reference: the 60,000 samples of the same bytes read as a plain float vector.
     auto reference = [&] {
@@ -155,6 +169,7 @@ void BM_MuscleClipRead(benchmark::State& state)
         std::vector<float> samples;
         reader.Transfer(samples, "m_SampleArray");
         benchmark::DoNotOptimize(samples.data());
+        return samples.empty() ? 0.0 : double(samples.size()) + samples.front() + samples.back();
     };
     RunAgainstReference(state, path, reference);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stored.bytes.size()));
@@ -253,17 +268,33 @@ void BM_CopyBlob(benchmark::State& state)
     std::vector<uint8_t> destination(64 * 1024 + 16);
     uint8_t* buffer = reinterpret_cast<uint8_t*>((uintptr_t(destination.data()) + 15) & ~uintptr_t(15));
     size_t bytes = 0;
+    // Both sides leave the graph's copy at the buffer and answer what it reads: its node count, the
+    // last node's parent and identifier, the last pose's translation.
+    const auto readCopy = [&]() -> double {
+        const BenchConstant& copy = *reinterpret_cast<const BenchConstant*>(buffer);
+        const BenchSkeleton* skeleton = copy.m_Skeleton.Get();
+        const BenchPose* pose = copy.m_DefaultPose.Get();
+        if (!skeleton || !pose || skeleton->m_Count != kNodes || pose->m_Count != kNodes)
+            return -1.0;
+        return double(skeleton->m_Node.Get()[kNodes - 1].m_ParentId) + double(skeleton->m_ID.Get()[kNodes - 1]) +
+               double(pose->m_X.Get()[kNodes - 1].t.x);
+    };
     auto path = [&] {
+        std::memset(buffer, 0, sizeof(BenchConstant)); // no root left by the other side
         memory::InPlaceAllocator allocator(buffer, 64 * 1024);
-        benchmark::DoNotOptimize(CopyBlob(graph.constant, allocator, bytes));
+        BenchConstant* copy = CopyBlob(graph.constant, allocator, bytes);
+        benchmark::DoNotOptimize(copy);
+        return copy == reinterpret_cast<BenchConstant*>(buffer) ? readCopy() : -2.0;
     };
     // Reference: the writer's blob of the same graph and one byte copy of it.
     auto reference = [&] {
         std::vector<uint8_t> output;
         BlobBuilder builder(output);
         builder.WriteRoot(graph.constant);
+        std::memset(buffer, 0, sizeof(BenchConstant)); // no root left by the other side
         std::memcpy(buffer, output.data(), output.size());
         benchmark::DoNotOptimize(buffer);
+        return readCopy();
     };
     RunAgainstReference(state, path, reference);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
