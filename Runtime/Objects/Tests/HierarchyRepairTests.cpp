@@ -287,7 +287,7 @@ TEST_P(UnlistedComponentRepair, TheLinkIsTwoSidedOrCutAtLoad)
     using ObjectModelTestClasses::LODGroup;
     const bool duplicate = std::get<0>(GetParam());
     const bool threaded = std::get<1>(GetParam());
-    const std::string path = "unlisted.scene";
+    const std::string path = std::string("unlisted-") + (duplicate ? "duplicate" : "single") + (threaded ? "-threaded" : "") + ".scene";
     int count = 0;
     {
         GameObject* g = CreateGameObject("G", true, 0, {"Transform"});
