@@ -67,8 +67,9 @@ bool GameShowsAspect(bool landscape)
 
 // The main view follows a resized main screen: the window takes the screen's bounds and the view
 // fills it, so the next frame recreates the surface at the new size. When the game does not show
-// the new aspect's orientation and shows the other one, the view keeps that orientation's aspect (the screen's sides swapped), as large as fits and centred: the window shows it
-// letterboxed.
+// the new aspect's orientation and shows the other one, the view keeps that orientation's aspect
+// (the screen's sides swapped), as large as fits and centred: the window shows it letterboxed. Every
+// run follows these steps, so a recorded window session replays headless to the same view.
 void OnMainScreenChanged(const HostNotification& n)
 {
     UIScreen* screen = UIScreen::MainScreen();
