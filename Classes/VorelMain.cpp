@@ -182,6 +182,14 @@ const char* VorelNSNotification_Name(void* notification)
 
 int PlatformMain(int argc, const char* const* argv)
 {
+    // A desktop start that cannot run is refused with its one line before anything else is printed.
+    std::string refusal;
+    if (!CheckDesktopStart(argc, argv, refusal))
+    {
+        printf("%s\n", refusal.c_str());
+        fflush(stdout);
+        return kHostUsageErrorStatus;
+    }
     PlatformEarlyInit();
     if (!InitRuntimeAndCommandLine(argc, argv))
         return -1;

@@ -1,6 +1,7 @@
 #include "Classes/UI/DesktopWindowSession.h"
 
 #include "Classes/AppState/ApplicationState.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VorelView.h"
 #include "Platform/EAGL/EAGL.h"
 #include "Platform/Host/HostDevice.h"
@@ -10,9 +11,13 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Player/PlayerSettings.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,8 +48,28 @@ struct Session
 };
 Session gSession;
 
+// Whether the game shows an interface orientation of that aspect (portrait either way up, landscape
+// either side): one the application declares in its Info ("UISupportedInterfaceOrientations", as
+// the device's system holds every application to; none listed declares all) that the autorotation
+// rules of the player take.
+bool GameShowsAspect(bool landscape)
+{
+    const SplashOrientationSupportFlags declared = ReadSplashOrientationSupportFlags();
+    const bool none = !declared.portrait && !declared.upsideDown && !declared.landscapeRight && !declared.landscapeLeft;
+    const auto shows = [&](int orientation, bool listed) {
+        return (none || listed) && ShouldAutorotateToInterfaceOrientationImpl(orientation);
+    };
+    return landscape ? shows(kUIInterfaceOrientationLandscapeRight, declared.landscapeRight) ||
+                           shows(kUIInterfaceOrientationLandscapeLeft, declared.landscapeLeft)
+                     : shows(kUIInterfaceOrientationPortrait, declared.portrait) ||
+                           shows(kUIInterfaceOrientationPortraitUpsideDown, declared.upsideDown);
+}
+
 // The main view follows a resized main screen: the window takes the screen's bounds and the view
-// fills it, so the next frame recreates the surface at the new size.
+// fills it, so the next frame recreates the surface at the new size. When the game does not show
+// the new aspect's orientation and shows the other one, the view keeps that orientation's aspect
+// (the screen's sides swapped), as large as fits and centred: the window shows it letterboxed. Every
+// run follows these steps, so a recorded window session replays headless to the same view.
 void OnMainScreenChanged(const HostNotification& n)
 {
     UIScreen* screen = UIScreen::MainScreen();
@@ -54,16 +79,30 @@ void OnMainScreenChanged(const HostNotification& n)
     if (!app)
         return;
     const CGRect bounds = screen->GetBounds();
+    CGRect view = bounds;
+    const bool landscape = bounds.width > bounds.height;
+    const bool boxed = bounds.width != bounds.height && !GameShowsAspect(landscape) && GameShowsAspect(!landscape);
+    if (boxed)
+    {
+        if (landscape)
+            view.width = std::floor(bounds.height * bounds.height / bounds.width);
+        else
+            view.height = std::floor(bounds.width * bounds.width / bounds.height);
+    }
     if (UIWindow* window = app->GetWindow())
         window->SetFrame(bounds);
-    if (VorelView* view = app->GetVorelView())
+    if (VorelView* vorelView = app->GetVorelView())
     {
-        view->SetCenter(bounds.width * 0.5f, bounds.height * 0.5f);
-        view->SetBounds(bounds);
+        vorelView->SetCenter(bounds.width * 0.5f, bounds.height * 0.5f);
+        vorelView->SetBounds(CGRect{0.0f, 0.0f, view.width, view.height});
     }
     gSession.translator.SetViewSize(bounds.width, bounds.height);
-    PrintConsole("-> main view %gx%g points at scale %g, orientation %d\n", bounds.width, bounds.height, screen->GetScale(),
-                 HostDevice::Current().GetOrientation());
+    if (boxed)
+        PrintConsole("-> main view %gx%g points at scale %g, orientation %d, letterboxed in the screen's %gx%g\n", view.width,
+                     view.height, screen->GetScale(), HostDevice::Current().GetOrientation(), bounds.width, bounds.height);
+    else
+        PrintConsole("-> main view %gx%g points at scale %g, orientation %d\n", view.width, view.height, screen->GetScale(),
+                     HostDevice::Current().GetOrientation());
 }
 
 // After the launch the main view exists and the player's settings are loaded: the view's layer is
@@ -95,7 +134,6 @@ void PumpWindowEvents(int64_t)
             continue;
         if (e.kind == DesktopWindowEvent::kLost)
             PrintConsole("desktop window: the X server went away; the run ends\n");
-        gSession.translator.SetOrientation(HostDevice::Current().GetOrientation());
         gSession.translator.Translate(e, keyboardUp, gSession.scriptEvents);
     }
     for (const InputScriptEvent& e : gSession.scriptEvents)
@@ -197,7 +235,8 @@ void WindowInputTranslator::Translate(const DesktopWindowEvent& e, bool keyboard
             if (orientation != m_Orientation)
                 out.push_back(MakeEvent("orientation", {std::to_string(orientation)}));
             m_Orientation = orientation;
-            out.push_back(MakeEvent("screen", {"main", std::to_string(w) + "x" + std::to_string(h) + "@" + FormatScriptNumber(m_Scale)}));
+            const float screenScale = m_ScreenScale > 0.0f ? m_ScreenScale : m_Scale;
+            out.push_back(MakeEvent("screen", {"main", std::to_string(w) + "x" + std::to_string(h) + "@" + FormatScriptNumber(screenScale)}));
             return;
         }
         case DesktopWindowEvent::kClose:
@@ -224,16 +263,61 @@ bool OpenDesktopWindowSession(const HostOptions& options, std::string& message)
         message = "cannot open a window: " + error;
         return false;
     }
+    // A window scaled down to fit the X screen has fewer pixels per point than the screen.
+    const int opened = DesktopWindow::GetWidth();
+    const float pixelsPerPoint = opened == width ? profile.screenScale : static_cast<float>(opened) / profile.screenWidth;
     gSession.open = true;
-    gSession.scale = profile.screenScale;
+    gSession.scale = pixelsPerPoint;
     gSession.translator = WindowInputTranslator();
     gSession.events.clear();
-    gSession.translator.SetScale(profile.screenScale);
+    gSession.translator.SetScale(pixelsPerPoint);
+    gSession.translator.SetScreenScale(profile.screenScale);
+    // A resize offers an orientation when its aspect differs from the window's.
+    gSession.translator.SetOrientation(DesktopWindow::GetWidth() > DesktopWindow::GetHeight() ? 3 : 1);
     gSession.translator.SetViewSize(static_cast<float>(profile.screenWidth), static_cast<float>(profile.screenHeight));
     HostRunLoop::SetRealTimePacing(true);
     HostRunLoop::SetEventPump(&PumpWindowEvents);
     gSession.launched = center.AddObserver("UIApplicationDidFinishLaunchingNotification", &OnLaunched);
-    PrintConsole("-> desktop window %dx%d pixels\n", width, height);
+    PrintConsole("-> desktop window %dx%d pixels\n", DesktopWindow::GetWidth(), DesktopWindow::GetHeight());
+    return true;
+}
+
+bool CheckDesktopStart(int argc, const char* const* argv, std::string& refusal)
+{
+    bool window = false;
+    const char* record = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "-window") == 0)
+            window = true;
+        else if (std::strcmp(argv[i], "-record-input") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            record = argv[i + 1];
+    }
+    if (record)
+    {
+        struct stat info;
+        const bool existed = stat(record, &info) == 0;
+        if (existed && !S_ISREG(info.st_mode))
+        {
+            refusal = std::string("cannot record the input: ") + record + ": not a regular file";
+            return false;
+        }
+        FILE* file = std::fopen(record, "a");
+        if (!file)
+        {
+            refusal = std::string("cannot record the input: ") + record + ": " + std::strerror(errno);
+            return false;
+        }
+        std::fclose(file);
+        if (!existed)
+            unlink(record);
+    }
+    std::string error;
+    if (window && !DesktopWindow::CanConnect(error))
+    {
+        refusal = "cannot open a window: " + error;
+        return false;
+    }
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -127,23 +129,33 @@ void ReadBackToWindow(const unsigned char* rgba, int width, int height, void*)
 {
     if (!gWindow.open || gWindow.lost || gWindow.destroyed || gWindow.depth < 24)
         return;
-    // The rows bottom-up into the visual's 32-bit pixels top-down: the one copy into the window.
-    gWindow.image.resize((size_t)width * (size_t)height * 4);
+    // The rows bottom-up into the visual's 32-bit pixels top-down, fitted into the window as the
+    // surface path's blit does (nearest pixels, black around a frame of another aspect).
+    const int windowWidth = gWindow.width > 0 ? gWindow.width : width;
+    const int windowHeight = gWindow.height > 0 ? gWindow.height : height;
+    int fitX = 0, fitY = 0, fitWidth = windowWidth, fitHeight = windowHeight;
+    FitEAGLFrameInWindow(width, height, windowWidth, windowHeight, fitX, fitY, fitWidth, fitHeight);
+    const int top = windowHeight - fitY - fitHeight;
+    gWindow.image.assign((size_t)windowWidth * (size_t)windowHeight * 4, 0);
     const Visual* v = gWindow.visual;
     const int rs = __builtin_ctzl(v->red_mask), gs = __builtin_ctzl(v->green_mask), bs = __builtin_ctzl(v->blue_mask);
     uint32_t* out = reinterpret_cast<uint32_t*>(gWindow.image.data());
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < fitHeight; ++y)
     {
-        const unsigned char* row = rgba + (size_t)(height - 1 - y) * (size_t)width * 4;
-        uint32_t* dst = out + (size_t)y * (size_t)width;
-        for (int x = 0; x < width; ++x)
-            dst[x] = ((uint32_t)row[4 * x] << rs) | ((uint32_t)row[4 * x + 1] << gs) | ((uint32_t)row[4 * x + 2] << bs);
+        const int sourceY = (int)((int64_t)y * height / fitHeight);
+        const unsigned char* row = rgba + (size_t)(height - 1 - sourceY) * (size_t)width * 4;
+        uint32_t* dst = out + (size_t)(top + y) * (size_t)windowWidth + fitX;
+        for (int x = 0; x < fitWidth; ++x)
+        {
+            const unsigned char* p = row + 4 * (fitWidth == width ? x : (int)((int64_t)x * width / fitWidth));
+            dst[x] = ((uint32_t)p[0] << rs) | ((uint32_t)p[1] << gs) | ((uint32_t)p[2] << bs);
+        }
     }
     XImage* image = XCreateImage(gWindow.display, gWindow.visual, (unsigned)gWindow.depth, ZPixmap, 0, gWindow.image.data(),
-                                 (unsigned)width, (unsigned)height, 32, width * 4);
+                                 (unsigned)windowWidth, (unsigned)windowHeight, 32, windowWidth * 4);
     if (!image)
         return;
-    XPutImage(gWindow.display, gWindow.window, gWindow.gc, image, 0, 0, 0, 0, (unsigned)width, (unsigned)height);
+    XPutImage(gWindow.display, gWindow.window, gWindow.gc, image, 0, 0, 0, 0, (unsigned)windowWidth, (unsigned)windowHeight);
     image->data = nullptr; // the rows are ours
     XDestroyImage(image);
     XFlush(gWindow.display);
@@ -172,6 +184,24 @@ void SleepMilliseconds(long ms)
     nanosleep(&t, nullptr);
 }
 } // namespace
+
+bool DesktopWindow::CanConnect(std::string& error)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+    {
+        error = "DISPLAY is not set";
+        return false;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+    {
+        error = std::string("no X server answers at DISPLAY=") + name;
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
 
 bool DesktopWindow::Open(int width, int height, const std::string& title, std::string& error)
 {
@@ -226,6 +256,19 @@ bool DesktopWindow::Open(int width, int height, const std::string& title, std::s
         return false;
     }
     const Window root = RootWindow(display, info->screen);
+    // A window larger than the X screen is scaled down, keeping its aspect: the frames are shown
+    // fitted into it.
+    const int screenWidth = DisplayWidth(display, info->screen), screenHeight = DisplayHeight(display, info->screen);
+    if ((width > screenWidth || height > screenHeight) && screenWidth > 0 && screenHeight > 0)
+    {
+        const double factor = std::min(double(screenWidth) / width, double(screenHeight) / height);
+        const int fitWidth = std::max(1, std::min(screenWidth, (int)(width * factor)));
+        const int fitHeight = std::max(1, std::min(screenHeight, (int)(height * factor)));
+        PrintConsole("desktop window: %dx%d pixels do not fit the X screen's %dx%d; the window is scaled down to %dx%d\n",
+                     width, height, screenWidth, screenHeight, fitWidth, fitHeight);
+        width = fitWidth;
+        height = fitHeight;
+    }
     XSetWindowAttributes attributes;
     memset(&attributes, 0, sizeof(attributes));
     attributes.colormap = XCreateColormap(display, root, info->visual, AllocNone);

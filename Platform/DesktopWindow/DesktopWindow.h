@@ -1,7 +1,7 @@
 #pragma once
 
-// The desktop window stand-in: one X11 window of the main screen's pixels that shows the GL layer
-// of the main view (EAGL draws into it) and reports the person's mouse, keys, resizes and the
+// The desktop window stand-in: one X11 window of the main screen's pixels (scaled down to fit the X
+// screen) that shows the GL layer of the main view (EAGL draws into it, fitted and centred) and reports the person's mouse, keys, resizes and the
 // close button. Headless runs never open it. Main thread only.
 
 #include <string>
@@ -37,9 +37,13 @@ struct DesktopWindowEvent
 
 namespace DesktopWindow
 {
+// Whether an X server answers at $DISPLAY (the connection is closed again); false with the reason.
+bool CanConnect(std::string& error);
 // Connects to the X server of $DISPLAY, makes the GL contexts' display the X one (before any
-// context exists), and maps a window of width x height pixels with the title. False with the
-// reason when there is no X server to reach, EGL cannot use it or the window does not map.
+// context exists), and maps a window of width x height pixels with the title; a size larger than
+// the X screen is scaled down to fit it, keeping the aspect (one console line says so; GetWidth
+// and GetHeight give the size opened). False with the reason when there is no X server to reach,
+// EGL cannot use it or the window does not map.
 bool Open(int width, int height, const std::string& title, std::string& error);
 bool IsOpen();
 // Every event since the last call, in order; resizes are folded into the last size. After the

@@ -8,6 +8,7 @@
 #include <GLES2/gl2.h>
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -470,8 +471,26 @@ void EAGLContext::PresentToWindow(unsigned renderbuffer)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_PresentFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const int w = gWindow.width > 0 ? gWindow.width : width, h = gWindow.height > 0 ? gWindow.height : height;
-        const GLenum filter = (w == width && h == height) ? GL_NEAREST : GL_LINEAR;
-        glBlitFramebuffer(0, 0, width, height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, filter);
+        int x = 0, y = 0, fitWidth = w, fitHeight = h;
+        FitEAGLFrameInWindow(width, height, w, h, x, y, fitWidth, fitHeight);
+        if (fitWidth != w || fitHeight != h)
+        {
+            // Black around a frame of another aspect (the device's mirrored clear state is kept).
+            GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+            glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(clear[0], clear[1], clear[2], clear[3]);
+            glColorMask(mask[0], mask[1], mask[2], mask[3]);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_PresentFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        }
+        const GLenum filter = (fitWidth == width && fitHeight == height) ? GL_NEAREST : GL_LINEAR;
+        glBlitFramebuffer(0, 0, width, height, x, y, x + fitWidth, y + fitHeight, GL_COLOR_BUFFER_BIT, filter);
         eglSwapBuffers(gDisplay, gWindow.surface);
         eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(m_Context));
         gWindow.mode = kEAGLWindowPresentSurfaceBlit;
@@ -542,6 +561,22 @@ int GetEAGLWindowVisualID(int esLevel)
     EGLint visual = 0;
     eglGetConfigAttrib(display, config, EGL_NATIVE_VISUAL_ID, &visual);
     return visual;
+}
+
+void FitEAGLFrameInWindow(int frameWidth, int frameHeight, int windowWidth, int windowHeight, int& x, int& y, int& width,
+                          int& height)
+{
+    x = y = 0;
+    width = windowWidth;
+    height = windowHeight;
+    if (frameWidth <= 0 || frameHeight <= 0 || windowWidth <= 0 || windowHeight <= 0 ||
+        (frameWidth == windowWidth && frameHeight == windowHeight))
+        return;
+    const double scale = std::min(double(windowWidth) / frameWidth, double(windowHeight) / frameHeight);
+    width = std::max(1, std::min(windowWidth, int(std::lround(frameWidth * scale))));
+    height = std::max(1, std::min(windowHeight, int(std::lround(frameHeight * scale))));
+    x = (windowWidth - width) / 2;
+    y = (windowHeight - height) / 2;
 }
 
 void SetEAGLWindow(unsigned long nativeWindow, int pixelWidth, int pixelHeight)

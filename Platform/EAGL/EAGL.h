@@ -133,7 +133,12 @@ enum EAGLWindowPresentMode
     kEAGLWindowPresentReadBack
 };
 // The window (an X window id) and its size in pixels, set again after each resize; 0 detaches.
+// A frame of another size is shown scaled by one factor to fit and centred, black around it.
 void SetEAGLWindow(unsigned long nativeWindow, int pixelWidth, int pixelHeight);
+// Where a window of windowWidth x windowHeight pixels shows a frame of frameWidth x frameHeight:
+// x and y from the bottom left, as GL counts them.
+void FitEAGLFrameInWindow(int frameWidth, int frameHeight, int windowWidth, int windowHeight, int& x, int& y, int& width,
+                          int& height);
 // The layer shown in the window (null: none). Storage given to a renderbuffer from it marks that
 // renderbuffer as the window's drawable.
 void SetEAGLWindowLayer(const CAEAGLLayer* layer);

@@ -18,9 +18,23 @@ void Component::AfterLoad(AwakeFromLoadMode mode)
 void Component::CheckConsistency()
 {
     Super::CheckConsistency();
+    RepairGameObjectLink();
+}
+
+void Component::RepairGameObjectLink()
+{
     GameObject* gameObject = m_GameObject.Get();
     if (!gameObject || gameObject->GetComponentIndex(this) >= 0)
         return;
+    if (!gameObject->AcceptsUnlistedComponent(*this))
+    {
+        VOREL_ERROR_OBJECT(FormatString("CheckConsistency: game object %s does not list component %s and its class "
+                                        "rules refuse it. Detaching the component.",
+                                        gameObject->GetName(), GetClassName()),
+                           GetInstanceID());
+        m_GameObject.Set(nullptr);
+        return;
+    }
     VOREL_ERROR_OBJECT(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.",
                                     GetClassName()),
                        GetInstanceID());

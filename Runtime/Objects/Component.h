@@ -29,8 +29,15 @@ public:
 
     // Resolves the game-object reference.
     void AfterLoad(AwakeFromLoadMode mode) override;
-    // Re-adds this component to a game object that does not list it.
+    // Runs RepairGameObjectLink.
     void CheckConsistency() override;
+    // Makes the game-object link two-sided after a load: a game object that does not list this
+    // component takes it when the class rules allow it (the game object's own repair then runs
+    // again), otherwise the component is detached with an error naming both. The persistent
+    // manager runs it for every loaded component after CheckConsistency, so a class whose repair
+    // does not run the base's still never keeps a link its game object's destruction would not
+    // clear.
+    void RepairGameObjectLink();
     const char* GetName() const override;
     void SetName(const char* name) override;
 

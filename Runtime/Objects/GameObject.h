@@ -57,6 +57,10 @@ public:
     // Sets every recorded class ID whose component can be loaded to the component's own class
     // (logged): the repair's first step, run before anything sends the list a message.
     void RepairRecordedClassIDs();
+    // Whether the class rules let this game object list a loaded component whose reference names
+    // it but that the list lacks (a duplicate of a single-instance class or a conflicting class is
+    // refused; a second transform is taken and moved out by CheckConsistency).
+    bool AcceptsUnlistedComponent(const Component& component);
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;

@@ -12,6 +12,8 @@ ParticleGravityQuery s_GravityQuery = nullptr;
 
 void SetParticleGravityQuery(ParticleGravityQuery query) { s_GravityQuery = query; }
 
+Vector3f QueryParticleGravity() { return s_GravityQuery ? s_GravityQuery() : Vector3f(0.0f, 0.0f, 0.0f); }
+
 Vector3f PhysicsModuleParticleGravity()
 {
     Vector3f gravity(0.0f, 0.0f, 0.0f);
@@ -182,9 +184,7 @@ void InitialModule::Update(ParticleSystemParticles& particles, size_t first, siz
 
 Vector3f InitialModule::GetGravity(const ParticleSystemReadOnlyState& readOnly, const ParticleSystemState& state) const
 {
-    if (!s_GravityQuery)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    const Vector3f gravity = s_GravityQuery() * gravityModifier;
+    const Vector3f gravity = state.gravity * gravityModifier;
     if (!readOnly.moveWithTransform)
         return gravity;
     Matrix4x4f inverse;

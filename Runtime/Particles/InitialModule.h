@@ -17,9 +17,13 @@ class ParticleSystemParticles;
 
 // The physics gravity the particles fall by. Without a query the gravity is (0, 0, 0). The
 // particles' start-up installs PhysicsModuleParticleGravity; tests and benchmarks may install
-// their own. Set on the main thread; read on the update jobs.
+// their own. Set and asked on the main thread only: a script may set the physics gravity while
+// the update jobs run, so the frame reads it once before they start and hands it to every
+// system's state (ParticleSystemState::gravity), which is all the jobs read.
 typedef Vector3f (*ParticleGravityQuery)();
 void SetParticleGravityQuery(ParticleGravityQuery query);
+// The installed query's answer; main thread only.
+Vector3f QueryParticleGravity();
 // The registered physics module's gravity (IPhysics::GetGravity); (0, 0, 0) without a physics
 // module. The query the player runs with.
 Vector3f PhysicsModuleParticleGravity();
@@ -42,7 +46,8 @@ public:
     // (unless |Δv| < 1e-4), stepVelocity and angularVelocity cleared.
     void Update(ParticleSystemParticles& particles, size_t first, size_t end, float dt,
                 const ParticleSystemReadOnlyState& readOnly, const ParticleSystemState& state) const;
-    // The physics gravity × gravityModifier, turned into the emitter's axes in local space.
+    // The frame's physics gravity (state.gravity) × gravityModifier, turned into the emitter's
+    // axes in local space.
     Vector3f GetGravity(const ParticleSystemReadOnlyState& readOnly, const ParticleSystemState& state) const;
 
     // startLifetime scalar into [0.05, 100000], startSize scalar at least 0 (both rebuilt),

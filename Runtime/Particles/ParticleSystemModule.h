@@ -114,6 +114,7 @@ struct ParticleSystemState
     Matrix4x4f worldToLocal;
     Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);  // zero in local space
     Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);     // the transform's lossy world scale
+    Vector3f gravity = Vector3f(0.0f, 0.0f, 0.0f);          // the physics gravity, read on the main thread
     Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
     float largestSize = 0.0f;

@@ -233,6 +233,8 @@ void ParticleSystem::BeginUpdateAll()
     const float dt = ParticleTime::DeltaTime();
     if (!(dt >= kMinFrameTime))
         return;
+    // Asked once, here: a LateUpdate script may set it while the jobs run.
+    const Vector3f gravity = QueryParticleGravity();
     DynamicArray<ParticleSystem*>& list = UpdateList();
     for (size_t i = 0; i < list.size();)
     {
@@ -240,6 +242,7 @@ void ParticleSystem::BeginUpdateAll()
         if (system->IsActiveInHierarchy())
         {
             system->state.updatingOnJob = true;
+            system->state.gravity = gravity;
             system->PrepareUpdate(dt, false);
             ++i;
         }
@@ -541,6 +544,7 @@ void ParticleSystem::MergeStagingParticles()
 void ParticleSystem::RunImmediateUpdate(float t, bool fixedSteps, bool closedForm)
 {
     state.updatingOnJob = false;
+    state.gravity = QueryParticleGravity();
     PrepareUpdate(t, fixedSteps);
     UpdateSystem(particles, t, fixedSteps, closedForm, 0);
     FinishUpdate();

@@ -6,7 +6,8 @@ namespace Tarnholm.UIKit
 {
     // The kit's push button: the state tint, a list of click callbacks, a sprite per state on the
     // target's sprite widget, and interactivity taken from the object's collider (the event
-    // camera's ray casts hit it only while it is enabled). Without a collider the button is not
+    // camera's ray casts hit it only while it is enabled), or failing that from its 2D collider
+    // (the flat hit mode's point tests skip a disabled one). Without either the button is not
     // interactive and SetInteractive switches the component itself.
     public class UIPushButton : UIStateTint
     {
@@ -93,20 +94,27 @@ namespace Tarnholm.UIKit
             if (!enabled)
                 return false;
             Collider hit = GetComponent<Collider>();
-            return hit != null && hit.enabled;
+            if (hit != null && hit.enabled)
+                return true;
+            Collider2D flat = GetComponent<Collider2D>();
+            return flat != null && flat.enabled;
         }
 
         public override void SetInteractive(bool value)
         {
             Collider hit = GetComponent<Collider>();
-            if (hit == null)
+            Collider2D flat = hit == null ? GetComponent<Collider2D>() : null;
+            if (hit == null && flat == null)
             {
                 enabled = value;
                 return;
             }
             if (IsInteractive() == value)
                 return;
-            hit.enabled = value;
+            if (hit != null)
+                hit.enabled = value;
+            else
+                flat.enabled = value;
             EnterState(value ? UITintState.Resting : UITintState.Inactive, false);
         }
 

@@ -122,6 +122,52 @@ namespace Tarnholm.UIKit.Tests
             AssertLog("Flat PressChanged(True)", "Flat PressChanged(False)", "Flat SelectionChanged(True)", "Flat Clicked()");
         }
 
+        // A push button whose only collider is a 2D box: SetInteractive switches that collider, so
+        // the flat hit test finds the button only while it is interactive, and the colour follows.
+        [Test]
+        public void APushButtonWithOnlyA2DColliderSwitchesItAndTheFlatHitsFollow()
+        {
+            QuadWidget quad = Quad("Flat", 3);
+            quad.width = quad.height = 30;
+            quad.transform.localScale = Vector3.one;
+            quad.transform.localPosition = new Vector3(0f, 40f, 0f);
+            Collider2D box = Physics2DCalls.AddBoxCollider(quad.gameObject, 30f, 30f);
+            quad.gameObject.AddComponent<EventRecorder>();
+            var button = quad.gameObject.AddComponent<UIPushButton>();
+            events.hitMode = UIHitMode.Flat2D;
+            Frames(1);
+            var point = new Vector2(320f, 800f);
+            Assert.IsNull(quad.GetComponent<Collider>());
+            Assert.IsTrue(button.IsInteractive());
+            Assert.AreSame(quad.gameObject, Cast(point));
+
+            button.SetInteractive(false);
+            Assert.IsFalse(box.enabled);
+            Assert.IsTrue(button.enabled, "the collider is switched, not the component");
+            Assert.IsFalse(button.IsInteractive());
+            Assert.AreEqual(UITintState.Inactive, button.state);
+            ButtonFixture.AssertColour(new Color(0.5f, 0.5f, 0.5f, 1f), quad.GetComponent<UIColorTween>().endValue, "fading to");
+            Frames(40);
+            ButtonFixture.AssertColour(new Color(0.5f, 0.5f, 0.5f, 1f), quad.GetColor(), "inactive");
+            Assert.IsNull(Cast(point), "a disabled 2D collider is not hit");
+            EventRecorder.log.Clear();
+            Tap(1, point);
+            AssertLog();
+
+            button.SetInteractive(true);
+            Assert.IsTrue(box.enabled);
+            Assert.IsTrue(button.IsInteractive());
+            Assert.AreEqual(UITintState.Resting, button.state);
+            ButtonFixture.AssertColour(Color.white, quad.GetComponent<UIColorTween>().endValue, "fading to");
+            Frames(40);
+            Assert.Greater(quad.GetColor().r, 0.9f, "resting");
+            Assert.AreSame(quad.gameObject, Cast(point));
+            EventRecorder.log.Clear();
+            Tap(1, point);
+            CollectionAssert.IsSubsetOf(new[] { "Flat PressChanged(True)", "Flat PressChanged(False)", "Flat Clicked()" },
+                                        EventRecorder.Texts());
+        }
+
         [Test]
         public void WidgetDepthPicksTheHighestDepthInsideItsPanels()
         {

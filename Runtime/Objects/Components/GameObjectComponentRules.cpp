@@ -42,6 +42,14 @@ void GameObject::RepairRecordedClassIDs()
     }
 }
 
+bool GameObject::AcceptsUnlistedComponent(const Component& component)
+{
+    const int classID = component.GetClassID();
+    if (IsDerivedFrom(classID, ClassID::Transform))
+        return true;
+    return CanAddComponentWithoutDuplicate(*this, classID);
+}
+
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();

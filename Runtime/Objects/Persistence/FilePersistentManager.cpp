@@ -5,6 +5,7 @@
 #include "Runtime/Core/Log/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Component.h"
 #include "Runtime/Objects/Persistence/PathNamePersistentManager.h"
 #include "Runtime/Objects/Serialize/ResourceImage.h"
 #include "Runtime/Objects/Serialize/SerializedFile.h"
@@ -209,8 +210,13 @@ void FilePersistentManager::RepairPendingObjects()
     while (m_LoadRepaired < m_LoadPending.size())
     {
         const int instanceID = m_LoadPending[m_LoadRepaired++].instanceID;
-        if (Object* object = InstanceIDToObjectNoLock(instanceID))
-            object->CheckConsistency();
+        Object* object = InstanceIDToObjectNoLock(instanceID);
+        if (!object)
+            continue;
+        object->CheckConsistency();
+        // Not every class's repair runs the base's: the game-object link is made two-sided here.
+        if (object->IsDerivedFromClassID(ClassID::Component))
+            static_cast<Component*>(object)->RepairGameObjectLink();
     }
     m_LoadRepairing = false;
 }

@@ -95,13 +95,18 @@ public:
 
 // Class 205: a plain component without handlers. Every listed plain component is built somewhere;
 // the engine's LOD group lives with the renderers, whose classes this executable never registers
-// (the rect transform, class 224, is the engine's own).
+// (the rect transform, class 224, is the engine's own). Its repair counts its runs and does not
+// run the base's, as the repairs of several engine components (agents, obstacles, rigidbodies)
+// only mend their own values.
 class LODGroup : public Component
 {
     VOREL_OBJECT_CLASS(LODGroup, Component)
 
 public:
     LODGroup(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    void CheckConsistency() override { ++repairs; }
+
+    int repairs = 0;
 };
 }
 

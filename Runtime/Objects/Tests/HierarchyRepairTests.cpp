@@ -274,6 +274,90 @@ TEST_P(RecordedClassRepair, TheRepairsMessageReachesOnlyTheHandlersOfEachCompone
 INSTANTIATE_TEST_SUITE_P(LoadPaths, RecordedClassRepair, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "MainThread"; });
 
+// A component whose game-object reference names G while G's list lacks it, from a file; its class's
+// repair does not run the base's. Where G can take it (no other of its class) G lists it and
+// destroys it with itself; where G already has one of that single-instance class it is detached
+// with an error naming both, and outlives G without a link into freed memory.
+class UnlistedComponentRepair : public PersistenceTest, public ::testing::WithParamInterface<std::tuple<bool, bool>>
+{
+};
+
+TEST_P(UnlistedComponentRepair, TheLinkIsTwoSidedOrCutAtLoad)
+{
+    using ObjectModelTestClasses::LODGroup;
+    const bool duplicate = std::get<0>(GetParam());
+    const bool threaded = std::get<1>(GetParam());
+    const std::string path = std::string("unlisted-") + (duplicate ? "duplicate" : "single") + (threaded ? "-threaded" : "") + ".scene";
+    int count = 0;
+    {
+        GameObject* g = CreateGameObject("G", true, 0, {"Transform"});
+        std::vector<Object*> written{g, g->GetTransformPtr()};
+        if (duplicate)
+            written.push_back(AddTestComponent<LODGroup>(*g));
+        LODGroup* unlisted = static_cast<LODGroup*>(Object::Produce(LODGroup::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        unlisted->Reset();
+        unlisted->SetGameObjectInternal(g);
+        written.push_back(unlisted);
+        SerializedFileWriter writer;
+        for (Object* object : written)
+            writer.AddObject(++count, *object);
+        ASSERT_TRUE(writer.WriteToFile(m_Folder.File(path)));
+        unlisted->SetGameObjectInternal(nullptr);
+        for (Object* object : written)
+            DeleteObjectLocked(object);
+    }
+    LogRecorder log;
+    if (threaded)
+    {
+        EXPECT_FALSE(PM().LoadFileCompletelyThreaded(path, nullptr, nullptr, -1, false, nullptr));
+        PM().IntegrateAllThreadedObjects();
+    }
+    std::vector<Object*> objects;
+    for (int pathID = 1; pathID <= count; ++pathID)
+        objects.push_back(InstanceIDToObjectOrLoad(PM().InstanceIDFromPathAndLocalID(path, pathID)));
+    GameObject* g = CastToGameObject(objects[0]);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(objects[count - 1], nullptr);
+    LODGroup& component = *static_cast<LODGroup*>(objects[count - 1]);
+    EXPECT_GT(component.repairs, 0) << "the class's own repair ran";
+    const int componentID = component.GetInstanceID();
+    if (!duplicate)
+    {
+        EXPECT_TRUE(log.Contains("CheckConsistency: GameObject does not reference component LODGroup. Fixing."));
+        EXPECT_EQ(component.GetGameObjectPtr(), g);
+        EXPECT_GE(g->GetComponentIndex(&component), 0);
+        ExpectSound(objects);
+        DestroyObjectImmediate(g, true);
+        EXPECT_EQ(InstanceIDToObjectNoLock(componentID), nullptr) << "destroyed with its game object";
+        return;
+    }
+    EXPECT_TRUE(log.Contains("CheckConsistency: game object G does not list component LODGroup and its class rules "
+                             "refuse it. Detaching the component."));
+    EXPECT_EQ(component.GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(g->GetComponentIndex(&component), -1);
+    EXPECT_EQ(g->CountComponentsDerivedFrom(LODGroup::kClassID), 1);
+    DestroyObjectImmediate(g, true);
+    ASSERT_EQ(InstanceIDToObjectNoLock(componentID), &component) << "not G's to destroy";
+    EXPECT_FALSE(component.IsAttached());
+    EXPECT_EQ(component.GetTransformPtr(), nullptr);
+    EXPECT_FALSE(component.IsActiveInHierarchy());
+    EXPECT_STREQ(component.GetName(), "LODGroup");
+    component.SetName("Renamed");
+    MessageData data;
+    component.SendMessage(Messages::OnTransformChanged, data);
+    component.CheckConsistency();
+    component.RepairGameObjectLink();
+    EXPECT_EQ(component.GetGameObjectPtr(), nullptr);
+    DestroyObjectImmediate(&component, true);
+    EXPECT_EQ(InstanceIDToObjectNoLock(componentID), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnlistedComponentRepair, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "SecondOfItsClassDetached" : "Taken") +
+                                    (std::get<1>(info.param) ? "Threaded" : "MainThread");
+                         });
+
 TEST(DeepHierarchy, HundredThousandLevelsNeedNoRecursion)
 {
     const int kLevels = 100000;

@@ -10,14 +10,30 @@
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #endif
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace ParticlesTestSupport;
 
 namespace
 {
 Vector3f SceneGravity() { return Vector3f(0.0f, -9.81f, 0.0f); }
+
+// A gravity the main thread sets like a LateUpdate script setting the physics gravity (a plain
+// value, as the physics manager keeps it), and who asked for it.
+Vector3f s_ScriptGravity(0.0f, -9.81f, 0.0f);
+std::thread::id s_MainThread;
+std::atomic<int> s_GravityAsked{0};
+std::atomic<int> s_GravityAskedOffMain{0};
+Vector3f ScriptGravity()
+{
+    ++s_GravityAsked;
+    if (std::this_thread::get_id() != s_MainThread)
+        ++s_GravityAskedOffMain;
+    return s_ScriptGravity;
+}
 
 // FNV-1a over the bits of every position, velocity and lifetime.
 uint64_t Checksum(const ParticleSystem& system)
@@ -156,4 +172,44 @@ TEST_F(ParticleJobTest, MainThreadEntriesWaitForTheJobs)
             EXPECT_EQ(seen[i], Checksum(*systems[i])) << i;
         ParticleSystem::EndUpdateAll();
     }
+}
+
+// The gravity is set on the main thread every frame while the jobs run (the thread-sanitizer
+// stage sees any job that reads it): the frame asks for it once, on the main thread, and every
+// particle falls by the gravity of the frame's start.
+TEST_F(ParticleJobTest, GravitySetWhileTheJobsRunIsReadOnceOnTheMainThread)
+{
+    s_MainThread = std::this_thread::get_id();
+    s_ScriptGravity = Vector3f(0.0f, -9.81f, 0.0f);
+    SetParticleGravityQuery(&ScriptGravity);
+    UseWorkers(8);
+    std::vector<ParticleSystem*> systems = MakeScene(32);
+    // One local-space system without other forces: a particle's velocity gains the frame's
+    // gravity x 0.5 x dt.
+    ParticleSystem& probe = *systems[0];
+    probe.subModule.SetEnabled(false);
+    probe.shapeModule.SetEnabled(false);
+    probe.emissionModule.rate.SetScalar(0.0f);
+    probe.initialModule.startSpeed.SetScalar(0.0f);
+    probe.initialModule.startLifetime.SetScalar(100.0f);
+    probe.Emit(1);
+    const float dt = 1.0f / 60.0f;
+    Frames(1, dt);
+    s_GravityAsked = s_GravityAskedOffMain = 0;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        const Vector3f atStart = s_ScriptGravity;
+        const float before = probe.GetParticlesStorage().velocity[0].y;
+        Clock().delta = dt;
+        Clock().now += dt;
+        ParticleSystem::BeginUpdateAll();
+        s_ScriptGravity = Vector3f(0.0f, -9.81f - 0.25f * float(frame + 1), 0.0f);
+        ParticleSystem::EndUpdateAll();
+        ASSERT_EQ(probe.GetParticlesStorage().GetCount(), 1u);
+        EXPECT_NEAR(probe.GetParticlesStorage().velocity[0].y - before, atStart.y * 0.5f * dt, 1e-4f) << frame;
+    }
+    EXPECT_EQ(s_GravityAskedOffMain.load(), 0);
+    EXPECT_EQ(s_GravityAsked.load(), 60) << "once a frame";
+    for (ParticleSystem* system : systems)
+        DestroySystem(*system);
 }

@@ -11,8 +11,10 @@ the in-game menu's "Save" in slot 1, then the window closed. Screenshots of the 
 import) show the placed block inside the rectangle the save's pose and ray give (against the window's
 own "before" shot), the HUD's four buttons and the window's size. The slot must hold grass at the ray,
 and the recorded input replayed headless must give a byte-equal slot. Then a resize to a portrait
-size and back, keys, the HUD's stick walking the player in a new world, and the bad inputs: no X server, a record file that cannot be written, the X server killed
-mid-run. Every wait is bounded; ends with status 1 at the first failed check, naming it.
+size the landscape game refuses (its view letterboxed, the HUD inside it) and back, keys, the HUD's
+stick walking the player in a new world, a screen larger than the X screen (the window scaled down),
+and the bad inputs: no X server, a record file that cannot be written (each one line and nothing
+else), the X server killed mid-run. Every wait is bounded; ends with status 1 at the first failed check, naming it.
 """
 import os
 import re
@@ -99,7 +101,7 @@ class XServer:
 class WindowRun:
     """One player in a window: its process, log, window id and the xdotool steps."""
 
-    def __init__(self, game, name, x, home, profile, record, extra=(), present=None):
+    def __init__(self, game, name, x, home, profile, record, extra=(), present=None, screen="854x480@1"):
         self.game, self.name, self.x = game, name, x
         self.log_path = game.path(name + ".log")
         self.record = record
@@ -110,7 +112,7 @@ class WindowRun:
         if present:
             env["VOREL_WINDOW_PRESENT"] = present
         args = [game.player, "-window", "-virtual-clock", "-bundlePath", os.path.join(game.build, "GameRun"),
-                "-screen", "854x480@1", "-record-input", record] + list(extra)
+                "-screen", screen, "-record-input", record] + list(extra)
         if profile:
             args += ["-device", os.path.join(game.source, profile)]
         print("%s: %s" % (name, " ".join(os.path.relpath(a, game.source) if os.path.isabs(a) else a for a in args)))
@@ -357,39 +359,85 @@ def played(game, level, profile, atlas, present, shown):
 
 
 PORTRAIT = (432, 768)               # fits the X server's 1280 x 800 screen
+# The landscape game refuses the portrait orientation: its view keeps the landscape aspect (the
+# screen's sides swapped), as wide as the window and centred.
+PORTRAIT_VIEW = (432, 432 * 432 // 768)
 
 
-def resized(game):
-    """A resize to a portrait size and back: the log follows with the view's size and orientation,
-    the next frames fill the window, nothing crashes; then keys and the HUD's stick."""
+def view_box(size, view):
+    """The window pixels (left, top) where a view of that size shows, centred as the present fits it."""
+    w, h = size
+    return (w - view[0]) // 2, h - (h - view[1]) // 2 - view[1]
+
+
+def menu_fills(picture, size, view=None):
+    """The menu's background covers the view (its corners and bottom rows too, where a frame of the
+    old size would have left nothing); outside a letterboxed view the window is black."""
+    view = view or size
+    if picture.size != size:
+        return False
+    left, top = view_box(size, view)
+    vw, vh = view
+    inside = [(left + x, top + y) for y in (2, vh // 2, vh - 3) for x in range(2, vw - 2, 20)]
+    if not all(close(picture.getpixel(p), MENU_BACKGROUND, 8) or menu_pixel(picture, (p[0] - left, p[1] - top), view)
+               for p in inside):
+        return False
+    w, h = size
+    bars = [(x, y) for y in range(1, top - 1, 40) for x in range(2, w - 2, 20)] + \
+           [(x, y) for y in range(top + vh + 1, h - 1, 40) for x in range(2, w - 2, 20)]
+    return all(max(picture.getpixel(p)[:3]) <= 8 for p in bars)
+
+
+def hud_in_view(picture, atlas, size, view):
+    """The HUD's four buttons inside the letterboxed view: each icon's centre where the HUD's
+    layout, scaled from the reference height to the view's, puts it."""
+    left, top = view_box(size, view)
+    scale = view[1] / SCREEN[1]
+    for i, (bx, by) in enumerate(ICON_BUTTONS):
+        centre = (round(left + view[0] / 2 + (bx - SCREEN[0] / 2) * scale), round(top + view[1] / 2 + (by - SCREEN[1] / 2) * scale))
+        want = atlas.getpixel((i * (ICON_SIZE + ICON_GAP) + ICON_SIZE // 2, ICON_SIZE // 2))
+        if not (top <= centre[1] < top + view[1]) or not close(picture.getpixel(centre), want, 24 + 255 - want[3]):
+            return False
+    return True
+
+
+def resize_to(run, size, orientation, view=None):
+    """Resizes the window; the log names the view's size (letterboxed in the screen when the view
+    differs); returns the log line."""
+    run.xdo("windowsize", run.window, str(size[0]), str(size[1]))
+    view = view or size
+    line = r"^-> main view %dx%d points at scale 1, orientation %d" % (view + (orientation,))
+    if view != size:
+        line += r", letterboxed in the screen's %dx%d" % size
+    return run.wait_for(line + "$", "main view of %dx%d points at orientation %d" % (view + (orientation,))).group(0)
+
+
+def resized(game, atlas):
+    """A resize to a portrait size the landscape game refuses (the view letterboxed) and back: the
+    log follows with the view's size and orientation, the next frames fill the view, nothing
+    crashes; then keys, the HUD's stick, and the HUD inside a letterboxed view in the game."""
     home = game.path("resize")
     os.makedirs(home)
     x = XServer()
     run = None
     try:
         run = WindowRun(game, "resize", x, home, None, game.path("resize.input"))
-        run.wait_for_picture(menu_shown, "the main menu")
+        run.wait_for_picture(lambda p: menu_fills(p, SCREEN), "the main menu")
         # Keys reach the window under the pointer (no window manager gives focus).
         run.xdo("mousemove", "--window", run.window, "10", "470")
         run.xdo("key", "--delay", "80", "a", "Up", "shift+Return", "space")
-        found = []
-        for size, orientation in ((PORTRAIT, 1), (SCREEN, 3)):
-            run.xdo("windowsize", run.window, str(size[0]), str(size[1]))
-            line = r"^-> main view %dx%d points at scale 1, orientation %d$" % (size + (orientation,))
-            found.append(run.wait_for(line, "main view of %dx%d points at orientation %d" % (size + (orientation,))).group(0))
-
-            def fills(picture, size=size):
-                # The menu's background covers the whole window: its corners and bottom rows too,
-                # where a frame of the old size would have left nothing.
-                if picture.size != size:
-                    return False
-                w, h = size
-                points = [(x, y) for y in (2, h // 2, h - 3) for x in range(2, w - 2, 20)]
-                return all(close(picture.getpixel(p), MENU_BACKGROUND, 8) or menu_pixel(picture, p, size) for p in points)
-
-            run.wait_for_picture(fills, "a %d x %d frame filled by the menu" % size, "%dx%d" % size)
-            print("  resized to %d x %d: \"%s\", the frames fill the window" % (size + (found[-1],)))
+        for size, orientation, view in ((PORTRAIT, 1, PORTRAIT_VIEW), (SCREEN, 3, SCREEN)):
+            found = resize_to(run, size, orientation, view)
+            run.wait_for_picture(lambda p, size=size, view=view: menu_fills(p, size, view),
+                                 "a %d x %d frame whose %d x %d view the menu fills" % (size + view), "%dx%d" % size)
+            print("  resized to %d x %d: \"%s\", the menu fills the %d x %d view%s" %
+                  (size + (found,) + view + (", black around it" if view != size else "",)))
         stick_moves(run)
+        resize_to(run, PORTRAIT, 1, PORTRAIT_VIEW)
+        run.wait_for_picture(lambda p: hud_in_view(p, atlas, PORTRAIT, PORTRAIT_VIEW),
+                             "the HUD's four buttons inside the letterboxed view", "hud-portrait")
+        print("  in the game, resized to %d x %d: the HUD's four buttons inside the %d x %d view" % (PORTRAIT + PORTRAIT_VIEW))
+        resize_to(run, SCREEN, 3)
         run.xdo("windowclose", run.window)
         text = run.end()
     finally:
@@ -398,7 +446,7 @@ def resized(game):
         x.stop()
     with open(game.path("resize.input")) as f:
         recorded = f.read()
-    require(re.search(r"^@\d+ screen main %dx%d@1$" % PORTRAIT, recorded, re.M) and
+    require(re.search(r"^@\d+ orientation 1\n@\d+ screen main %dx%d@1$" % PORTRAIT, recorded, re.M) and
             re.search(r"^@\d+ orientation 3\n@\d+ screen main 854x480@1$", recorded, re.M),
             "the resizes were not recorded as orientation and screen changes:\n" + recorded)
     require("-> applicationWillTerminate()" in text, "the resized run did not terminate")
@@ -410,6 +458,38 @@ def resized(game):
                   if k + " down" in keys and k + " up" in keys)
     require(sorted(keys) == sorted(wanted) and ordered, "the keys were recorded as %s, not %s" % (keys, wanted))
     print("  the keys a, Up, Shift+Return and space: %d key events by their names" % len(keys))
+
+
+LARGE = (1600, 900)                 # larger than the X server's 1280 x 800 screen
+CLAMPED = (1280, 720)               # scaled by 0.8 to fit it
+
+
+def clamped(game):
+    """A screen larger than the X screen: the window is scaled down keeping the aspect, one line
+    says so, the frames fill it, and the menus' buttons take clicks at their scaled places."""
+    home = game.path("clamp")
+    os.makedirs(home)
+    x = XServer()
+    run = None
+    try:
+        run = WindowRun(game, "clamp", x, home, None, game.path("clamp.input"), screen="%dx%d@1" % LARGE)
+        size = run.size()
+        require(size == CLAMPED, "the %dx%d screen's window is %dx%d, not %dx%d" % (LARGE + size + CLAMPED))
+        line = run.wait_for(r"^desktop window: %dx%d pixels do not fit the X screen's 1280x800; the window is scaled down "
+                            r"to %dx%d$" % (LARGE + CLAMPED), "the line of the scaled-down window").group(0)
+        run.wait_for_picture(lambda p: menu_fills(p, CLAMPED), "the main menu filling the scaled-down window", "menu")
+        run.press(menu_button(0, size), TAP_TICKS, settle=30)     # "New world"
+        run.press(menu_button(0, size), TAP_TICKS)                # "Create"
+        run.wait_for(r"Tarnholm: entered the game", "entry into the game through the scaled-down window")
+        run.xdo("windowclose", run.window)
+        text = run.end()
+    finally:
+        if run:
+            run.stop()
+        x.stop()
+    require(len(re.findall(r"scaled down", text)) == 1, "the scaled-down window was reported more than once")
+    print("  a %dx%d screen: the window is %dx%d (\"%s\"), the menu fills it and its buttons enter the game" %
+          (LARGE + CLAMPED + (line,)))
 
 
 def stick_moves(run):
@@ -474,15 +554,12 @@ def bad_inputs(game):
             env["DISPLAY"] = display
         done = subprocess.run([game.player, "-window", "-bundlePath", bundle, "-screen", "854x480@1"] + extra,
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, timeout=WAIT)
-        # Console lines into a pipe carry the system log's prefix ("<time> vorel-player[<pid>:<tid>] ").
-        lines = [re.sub(r"^\S+ \S+ vorel-player\[\d+:\d+\] ", "", line)
-                 for line in done.stdout.decode("utf-8", "replace").splitlines() if line.strip()]
-        refusals = [line for line in lines if re.match(r"cannot (open a window|record the input)", line)]
+        # The refusal is all the player prints: no empty line, no runtime line, no log prefix.
+        lines = done.stdout.decode("utf-8", "replace").split("\n")
         require(done.returncode == 2, "%s: status %d, not 2" % (name, done.returncode))
-        require(len(refusals) == 1 and re.match(wanted, refusals[0]) and lines[-1] == refusals[0],
-                "%s: the output does not end with one line %s:\n  %s" % (name, wanted, "\n  ".join(lines[-5:])))
-        require(not any("applicationDidFinishLaunching" in line for line in lines), "%s: the player launched" % name)
-        print("  %s: status 2, \"%s\"" % (name, refusals[0]))
+        require(len(lines) == 2 and lines[1] == "" and re.match(wanted, lines[0]),
+                "%s: the output is not the one line %s:\n  %s" % (name, wanted, "\n  ".join(lines[:5])))
+        print("  %s: status 2, \"%s\" and nothing else" % (name, lines[0]))
 
     # The server killed while the menu shows: the terminate path runs and the preferences are saved.
     home = game.path("killed")
@@ -532,7 +609,8 @@ def main():
         paths = {"es3": ("surface", "blit into the window's EGL surface"), "es2": (None, "read back into the window")}
         for level, profile in LEVELS:
             played(game, level, profile, atlas, *paths[level])
-        resized(game)
+        resized(game, atlas)
+        clamped(game)
         bad_inputs(game)
     except CheckFailed as failure:
         print("window run failed: %s" % failure)
