@@ -15,14 +15,6 @@ const float kNormalizeSample = 1.0f / 32766.0f;
 
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-int NextPowerOfTwo(int v)
-{
-    int n = 1;
-    while (n < v)
-        n <<= 1;
-    return n;
-}
-
 int Log2(int powerOfTwo)
 {
     int l = 0;
@@ -122,11 +114,35 @@ Vector3f Heightmap::GetNormalWithNeighbors(int x, int y, const HeightmapNeighbor
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
 {
-    const float fx = x * float(m_Width - 1), fy = y * float(m_Height - 1);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return Vector3f(0, 1, 0);
+    // The scaled coordinate is clamped to the grid before it becomes an int: outside answers the edge.
+    const float lastX = float(std::max(0, m_Width - 1)), lastY = float(std::max(0, m_Height - 1));
+    const float fx = std::min(std::max(x * lastX, 0.0f), lastX), fy = std::min(std::max(y * lastY, 0.0f), lastY);
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
-    const Vector3f n00 = GetNormal(ix, iy), n10 = GetNormal(ix + 1, iy);
-    const Vector3f n01 = GetNormal(ix, iy + 1), n11 = GetNormal(ix + 1, iy + 1);
+    // The four normals' Sobel taps are the 4 x 4 samples around the cell, each clamped to the grid
+    // as GetHeight clamps it: read once, not 48 times.
+    float h[4][4] = {};
+    if (m_Width > 0 && m_Height > 0 && !m_Heights.empty())
+    {
+        size_t rows[4];
+        int columns[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            rows[k] = size_t(ClampInt(ix - 1 + k, 0, m_Width - 1)) * size_t(m_Height);
+            columns[k] = ClampInt(iy - 1 + k, 0, m_Height - 1);
+        }
+        const float scale = m_Scale.y, divisor = float(kMaxSample);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                h[i][j] = float(m_Heights[rows[i] + size_t(columns[j])]) * scale / divisor;
+    }
+    auto normalAt = [&](int cx, int cy) {
+        return SobelNormal(cx, cy, m_Scale, [&h](int i, int j) { return h[i][j]; });
+    };
+    const Vector3f n00 = normalAt(1, 1), n10 = normalAt(2, 1);
+    const Vector3f n01 = normalAt(1, 2), n11 = normalAt(2, 2);
     auto lerp = [](const Vector3f& a, const Vector3f& b, float t) {
         return Vector3f(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
     };
@@ -160,8 +176,12 @@ void Heightmap::GetHeights(int x0, int y0, int width, int height, float* out) co
 
 int Heightmap::GetAdjustedSize(int resolution)
 {
-    const int n = std::max(2, NextPowerOfTwo(std::max(0, resolution) / 17));
-    return 16 * n + 1;
+    // In 64 bits: near the top of the int range 16 * n + 1 does not fit an int.
+    const int64_t wanted = std::max(0, resolution) / 17;
+    int64_t n = 2;
+    while (n < wanted)
+        n <<= 1;
+    return int(std::min<int64_t>(16 * n + 1, std::numeric_limits<int>::max()));
 }
 
 int Heightmap::LevelOffset(int level) const
@@ -372,9 +392,35 @@ void Heightmap::SetResolution(int resolution)
     UpdateUsers(TerrainChangedFlags::HeightsChanged);
 }
 
+const char* Heightmap::TerrainName() const { return m_TerrainData ? m_TerrainData->GetName() : ""; }
+
+void Heightmap::KeepUsableScale(const Vector3f& previous)
+{
+    Vector3f kept = m_Scale;
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(kept[c]) || kept[c] == 0)
+            kept[c] = previous[c];
+    if (kept == m_Scale)
+        return;
+    VOREL_WARNING(FormatString("Terrain data '%s' stores a heightmap scale of (%g, %g, %g): zero and non-finite "
+                               "components keep (%g, %g, %g)",
+                               TerrainName(), double(m_Scale.x), double(m_Scale.y), double(m_Scale.z), double(kept.x),
+                               double(kept.y), double(kept.z)));
+    m_Scale = kept;
+}
+
 void Heightmap::SetSize(const Vector3f& size)
 {
-    m_Scale = Vector3f(size.x / float(std::max(1, m_Width - 1)), size.y, size.z / float(std::max(1, m_Height - 1)));
+    const Vector3f wanted(size.x / float(std::max(1, m_Width - 1)), size.y, size.z / float(std::max(1, m_Height - 1)));
+    Vector3f scale = wanted;
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(scale[c]) || scale[c] == 0)
+            scale[c] = m_Scale[c];
+    if (!(scale == wanted))
+        VOREL_WARNING(FormatString("Terrain data '%s': the size (%g, %g, %g) has zero or non-finite components: "
+                                   "they keep their old value",
+                                   TerrainName(), double(size.x), double(size.y), double(size.z)));
+    m_Scale = scale;
     RecomputeAllNodes();
     CreateOrReloadHeightField();
     TellColliders();
