@@ -109,7 +109,7 @@ void SplatDatabase::MakeConsistentAfterRead(const char* terrainName)
         const int clamped = ClampResolution(*stored.value);
         if (clamped == *stored.value)
             continue;
-        VOREL_WARNING(FormatString("Terrain data '%s' stores a %s resolution of %d outside %d..%d: clamped to %d",
+        VOREL_WARNING(FormatString("Terrain data '%s' stores the %s resolution %d, outside %d..%d: clamped to %d",
                                    terrainName, stored.what, int(*stored.value), kMinResolution, kMaxResolution, clamped));
         *stored.value = clamped;
     }

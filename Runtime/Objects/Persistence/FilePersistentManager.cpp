@@ -176,11 +176,13 @@ Object* FilePersistentManager::LoadAndAwakeObject(int instanceID)
     if (!file)
         return nullptr;
     Object* object = nullptr;
+    bool whole;
     {
         ActiveFileScope active(m_ActiveFiles, key.serializedFileIndex);
-        file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, nullptr, object);
+        whole = file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, nullptr, object);
     }
-    if (object)
+    // An object whose read did not match its stored size is kept but never awakened.
+    if (object && whole)
         RepairAndAwake(*object, kAwakeDidLoadFromDisk);
     return object;
 }
@@ -265,11 +267,13 @@ bool FilePersistentManager::ReloadFromDisk(Object& object)
         return false;
     }
     Object* target = &object;
+    bool whole;
     {
         ActiveFileScope active(m_ActiveFiles, key.serializedFileIndex);
-        file->ReadObject(key.pathID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, target);
+        whole = file->ReadObject(key.pathID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, target);
     }
-    RepairAndAwake(object, kAwakeDidLoadFromDisk);
+    if (whole)
+        RepairAndAwake(object, kAwakeDidLoadFromDisk);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <vector>
 
 namespace
@@ -27,6 +28,7 @@ ThreadedLoadEntry* FilePersistentManager::AddThreadedEntry(int instanceID)
     entry->instanceID = instanceID;
     entry->object = nullptr;
     entry->completed = false;
+    entry->awake = true;
     entry->previous = m_ThreadedTail;
     entry->next = nullptr;
     if (m_ThreadedTail)
@@ -67,6 +69,7 @@ void FilePersistentManager::CompleteEntry(ThreadedLoadEntry* entry)
 void FilePersistentManager::FinishThreadedEntry(ThreadedLoadEntry* entry)
 {
     Object* object = entry->object;
+    const bool awake = entry->awake;
     m_ListPool.Deallocate(entry);
     if (object)
     {
@@ -74,7 +77,7 @@ void FilePersistentManager::FinishThreadedEntry(ThreadedLoadEntry* entry)
         Object::InsertIntoInstanceIDMap(*object);
     }
     m_IntegrationMutex.Unlock();
-    if (object)
+    if (object && awake)
         RepairAndAwake(*object, kAwakeThreadedIntegrated);
 }
 
@@ -82,11 +85,28 @@ Object* FilePersistentManager::ReadThreadedEntry(SerializedFile& file, int32_t p
                                                  bool persistent)
 {
     // The entry holds the object from its production on, so references back to it met while
-    // its fields are read resolve to it.
-    file.ReadObject(pathID, entry.instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, entry.object);
+    // its fields are read resolve to it. Nothing a damaged object throws leaves this thread: the
+    // entry is completed in any case (the main thread waits for it), and such an object, like one
+    // whose read did not match its stored size, is kept but never awakened.
+    try
+    {
+        entry.awake =
+            file.ReadObject(pathID, entry.instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, entry.object);
+        if (entry.object && entry.awake)
+            entry.object->AwakeOnLoadingThread();
+    }
+    catch (const std::exception& failure)
+    {
+        entry.awake = false;
+        VOREL_ERROR(FormatString("Loading the object of path ID %d failed (%s): it is not awakened", int(pathID),
+                                 failure.what()));
+    }
+    catch (...)
+    {
+        entry.awake = false;
+        VOREL_ERROR(FormatString("Loading the object of path ID %d failed: it is not awakened", int(pathID)));
+    }
     Object* object = entry.object;
-    if (object)
-        object->AwakeOnLoadingThread();
     // Once completed, the main thread may integrate the entry and free its node at any moment.
     CompleteEntry(&entry);
     return object;
@@ -346,8 +366,14 @@ void FilePersistentManager::MoveThreadedObjectsToAwakeQueue(AwakeQueue& queue)
         ThreadedLoadEntry* next = entry->next;
         if (entry->completed)
         {
-            if (entry->object)
+            if (entry->object && entry->awake)
                 queue.Add(*entry->object);
+            else if (entry->object)
+            {
+                // Registered as the queue's objects are, but never awakened.
+                ObjectCreationLock creation;
+                RegisterObjectWithClassID(*entry->object);
+            }
             RemoveThreadedEntry(entry);
             m_ListPool.Deallocate(entry);
         }

@@ -258,7 +258,7 @@ TEST_F(TerrainBundleTest, StoredSplatResolutionsOutsideTheRangeAreClampedWithOne
         EXPECT_EQ(data->GetSplatDatabase().GetBasemap()->GetDataWidth(), row.basemap) << row.stored;
         EXPECT_EQ(data->GetSplatDatabase().GetAlphamapResolution(), row.alphamap) << row.stored;
         EXPECT_EQ(log.Count("'Hills'"), 1u) << row.stored << "\n" << log.Text();
-        EXPECT_EQ(log.Count("'Hills' stores a "), 1u) << row.stored;
+        EXPECT_EQ(log.Count("'Hills' stores the "), 1u) << row.stored;
         std::printf("stored %d: peak resident growth %zu MB (the valid file's %zu MB)\n", int(row.stored), growth >> 20,
                     validGrowth >> 20);
         EXPECT_LE(growth, validGrowth + (size_t(64) << 20))
