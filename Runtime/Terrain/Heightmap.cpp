@@ -122,31 +122,40 @@ Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
     // The four normals' Sobel taps are the 4 x 4 samples around the cell, each clamped to the grid
-    // as GetHeight clamps it: read once, not 48 times.
+    // as GetHeight clamps it: read once, not 48 times through GetHeight.
     float h[4][4] = {};
     if (m_Width > 0 && m_Height > 0 && !m_Heights.empty())
     {
-        size_t rows[4];
+        const int16_t* rows[4];
         int columns[4];
         for (int k = 0; k < 4; ++k)
         {
-            rows[k] = size_t(ClampInt(ix - 1 + k, 0, m_Width - 1)) * size_t(m_Height);
+            rows[k] = m_Heights.data() + size_t(ClampInt(ix - 1 + k, 0, m_Width - 1)) * size_t(m_Height);
             columns[k] = ClampInt(iy - 1 + k, 0, m_Height - 1);
         }
         const float scale = m_Scale.y, divisor = float(kMaxSample);
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
-                h[i][j] = float(m_Heights[rows[i] + size_t(columns[j])]) * scale / divisor;
+                h[i][j] = float(rows[i][columns[j]]) * scale / divisor;
     }
-    auto normalAt = [&](int cx, int cy) {
-        return SobelNormal(cx, cy, m_Scale, [&h](int i, int j) { return h[i][j]; });
+    // SobelNormal's arithmetic at tap (cx, cy) of the block; the length is never 0 (y is 8).
+    const float sx = m_Scale.x, sz = m_Scale.z;
+    Vector3f n[2][2];
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+        {
+            const int cx = 1 + a, cy = 1 + b;
+            const float gx = (h[cx + 1][cy - 1] + 2 * h[cx + 1][cy] + h[cx + 1][cy + 1] - h[cx - 1][cy - 1] -
+                              2 * h[cx - 1][cy] - h[cx - 1][cy + 1]) / sx;
+            const float gz = (h[cx - 1][cy + 1] + 2 * h[cx][cy + 1] + h[cx + 1][cy + 1] - h[cx - 1][cy - 1] -
+                              2 * h[cx][cy - 1] - h[cx + 1][cy - 1]) / sz;
+            const float length = std::sqrt(gx * gx + 64.0f + gz * gz);
+            n[a][b] = Vector3f(-gx / length, 8 / length, -gz / length);
+        }
+    auto lerp = [](const Vector3f& p, const Vector3f& q, float t) {
+        return Vector3f(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t);
     };
-    const Vector3f n00 = normalAt(1, 1), n10 = normalAt(2, 1);
-    const Vector3f n01 = normalAt(1, 2), n11 = normalAt(2, 2);
-    auto lerp = [](const Vector3f& a, const Vector3f& b, float t) {
-        return Vector3f(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
-    };
-    return NormalizedOrAsIs(lerp(lerp(n00, n10, tx), lerp(n01, n11, tx), ty));
+    return NormalizedOrAsIs(lerp(lerp(n[0][0], n[1][0], tx), lerp(n[0][1], n[1][1], tx), ty));
 }
 
 float Heightmap::GetSteepness(float x, float y) const
