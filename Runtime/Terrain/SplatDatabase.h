@@ -20,9 +20,9 @@ public:
     static constexpr int kMinResolution = 16;
     static constexpr int kMaxResolution = 2048;
 
-    // The most weight bytes (layers x alpha-map pixels) a terrain's layers may need: 64 layers at
-    // the largest resolution. Stored layers past it are dropped after a read.
-    static constexpr size_t kMaxWeightBytes = size_t(1) << 28;
+    // The most weight bytes (layers x alpha-map pixels) a terrain's layers may need: 16 layers at
+    // the largest resolution, 256 at 512. Stored layers past it are dropped after a read.
+    static constexpr size_t kMaxWeightBytes = size_t(1) << 26;
 
     explicit SplatDatabase(TerrainData* owner) : m_TerrainData(owner) {}
     // Destroys the base map; the alpha maps are assets of their own and stay.

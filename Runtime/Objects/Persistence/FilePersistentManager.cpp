@@ -176,13 +176,11 @@ Object* FilePersistentManager::LoadAndAwakeObject(int instanceID)
     if (!file)
         return nullptr;
     Object* object = nullptr;
-    bool whole;
     {
         ActiveFileScope active(m_ActiveFiles, key.serializedFileIndex);
-        whole = file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, nullptr, object);
+        file->ReadObject(key.pathID, instanceID, kCreateObjectDefault, true, nullptr, object);
     }
-    // An object whose read did not match its stored size is kept but never awakened.
-    if (object && whole)
+    if (object)
         RepairAndAwake(*object, kAwakeDidLoadFromDisk);
     return object;
 }
@@ -267,13 +265,11 @@ bool FilePersistentManager::ReloadFromDisk(Object& object)
         return false;
     }
     Object* target = &object;
-    bool whole;
     {
         ActiveFileScope active(m_ActiveFiles, key.serializedFileIndex);
-        whole = file->ReadObject(key.pathID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, target);
+        file->ReadObject(key.pathID, object.GetInstanceID(), kCreateObjectDefault, true, nullptr, target);
     }
-    if (whole)
-        RepairAndAwake(object, kAwakeDidLoadFromDisk);
+    RepairAndAwake(object, kAwakeDidLoadFromDisk);
     return true;
 }
 

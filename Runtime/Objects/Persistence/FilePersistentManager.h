@@ -70,7 +70,6 @@ struct ThreadedLoadEntry
     int instanceID;
     Object* object;     // set as soon as it is produced; null when nothing could be read
     bool completed;     // the read has finished
-    bool awake;         // false when the read did not match the stored object or failed: never awakened
     ThreadedLoadEntry* previous;
     ThreadedLoadEntry* next;
 };

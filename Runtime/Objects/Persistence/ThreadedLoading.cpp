@@ -28,7 +28,6 @@ ThreadedLoadEntry* FilePersistentManager::AddThreadedEntry(int instanceID)
     entry->instanceID = instanceID;
     entry->object = nullptr;
     entry->completed = false;
-    entry->awake = true;
     entry->previous = m_ThreadedTail;
     entry->next = nullptr;
     if (m_ThreadedTail)
@@ -69,7 +68,6 @@ void FilePersistentManager::CompleteEntry(ThreadedLoadEntry* entry)
 void FilePersistentManager::FinishThreadedEntry(ThreadedLoadEntry* entry)
 {
     Object* object = entry->object;
-    const bool awake = entry->awake;
     m_ListPool.Deallocate(entry);
     if (object)
     {
@@ -77,7 +75,7 @@ void FilePersistentManager::FinishThreadedEntry(ThreadedLoadEntry* entry)
         Object::InsertIntoInstanceIDMap(*object);
     }
     m_IntegrationMutex.Unlock();
-    if (object && awake)
+    if (object)
         RepairAndAwake(*object, kAwakeThreadedIntegrated);
 }
 
@@ -85,26 +83,24 @@ Object* FilePersistentManager::ReadThreadedEntry(SerializedFile& file, int32_t p
                                                  bool persistent)
 {
     // The entry holds the object from its production on, so references back to it met while
-    // its fields are read resolve to it. Nothing a damaged object throws leaves this thread: the
-    // entry is completed in any case (the main thread waits for it), and such an object, like one
-    // whose read did not match its stored size, is kept but never awakened.
+    // its fields are read resolve to it. An object whose read did not match its stored size is
+    // not awakened here: its loading-thread work (base maps, atlases) would size itself from
+    // misread fields. Nothing a damaged object throws leaves this thread: the entry is completed in
+    // any case, since the main thread waits for it. The main thread's after-load step still runs
+    // (objects of a hierarchy link their pointers there).
     try
     {
-        entry.awake =
-            file.ReadObject(pathID, entry.instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, entry.object);
-        if (entry.object && entry.awake)
+        if (file.ReadObject(pathID, entry.instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, entry.object) &&
+            entry.object)
             entry.object->AwakeOnLoadingThread();
     }
     catch (const std::exception& failure)
     {
-        entry.awake = false;
-        VOREL_ERROR(FormatString("Loading the object of path ID %d failed (%s): it is not awakened", int(pathID),
-                                 failure.what()));
+        VOREL_ERROR(FormatString("Loading the object of path ID %d failed: %s", int(pathID), failure.what()));
     }
     catch (...)
     {
-        entry.awake = false;
-        VOREL_ERROR(FormatString("Loading the object of path ID %d failed: it is not awakened", int(pathID)));
+        VOREL_ERROR(FormatString("Loading the object of path ID %d failed", int(pathID)));
     }
     Object* object = entry.object;
     // Once completed, the main thread may integrate the entry and free its node at any moment.
@@ -366,14 +362,8 @@ void FilePersistentManager::MoveThreadedObjectsToAwakeQueue(AwakeQueue& queue)
         ThreadedLoadEntry* next = entry->next;
         if (entry->completed)
         {
-            if (entry->object && entry->awake)
+            if (entry->object)
                 queue.Add(*entry->object);
-            else if (entry->object)
-            {
-                // Registered as the queue's objects are, but never awakened.
-                ObjectCreationLock creation;
-                RegisterObjectWithClassID(*entry->object);
-            }
             RemoveThreadedEntry(entry);
             m_ListPool.Deallocate(entry);
         }

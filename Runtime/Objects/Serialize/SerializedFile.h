@@ -62,8 +62,7 @@ public:
 
     // Reads one object: produces it when object is null (leaving null when it cannot be produced),
     // then reads its fields. Failures are logged; the object is kept. Answers false when the fields
-    // read did not take up the object's stored bytes (a damaged or foreign object: the caller does
-    // not awaken it).
+    // read did not take up the object's stored bytes (a damaged or foreign object).
     bool ReadObject(int32_t pathID, int instanceID, ObjectCreationMode mode, bool isPersistent, bool* typeTreeChanged,
                     Object*& object);
 
