@@ -155,7 +155,11 @@ Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
     auto lerp = [](const Vector3f& p, const Vector3f& q, float t) {
         return Vector3f(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t);
     };
-    return NormalizedOrAsIs(lerp(lerp(n[0][0], n[1][0], tx), lerp(n[0][1], n[1][1], tx), ty));
+    // NormalizedOrAsIs written out: the call is not inlined here, and y is above 0 (a blend of
+    // normals that all point up), so the length is too.
+    const Vector3f blend = lerp(lerp(n[0][0], n[1][0], tx), lerp(n[0][1], n[1][1], tx), ty);
+    const float length = std::sqrt(blend.x * blend.x + blend.y * blend.y + blend.z * blend.z);
+    return Vector3f(blend.x / length, blend.y / length, blend.z / length);
 }
 
 float Heightmap::GetSteepness(float x, float y) const
