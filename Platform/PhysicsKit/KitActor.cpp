@@ -4,6 +4,7 @@
 #include "Platform/PhysicsKit/KitBullet.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -69,20 +70,39 @@ struct KitHeightFieldShape : btCompoundShape
     ~KitHeightFieldShape() override { delete field; }
 };
 
+// The heights of a field's samples (stored by row) times the scale, into column-major floats, and
+// their least and greatest. Copied in bands of 16 rows, so that both the reads and the writes run
+// along cache lines instead of striding the whole field.
+// Out of line: inlined, the compiler kept the running least and greatest in memory.
+__attribute__((noinline)) std::pair<float, float> CopyHeightsByColumn(const NxU32* samples, NxU32 rows, NxU32 columns,
+                                                                      float scale, float* __restrict out)
+{
+    float least = rows && columns ? float(int16_t(samples[0] & 0xffff)) * scale : 0, most = least;
+    for (NxU32 r0 = 0; r0 < rows; r0 += 16)
+    {
+        const NxU32 r1 = std::min(rows, r0 + 16);
+        for (NxU32 c = 0; c < columns; ++c)
+        {
+            float* column = out + size_t(c) * rows;
+            for (NxU32 r = r0; r < r1; ++r)
+            {
+                const float h = float(int16_t(samples[size_t(r) * columns + c] & 0xffff)) * scale;
+                column[r] = h;
+                least = h < least ? h : least;
+                most = h > most ? h : most;
+            }
+        }
+    }
+    return {least, most};
+}
+
 btCollisionShape* MakeHeightField(const NxHeightField& hf, const NxVec3& scale, NxShape* owner)
 {
     KitHeightFieldShape* shape = new KitHeightFieldShape();
     const NxU32 rows = hf.getNbRows(), columns = hf.getNbColumns();
     shape->heights.resize(size_t(rows) * columns);
-    float lo = 0, hi = 0;
-    for (NxU32 c = 0; c < columns; ++c)
-        for (NxU32 r = 0; r < rows; ++r)
-        {
-            const float h = float(hf.getHeight(r, c)) * scale.x;
-            shape->heights[size_t(c) * rows + r] = h;
-            lo = (r | c) ? std::min(lo, h) : h;
-            hi = (r | c) ? std::max(hi, h) : h;
-        }
+    const std::pair<float, float> range = CopyHeightsByColumn(hf.getSamples(), rows, columns, scale.x, shape->heights.data());
+    const float lo = range.first, hi = range.second;
     // Bit 23 of a sample asks for each cell split from (i, j) to (i + 1, j + 1), Bullet's
     // flipQuadEdges; the field takes sample 0's choice for every cell.
     const bool flip = rows && columns && (hf.getSample(0, 0) & (1u << 23)) != 0;

@@ -1165,8 +1165,17 @@ void KitClothsWriteBuffers(NxScene& scene)
 void KitClothsForgetShape(NxScene& scene, const NxShape& shape)
 {
     NxSceneState& st = NxKitAccess::state(scene);
+    btSparseSdf<3>& sdf = st.world->getWorldInfo().m_sparsesdf;
+    // Only cloths read the distance cache: without one, its cells (if any remain from released
+    // cloths) go at once and later shape changes cost nothing here.
+    if (st.cloths.empty())
+    {
+        if (sdf.ncells != 0)
+            sdf.Reset();
+        return;
+    }
     if (btCollisionShape* g = NxKitAccess::geometry(const_cast<NxShape&>(shape)))
-        st.world->getWorldInfo().m_sparsesdf.RemoveReferences(g);
+        sdf.RemoveReferences(g);
     for (NxCloth* cloth : st.cloths)
     {
         NxClothState& cs = NxClothPasses::state(*cloth);

@@ -15,14 +15,6 @@ const float kNormalizeSample = 1.0f / 32766.0f;
 
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-int NextPowerOfTwo(int v)
-{
-    int n = 1;
-    while (n < v)
-        n <<= 1;
-    return n;
-}
-
 int Log2(int powerOfTwo)
 {
     int l = 0;
@@ -122,15 +114,52 @@ Vector3f Heightmap::GetNormalWithNeighbors(int x, int y, const HeightmapNeighbor
 
 Vector3f Heightmap::GetInterpolatedNormal(float x, float y) const
 {
-    const float fx = x * float(m_Width - 1), fy = y * float(m_Height - 1);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return Vector3f(0, 1, 0);
+    // The scaled coordinate is clamped to the grid before it becomes an int: outside answers the edge.
+    const float lastX = float(std::max(0, m_Width - 1)), lastY = float(std::max(0, m_Height - 1));
+    const float fx = std::min(std::max(x * lastX, 0.0f), lastX), fy = std::min(std::max(y * lastY, 0.0f), lastY);
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
-    const Vector3f n00 = GetNormal(ix, iy), n10 = GetNormal(ix + 1, iy);
-    const Vector3f n01 = GetNormal(ix, iy + 1), n11 = GetNormal(ix + 1, iy + 1);
-    auto lerp = [](const Vector3f& a, const Vector3f& b, float t) {
-        return Vector3f(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+    // The four normals' Sobel taps are the 4 x 4 samples around the cell, each clamped to the grid
+    // as GetHeight clamps it: read once, not 48 times through GetHeight.
+    float h[4][4] = {};
+    if (m_Width > 0 && m_Height > 0 && !m_Heights.empty())
+    {
+        const int16_t* rows[4];
+        int columns[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            rows[k] = m_Heights.data() + size_t(ClampInt(ix - 1 + k, 0, m_Width - 1)) * size_t(m_Height);
+            columns[k] = ClampInt(iy - 1 + k, 0, m_Height - 1);
+        }
+        const float scale = m_Scale.y, divisor = float(kMaxSample);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                h[i][j] = float(rows[i][columns[j]]) * scale / divisor;
+    }
+    // SobelNormal's arithmetic at tap (cx, cy) of the block; the length is never 0 (y is 8).
+    const float sx = m_Scale.x, sz = m_Scale.z;
+    Vector3f n[2][2];
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+        {
+            const int cx = 1 + a, cy = 1 + b;
+            const float gx = (h[cx + 1][cy - 1] + 2 * h[cx + 1][cy] + h[cx + 1][cy + 1] - h[cx - 1][cy - 1] -
+                              2 * h[cx - 1][cy] - h[cx - 1][cy + 1]) / sx;
+            const float gz = (h[cx - 1][cy + 1] + 2 * h[cx][cy + 1] + h[cx + 1][cy + 1] - h[cx - 1][cy - 1] -
+                              2 * h[cx][cy - 1] - h[cx + 1][cy - 1]) / sz;
+            const float length = std::sqrt(gx * gx + 64.0f + gz * gz);
+            n[a][b] = Vector3f(-gx / length, 8 / length, -gz / length);
+        }
+    auto lerp = [](const Vector3f& p, const Vector3f& q, float t) {
+        return Vector3f(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t);
     };
-    return NormalizedOrAsIs(lerp(lerp(n00, n10, tx), lerp(n01, n11, tx), ty));
+    // NormalizedOrAsIs written out: the call is not inlined here, and y is above 0 (a blend of
+    // normals that all point up), so the length is too.
+    const Vector3f blend = lerp(lerp(n[0][0], n[1][0], tx), lerp(n[0][1], n[1][1], tx), ty);
+    const float length = std::sqrt(blend.x * blend.x + blend.y * blend.y + blend.z * blend.z);
+    return Vector3f(blend.x / length, blend.y / length, blend.z / length);
 }
 
 float Heightmap::GetSteepness(float x, float y) const
@@ -160,8 +189,12 @@ void Heightmap::GetHeights(int x0, int y0, int width, int height, float* out) co
 
 int Heightmap::GetAdjustedSize(int resolution)
 {
-    const int n = std::max(2, NextPowerOfTwo(std::max(0, resolution) / 17));
-    return 16 * n + 1;
+    // In 64 bits: near the top of the int range 16 * n + 1 does not fit an int.
+    const int64_t wanted = std::max(0, resolution) / 17;
+    int64_t n = 2;
+    while (n < wanted)
+        n <<= 1;
+    return int(std::min<int64_t>(16 * n + 1, std::numeric_limits<int>::max()));
 }
 
 int Heightmap::LevelOffset(int level) const
@@ -372,9 +405,35 @@ void Heightmap::SetResolution(int resolution)
     UpdateUsers(TerrainChangedFlags::HeightsChanged);
 }
 
+const char* Heightmap::TerrainName() const { return m_TerrainData ? m_TerrainData->GetName() : ""; }
+
+void Heightmap::KeepUsableScale(const Vector3f& previous)
+{
+    Vector3f kept = m_Scale;
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(kept[c]) || kept[c] == 0)
+            kept[c] = previous[c];
+    if (kept == m_Scale)
+        return;
+    VOREL_WARNING(FormatString("Terrain data '%s' stores a heightmap scale of (%g, %g, %g): zero and non-finite "
+                               "components keep (%g, %g, %g)",
+                               TerrainName(), double(m_Scale.x), double(m_Scale.y), double(m_Scale.z), double(kept.x),
+                               double(kept.y), double(kept.z)));
+    m_Scale = kept;
+}
+
 void Heightmap::SetSize(const Vector3f& size)
 {
-    m_Scale = Vector3f(size.x / float(std::max(1, m_Width - 1)), size.y, size.z / float(std::max(1, m_Height - 1)));
+    const Vector3f wanted(size.x / float(std::max(1, m_Width - 1)), size.y, size.z / float(std::max(1, m_Height - 1)));
+    Vector3f scale = wanted;
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(scale[c]) || scale[c] == 0)
+            scale[c] = m_Scale[c];
+    if (!(scale == wanted))
+        VOREL_WARNING(FormatString("Terrain data '%s': the size (%g, %g, %g) has zero or non-finite components: "
+                                   "they keep their old value",
+                                   TerrainName(), double(size.x), double(size.y), double(size.z)));
+    m_Scale = scale;
     RecomputeAllNodes();
     CreateOrReloadHeightField();
     TellColliders();

@@ -16,6 +16,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -76,21 +77,24 @@ public:
     // As GetHeight, with coordinates outside the grid taken from the live neighbours.
     float GetHeightWithNeighbors(int x, int y, const HeightmapNeighbors& neighbors) const;
     // Normalized x, y: the height on the cell's two triangles, split from (ix, iy) to (ix+1, iy+1).
-    // Inline: trees, details and the collider ask it per object.
+    // A coordinate outside 0..1 answers the grid's edge, a non-finite one 0. Inline: trees, details
+    // and the collider ask it per object.
     float GetInterpolatedHeight(float x, float y) const;
     // Sample coordinates: the Sobel normal of the clamped heights.
     Vector3f GetNormal(int x, int y) const;
     Vector3f GetNormalWithNeighbors(int x, int y, const HeightmapNeighbors& neighbors) const;
-    // Normalized coordinates: the four surrounding normals blended bilinearly.
+    // Normalized coordinates: the four surrounding normals blended bilinearly; outside 0..1 the
+    // grid's edge, up (0, 1, 0) for a non-finite coordinate.
     Vector3f GetInterpolatedNormal(float x, float y) const;
-    // Degrees between the interpolated normal and up.
+    // Degrees between the interpolated normal and up (0 for a non-finite coordinate).
     float GetSteepness(float x, float y) const;
     // (scale.x * (width - 1), scale.y, scale.z * (height - 1)).
     Vector3f GetSize() const;
     // Normalized heights of the block into out[i + j * width]; each sample index is clamped to the
     // array (not per axis). Nothing for an empty map.
     void GetHeights(int x0, int y0, int width, int height, float* out) const;
-    // 16 * n + 1, n the power of two at or above r / 17, at least 33.
+    // 16 * n + 1, n the power of two at or above r / 17, at least 33 (at most INT_MAX, where the
+    // size would not fit an int).
     static int GetAdjustedSize(int resolution);
 
     int GetNodeCount() const { return int(m_PrecomputedError.size()); }
@@ -110,7 +114,9 @@ public:
     // Resolution from GetAdjustedSize (above kMaxResolution: clamped, with a warning); all samples,
     // errors and ranges 0; then the height field, the colliders and HeightsChanged.
     void SetResolution(int resolution);
-    // Scale from a world size; every node recomputed; height field, colliders, HeightsChanged.
+    // Scale from a world size; every node recomputed; height field, colliders, HeightsChanged. A
+    // component that would give a zero or non-finite scale keeps its old scale (with a warning);
+    // negative sizes are taken as given.
     void SetSize(const Vector3f& size);
     // values[i + j * width] (normalized, clamped to 0..1) into samples (x0 + i, y0 + j); the block
     // is clipped to the grid. The field gets the same block; the nodes the block meets are
@@ -150,6 +156,9 @@ private:
     void UpdateUsers(int flags);
     int LevelOffset(int level) const;
     float SampleWorldHeight(int x, int y) const;
+    // After a read: scale components that are zero or non-finite take the value before the read.
+    void KeepUsableScale(const Vector3f& previous);
+    const char* TerrainName() const;
 
     TerrainData* m_TerrainData;
     std::vector<int16_t> m_Heights;
@@ -168,7 +177,17 @@ __attribute__((always_inline)) inline float Heightmap::GetInterpolatedHeight(flo
 {
     if (m_Heights.empty())
         return 0;
-    const float fx = x * float(m_Width - 1), fy = y * float(m_Height - 1);
+    const float lastXf = float(m_Width - 1), lastYf = float(m_Height - 1);
+    float fx = x * lastXf, fy = y * lastYf;
+    // Outside the grid (NaN and infinities too, which fail every comparison): non-finite answers
+    // 0, anything else the clamped edge, clamped before the conversion to int.
+    if (__builtin_expect(!(fx >= 0 && fx <= lastXf && fy >= 0 && fy <= lastYf), 0))
+    {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return 0;
+        fx = fx > 0 ? (fx < lastXf ? fx : lastXf) : 0;
+        fy = fy > 0 ? (fy < lastYf ? fy : lastYf) : 0;
+    }
     const int ix = int(fx), iy = int(fy);
     const float tx = fx - float(ix), ty = fy - float(iy);
     // The four samples as GetHeight clamps them, without a call: the compiler keeps this loop-free.
@@ -199,5 +218,8 @@ void Heightmap::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Width, "m_Width");
     transfer.Transfer(m_Height, "m_Height");
     transfer.Transfer(m_Levels, "m_Levels");
+    const Vector3f previous = m_Scale;
     transfer.Transfer(m_Scale, "m_Scale", 0x200000);
+    if constexpr (TransferFunction::kIsReading)
+        KeepUsableScale(previous);
 }

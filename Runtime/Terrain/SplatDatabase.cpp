@@ -97,6 +97,33 @@ void SplatDatabase::FillAlphamapTexture(Texture2D& texture, const ColorRGBAf& co
     texture.Apply(true, false);
 }
 
+void SplatDatabase::MakeConsistentAfterRead(const char* terrainName)
+{
+    struct Stored
+    {
+        int32_t* value;
+        const char* what;
+    };
+    for (const Stored& stored : {Stored{&m_AlphamapResolution, "alpha map"}, Stored{&m_BaseMapResolution, "base map"}})
+    {
+        const int clamped = ClampResolution(*stored.value);
+        if (clamped == *stored.value)
+            continue;
+        VOREL_WARNING(FormatString("Terrain data '%s' stores the %s resolution %d, outside %d..%d: clamped to %d",
+                                   terrainName, stored.what, int(*stored.value), kMinResolution, kMaxResolution, clamped));
+        *stored.value = clamped;
+    }
+    const size_t pixels = size_t(m_AlphamapResolution) * size_t(m_AlphamapResolution);
+    const size_t layers = kMaxWeightBytes / pixels;
+    if (m_Splats.size() > layers)
+    {
+        VOREL_ERROR(FormatString("Terrain data '%s' stores %zu splat layers, more than %zu at its alpha map resolution "
+                                 "of %d: the layers past them are dropped",
+                                 terrainName, m_Splats.size(), layers, int(m_AlphamapResolution)));
+        m_Splats.resize(layers);
+    }
+}
+
 void SplatDatabase::AfterLoad(int mode)
 {
     if (mode & kAwakeDidLoadThreaded)
@@ -246,6 +273,16 @@ void SplatDatabase::GetAlphamapWeights(std::vector<uint8_t>& out)
     }
     const int resolution = m_AlphamapResolution;
     const size_t pixels = size_t(resolution) * size_t(resolution);
+    // The resolution may come from a map's own width: the product is bounded before anything is sized.
+    if (layers > 0 && pixels > kMaxWeightBytes / size_t(layers))
+    {
+        VOREL_LOG_ENTRY(FormatString("splatdatabase: %d layers at an alpha map resolution of %d need more than %zu "
+                                     "weight bytes: no weights are read",
+                                     layers, resolution, kMaxWeightBytes),
+                        kLogModeEngineError, ContextID());
+        out.clear();
+        return;
+    }
     out.assign(pixels * size_t(layers), 0);
     std::vector<ColorRGBA32> colors;
     for (int t = 0; t < count; ++t)
@@ -436,7 +473,8 @@ void SplatDatabase::RecalculateBasemap(bool upload)
     uint8_t* level0 = m_BaseMap->GetRawImageData(0);
     if (level0)
     {
-        if (m_Splats.empty())
+        // No layers, or weights refused: white, as without layers.
+        if (m_Splats.empty() || weights.size() != size_t(A) * size_t(A) * m_Splats.size())
             std::memset(level0, 255, size_t(R) * size_t(R) * 4);
         else
             BlendSplatBasemap(samplers, weights.data(), A, R, level0);

@@ -20,6 +20,10 @@ public:
     static constexpr int kMinResolution = 16;
     static constexpr int kMaxResolution = 2048;
 
+    // The most weight bytes (layers x alpha-map pixels) a terrain's layers may need: 16 layers at
+    // the largest resolution, 256 at 512. Stored layers past it are dropped after a read.
+    static constexpr size_t kMaxWeightBytes = size_t(1) << 26;
+
     explicit SplatDatabase(TerrainData* owner) : m_TerrainData(owner) {}
     // Destroys the base map; the alpha maps are assets of their own and stay.
     ~SplatDatabase();
@@ -57,6 +61,9 @@ public:
     // Writes the colour into every pixel of level 0 and applies the texture.
     static void FillAlphamapTexture(Texture2D& texture, const ColorRGBAf& color);
 
+    // Called once after a read: stored resolutions outside 16..2048 are clamped as the setters clamp
+    // them, and layers past the weight budget dropped (one message each, naming the terrain data).
+    void MakeConsistentAfterRead(const char* terrainName);
     // Nothing for data read on the loading thread; otherwise replaces the alpha maps that do not
     // resolve (and appends missing ones) by filled new ones, and marks the base map dirty.
     void AfterLoad(int mode);
@@ -72,7 +79,8 @@ public:
     void GetAlphamaps(int x, int y, int width, int height, float* out) const;
     void SetAlphamaps(int x, int y, int width, int height, const float* values);
     // The whole alpha map's weights as bytes, pixel p = y * resolution + x at p * layers; may
-    // correct the resolution to the first map's width.
+    // correct the resolution to the first map's width. Empty (with an error) when the layers and
+    // pixels would need more than kMaxWeightBytes.
     void GetAlphamapWeights(std::vector<uint8_t>& out);
 
     // Rebuilds the base map; upload registers and uploads it (main thread only). Without upload

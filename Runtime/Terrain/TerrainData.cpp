@@ -51,6 +51,7 @@ void TerrainData::CheckConsistency()
 
 void TerrainData::MakeConsistentAfterRead()
 {
+    m_SplatDatabase.MakeConsistentAfterRead(GetName());
     m_Heightmap.MakeConsistentAfterRead(GetName());
     m_DetailDatabase.MakeConsistentAfterRead(GetName());
 }

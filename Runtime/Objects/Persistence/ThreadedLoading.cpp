@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <vector>
 
 namespace
@@ -82,11 +83,26 @@ Object* FilePersistentManager::ReadThreadedEntry(SerializedFile& file, int32_t p
                                                  bool persistent)
 {
     // The entry holds the object from its production on, so references back to it met while
-    // its fields are read resolve to it.
-    file.ReadObject(pathID, entry.instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, entry.object);
+    // its fields are read resolve to it. An object whose read did not match its stored size is
+    // not awakened here: its loading-thread work (base maps, atlases) would size itself from
+    // misread fields. Nothing a damaged object throws leaves this thread: the entry is completed in
+    // any case, since the main thread waits for it. The main thread's after-load step still runs
+    // (objects of a hierarchy link their pointers there).
+    try
+    {
+        if (file.ReadObject(pathID, entry.instanceID, kCreateObjectFromNonMainThread, persistent, nullptr, entry.object) &&
+            entry.object)
+            entry.object->AwakeOnLoadingThread();
+    }
+    catch (const std::exception& failure)
+    {
+        VOREL_ERROR(FormatString("Loading the object of path ID %d failed: %s", int(pathID), failure.what()));
+    }
+    catch (...)
+    {
+        VOREL_ERROR(FormatString("Loading the object of path ID %d failed", int(pathID)));
+    }
     Object* object = entry.object;
-    if (object)
-        object->AwakeOnLoadingThread();
     // Once completed, the main thread may integrate the entry and free its node at any moment.
     CompleteEntry(&entry);
     return object;

@@ -349,23 +349,24 @@ void SerializedFile::AddExternalRef(const ExternalReference& reference)
     m_Externals.push_back(reference);
 }
 
-void SerializedFile::ReadObject(int32_t pathID, int instanceID, ObjectCreationMode mode, bool isPersistent,
+bool SerializedFile::ReadObject(int32_t pathID, int instanceID, ObjectCreationMode mode, bool isPersistent,
                                 bool* typeTreeChanged, Object*& object)
 {
     const ObjectEntry* entry = FindEntry(pathID);
     if (!entry || entry->isDestroyed)
-        return;
+        return true;
     if (!object)
     {
         object = Object::Produce(entry->classID, instanceID, kMemBaseObject, mode);
         if (!object)
         {
             VOREL_ERROR(std::string("Could not produce class with ID ") + std::to_string(entry->classID));
-            return;
+            return true;
         }
     }
     Object::SetIsPersistent(*object, isPersistent);
 
+    bool whole = true;
     if (!m_SwapBytes && m_Reader)
     {
         uint32_t flags = m_Options | kTransferReadWriteFromSerializedFile;
@@ -380,6 +381,7 @@ void SerializedFile::ReadObject(int32_t pathID, int instanceID, ObjectCreationMo
         const size_t consumed = reader.End() - start;
         if (consumed != entry->byteSize)
         {
+            whole = false;
             if (entry->classID == SerializedFileDetail::kClassMonoBehaviour)
                 VOREL_ERROR_FORMAT("A script behaviour has a different serialization layout when loading. (Read %d bytes "
                                    "but expected %d bytes)\nDid you #ifdef VOREL_EDITOR a section of your serialized "
@@ -395,4 +397,5 @@ void SerializedFile::ReadObject(int32_t pathID, int instanceID, ObjectCreationMo
     }
     if (m_Options & kTransferBuiltinResourceFile)
         object->SetHideFlags(object->GetHideFlags() | 0xF);
+    return whole;
 }

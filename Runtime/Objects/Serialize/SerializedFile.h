@@ -61,8 +61,9 @@ public:
     bool InitializeReadFromMemory(uint8_t* const* blocks, size_t length, size_t readOffset, uint32_t options);
 
     // Reads one object: produces it when object is null (leaving null when it cannot be produced),
-    // then reads its fields. Failures are logged; the object is kept.
-    void ReadObject(int32_t pathID, int instanceID, ObjectCreationMode mode, bool isPersistent, bool* typeTreeChanged,
+    // then reads its fields. Failures are logged; the object is kept. Answers false when the fields
+    // read did not take up the object's stored bytes (a damaged or foreign object).
+    bool ReadObject(int32_t pathID, int instanceID, ObjectCreationMode mode, bool isPersistent, bool* typeTreeChanged,
                     Object*& object);
 
     bool IsAvailable(int32_t pathID) const;

@@ -17,6 +17,12 @@
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Rendering/CameraUtility.h"
 #include "Runtime/Rendering/IntermediateRendererList.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Materials/Material.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Objects/Components/GameObjectUtility.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -27,7 +33,6 @@
 #include <vector>
 
 TerrainData& TerrainBenchmarkTerrain();
-Camera& TerrainBenchmarkCamera();
 void TerrainBenchmarkScriptMapper();
 
 namespace DetailBenchmarksDetail
@@ -68,9 +73,38 @@ struct WindowScene
 {
     TerrainData* data = nullptr;
     DetailRenderer* renderer = nullptr;
+    Camera* camera = nullptr;  // the rows' own: other rows move theirs
     std::vector<AABB> boxes;  // the cached meshes' bounds, moved by the terrain position
+    std::vector<Mesh*> meshes;  // the cached meshes, as the boxes
+    Material* material = nullptr;  // the material the renderer draws the patches with
     float distance = 0;
 };
+
+// The window's camera in the middle of the 1024 m square, 40 m up, looking along +z and 20 degrees
+// down: every patch is in the window (distance 1024) and cached, and the patches ahead of the
+// camera are drawn. Placed at the start of each row, with the window size the rows use.
+void PlaceWindowCamera(Camera& camera)
+{
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+    Transform* t = camera.GetTransformPtr();
+    t->SetPosition(Vector3f(512, 40, 512));
+    Quaternionf q;
+    LookRotationToQuaternion(Vector3f(0, -0.364f, 1), Vector3f(0, 1, 0), q);
+    t->SetRotation(q);
+}
+
+// The plain test of the rows: the cached boxes within the distance and in the frustum.
+int PlainVisible(const WindowScene& scene, const Camera& camera)
+{
+    const Vector3f r = camera.GetTransformPtr()->GetPosition();
+    Plane planes[kPlaneFrustumCount];
+    ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
+    const float d2 = scene.distance * scene.distance;
+    int visible = 0;
+    for (const AABB& box : scene.boxes)
+        visible += !(CalculateSqrDistancePointAABB(r, box) > d2) && IntersectAABBFrustumFull(box, planes);
+    return visible;
+}
 
 WindowScene& Window()
 {
@@ -90,52 +124,93 @@ WindowScene& Window()
     // 64 x 64 patches of 8 x 8 cells, one waving-grass object per cell.
     scene.data = MakeGrassData(64, 8, 1, 2);
     scene.renderer = new DetailRenderer(scene.data->GetInstanceID(), Vector3f(0, 0, 0), -1);
-    // The camera in the middle of the 1024 m square looking up at the sky: every patch is in the
-    // window and tested, none is queued, so both sides do the same culling work.
-    Camera& camera = TerrainBenchmarkCamera();
-    Transform* t = camera.GetTransformPtr();
-    t->SetPosition(Vector3f(512, 200, 512));
-    Quaternionf q;
-    LookRotationToQuaternion(Vector3f(0, 1, 0.01f), Vector3f(0, 0, 1), q);
-    t->SetRotation(q);
+    GameObject* go = CreateGameObjectWithComponents("Detail Bench Camera", {"Transform", "Camera"});
+    scene.camera = static_cast<Camera*>(go->QueryComponentExactClass(ClassID::Camera));
+    Camera& camera = *scene.camera;
+    PlaceWindowCamera(camera);
     scene.distance = 1024;
     scene.renderer->Render(camera, scene.distance, 0, 1);
-    camera.GetIntermediateRenderers().Clear();
+    IntermediateRendererList& list = camera.GetIntermediateRenderers();
+    if (list.GetCount() > 0)
+        scene.material = list.GetNodes()[0].renderer->GetMaterial(0).Get();
+    list.Clear();
     for (const auto& item : scene.renderer->GetCache(2))
         if (item.second.mesh)
+        {
             scene.boxes.push_back(item.second.mesh->GetBounds());
+            scene.meshes.push_back(item.second.mesh);
+        }
     return scene;
 }
 } // namespace DetailBenchmarksDetail
 
 using DetailBenchmarksDetail::Window;
 using DetailBenchmarksDetail::WindowScene;
+using DetailBenchmarksDetail::PlaceWindowCamera;
+using DetailBenchmarksDetail::PlainVisible;
 
+// The reference: the same distance and frustum test of every cached patch, then for each visible
+// one the renderer's draw (an intermediate mesh draw with a six-value property block).
 void BM_DetailWindow64x64_PlainCullingReference(benchmark::State& state)
 {
     WindowScene& scene = Window();
-    Camera& camera = TerrainBenchmarkCamera();
+    Camera& camera = *scene.camera;
+    PlaceWindowCamera(camera);
+    const FastPropertyName names[6] = {FastPropertyName("_maxDistanceSqr"), FastPropertyName("_CameraPosition"),
+                                       FastPropertyName("_WaveAndDistance"), FastPropertyName("_WavingTint"),
+                                       FastPropertyName("_CameraRight"), FastPropertyName("_CameraUp")};
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    IntermediateRendererList& list = camera.GetIntermediateRenderers();
     int visible = 0;
+    size_t queued = 0;
     for (auto _ : state)
     {
         const Vector3f r = camera.GetTransformPtr()->GetPosition();
         Plane planes[kPlaneFrustumCount];
         ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
         const float d2 = scene.distance * scene.distance;
+        const float values[4] = {r.x, r.y, r.z, 1.0f / d2};
+        MaterialPropertyBlock block;
+        block.AddFloat(names[0].index, d2);
+        for (int k = 1; k < 6; ++k)
+            block.AddVector(names[k].index, values);
         visible = 0;
-        for (const AABB& box : scene.boxes)
-            visible += !(CalculateSqrDistancePointAABB(r, box) > d2) && IntersectAABBFrustumFull(box, planes);
+        for (size_t i = 0; i < scene.boxes.size(); ++i)
+        {
+            const AABB& box = scene.boxes[i];
+            if (CalculateSqrDistancePointAABB(r, box) > d2 || !IntersectAABBFrustumFull(box, planes))
+                continue;
+            ++visible;
+            if (MeshIntermediateRenderer* renderer = DrawMeshIntermediate(matrix, scene.meshes[i],
+                                                                          PPtr<Material>(scene.material), 0, false, true, 0, &list))
+            {
+                renderer->SetPropertyBlock(block);
+                renderer->ComputePropertiesHash();
+            }
+        }
+        queued = list.GetCount();
+        list.Clear();
         benchmark::DoNotOptimize(visible);
     }
+    state.counters["queued"] = double(queued);
     state.counters["patches"] = double(scene.boxes.size());
     state.counters["visible"] = visible;
+    if (scene.boxes.size() != 64 * 64 || visible == 0 || visible == int(scene.boxes.size()) || queued != size_t(visible))
+        state.SkipWithError("expected every patch cached, some, not all, of them visible and each drawn");
 }
 BENCHMARK(BM_DetailWindow64x64_PlainCullingReference)->Unit(benchmark::kMicrosecond);
 
 void BM_DetailWindow64x64_Render(benchmark::State& state)
 {
     WindowScene& scene = Window();
-    Camera& camera = TerrainBenchmarkCamera();
+    Camera& camera = *scene.camera;
+    PlaceWindowCamera(camera);
+    // A first pass refills what another camera pose dropped; the row then draws what the plain
+    // test finds visible.
+    scene.renderer->Render(camera, scene.distance, 0, 1);
+    camera.GetIntermediateRenderers().Clear();
+    const int visible = PlainVisible(scene, camera);
     size_t queued = 0;
     for (auto _ : state)
     {
@@ -145,8 +220,11 @@ void BM_DetailWindow64x64_Render(benchmark::State& state)
     }
     state.counters["patches"] = double(scene.renderer->GetCache(2).size());
     state.counters["queued"] = double(queued);
+    state.counters["visible"] = visible;
     if (scene.renderer->GetCache(2).size() != 64 * 64 || scene.boxes.size() != 64 * 64)
         state.SkipWithError("expected every patch of the grid cached with a mesh");
+    else if (visible == 0 || queued != size_t(visible))
+        state.SkipWithError("expected one queued draw per visible patch");
 }
 BENCHMARK(BM_DetailWindow64x64_Render)->Unit(benchmark::kMicrosecond);
 

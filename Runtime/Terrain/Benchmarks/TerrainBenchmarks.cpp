@@ -26,7 +26,10 @@ void EnsureTerrainBenchmarkEngine();
 #include "Runtime/Objects/ManagerSlots.h"
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Platform/PhysicsKit/NxPhysics.h"
+#include "Runtime/Objects/Components/DestroyObject.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Geometry/VertexRecords.h"
@@ -46,6 +49,7 @@ void EnsureTerrainBenchmarkEngine();
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -120,13 +124,25 @@ void BM_InterpolatedHeight_Heightmap(benchmark::State& state)
 {
     const Heightmap& map = Terrain().GetHeightmap();
     const std::vector<std::pair<float, float>> points = Points();
+    // Every answer is the reference's.
+    for (const auto& p : points)
+        if (std::fabs(map.GetInterpolatedHeight(p.first, p.second) -
+                      PlainInterpolatedHeight(map.GetSamples().data(), kSide, map.GetScale().y, p.first, p.second)) > 1e-4f)
+        {
+            state.SkipWithError("a height differs from the reference's");
+            return;
+        }
+    float sum = 0;
     for (auto _ : state)
     {
-        float sum = 0;
+        sum = 0;
         for (const auto& p : points)
             sum += map.GetInterpolatedHeight(p.first, p.second);
         benchmark::DoNotOptimize(sum);
     }
+    // The rolling map lies between 0.2 and 0.8 of its 200 m height.
+    if (!(sum > 40.0f * float(points.size()) && sum < 160.0f * float(points.size())))
+        state.SkipWithError("the summed heights are not the map's");
 }
 BENCHMARK(BM_InterpolatedHeight_Heightmap)->Unit(benchmark::kMicrosecond);
 
@@ -223,10 +239,35 @@ void BM_SetHeights64_KitAndPlainNodesReference(benchmark::State& state)
 }
 BENCHMARK(BM_SetHeights64_KitAndPlainNodesReference)->Unit(benchmark::kMicrosecond);
 
-void BM_SetHeights64_Heightmap(benchmark::State& state)
+// Empty when the map, its height field and its nodes hold the block's edit; else what differs. The
+// nodes are checked against the reference's node work over the map's own samples.
+std::string CheckEdit(Heightmap& map, const std::vector<float>& block)
 {
-    Heightmap& map = Terrain().GetHeightmap();
-    map.GetHeightField();
+    const NxHeightField* field = map.GetExistingHeightField();
+    if (!field)
+        return "the height field is gone";
+    for (int i = 0; i < kBlock; ++i)
+        for (int j = 0; j < kBlock; ++j)
+        {
+            const int16_t v = int16_t(std::floor(block[size_t(i) + size_t(j) * kBlock] * 32766 + 0.5f));
+            if (map.GetSamples()[size_t(kBlockX + i) * kSide + kBlockY + j] != v)
+                return "a sample of the block was not written";
+            if ((field->getSample(NxU32(kBlockX + i), NxU32(kBlockY + j)) & 0xffffu) != uint16_t(v))
+                return "the height field did not get the block";
+        }
+    std::vector<float> errors = map.GetPrecomputedErrors(), ranges = map.GetMinMaxPatchHeights();
+    PlainNodeUpdate(map.GetSamples(), map.GetLevels(), map.GetScale().y, errors, ranges);
+    for (size_t n = 0; n < errors.size(); ++n)
+        if (std::fabs(errors[n] - map.GetPrecomputedErrors()[n]) > 1e-4f ||
+            std::fabs(ranges[2 * n] - map.GetMinMaxPatchHeights()[2 * n]) > 1e-6f ||
+            std::fabs(ranges[2 * n + 1] - map.GetMinMaxPatchHeights()[2 * n + 1]) > 1e-6f)
+            return "a node's error or range differs from the reference's";
+    return std::string();
+}
+
+// Alternating two blocks; the last one written is checked.
+void RunEdits(benchmark::State& state, Heightmap& map)
+{
     const std::vector<float> blocks[2] = {Block(0), Block(1)};
     int phase = 0;
     for (auto _ : state)
@@ -234,8 +275,128 @@ void BM_SetHeights64_Heightmap(benchmark::State& state)
         map.SetHeights(kBlockX, kBlockY, kBlock, kBlock, blocks[phase ^= 1].data(), false);
         benchmark::DoNotOptimize(map.GetPrecomputedErrors().data());
     }
+    const std::string failure = CheckEdit(map, blocks[phase]);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
+}
+
+void BM_SetHeights64_Heightmap(benchmark::State& state)
+{
+    Heightmap& map = Terrain().GetHeightmap();
+    map.GetHeightField();
+    RunEdits(state, map);
 }
 BENCHMARK(BM_SetHeights64_Heightmap)->Unit(benchmark::kMicrosecond);
+
+// The same edit with a terrain collider on the data (no trees): each edit also rebuilds the
+// collider's height-field shape. The collider is the row's own and goes when the row ends.
+void BM_SetHeights64_HeightmapWithCollider(benchmark::State& state)
+{
+    Heightmap& map = Terrain().GetHeightmap();
+    map.GetHeightField();
+    GameObject* go = CreateGameObjectWithComponents("Bench Terrain Collider", {"Transform", "TerrainCollider"});
+    TerrainCollider* collider = go->QueryComponent<TerrainCollider>();
+    collider->SetTerrainData(PPtr<TerrainData>(&Terrain()));
+    if (!collider->GetShape())
+        state.SkipWithError("the collider made no shape");
+    else
+    {
+        RunEdits(state, map);
+        // The rebuilt shape holds the edit: rays onto samples of the block meet them at their heights.
+        const Vector3f scale = map.GetScale();
+        for (int k = 0; k < kBlock; k += 9)
+        {
+            const int x = kBlockX + k, y = kBlockY + (k * 5) % kBlock;
+            NxRaycastHit hit;
+            const NxRay ray(NxVec3(float(x) * scale.x, 500, float(y) * scale.z), NxVec3(0, -1, 0));
+            if (!GetPhysicsScene()->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 1000) ||
+                std::fabs(hit.worldImpact.y - map.GetHeight(x, y)) > 0.01f)
+            {
+                state.SkipWithError("the collider's shape does not hold the edit");
+                break;
+            }
+        }
+    }
+    DestroyGameObjectHierarchy(*go);
+}
+BENCHMARK(BM_SetHeights64_HeightmapWithCollider)->Unit(benchmark::kMicrosecond);
+
+// ---- steepness ----
+
+// The reference: the four Sobel normals of the query's cell from its 4 x 4 clamped samples, blended
+// bilinearly, over the raw x-major samples.
+float PlainSteepness(const int16_t* samples, int side, const Vector3f& scale, float x, float y)
+{
+    const float last = float(side - 1);
+    const float fx = std::min(std::max(x * last, 0.0f), last), fy = std::min(std::max(y * last, 0.0f), last);
+    const int ix = int(fx), iy = int(fy);
+    const float tx = fx - float(ix), ty = fy - float(iy);
+    float h[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            const int sx = std::min(std::max(ix - 1 + i, 0), side - 1), sy = std::min(std::max(iy - 1 + j, 0), side - 1);
+            h[i][j] = float(samples[size_t(sx) * side + sy]) * scale.y / 32766.0f;
+        }
+    Vector3f n[2][2];
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+        {
+            const int cx = 1 + a, cy = 1 + b;
+            const float gx = (h[cx + 1][cy - 1] + 2 * h[cx + 1][cy] + h[cx + 1][cy + 1] - h[cx - 1][cy - 1] -
+                              2 * h[cx - 1][cy] - h[cx - 1][cy + 1]) / scale.x;
+            const float gz = (h[cx - 1][cy + 1] + 2 * h[cx][cy + 1] + h[cx + 1][cy + 1] - h[cx - 1][cy - 1] -
+                              2 * h[cx][cy - 1] - h[cx + 1][cy - 1]) / scale.z;
+            const float length = std::sqrt(gx * gx + 64 + gz * gz);
+            n[a][b] = Vector3f(-gx / length, 8 / length, -gz / length);
+        }
+    auto lerp = [](const Vector3f& p, const Vector3f& q, float t) { return p + (q - p) * t; };
+    const Vector3f blend = lerp(lerp(n[0][0], n[1][0], tx), lerp(n[0][1], n[1][1], tx), ty);
+    const float length = std::sqrt(blend.x * blend.x + blend.y * blend.y + blend.z * blend.z);
+    const float up = std::max(-1.0f, std::min(1.0f, blend.y / length));
+    return std::acos(up) * 0.5f / 3.1415927f * 360.0f;
+}
+
+void BM_Steepness_PlainReference(benchmark::State& state)
+{
+    const Heightmap& map = Terrain().GetHeightmap();
+    const std::vector<std::pair<float, float>> points = Points();
+    for (auto _ : state)
+    {
+        float sum = 0;
+        for (const auto& p : points)
+            sum += PlainSteepness(map.GetSamples().data(), kSide, map.GetScale(), p.first, p.second);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Steepness_PlainReference)->Unit(benchmark::kMicrosecond);
+
+void BM_Steepness_Heightmap(benchmark::State& state)
+{
+    const Heightmap& map = Terrain().GetHeightmap();
+    const std::vector<std::pair<float, float>> points = Points();
+    float most = 0;
+    for (const auto& p : points)
+    {
+        const float a = map.GetSteepness(p.first, p.second);
+        most = std::max(most, a);
+        if (!(std::fabs(a - PlainSteepness(map.GetSamples().data(), kSide, map.GetScale(), p.first, p.second)) < 0.01f))
+        {
+            state.SkipWithError("a steepness differs from the reference's");
+            return;
+        }
+    }
+    if (!(most > 1.0f))
+        state.SkipWithError("the rolling map has no slope");
+    for (auto _ : state)
+    {
+        float sum = 0;
+        for (const auto& p : points)
+            sum += map.GetSteepness(p.first, p.second);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Steepness_Heightmap)->Unit(benchmark::kMicrosecond);
 // ---- the base map ----
 
 const int kBaseResolution = 512, kLayerSide = 256, kBaseLayers = 4;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 void EnsureTerrainBenchmarkEngine();
@@ -111,6 +112,48 @@ std::vector<int> FirstIndices(int count)
     return list;
 }
 
+// Empty when the mesh holds the plain loop's vertices (positions, colours, both coordinate sets).
+std::string CompareBillboards(const Mesh& mesh, const std::vector<PlainVertex>& plain)
+{
+    const size_t n = plain.size();
+    if (mesh.GetVertexCount() != n)
+        return "the mesh has another vertex count than the plain loop";
+    std::vector<Vector3f> positions(n);
+    std::vector<ColorRGBA32> colors(n);
+    std::vector<Vector2f> uv0(n), uv1(n);
+    mesh.CopyVertexPositions(positions.data());
+    mesh.GetColors32(colors.data());
+    mesh.GetUv(0, uv0.data());
+    mesh.GetUv(1, uv1.data());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const PlainVertex& v = plain[i];
+        if (!(positions[i] == v.position) || colors[i].r != v.color.r || colors[i].g != v.color.g ||
+            colors[i].b != v.color.b || colors[i].a != v.color.a || !(uv0[i] == v.uv0) || !(uv1[i] == v.uv1))
+            return "a billboard vertex differs from the plain loop's";
+    }
+    return std::string();
+}
+
+// The index writes of the reference for the leaf's instances in the sector's order.
+std::vector<uint16_t> SortedIndices(const TreeDatabase& trees, const std::vector<int>& instances, int sector)
+{
+    const Vector3f d = TreeRenderer::kViewSectorDirections[sector];
+    std::vector<std::pair<float, int>> keys;
+    for (size_t k = 0; k < instances.size(); ++k)
+        keys.emplace_back(Dot(d, trees.GetInstances()[size_t(instances[k])].position), int(k));
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first < b.first; });
+    std::vector<uint16_t> indices;
+    for (const auto& key : keys)
+    {
+        const uint16_t v = uint16_t(4 * key.second);
+        for (uint16_t o : {uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(2), uint16_t(1), uint16_t(3)})
+            indices.push_back(uint16_t(v + o));
+    }
+    return indices;
+}
+
 TreeRenderer& Renderer(TreeDatabase& trees)
 {
     static TreeRenderer* renderer = nullptr;
@@ -147,6 +190,11 @@ void BM_LeafBillboards999_GenerateBillboardMesh(benchmark::State& state)
     Mesh* mesh = NewMeshObject(kAwakeDefault, kMemBaseObject);
     for (auto _ : state)
         renderer.GenerateBillboardMesh(*mesh, list, false);
+    std::vector<PlainVertex> plain;
+    PlainBillboards(trees, std::vector<PlainPrototype>(1, PlainPrototype{0, 0, 0, 0, 0}), list, plain);
+    const std::string failure = CompareBillboards(*mesh, plain);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
     DeleteObjectAndUnpersist(mesh);
 }
 BENCHMARK(BM_LeafBillboards999_GenerateBillboardMesh)->Unit(benchmark::kMicrosecond);
@@ -191,6 +239,12 @@ void BM_SortLeaf999_SortLeafBillboards(benchmark::State& state)
         leaf.viewSector = leaf.sortedSector == 0 ? 2 : 0;
         renderer.SortLeafBillboards(leaf);
     }
+    // The mesh's triangles are the reference's order for the last sector (ties keep list order).
+    std::vector<uint32_t> indices;
+    leaf.billboardMesh->GetIndices(indices, 0);
+    const std::vector<uint16_t> expected = SortedIndices(trees, leaf.instances, leaf.sortedSector);
+    if (leaf.sortedSector != leaf.viewSector || !std::equal(indices.begin(), indices.end(), expected.begin(), expected.end()))
+        state.SkipWithError("the leaf's triangles are not in the reference's order");
 }
 BENCHMARK(BM_SortLeaf999_SortLeafBillboards)->Unit(benchmark::kMicrosecond);
 
@@ -227,6 +281,43 @@ void PlainSplit(PlainNode& node, const std::vector<Vector3f>& positions, int max
     PlainSplit(*node.left, positions, maxPerLeaf);
     PlainSplit(*node.right, positions, maxPerLeaf);
 }
+
+// (leaves, instances in them) of a plain split.
+std::pair<int, size_t> CountLeaves(const PlainNode& node)
+{
+    if (!node.left)
+        return {1, node.indices.size()};
+    const std::pair<int, size_t> a = CountLeaves(*node.left), b = CountLeaves(*node.right);
+    return {a.first + b.first, a.second + b.second};
+}
+
+// (leaves, instances in them) of a spatial tree; every leaf at most maxPerLeaf trees unless its
+// trees stand on one vertical line.
+std::pair<int, size_t> CountLeaves(const TreeBinaryTree& node)
+{
+    if (node.IsLeaf())
+        return {1, node.instances.size()};
+    std::pair<int, size_t> sum(0, node.instances.size());
+    for (const TreeBinaryTree* child : {node.left.get(), node.right.get()})
+        if (child)
+        {
+            const std::pair<int, size_t> c = CountLeaves(*child);
+            sum.first += c.first;
+            sum.second += c.second;
+        }
+    return sum;
+}
+
+std::pair<int, size_t> PlainLeaves(TreeDatabase& trees)
+{
+    std::vector<Vector3f> positions;
+    for (const TreeInstance& t : trees.GetInstances())
+        positions.push_back(TreeBinaryTree::GetWorldPosition(t, kPosition, kSize));
+    PlainNode root;
+    root.indices = FirstIndices(int(positions.size()));
+    PlainSplit(root, positions, 500);
+    return CountLeaves(root);
+}
 } // namespace TreeBenchmarksDetail
 
 void BM_BuildTree50000_PlainSplitReference(benchmark::State& state)
@@ -249,10 +340,17 @@ BENCHMARK(BM_BuildTree50000_PlainSplitReference)->Unit(benchmark::kMillisecond);
 void BM_BuildTree50000_TreeBinaryTree(benchmark::State& state)
 {
     TreeDatabase& trees = Forest(50000);
+    std::unique_ptr<TreeBinaryTree> last;
     for (auto _ : state)
     {
         std::unique_ptr<TreeBinaryTree> root = TreeBinaryTree::Build(trees, kPosition, kSize, 500);
         benchmark::DoNotOptimize(root.get());
+        last.swap(root);  // the previous tree is freed inside the loop, as before
     }
+    const std::pair<int, size_t> leaves = last ? CountLeaves(*last) : std::pair<int, size_t>(0, 0);
+    state.counters["leaves"] = leaves.first;
+    // The same split as the plain one: as many leaves, every tree in one.
+    if (leaves != PlainLeaves(trees) || leaves.second != trees.GetInstances().size())
+        state.SkipWithError("the tree's leaves differ from the plain split's");
 }
 BENCHMARK(BM_BuildTree50000_TreeBinaryTree)->Unit(benchmark::kMillisecond);

@@ -27,6 +27,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Terrain/Benchmarks/WindZoneScope.h"
 #include "Runtime/Terrain/WindZone.h"
 
 #include <benchmark/benchmark.h>
@@ -113,8 +114,10 @@ Forest* MakeForest(int count, float radius, uint32_t seed)
     return forest;
 }
 
+WindZone* s_TreeWind = nullptr;
+
 // The camera at the terrain's centre looking along +z, in a 640 x 480 window, and a directional
-// wind zone along +x.
+// wind zone along +x (s_TreeWind: the rows' only listed zone while they run).
 Camera& TreeCamera()
 {
     static Camera* camera = nullptr;
@@ -133,6 +136,7 @@ Camera& TreeCamera()
     zone->SetWindMain(1);
     zone->SetWindTurbulence(0.5f);
     wind->AddComponentInternal(*zone);
+    s_TreeWind = zone;
     return *camera;
 }
 
@@ -156,6 +160,7 @@ void BM_ClassifyTrees50000_PlainLoopReference(benchmark::State& state)
 {
     Forest& forest = WideForest();
     Camera& camera = TreeCamera();
+    const WindZoneScope wind({s_TreeWind});
     const TreeDatabase& trees = forest.data->GetTreeDatabase();
     const AABB prototypeBounds = trees.GetPrototypeRecords()[0].bounds;
     const float sqrTreeDistance = 200.0f * 200.0f, sqrMeshDistance = 70.0f * 70.0f;
@@ -194,6 +199,7 @@ void BM_ClassifyTrees50000_ClassifyTrees(benchmark::State& state)
 {
     Forest& forest = WideForest();
     Camera& camera = TreeCamera();
+    const WindZoneScope wind({s_TreeWind});
     TreeRenderer& r = *forest.renderer;
     r.ClassifyTrees(camera, 50, 200, 20);  // the leaves' billboard meshes are built once
     for (auto _ : state)
@@ -210,6 +216,7 @@ void BM_UpdateMeshTrees500_PlainArrayReference(benchmark::State& state)
 {
     Forest& forest = NearForest();
     Camera& camera = TreeCamera();
+    const WindZoneScope wind({s_TreeWind});
     TreeRenderer& r = *forest.renderer;
     r.ClassifyTrees(camera, 50, 200, 20);
     const TreeDatabase& trees = forest.data->GetTreeDatabase();
@@ -270,6 +277,7 @@ void BM_UpdateMeshTrees500_UpdateMeshTrees(benchmark::State& state)
 {
     Forest& forest = NearForest();
     Camera& camera = TreeCamera();
+    const WindZoneScope wind({s_TreeWind});
     TreeRenderer& r = *forest.renderer;
     r.ClassifyTrees(camera, 50, 200, 20);
     for (auto _ : state)

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Startup/ObjectModelStartup.h"
 #include "Runtime/Objects/Transform.h"
 #include "Runtime/Shaders/Tintscript/ParserShader.h"
+#include "Runtime/Terrain/Benchmarks/WindZoneScope.h"
 #include "Runtime/Terrain/WindZone.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -66,7 +67,13 @@ struct PlainZone
 // No time manager runs here: ComputeWindForce takes time 0, as the reference does.
 const float kTime = 0.0f;
 
-// Ten zones on game objects of their own, made once; the same settings as plain records.
+std::vector<WindZone*>& OwnZones()
+{
+    static std::vector<WindZone*> zones;
+    return zones;
+}
+
+// Ten zones on game objects of their own, made once (OwnZones); the same settings as plain records.
 const std::vector<PlainZone>& Zones()
 {
     static std::vector<PlainZone> plain;
@@ -91,6 +98,7 @@ const std::vector<PlainZone>& Zones()
         zone->SetWindPulseMagnitude(unit(random));
         zone->SetWindPulseFrequency(0.05f * unit(random));
         go->AddComponentInternal(*zone);
+        OwnZones().push_back(zone);
         const Vector3f forward = transform->TransformDirection(Vector3f(0, 0, 1));
         plain.push_back(PlainZone{zone->GetMode(), transform->GetPosition(), forward * (1.0f / Magnitude(forward)),
                                   zone->GetRadius(), zone->GetWindMain(), zone->GetWindTurbulence(),
@@ -155,9 +163,10 @@ void BM_WindForce10Zones_PlainReference(benchmark::State& state)
 {
     const std::vector<PlainZone>& zones = Zones();
     const std::vector<AABB>& boxes = Boxes();
+    float sum = 0;
     for (auto _ : state)
     {
-        float sum = 0;
+        sum = 0;
         for (const AABB& box : boxes)
         {
             const Vector4f w = PlainWind(zones, box, kTime);
@@ -165,16 +174,23 @@ void BM_WindForce10Zones_PlainReference(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
+    if (!(std::isfinite(sum) && sum != 0))
+        state.SkipWithError("the plain loop summed no wind");
 }
 BENCHMARK(BM_WindForce10Zones_PlainReference)->Unit(benchmark::kMicrosecond);
 
 void BM_WindForce10Zones_ComputeWindForce(benchmark::State& state)
 {
     Zones();
+    // The list holds this row's ten zones only, whatever other rows made.
+    const WindZoneScope own(OwnZones());
     const std::vector<AABB>& boxes = Boxes();
     const WindZoneListNode& list = WindZone::GetWindZoneList();
-    if (list.IsEmpty())
-        state.SkipWithError("the zones are not listed");
+    if (WindZoneScope::Listed() != 10)
+    {
+        state.SkipWithError("the row's ten zones are not the listed ones");
+        return;
+    }
     // The row measures the same wind as the reference.
     for (const AABB& box : boxes)
     {
@@ -182,7 +198,7 @@ void BM_WindForce10Zones_ComputeWindForce(benchmark::State& state)
         if (std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) + std::fabs(a.w - b.w) > 1e-4f)
         {
             state.SkipWithError("the wind differs from the reference's");
-            break;
+            return;
         }
     }
     for (auto _ : state)

@@ -344,16 +344,13 @@ TEST_F(DetailRendererTest, BadSizesAndDistancesGiveAnEmptyWindow)
         if (!row.empty)
             EXPECT_TRUE(w.x0 >= 0 && w.x1 <= 15 && w.z0 >= 0 && w.z1 <= 15);
     }
-    // A terrain of width 0 draws nothing and keeps nothing.
-    AddDetailShaders();
+    // No terrain reaches the renderer with a width of 0: the size refuses it (the terrain keeps
+    // its width, with a warning); the window of such a size is empty (the rows above).
+    LogRecorder log;
     TerrainData* data = MakeDetailTerrain(16, 8, Vector3f(0, 20, 256));
-    data->GetDetailDatabase().SetDetailPrototypes({Grass(MakeSolidTexture(4, 4, kBladeGreen))});
-    FillLayer(*data, 0, 1);
-    DetailRenderer& r = MakeRenderer(data);
-    Camera* camera = Cam(Vector3f(0, 5, 128), Vector3f(0, 5, 200));
-    r.Render(*camera, 80, 0, 1);
-    EXPECT_TRUE(r.GetCache(2).empty());
-    EXPECT_EQ(camera->GetIntermediateRenderers().GetCount(), 0u);
+    EXPECT_GT(data->GetHeightmap().GetSize().x, 0);
+    EXPECT_EQ(data->GetHeightmap().GetSize().z, 256);
+    EXPECT_EQ(log.Count("zero or non-finite"), 1u);
 }
 
 // Through the terrain: each camera's set has its own detail renderer, cache and phase; the

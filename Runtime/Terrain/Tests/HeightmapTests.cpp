@@ -7,6 +7,7 @@
 #include <array>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -486,4 +487,162 @@ TEST_F(HeightmapFieldTest, WithoutAPhysicsModuleNothingIsMadeAndEveryQueryWorks)
     SetPhysicsModule(&m_Recording);
     EXPECT_NE(map.GetHeightField(), nullptr) << "made on first use once a module exists";
     EXPECT_EQ(m_Recording.creations, 1);
+}
+
+// Requests near the top of the int range adjust in 64 bits: each clamps to the largest map with
+// the one warning instead of overflowing 16 * n + 1.
+TEST_F(HeightmapTest, ResolutionsNearTheTopOfTheIntRangeClampToTheLargestMapWithTheWarning)
+{
+    const int max = std::numeric_limits<int>::max();
+    const std::pair<int, int> adjusted[] = {{max, max}, {max - 16, max}, {1 << 30, (1 << 30) + 1},
+                                            {1000000000, (1 << 30) + 1}, {8193, 8193}};
+    for (const auto& row : adjusted)
+        EXPECT_EQ(Heightmap::GetAdjustedSize(row.first), row.second) << row.first;
+    for (int asked : {max, max - 16, 1 << 30, 1 << 28, 1000000000, 69633})
+    {
+        TerrainData* data = Small();
+        LogRecorder log;
+        MapOf(data).SetResolution(asked);
+        EXPECT_EQ(MapOf(data).GetWidth(), int(Heightmap::kMaxResolution)) << asked;
+        EXPECT_EQ(MapOf(data).GetLevels(), int(Heightmap::kMaxLevels)) << asked;
+        EXPECT_EQ(MapOf(data).GetSamples().size(), size_t(4097) * 4097) << asked;
+        EXPECT_EQ(log.Count("clamped to 4097"), 1u) << asked;
+        DestroyTerrainData(data);
+        terrainData.pop_back();
+    }
+}
+
+// Hostile query coordinates: a non-finite one answers 0 (height), up (normal) and 0 degrees; a
+// finite one outside 0..1 answers as the clamped coordinate on the grid's edge. Every answer is
+// finite and no conversion to int is undefined.
+TEST_F(HeightmapTest, HostileQueryCoordinatesAnswerTheEdgeOrZero)
+{
+    TerrainData* data = Small();
+    Heightmap& map = MapOf(data);
+    std::vector<float> bumps(33 * 33);
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 33; ++x)
+            bumps[size_t(x) + size_t(y) * 33] = 0.5f + 0.4f * std::sin(0.7f * x) * std::cos(0.45f * y);
+    map.SetHeights(0, 0, 33, 33, bumps.data(), false);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float big = std::numeric_limits<float>::max();
+    const float coordinates[] = {nan, inf, -inf, 1e30f, -1e30f, big, -big, 3e9f, -3e9f, 1.5f, -0.5f, 0.3f};
+    int cases = 0;
+    for (float x : coordinates)
+        for (float y : coordinates)
+        {
+            const bool finite = std::isfinite(x) && std::isfinite(y);
+            const float cx = std::min(std::max(x, 0.0f), 1.0f), cy = std::min(std::max(y, 0.0f), 1.0f);
+            const float height = map.GetInterpolatedHeight(x, y);
+            const Vector3f normal = map.GetInterpolatedNormal(x, y);
+            const float steepness = map.GetSteepness(x, y);
+            ASSERT_TRUE(std::isfinite(height) && std::isfinite(steepness)) << x << ", " << y;
+            ASSERT_TRUE(std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z)) << x << ", " << y;
+            if (finite)
+            {
+                EXPECT_EQ(height, map.GetInterpolatedHeight(cx, cy)) << x << ", " << y;
+                EXPECT_EQ(normal, map.GetInterpolatedNormal(cx, cy)) << x << ", " << y;
+                EXPECT_EQ(steepness, map.GetSteepness(cx, cy)) << x << ", " << y;
+            }
+            else
+            {
+                EXPECT_EQ(height, 0) << x << ", " << y;
+                EXPECT_EQ(normal, Vector3f(0, 1, 0)) << x << ", " << y;
+                EXPECT_EQ(steepness, 0) << x << ", " << y;
+            }
+            ++cases;
+        }
+    EXPECT_EQ(cases, 144);
+    // Corners of the grid are the samples themselves.
+    EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(7, -2), map.GetHeight(32, 0));
+}
+
+// The interpolated normal reads the 4 x 4 samples around its cell once: the same normals as the
+// four clamped Sobel normals blended, in the grid and along its edges.
+TEST_F(HeightmapTest, TheInterpolatedNormalBlendsTheFourSobelNormalsOfItsCell)
+{
+    TerrainData* data = Small();
+    Heightmap& map = MapOf(data);
+    std::vector<float> bumps(33 * 33);
+    for (size_t i = 0; i < bumps.size(); ++i)
+        bumps[i] = float((i * 7919) % 1000) / 1000.0f;
+    map.SetHeights(0, 0, 33, 33, bumps.data(), false);
+    int checked = 0;
+    for (float x : {0.0f, 0.01f, 0.37f, 0.5f, 0.97f, 1.0f})
+        for (float y : {0.0f, 0.02f, 0.61f, 0.99f, 1.0f})
+        {
+            const float fx = x * 32, fy = y * 32;
+            const int ix = int(fx), iy = int(fy);
+            const float tx = fx - float(ix), ty = fy - float(iy);
+            auto lerp = [](const Vector3f& a, const Vector3f& b, float t) {
+                return Vector3f(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+            };
+            const Vector3f blend = lerp(lerp(map.GetNormal(ix, iy), map.GetNormal(ix + 1, iy), tx),
+                                        lerp(map.GetNormal(ix, iy + 1), map.GetNormal(ix + 1, iy + 1), tx), ty);
+            const float length = std::sqrt(blend.x * blend.x + blend.y * blend.y + blend.z * blend.z);
+            const Vector3f n = map.GetInterpolatedNormal(x, y);
+            EXPECT_NEAR(n.x, blend.x / length, 1e-6f) << x << ", " << y;
+            EXPECT_NEAR(n.y, blend.y / length, 1e-6f) << x << ", " << y;
+            EXPECT_NEAR(n.z, blend.z / length, 1e-6f) << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 30);
+}
+
+// Sizes and stored scales with zero or non-finite components keep the old value (one warning
+// naming the terrain data); negative sizes are kept as given. Queries through such a terrain stay
+// finite.
+TEST_F(HeightmapTest, ZeroAndNonFiniteSizesAndStoredScalesKeepTheOldValue)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        Vector3f size, expected;
+        bool warns;
+    };
+    const Row rows[] = {
+        {Vector3f(0, 10, 96), Vector3f(64, 10, 96), true},         {Vector3f(128, 0, 96), Vector3f(128, 10, 96), true},
+        {Vector3f(nan, nan, nan), Vector3f(64, 10, 96), true},     {Vector3f(inf, 5, -inf), Vector3f(64, 5, 96), true},
+        {Vector3f(1e-44f, 10, 96), Vector3f(64, 10, 96), true},    {Vector3f(-64, -10, 96), Vector3f(-64, -10, 96), false},
+        {Vector3f(3e38f, 1000, 1), Vector3f(3e38f, 1000, 1), false},
+    };
+    for (const Row& row : rows)
+    {
+        TerrainData* data = Small();
+        data->SetName("Hostile");
+        LogRecorder log;
+        MapOf(data).SetSize(row.size);
+        EXPECT_EQ(MapOf(data).GetSize(), row.expected) << row.size.x << ", " << row.size.y << ", " << row.size.z;
+        EXPECT_EQ(log.Count("'Hostile'"), row.warns ? 1u : 0u) << row.size.x << ", " << row.size.y;
+        const float h = MapOf(data).GetInterpolatedHeight(0.4f, 0.6f), s = MapOf(data).GetSteepness(0.4f, 0.6f);
+        EXPECT_TRUE(std::isfinite(h) && std::isfinite(s)) << row.size.x << ", " << row.size.y;
+        DestroyTerrainData(data);
+        terrainData.pop_back();
+    }
+
+    // The stored scale is the last field of the stored terrain data: (2, 10, 3) patched per case.
+    TerrainData* source = Small();
+    source->SetName("Hostile");
+    const std::vector<uint8_t> valid = WriteObjectBytes(*source);
+    ASSERT_GE(valid.size(), 12u);
+    float stored[3];
+    std::memcpy(stored, valid.data() + valid.size() - 12, 12);
+    ASSERT_EQ(Vector3f(stored[0], stored[1], stored[2]), Vector3f(2, 10, 3));
+    const Row scales[] = {{Vector3f(0, 0, 0), Vector3f(1, 1, 1), true},
+                          {Vector3f(nan, 10, inf), Vector3f(1, 10, 1), true},
+                          {Vector3f(-2, -inf, 3), Vector3f(-2, 1, 3), true},
+                          {Vector3f(-2, 10, 3), Vector3f(-2, 10, 3), false}};
+    for (const Row& row : scales)
+    {
+        std::vector<uint8_t> patched = valid;
+        std::memcpy(patched.data() + patched.size() - 12, &row.size.x, 12);
+        TerrainData* copy = ProduceTerrainData();
+        LogRecorder log;
+        ASSERT_TRUE(ReadObjectBytes(*copy, patched));
+        EXPECT_EQ(copy->GetHeightmap().GetScale(), row.expected) << row.size.x << ", " << row.size.y << ", " << row.size.z;
+        EXPECT_EQ(log.Count("'Hostile'"), row.warns ? 1u : 0u) << row.size.x << ", " << row.size.y;
+        for (float x : {0.0f, 0.5f, 1.0f})
+            EXPECT_TRUE(std::isfinite(copy->GetHeightmap().GetInterpolatedHeight(x, x)) &&
+                        std::isfinite(copy->GetHeightmap().GetSteepness(x, x)));
+    }
 }
