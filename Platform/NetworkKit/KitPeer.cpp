@@ -144,6 +144,14 @@ const int kOfflineHeader = 5;
 std::atomic<bool> g_LoopbackOnly{false};
 const int kPingSources = 64;
 const int kOutstandingPings = 32;
+// Peers in ENet's own connect phase (a CONNECT answered, its acknowledgement not come): at most
+// this many at once, the oldest closed for a newcomer, and at most kHalfOpenPerAddress from one
+// address, so a flood of unanswered CONNECTs never takes every ENet peer.
+const int kHalfOpenLimit = kSpareSlots / 2;
+const int kHalfOpenPerAddress = 4;
+// Sources named in the log lines about closed connects; a source is named again after 10 s.
+const int kNamedSources = 32;
+const uint64_t kSourceLineIntervalUS = 10000000;
 } // namespace kitdetail
 using namespace kitdetail;
 
@@ -221,10 +229,32 @@ struct RakPeerInterface::Impl
         int count = 0;
     };
 
+    struct AnswerLimit
+    {
+        PingSource sources[kPingSources];
+        uint64_t windowStartUS = 0;
+        int answers = 0;
+    };
+
     struct OutstandingPing
     {
         SystemAddress address;
         uint64_t sentUS = 0;
+    };
+
+    // When this peer's current CONNECT was first seen (0: the peer is not in ENet's connect phase).
+    struct HalfOpen
+    {
+        enet_uint32 connectID = 0;
+        uint64_t sinceUS = 0;
+    };
+
+    // Connects from one source closed in ENet's connect phase since its last log line.
+    struct ClosedSource
+    {
+        uint32_t address = 0;
+        int count = 0;
+        uint64_t loggedUS = 0;
     };
 
     RakPeerInterface* owner;
@@ -248,9 +278,14 @@ struct RakPeerInterface::Impl
     uint32_t nextSerial = 1;
     NetVector<Connection*> slots;
     NetVector<ENetPeer*> oversized;
-    PingSource pingSources[kPingSources];
-    PingSource datagramSources[kPingSources];
+    AnswerLimit pingLimit;
+    AnswerLimit datagramLimit;
     OutstandingPing outstanding[kOutstandingPings];
+    NetVector<HalfOpen> halfOpen; // one per ENet peer
+    ClosedSource closedSources[kNamedSources];
+    int closedUnnamed = 0;
+    uint64_t closedUnnamedLoggedUS = 0;
+    uint64_t nextClosedLineUS = 0;
     // Test seam: datagrams from this address (port 0: any port of the host) are dropped unread.
     SystemAddress ignoredSource = UNASSIGNED_SYSTEM_ADDRESS;
     // Queue (queueLock).
@@ -713,9 +748,130 @@ struct RakPeerInterface::Impl
         }
     }
 
+    // --- ENet's connect phase (service thread, lock held) ---
+
+    static bool IsHalfOpen(const ENetPeer& peer) { return !peer.data && peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT; }
+
+    // Notes when each peer in ENet's connect phase was first seen; forgets the others.
+    void StampHalfOpen(uint64_t now)
+    {
+        for (size_t i = 0; i < host->peerCount; ++i)
+        {
+            const ENetPeer& peer = host->peers[i];
+            HalfOpen& h = halfOpen[i];
+            if (!IsHalfOpen(peer))
+                h = HalfOpen();
+            else if (h.sinceUS == 0 || h.connectID != peer.connectID)
+            {
+                h.connectID = peer.connectID;
+                h.sinceUS = now;
+            }
+        }
+    }
+
+    void CloseHalfOpen(ENetPeer& peer)
+    {
+        NoteClosedConnect(peer.address.host);
+        halfOpen[size_t(&peer - host->peers)] = HalfOpen();
+        enet_peer_reset(&peer);
+    }
+
+    // Asked for every CONNECT datagram before ENet reads it: false drops it (its source has
+    // kHalfOpenPerAddress connects in ENet's connect phase); at kHalfOpenLimit in that phase the
+    // oldest is closed, so the newcomer finds a peer.
+    bool AdmitConnect(const ENetAddress& from, enet_uint32 connectID)
+    {
+        StampHalfOpen(NowUS());
+        int total = 0, fromSource = 0;
+        ENetPeer* oldest = nullptr;
+        for (size_t i = 0; i < host->peerCount; ++i)
+        {
+            ENetPeer& peer = host->peers[i];
+            if (!IsHalfOpen(peer))
+                continue;
+            // A repeat of a CONNECT ENet answered already: ENet ignores it.
+            if (peer.address.host == from.host && peer.address.port == from.port && peer.connectID == connectID)
+                return true;
+            ++total;
+            fromSource += peer.address.host == from.host;
+            if (!oldest || halfOpen[i].sinceUS < halfOpen[size_t(oldest - host->peers)].sinceUS)
+                oldest = &peer;
+        }
+        if (fromSource >= kHalfOpenPerAddress)
+        {
+            NoteClosedConnect(from.host);
+            return false;
+        }
+        if (total >= kHalfOpenLimit && oldest)
+            CloseHalfOpen(*oldest);
+        return true;
+    }
+
+    // Closes the connects that stayed in ENet's connect phase past the handshake's bound (ENet
+    // would keep them for its 30 s peer timeout).
+    void ExpireHalfOpen(uint64_t now)
+    {
+        StampHalfOpen(now);
+        for (size_t i = 0; i < host->peerCount; ++i)
+            if (halfOpen[i].sinceUS && now - halfOpen[i].sinceUS >= uint64_t(kHandshakeTimeoutMS) * 1000)
+                CloseHalfOpen(host->peers[i]);
+        LogClosedConnects(now);
+    }
+
+    void NoteClosedConnect(uint32_t address)
+    {
+        ClosedSource* free = nullptr;
+        for (ClosedSource& source : closedSources)
+        {
+            if (source.address == address && (source.count || source.loggedUS))
+            {
+                ++source.count;
+                return;
+            }
+            // A source without news whose line is old gives its place up.
+            if (source.count == 0 && (source.loggedUS == 0 || NowUS() - source.loggedUS >= kSourceLineIntervalUS) &&
+                (!free || source.loggedUS < free->loggedUS))
+                free = &source;
+        }
+        if (!free)
+        {
+            ++closedUnnamed;
+            return;
+        }
+        *free = ClosedSource();
+        free->address = address;
+        free->count = 1;
+    }
+
+    // One line per source at most every 10 s, at most one pass a second.
+    void LogClosedConnects(uint64_t now)
+    {
+        if (now < nextClosedLineUS)
+            return;
+        nextClosedLineUS = now + 1000000;
+        for (ClosedSource& source : closedSources)
+            if (source.count && (source.loggedUS == 0 || now - source.loggedUS >= kSourceLineIntervalUS))
+            {
+                VOREL_WARNING(FormatString("The network kit closed %d connects from %s that did not finish ENet's connect "
+                                           "(at most %u ms, %d at once, %d from one address).",
+                                           source.count, SystemAddress(source.address, 0).ToString(false).c_str(),
+                                           kHandshakeTimeoutMS, kHalfOpenLimit, kHalfOpenPerAddress));
+                source.count = 0;
+                source.loggedUS = now;
+            }
+        if (closedUnnamed && now - closedUnnamedLoggedUS >= kSourceLineIntervalUS)
+        {
+            VOREL_WARNING(FormatString("The network kit closed %d connects from further sources that did not finish ENet's "
+                                       "connect.", closedUnnamed));
+            closedUnnamed = 0;
+            closedUnnamedLoggedUS = now;
+        }
+    }
+
     void RunTimers()
     {
         const uint64_t now = NowUS();
+        ExpireHalfOpen(now);
         for (size_t i = 0; i < slots.size(); ++i)
         {
             Connection* c = slots[i];
@@ -811,8 +967,32 @@ struct RakPeerInterface::Impl
             impl->HandleOffline(data, length, host->receivedAddress);
             return 1;
         }
+        enet_uint32 connectID;
+        if (IsConnect(data, length, connectID))
+            return impl->AdmitConnect(host->receivedAddress, connectID) ? 0 : 1;
         impl->LookForOversized(data, length, host->receivedAddress);
         return 0;
+    }
+
+    // A datagram for no peer yet whose first command is a CONNECT (ENet reads one CONNECT of a
+    // datagram and nothing before it).
+    static bool IsConnect(const unsigned char* data, size_t length, enet_uint32& connectID)
+    {
+        if (length < 2)
+            return false;
+        const uint16_t peerField = uint16_t((data[0] << 8) | data[1]);
+        if ((peerField & ~uint16_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) != ENET_PROTOCOL_MAXIMUM_PEER_ID ||
+            (peerField & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED))
+            return false;
+        const size_t at = (peerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+        if (at + sizeof(ENetProtocolConnect) > length)
+            return false;
+        ENetProtocolConnect command;
+        std::memcpy(&command, data + at, sizeof(command));
+        if ((command.header.command & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+            return false;
+        connectID = command.connectID;
+        return true;
     }
 
     void HandleOffline(const unsigned char* data, size_t length, const ENetAddress& from)
@@ -820,7 +1000,7 @@ struct RakPeerInterface::Impl
         const uint64_t now = NowUS();
         if (data[4] == 1 && length == size_t(kOfflineHeader) + 1 + 8)
         {
-            if (!MayAnswerPing(pingSources, from.host, now))
+            if (!MayAnswer(pingLimit, from.host, now))
                 return;
             if (data[5] != 0 && IncomingConnected() >= maxIncoming)
                 return;
@@ -836,9 +1016,9 @@ struct RakPeerInterface::Impl
         }
         else if (data[4] == 3 && length > size_t(kOfflineHeader) && length <= size_t(kOfflineHeader) + kMaxUnconnectedBytes)
         {
-            // A plug-in's datagram: delivered behind ID_UNCONNECTED_DATAGRAM, at most
-            // kPingAnswersPerSecond per second and source address, so a flood costs little.
-            if (!MayAnswerPing(datagramSources, from.host, now))
+            // A plug-in's datagram: delivered behind ID_UNCONNECTED_DATAGRAM under the same limits
+            // as ping answers (a budget of its own), so a flood costs little.
+            if (!MayAnswer(datagramLimit, from.host, now))
                 return;
             unsigned char message[1 + kMaxUnconnectedBytes];
             message[0] = ID_UNCONNECTED_DATAGRAM;
@@ -865,23 +1045,36 @@ struct RakPeerInterface::Impl
         }
     }
 
-    bool MayAnswerPing(PingSource (&sources)[kPingSources], uint32_t address, uint64_t now)
+    // At most kPingAnswersPerSecond a second for each source, kUnconnectedAnswersPerSecond for
+    // all sources together. A source's count lives in the table for its second; a source not in
+    // the table while every entry's second still runs gets no answer (it cannot be counted).
+    bool MayAnswer(AnswerLimit& limit, uint32_t address, uint64_t now)
     {
-        PingSource* slot = nullptr;
-        PingSource* oldest = &sources[0];
-        for (PingSource& source : sources)
+        if (now - limit.windowStartUS >= 1000000ull)
         {
+            limit.windowStartUS = now;
+            limit.answers = 0;
+        }
+        if (limit.answers >= kUnconnectedAnswersPerSecond)
+            return false;
+        PingSource* slot = nullptr;
+        PingSource* spare = nullptr;
+        for (PingSource& source : limit.sources)
+        {
+            const bool running = source.count && now - source.windowStartUS < 1000000ull;
             if (source.count && source.address == address)
             {
                 slot = &source;
                 break;
             }
-            if (source.windowStartUS < oldest->windowStartUS)
-                oldest = &source;
+            if (!running && !spare)
+                spare = &source;
         }
         if (!slot)
         {
-            slot = oldest;
+            if (!spare)
+                return false;
+            slot = spare;
             *slot = PingSource();
             slot->address = address;
         }
@@ -893,6 +1086,7 @@ struct RakPeerInterface::Impl
         if (slot->count >= kPingAnswersPerSecond)
             return false;
         ++slot->count;
+        ++limit.answers;
         return true;
     }
 
@@ -1089,6 +1283,10 @@ bool RakPeerInterface::Startup(unsigned short maxConnections, int threadSleepTim
     m.bound = SystemAddress(actual.host == ENET_HOST_ANY ? htonl(0x7F000001u) : actual.host, actual.port);
     m.maxConnections = maxConnections;
     m.slots.assign(m.host->peerCount, nullptr);
+    m.halfOpen.assign(m.host->peerCount, Impl::HalfOpen());
+    for (Impl::ClosedSource& source : m.closedSources)
+        source = Impl::ClosedSource();
+    m.closedUnnamed = 0;
     {
         MutexLock queueHold(m.queueLock);
         m.waiting.assign(m.host->peerCount, Impl::SlotWaiting());
@@ -1101,8 +1299,8 @@ bool RakPeerInterface::Startup(unsigned short maxConnections, int threadSleepTim
     }
     m.guid = RakNetGUID(value);
     m.sleepMS = threadSleepTimer < 1 ? 1 : threadSleepTimer > 10 ? 10 : threadSleepTimer;
-    for (Impl::PingSource& source : m.pingSources)
-        source = Impl::PingSource();
+    m.pingLimit = Impl::AnswerLimit();
+    m.datagramLimit = Impl::AnswerLimit();
     for (Impl::OutstandingPing& ping : m.outstanding)
         ping = Impl::OutstandingPing();
     m.active.store(true);

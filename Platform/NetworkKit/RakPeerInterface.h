@@ -27,8 +27,10 @@
 // - Limits: packets of at most kMaxPacketBytes (larger sends answer false, larger receptions drop
 //   the sender); at most kMaxWaitingBytes queued per connection (the connection is dropped);
 //   at most kMaxConnectionsPerAddress connections from one address; a handshake not finished
-//   within kHandshakeTimeoutMS drops the connection; unconnected pings are answered at most
-//   kPingAnswersPerSecond times per second per source address.
+//   within kHandshakeTimeoutMS drops the connection, and so does a connect still in ENet's own
+//   connect phase after that time (few such connects wait at once, the oldest closed first);
+//   unconnected pings are answered at most kPingAnswersPerSecond times per second per source
+//   address and kUnconnectedAnswersPerSecond times per second in all.
 //
 // What this kit cannot match of the library the engine was written against: send priorities
 // (accepted and ignored); encryption and tamper detection (InitializeSecurity logs that it is not
@@ -100,6 +102,9 @@ public:
     static constexpr int kMaxConnectionsPerAddress = 8;
     static constexpr unsigned int kHandshakeTimeoutMS = 3000;
     static constexpr int kPingAnswersPerSecond = 20;
+    // Unconnected pings answered (and, apart, plug-in datagrams delivered) per second from every
+    // source together.
+    static constexpr int kUnconnectedAnswersPerSecond = 400;
     static constexpr unsigned int kMaxUnconnectedBytes = 1024;
     static constexpr unsigned int kDefaultTimeoutMS = 10000;
     // Longest incoming password and RPC name.
@@ -177,7 +182,7 @@ public:
     // Sends a plug-in's datagram (1 to kMaxUnconnectedBytes bytes) from this peer's socket to an
     // address it need not be connected to; the receiving kit delivers it as a packet of
     // ID_UNCONNECTED_DATAGRAM followed by the bytes, at most kPingAnswersPerSecond per second and
-    // source address. While loopback-only is on, targets outside 127.0.0.0/8 are refused (logged).
+    // source address and kUnconnectedAnswersPerSecond per second in all. While loopback-only is on, targets outside 127.0.0.0/8 are refused (logged).
     bool SendUnconnected(const SystemAddress& target, const unsigned char* data, unsigned int length);
     // Process-wide: the tests and the test services keep every datagram on the loopback range.
     static void SetLoopbackOnly(bool on);
