@@ -274,6 +274,7 @@ struct RakPeerInterface::Impl
     SystemAddress bound;
     std::atomic<int64_t> clockOffsetMS{0};
     std::atomic<bool> occasionalPing{false};
+    std::atomic<bool> securityLogged{false};
     uint32_t defaultTimeoutMS = kDefaultTimeoutMS;
     uint32_t nextSerial = 1;
     NetVector<Connection*> slots;
@@ -1382,7 +1383,9 @@ void RakPeerInterface::Shutdown(unsigned int blockDuration, unsigned char, Packe
 
 void RakPeerInterface::InitializeSecurity(const char*, const char*, const char*, const char*)
 {
-    VOREL_WARNING("The network kit does not support secure connections; connections stay unencrypted.");
+    // Once per peer; connections stay unencrypted and nothing else changes.
+    if (!m_Impl->securityLogged.exchange(true))
+        VOREL_WARNING("The network kit does not support a security layer.");
 }
 
 void RakPeerInterface::DisableSecurity() {}

@@ -131,7 +131,8 @@ public:
     // then stops the thread, closes the socket and drops every queued packet.
     void Shutdown(unsigned int blockDuration, unsigned char orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
 
-    // Not supported: logged, nothing changes.
+    // Not supported: logs "The network kit does not support a security layer." once per peer;
+    // nothing else changes.
     void InitializeSecurity(const char* publicKeyE, const char* publicKeyN, const char* privateKeyP, const char* privateKeyQ);
     void DisableSecurity();
 
