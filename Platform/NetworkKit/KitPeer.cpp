@@ -2,7 +2,8 @@
 // held by the service thread for each turn and by every engine call that touches ENet;
 // `queueLock` guards the received-packet queue and its per-connection byte counts and is only
 // ever taken inside `lock` or alone; `rpcLock` guards the RPC table. Plug-ins run on the thread
-// that calls Receive, outside every lock.
+// that calls Receive, outside every lock. A send queues its packet in ENet under `lock` and wakes
+// the service thread (an eventfd beside the socket in its wait), whose turn flushes it.
 
 #include "Platform/NetworkKit/RakPeerInterface.h"
 
@@ -16,7 +17,10 @@
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -275,6 +279,10 @@ struct RakPeerInterface::Impl
     std::atomic<int64_t> clockOffsetMS{0};
     std::atomic<bool> occasionalPing{false};
     std::atomic<bool> securityLogged{false};
+    // Sends from other threads wake the service thread through this descriptor, so what they
+    // queued in ENet leaves at once; wakePending keeps a burst of sends to one wake.
+    int wakeFD = -1;
+    std::atomic<bool> wakePending{false};
     uint32_t defaultTimeoutMS = kDefaultTimeoutMS;
     uint32_t nextSerial = 1;
     NetVector<Connection*> slots;
@@ -932,6 +940,17 @@ struct RakPeerInterface::Impl
         enet_host_flush(host);
     }
 
+    // Asks the service thread for a turn soon (any thread; ENet commands queued under the lock
+    // are sent by that turn's flush).
+    void WakeService()
+    {
+        if (wakeFD >= 0 && !wakePending.exchange(true))
+        {
+            const uint64_t one = 1;
+            (void)!write(wakeFD, &one, sizeof(one));
+        }
+    }
+
     static void* ServiceEntry(void* self)
     {
         Impl* impl = static_cast<Impl*>(self);
@@ -939,12 +958,18 @@ struct RakPeerInterface::Impl
         {
             {
                 MutexLock hold(impl->lock);
+                // Cleared before the turn: a send after this point wakes the next wait.
+                impl->wakePending.store(false);
                 t_Servicing = impl;
                 impl->ServiceTurn();
                 t_Servicing = nullptr;
             }
-            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-            enet_socket_wait(impl->host->socket, &condition, enet_uint32(impl->sleepMS));
+            pollfd waits[2] = {{impl->host->socket, POLLIN, 0}, {impl->wakeFD, POLLIN, 0}};
+            if (poll(waits, 2, impl->sleepMS) > 0 && (waits[1].revents & POLLIN))
+            {
+                uint64_t count;
+                (void)!read(impl->wakeFD, &count, sizeof(count));
+            }
         }
         return nullptr;
     }
@@ -1170,11 +1195,16 @@ struct RakPeerInterface::Impl
             // With no receiver the packet was never referenced.
             if (!sent)
                 enet_packet_destroy(packet);
+            else
+                WakeService();
             return sent;
         }
         Connection* c = Find(target, true);
         if (c && c->state == kConnected && enet_peer_send(c->peer, channel, packet) == 0)
+        {
+            WakeService();
             return true;
+        }
         enet_packet_destroy(packet);
         return false;
     }
@@ -1273,6 +1303,15 @@ bool RakPeerInterface::Startup(unsigned short maxConnections, int threadSleepTim
         ReleaseENet();
         return false;
     }
+    m.wakeFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m.wakeFD < 0)
+    {
+        VOREL_ERROR("The network kit cannot create its service thread's wake-up descriptor.");
+        enet_host_destroy(m.host);
+        m.host = nullptr;
+        ReleaseENet();
+        return false;
+    }
     m.holdsENet = true;
     m.host->intercept = &Impl::Intercept;
     m.host->duplicatePeers = kMaxConnectionsPerAddress;
@@ -1311,6 +1350,8 @@ bool RakPeerInterface::Startup(unsigned short maxConnections, int threadSleepTim
         m.active.store(false);
         enet_host_destroy(m.host);
         m.host = nullptr;
+        close(m.wakeFD);
+        m.wakeFD = -1;
         m.holdsENet = false;
         ReleaseENet();
         return false;
@@ -1362,6 +1403,8 @@ void RakPeerInterface::Shutdown(unsigned int blockDuration, unsigned char, Packe
             }
         enet_host_destroy(m.host);
         m.host = nullptr;
+        close(m.wakeFD);
+        m.wakeFD = -1;
         m.oversized.clear();
         m.active.store(false);
     }
@@ -1479,6 +1522,7 @@ bool RakPeerInterface::Connect(const char* host, unsigned short remotePort, cons
         c->timeoutMS = uint32_t(timeoutTime);
     // ENet's own give-up lies behind the kit's deadline, so the kit's answer comes first.
     enet_peer_timeout(peer, 0, enet_uint32(windowMS + 5000), enet_uint32(windowMS + 5000));
+    m.WakeService();
     return true;
 }
 
@@ -1495,6 +1539,7 @@ void RakPeerInterface::CloseConnection(const AddressOrGUID& target, bool sendDis
     {
         c->state = Impl::kDisconnecting;
         enet_peer_disconnect_later(c->peer, kDisconnectNotify);
+        m.WakeService();
         return;
     }
     enet_peer_reset(c->peer);

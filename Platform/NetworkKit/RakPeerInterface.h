@@ -122,7 +122,8 @@ public:
 
     // Binds the first socket descriptor (port 0 picks a port; the host address, when given, is the
     // only interface bound) for at most maxConnections connections, draws the GUID and starts the
-    // service thread, which sleeps at most threadSleepTimer ms between turns. False, logged, when
+    // service thread, which sleeps at most threadSleepTimer ms between turns and is woken by every
+    // send, connect and notified close, whose datagrams leave at once. False, logged, when
     // the socket cannot be bound or the peer is started already.
     bool Startup(unsigned short maxConnections, int threadSleepTimer, const SocketDescriptor* socketDescriptors,
                  unsigned int socketDescriptorCount, int threadPriority = -99999);
