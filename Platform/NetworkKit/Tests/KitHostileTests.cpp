@@ -518,6 +518,37 @@ TEST_F(KitHostile, HalfOpenConnectsLeaveRoomForANewcomer)
     ExpectHonestIntact();
 }
 
+// Unanswered CONNECTs are given up after the handshake's 3 s: the server, which sends its answer
+// again 0.5, 1.5, 3.5 and 7.5 s after a CONNECT while it waits, sends nothing from 3.25 s on.
+TEST_F(KitHostile, ConnectsLeftInENetsConnectPhaseEndAfterTheHandshakesBound)
+{
+    std::vector<std::unique_ptr<RawClient>> flooders;
+    for (const char* source : {"127.0.0.20", "127.0.0.21"})
+    {
+        flooders.emplace_back(new RawClient(4, source));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_NE(flooders.back()->Connect(at.port), nullptr);
+        enet_host_flush(flooders.back()->host);
+    }
+    const double sent = Now();
+    // Read past ENet (so nothing is acknowledged): how many datagrams reached the flooders.
+    const auto drain = [&] {
+        int datagrams = 0;
+        unsigned char buffer[1500];
+        for (auto& raw : flooders)
+            while (recv(raw->host->socket, buffer, sizeof(buffer), MSG_DONTWAIT) > 0)
+                ++datagrams;
+        return datagrams;
+    };
+    while (Now() - sent < 3.25)
+        Exchange(1);
+    EXPECT_GT(drain(), 0) << "the server answered no CONNECT";
+    while (Now() - sent < 4.5)
+        Exchange(1);
+    EXPECT_EQ(drain(), 0) << "the server still answers the CONNECTs 3.25 to 4.5 s after them";
+    ExpectHonestIntact();
+}
+
 // 100 pings (or plug-in datagrams) from each of 200 addresses, more sources than the kit keeps
 // counts for: no source gets more than 20 answers (deliveries) a second, and all sources
 // together no more than the kit's budget.
