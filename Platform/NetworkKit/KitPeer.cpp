@@ -283,6 +283,7 @@ struct RakPeerInterface::Impl
     // queued in ENet leaves at once; wakePending keeps a burst of sends to one wake.
     int wakeFD = -1;
     std::atomic<bool> wakePending{false};
+    bool sentSinceTurn = false; // lock
     uint32_t defaultTimeoutMS = kDefaultTimeoutMS;
     uint32_t nextSerial = 1;
     NetVector<Connection*> slots;
@@ -877,8 +878,10 @@ struct RakPeerInterface::Impl
         }
     }
 
-    void RunTimers()
+    // True when a clock ping was queued.
+    bool RunTimers()
     {
+        bool queued = false;
         const uint64_t now = NowUS();
         ExpireHalfOpen(now);
         for (size_t i = 0; i < slots.size(); ++i)
@@ -903,10 +906,12 @@ struct RakPeerInterface::Impl
                 ping.Write(uint8_t(kKitClockPing));
                 ping.Write(uint64_t(now));
                 SendControl(c, ping, false);
+                queued = true;
                 ++c->pingsSent;
                 c->nextPingUS = now + (c->pingsSent < kInitialPings ? kInitialPingIntervalUS : kOccasionalPingIntervalUS);
             }
         }
+        return queued;
     }
 
     void DropOversized()
@@ -936,8 +941,10 @@ struct RakPeerInterface::Impl
             DropOversized();
         }
         DropOversized();
-        RunTimers();
-        enet_host_flush(host);
+        // The last enet_host_service sent everything queued before it; only what the timers
+        // queued is left (a flush walks every queued command of every peer).
+        if (RunTimers() || guard > 100000)
+            enet_host_flush(host);
     }
 
     // Asks the service thread for a turn soon (any thread; ENet commands queued under the lock
@@ -951,6 +958,20 @@ struct RakPeerInterface::Impl
         }
     }
 
+    // After a send queued in ENet (lock held): the first send since the service thread's last turn
+    // leaves at once from this thread (a lone message or the answer to one waits for no thread);
+    // later ones wake the service thread, whose turn sends them together.
+    void SendSoon()
+    {
+        if (sentSinceTurn)
+        {
+            WakeService();
+            return;
+        }
+        sentSinceTurn = true;
+        enet_host_flush(host);
+    }
+
     static void* ServiceEntry(void* self)
     {
         Impl* impl = static_cast<Impl*>(self);
@@ -960,6 +981,7 @@ struct RakPeerInterface::Impl
                 MutexLock hold(impl->lock);
                 // Cleared before the turn: a send after this point wakes the next wait.
                 impl->wakePending.store(false);
+                impl->sentSinceTurn = false;
                 t_Servicing = impl;
                 impl->ServiceTurn();
                 t_Servicing = nullptr;
@@ -1196,13 +1218,13 @@ struct RakPeerInterface::Impl
             if (!sent)
                 enet_packet_destroy(packet);
             else
-                WakeService();
+                SendSoon();
             return sent;
         }
         Connection* c = Find(target, true);
         if (c && c->state == kConnected && enet_peer_send(c->peer, channel, packet) == 0)
         {
-            WakeService();
+            SendSoon();
             return true;
         }
         enet_packet_destroy(packet);
