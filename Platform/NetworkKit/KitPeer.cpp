@@ -2,7 +2,8 @@
 // held by the service thread for each turn and by every engine call that touches ENet;
 // `queueLock` guards the received-packet queue and its per-connection byte counts and is only
 // ever taken inside `lock` or alone; `rpcLock` guards the RPC table. Plug-ins run on the thread
-// that calls Receive, outside every lock.
+// that calls Receive, outside every lock. A send queues its packet in ENet under `lock` and wakes
+// the service thread (an eventfd beside the socket in its wait), whose turn flushes it.
 
 #include "Platform/NetworkKit/RakPeerInterface.h"
 
@@ -16,7 +17,10 @@
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -144,6 +148,14 @@ const int kOfflineHeader = 5;
 std::atomic<bool> g_LoopbackOnly{false};
 const int kPingSources = 64;
 const int kOutstandingPings = 32;
+// Peers in ENet's own connect phase (a CONNECT answered, its acknowledgement not come): at most
+// this many at once, the oldest closed for a newcomer, and at most kHalfOpenPerAddress from one
+// address, so a flood of unanswered CONNECTs never takes every ENet peer.
+const int kHalfOpenLimit = kSpareSlots / 2;
+const int kHalfOpenPerAddress = 4;
+// Sources named in the log lines about closed connects; a source is named again after 10 s.
+const int kNamedSources = 32;
+const uint64_t kSourceLineIntervalUS = 10000000;
 } // namespace kitdetail
 using namespace kitdetail;
 
@@ -221,10 +233,32 @@ struct RakPeerInterface::Impl
         int count = 0;
     };
 
+    struct AnswerLimit
+    {
+        PingSource sources[kPingSources];
+        uint64_t windowStartUS = 0;
+        int answers = 0;
+    };
+
     struct OutstandingPing
     {
         SystemAddress address;
         uint64_t sentUS = 0;
+    };
+
+    // When this peer's current CONNECT was first seen (0: the peer is not in ENet's connect phase).
+    struct HalfOpen
+    {
+        enet_uint32 connectID = 0;
+        uint64_t sinceUS = 0;
+    };
+
+    // Connects from one source closed in ENet's connect phase since its last log line.
+    struct ClosedSource
+    {
+        uint32_t address = 0;
+        int count = 0;
+        uint64_t loggedUS = 0;
     };
 
     RakPeerInterface* owner;
@@ -244,13 +278,24 @@ struct RakPeerInterface::Impl
     SystemAddress bound;
     std::atomic<int64_t> clockOffsetMS{0};
     std::atomic<bool> occasionalPing{false};
+    std::atomic<bool> securityLogged{false};
+    // Sends from other threads wake the service thread through this descriptor, so what they
+    // queued in ENet leaves at once; wakePending keeps a burst of sends to one wake.
+    int wakeFD = -1;
+    std::atomic<bool> wakePending{false};
+    bool sentSinceTurn = false; // lock
     uint32_t defaultTimeoutMS = kDefaultTimeoutMS;
     uint32_t nextSerial = 1;
     NetVector<Connection*> slots;
     NetVector<ENetPeer*> oversized;
-    PingSource pingSources[kPingSources];
-    PingSource datagramSources[kPingSources];
+    AnswerLimit pingLimit;
+    AnswerLimit datagramLimit;
     OutstandingPing outstanding[kOutstandingPings];
+    NetVector<HalfOpen> halfOpen; // one per ENet peer
+    ClosedSource closedSources[kNamedSources];
+    int closedUnnamed = 0;
+    uint64_t closedUnnamedLoggedUS = 0;
+    uint64_t nextClosedLineUS = 0;
     // Test seam: datagrams from this address (port 0: any port of the host) are dropped unread.
     SystemAddress ignoredSource = UNASSIGNED_SYSTEM_ADDRESS;
     // Queue (queueLock).
@@ -713,9 +758,132 @@ struct RakPeerInterface::Impl
         }
     }
 
-    void RunTimers()
+    // --- ENet's connect phase (service thread, lock held) ---
+
+    static bool IsHalfOpen(const ENetPeer& peer) { return !peer.data && peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT; }
+
+    // Notes when each peer in ENet's connect phase was first seen; forgets the others.
+    void StampHalfOpen(uint64_t now)
     {
+        for (size_t i = 0; i < host->peerCount; ++i)
+        {
+            const ENetPeer& peer = host->peers[i];
+            HalfOpen& h = halfOpen[i];
+            if (!IsHalfOpen(peer))
+                h = HalfOpen();
+            else if (h.sinceUS == 0 || h.connectID != peer.connectID)
+            {
+                h.connectID = peer.connectID;
+                h.sinceUS = now;
+            }
+        }
+    }
+
+    void CloseHalfOpen(ENetPeer& peer)
+    {
+        NoteClosedConnect(peer.address.host);
+        halfOpen[size_t(&peer - host->peers)] = HalfOpen();
+        enet_peer_reset(&peer);
+    }
+
+    // Asked for every CONNECT datagram before ENet reads it: false drops it (its source has
+    // kHalfOpenPerAddress connects in ENet's connect phase); at kHalfOpenLimit in that phase the
+    // oldest is closed, so the newcomer finds a peer.
+    bool AdmitConnect(const ENetAddress& from, enet_uint32 connectID)
+    {
+        StampHalfOpen(NowUS());
+        int total = 0, fromSource = 0;
+        ENetPeer* oldest = nullptr;
+        for (size_t i = 0; i < host->peerCount; ++i)
+        {
+            ENetPeer& peer = host->peers[i];
+            if (!IsHalfOpen(peer))
+                continue;
+            // A repeat of a CONNECT ENet answered already: ENet ignores it.
+            if (peer.address.host == from.host && peer.address.port == from.port && peer.connectID == connectID)
+                return true;
+            ++total;
+            fromSource += peer.address.host == from.host;
+            if (!oldest || halfOpen[i].sinceUS < halfOpen[size_t(oldest - host->peers)].sinceUS)
+                oldest = &peer;
+        }
+        if (fromSource >= kHalfOpenPerAddress)
+        {
+            NoteClosedConnect(from.host);
+            return false;
+        }
+        if (total >= kHalfOpenLimit && oldest)
+            CloseHalfOpen(*oldest);
+        return true;
+    }
+
+    // Closes the connects that stayed in ENet's connect phase past the handshake's bound (ENet
+    // would keep them for its 30 s peer timeout).
+    void ExpireHalfOpen(uint64_t now)
+    {
+        StampHalfOpen(now);
+        for (size_t i = 0; i < host->peerCount; ++i)
+            if (halfOpen[i].sinceUS && now - halfOpen[i].sinceUS >= uint64_t(kHandshakeTimeoutMS) * 1000)
+                CloseHalfOpen(host->peers[i]);
+        LogClosedConnects(now);
+    }
+
+    void NoteClosedConnect(uint32_t address)
+    {
+        ClosedSource* free = nullptr;
+        for (ClosedSource& source : closedSources)
+        {
+            if (source.address == address && (source.count || source.loggedUS))
+            {
+                ++source.count;
+                return;
+            }
+            // A source without news whose line is old gives its place up.
+            if (source.count == 0 && (source.loggedUS == 0 || NowUS() - source.loggedUS >= kSourceLineIntervalUS) &&
+                (!free || source.loggedUS < free->loggedUS))
+                free = &source;
+        }
+        if (!free)
+        {
+            ++closedUnnamed;
+            return;
+        }
+        *free = ClosedSource();
+        free->address = address;
+        free->count = 1;
+    }
+
+    // One line per source at most every 10 s, at most one pass a second.
+    void LogClosedConnects(uint64_t now)
+    {
+        if (now < nextClosedLineUS)
+            return;
+        nextClosedLineUS = now + 1000000;
+        for (ClosedSource& source : closedSources)
+            if (source.count && (source.loggedUS == 0 || now - source.loggedUS >= kSourceLineIntervalUS))
+            {
+                VOREL_WARNING(FormatString("The network kit closed %d connects from %s that did not finish ENet's connect "
+                                           "(at most %u ms, %d at once, %d from one address).",
+                                           source.count, SystemAddress(source.address, 0).ToString(false).c_str(),
+                                           kHandshakeTimeoutMS, kHalfOpenLimit, kHalfOpenPerAddress));
+                source.count = 0;
+                source.loggedUS = now;
+            }
+        if (closedUnnamed && now - closedUnnamedLoggedUS >= kSourceLineIntervalUS)
+        {
+            VOREL_WARNING(FormatString("The network kit closed %d connects from further sources that did not finish ENet's "
+                                       "connect.", closedUnnamed));
+            closedUnnamed = 0;
+            closedUnnamedLoggedUS = now;
+        }
+    }
+
+    // True when a clock ping was queued.
+    bool RunTimers()
+    {
+        bool queued = false;
         const uint64_t now = NowUS();
+        ExpireHalfOpen(now);
         for (size_t i = 0; i < slots.size(); ++i)
         {
             Connection* c = slots[i];
@@ -738,10 +906,12 @@ struct RakPeerInterface::Impl
                 ping.Write(uint8_t(kKitClockPing));
                 ping.Write(uint64_t(now));
                 SendControl(c, ping, false);
+                queued = true;
                 ++c->pingsSent;
                 c->nextPingUS = now + (c->pingsSent < kInitialPings ? kInitialPingIntervalUS : kOccasionalPingIntervalUS);
             }
         }
+        return queued;
     }
 
     void DropOversized()
@@ -771,7 +941,34 @@ struct RakPeerInterface::Impl
             DropOversized();
         }
         DropOversized();
-        RunTimers();
+        // The last enet_host_service sent everything queued before it; only what the timers
+        // queued is left (a flush walks every queued command of every peer).
+        if (RunTimers() || guard > 100000)
+            enet_host_flush(host);
+    }
+
+    // Asks the service thread for a turn soon (any thread; ENet commands queued under the lock
+    // are sent by that turn's flush).
+    void WakeService()
+    {
+        if (wakeFD >= 0 && !wakePending.exchange(true))
+        {
+            const uint64_t one = 1;
+            (void)!write(wakeFD, &one, sizeof(one));
+        }
+    }
+
+    // After a send queued in ENet (lock held): the first send since the service thread's last turn
+    // leaves at once from this thread (a lone message or the answer to one waits for no thread);
+    // later ones wake the service thread, whose turn sends them together.
+    void SendSoon()
+    {
+        if (sentSinceTurn)
+        {
+            WakeService();
+            return;
+        }
+        sentSinceTurn = true;
         enet_host_flush(host);
     }
 
@@ -782,12 +979,19 @@ struct RakPeerInterface::Impl
         {
             {
                 MutexLock hold(impl->lock);
+                // Cleared before the turn: a send after this point wakes the next wait.
+                impl->wakePending.store(false);
+                impl->sentSinceTurn = false;
                 t_Servicing = impl;
                 impl->ServiceTurn();
                 t_Servicing = nullptr;
             }
-            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-            enet_socket_wait(impl->host->socket, &condition, enet_uint32(impl->sleepMS));
+            pollfd waits[2] = {{impl->host->socket, POLLIN, 0}, {impl->wakeFD, POLLIN, 0}};
+            if (poll(waits, 2, impl->sleepMS) > 0 && (waits[1].revents & POLLIN))
+            {
+                uint64_t count;
+                (void)!read(impl->wakeFD, &count, sizeof(count));
+            }
         }
         return nullptr;
     }
@@ -811,8 +1015,32 @@ struct RakPeerInterface::Impl
             impl->HandleOffline(data, length, host->receivedAddress);
             return 1;
         }
+        enet_uint32 connectID;
+        if (IsConnect(data, length, connectID))
+            return impl->AdmitConnect(host->receivedAddress, connectID) ? 0 : 1;
         impl->LookForOversized(data, length, host->receivedAddress);
         return 0;
+    }
+
+    // A datagram for no peer yet whose first command is a CONNECT (ENet reads one CONNECT of a
+    // datagram and nothing before it).
+    static bool IsConnect(const unsigned char* data, size_t length, enet_uint32& connectID)
+    {
+        if (length < 2)
+            return false;
+        const uint16_t peerField = uint16_t((data[0] << 8) | data[1]);
+        if ((peerField & ~uint16_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) != ENET_PROTOCOL_MAXIMUM_PEER_ID ||
+            (peerField & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED))
+            return false;
+        const size_t at = (peerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+        if (at + sizeof(ENetProtocolConnect) > length)
+            return false;
+        ENetProtocolConnect command;
+        std::memcpy(&command, data + at, sizeof(command));
+        if ((command.header.command & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+            return false;
+        connectID = command.connectID;
+        return true;
     }
 
     void HandleOffline(const unsigned char* data, size_t length, const ENetAddress& from)
@@ -820,7 +1048,7 @@ struct RakPeerInterface::Impl
         const uint64_t now = NowUS();
         if (data[4] == 1 && length == size_t(kOfflineHeader) + 1 + 8)
         {
-            if (!MayAnswerPing(pingSources, from.host, now))
+            if (!MayAnswer(pingLimit, from.host, now))
                 return;
             if (data[5] != 0 && IncomingConnected() >= maxIncoming)
                 return;
@@ -836,9 +1064,9 @@ struct RakPeerInterface::Impl
         }
         else if (data[4] == 3 && length > size_t(kOfflineHeader) && length <= size_t(kOfflineHeader) + kMaxUnconnectedBytes)
         {
-            // A plug-in's datagram: delivered behind ID_UNCONNECTED_DATAGRAM, at most
-            // kPingAnswersPerSecond per second and source address, so a flood costs little.
-            if (!MayAnswerPing(datagramSources, from.host, now))
+            // A plug-in's datagram: delivered behind ID_UNCONNECTED_DATAGRAM under the same limits
+            // as ping answers (a budget of its own), so a flood costs little.
+            if (!MayAnswer(datagramLimit, from.host, now))
                 return;
             unsigned char message[1 + kMaxUnconnectedBytes];
             message[0] = ID_UNCONNECTED_DATAGRAM;
@@ -865,23 +1093,36 @@ struct RakPeerInterface::Impl
         }
     }
 
-    bool MayAnswerPing(PingSource (&sources)[kPingSources], uint32_t address, uint64_t now)
+    // At most kPingAnswersPerSecond a second for each source, kUnconnectedAnswersPerSecond for
+    // all sources together. A source's count lives in the table for its second; a source not in
+    // the table while every entry's second still runs gets no answer (it cannot be counted).
+    bool MayAnswer(AnswerLimit& limit, uint32_t address, uint64_t now)
     {
-        PingSource* slot = nullptr;
-        PingSource* oldest = &sources[0];
-        for (PingSource& source : sources)
+        if (now - limit.windowStartUS >= 1000000ull)
         {
+            limit.windowStartUS = now;
+            limit.answers = 0;
+        }
+        if (limit.answers >= kUnconnectedAnswersPerSecond)
+            return false;
+        PingSource* slot = nullptr;
+        PingSource* spare = nullptr;
+        for (PingSource& source : limit.sources)
+        {
+            const bool running = source.count && now - source.windowStartUS < 1000000ull;
             if (source.count && source.address == address)
             {
                 slot = &source;
                 break;
             }
-            if (source.windowStartUS < oldest->windowStartUS)
-                oldest = &source;
+            if (!running && !spare)
+                spare = &source;
         }
         if (!slot)
         {
-            slot = oldest;
+            if (!spare)
+                return false;
+            slot = spare;
             *slot = PingSource();
             slot->address = address;
         }
@@ -893,6 +1134,7 @@ struct RakPeerInterface::Impl
         if (slot->count >= kPingAnswersPerSecond)
             return false;
         ++slot->count;
+        ++limit.answers;
         return true;
     }
 
@@ -975,11 +1217,16 @@ struct RakPeerInterface::Impl
             // With no receiver the packet was never referenced.
             if (!sent)
                 enet_packet_destroy(packet);
+            else
+                SendSoon();
             return sent;
         }
         Connection* c = Find(target, true);
         if (c && c->state == kConnected && enet_peer_send(c->peer, channel, packet) == 0)
+        {
+            SendSoon();
             return true;
+        }
         enet_packet_destroy(packet);
         return false;
     }
@@ -1078,6 +1325,15 @@ bool RakPeerInterface::Startup(unsigned short maxConnections, int threadSleepTim
         ReleaseENet();
         return false;
     }
+    m.wakeFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m.wakeFD < 0)
+    {
+        VOREL_ERROR("The network kit cannot create its service thread's wake-up descriptor.");
+        enet_host_destroy(m.host);
+        m.host = nullptr;
+        ReleaseENet();
+        return false;
+    }
     m.holdsENet = true;
     m.host->intercept = &Impl::Intercept;
     m.host->duplicatePeers = kMaxConnectionsPerAddress;
@@ -1089,6 +1345,10 @@ bool RakPeerInterface::Startup(unsigned short maxConnections, int threadSleepTim
     m.bound = SystemAddress(actual.host == ENET_HOST_ANY ? htonl(0x7F000001u) : actual.host, actual.port);
     m.maxConnections = maxConnections;
     m.slots.assign(m.host->peerCount, nullptr);
+    m.halfOpen.assign(m.host->peerCount, Impl::HalfOpen());
+    for (Impl::ClosedSource& source : m.closedSources)
+        source = Impl::ClosedSource();
+    m.closedUnnamed = 0;
     {
         MutexLock queueHold(m.queueLock);
         m.waiting.assign(m.host->peerCount, Impl::SlotWaiting());
@@ -1101,8 +1361,8 @@ bool RakPeerInterface::Startup(unsigned short maxConnections, int threadSleepTim
     }
     m.guid = RakNetGUID(value);
     m.sleepMS = threadSleepTimer < 1 ? 1 : threadSleepTimer > 10 ? 10 : threadSleepTimer;
-    for (Impl::PingSource& source : m.pingSources)
-        source = Impl::PingSource();
+    m.pingLimit = Impl::AnswerLimit();
+    m.datagramLimit = Impl::AnswerLimit();
     for (Impl::OutstandingPing& ping : m.outstanding)
         ping = Impl::OutstandingPing();
     m.active.store(true);
@@ -1112,6 +1372,8 @@ bool RakPeerInterface::Startup(unsigned short maxConnections, int threadSleepTim
         m.active.store(false);
         enet_host_destroy(m.host);
         m.host = nullptr;
+        close(m.wakeFD);
+        m.wakeFD = -1;
         m.holdsENet = false;
         ReleaseENet();
         return false;
@@ -1163,6 +1425,8 @@ void RakPeerInterface::Shutdown(unsigned int blockDuration, unsigned char, Packe
             }
         enet_host_destroy(m.host);
         m.host = nullptr;
+        close(m.wakeFD);
+        m.wakeFD = -1;
         m.oversized.clear();
         m.active.store(false);
     }
@@ -1184,7 +1448,9 @@ void RakPeerInterface::Shutdown(unsigned int blockDuration, unsigned char, Packe
 
 void RakPeerInterface::InitializeSecurity(const char*, const char*, const char*, const char*)
 {
-    VOREL_WARNING("The network kit does not support secure connections; connections stay unencrypted.");
+    // Once per peer; connections stay unencrypted and nothing else changes.
+    if (!m_Impl->securityLogged.exchange(true))
+        VOREL_WARNING("The network kit does not support a security layer.");
 }
 
 void RakPeerInterface::DisableSecurity() {}
@@ -1278,6 +1544,7 @@ bool RakPeerInterface::Connect(const char* host, unsigned short remotePort, cons
         c->timeoutMS = uint32_t(timeoutTime);
     // ENet's own give-up lies behind the kit's deadline, so the kit's answer comes first.
     enet_peer_timeout(peer, 0, enet_uint32(windowMS + 5000), enet_uint32(windowMS + 5000));
+    m.WakeService();
     return true;
 }
 
@@ -1294,6 +1561,7 @@ void RakPeerInterface::CloseConnection(const AddressOrGUID& target, bool sendDis
     {
         c->state = Impl::kDisconnecting;
         enet_peer_disconnect_later(c->peer, kDisconnectNotify);
+        m.WakeService();
         return;
     }
     enet_peer_reset(c->peer);

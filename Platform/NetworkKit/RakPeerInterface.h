@@ -27,8 +27,10 @@
 // - Limits: packets of at most kMaxPacketBytes (larger sends answer false, larger receptions drop
 //   the sender); at most kMaxWaitingBytes queued per connection (the connection is dropped);
 //   at most kMaxConnectionsPerAddress connections from one address; a handshake not finished
-//   within kHandshakeTimeoutMS drops the connection; unconnected pings are answered at most
-//   kPingAnswersPerSecond times per second per source address.
+//   within kHandshakeTimeoutMS drops the connection, and so does a connect still in ENet's own
+//   connect phase after that time (few such connects wait at once, the oldest closed first);
+//   unconnected pings are answered at most kPingAnswersPerSecond times per second per source
+//   address and kUnconnectedAnswersPerSecond times per second in all.
 //
 // What this kit cannot match of the library the engine was written against: send priorities
 // (accepted and ignored); encryption and tamper detection (InitializeSecurity logs that it is not
@@ -100,6 +102,9 @@ public:
     static constexpr int kMaxConnectionsPerAddress = 8;
     static constexpr unsigned int kHandshakeTimeoutMS = 3000;
     static constexpr int kPingAnswersPerSecond = 20;
+    // Unconnected pings answered (and, apart, plug-in datagrams delivered) per second from every
+    // source together.
+    static constexpr int kUnconnectedAnswersPerSecond = 400;
     static constexpr unsigned int kMaxUnconnectedBytes = 1024;
     static constexpr unsigned int kDefaultTimeoutMS = 10000;
     // Longest incoming password and RPC name.
@@ -117,7 +122,8 @@ public:
 
     // Binds the first socket descriptor (port 0 picks a port; the host address, when given, is the
     // only interface bound) for at most maxConnections connections, draws the GUID and starts the
-    // service thread, which sleeps at most threadSleepTimer ms between turns. False, logged, when
+    // service thread, which sleeps at most threadSleepTimer ms between turns and is woken by every
+    // send, connect and notified close, whose datagrams leave at once. False, logged, when
     // the socket cannot be bound or the peer is started already.
     bool Startup(unsigned short maxConnections, int threadSleepTimer, const SocketDescriptor* socketDescriptors,
                  unsigned int socketDescriptorCount, int threadPriority = -99999);
@@ -126,7 +132,8 @@ public:
     // then stops the thread, closes the socket and drops every queued packet.
     void Shutdown(unsigned int blockDuration, unsigned char orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
 
-    // Not supported: logged, nothing changes.
+    // Not supported: logs "The network kit does not support a security layer." once per peer;
+    // nothing else changes.
     void InitializeSecurity(const char* publicKeyE, const char* publicKeyN, const char* privateKeyP, const char* privateKeyQ);
     void DisableSecurity();
 
@@ -177,7 +184,7 @@ public:
     // Sends a plug-in's datagram (1 to kMaxUnconnectedBytes bytes) from this peer's socket to an
     // address it need not be connected to; the receiving kit delivers it as a packet of
     // ID_UNCONNECTED_DATAGRAM followed by the bytes, at most kPingAnswersPerSecond per second and
-    // source address. While loopback-only is on, targets outside 127.0.0.0/8 are refused (logged).
+    // source address and kUnconnectedAnswersPerSecond per second in all. While loopback-only is on, targets outside 127.0.0.0/8 are refused (logged).
     bool SendUnconnected(const SystemAddress& target, const unsigned char* data, unsigned int length);
     // Process-wide: the tests and the test services keep every datagram on the loopback range.
     static void SetLoopbackOnly(bool on);

@@ -2,7 +2,9 @@
 // GUID) is answered with 69 when no connection has that GUID, else both sides get the instruction
 // (ID_TIMESTAMP, start time, 110, the other side's address, its GUID, the initiator flag; see
 // Platform/NetworkKit/NatPunchthrough.h). While a pair's attempt runs, losing the target sends
-// the initiator 71.
+// the initiator 71. A GUID belongs to the first connection that claims it: the kit has no
+// authentication, and this role runs apart from the master server, so it cannot check a claimant
+// against the host list (README, "What the system does not do").
 
 #include "Platform/NetworkKit/BitStream.h"
 #include "Platform/NetworkKit/MessageIdentifiers.h"

@@ -1,5 +1,6 @@
 // Bit-stream writes and reads against a per-field memcpy of the same values into a byte buffer,
-// and reliable 64-byte messages through the kit against ENet used directly. Each row's reference
+// and reliable messages through the kit (a stream of 64-byte messages, 32-byte round trips)
+// against ENet used directly. Each row's reference
 // runs in the same process: compare the ratios.
 
 #include "Platform/NetworkKit/BitStream.h"
@@ -11,6 +12,7 @@
 #include <enet/enet.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace NetworkKit;
@@ -145,99 +147,258 @@ BENCHMARK(BM_BitStreamReadBitsAndFloats)->Unit(benchmark::kMillisecond);
 
 const int kMessages = 10000;
 
-// The reference: two ENet hosts on loopback, one sending reliable 64-byte packets, both serviced
-// on this thread until every packet arrived.
+// Two ENet hosts on loopback, the client connected to the server; both serviced on the caller's
+// thread.
+struct ENetPair
+{
+    ENetHost* server = nullptr;
+    ENetHost* client = nullptr;
+    ENetPeer* peer = nullptr;       // the client's peer for the server
+    ENetPeer* serverPeer = nullptr; // the server's peer for the client
+
+    ENetPair()
+    {
+        AcquireENet();
+        ENetAddress address;
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        server = enet_host_create(&address, 4, 1, 0, 0);
+        ENetAddress bound;
+        enet_socket_get_address(server->socket, &bound);
+        client = enet_host_create(nullptr, 1, 1, 0, 0);
+        peer = enet_host_connect(client, &bound, 1, 0);
+        ENetEvent event;
+        bool connected = false;
+        for (int i = 0; i < 2000 && !(connected && serverPeer); ++i)
+        {
+            while (enet_host_service(client, &event, 1) > 0)
+                connected = connected || event.type == ENET_EVENT_TYPE_CONNECT;
+            while (enet_host_service(server, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                    serverPeer = event.peer;
+        }
+    }
+    ~ENetPair()
+    {
+        enet_peer_reset(peer);
+        enet_host_destroy(client);
+        enet_host_destroy(server);
+        ReleaseENet();
+    }
+    bool Ready() const { return peer->state == ENET_PEER_STATE_CONNECTED && serverPeer; }
+    // Services one host once; counts its received packets.
+    static int Service(ENetHost* host)
+    {
+        int received = 0;
+        ENetEvent event;
+        while (enet_host_service(host, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            {
+                ++received;
+                enet_packet_destroy(event.packet);
+            }
+        return received;
+    }
+};
+
+// The reference: one ENet host sending reliable 64-byte packets to another, both serviced on
+// this thread until every packet arrived.
 void BM_ENetDirectReliable(benchmark::State& state)
 {
-    AcquireENet();
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = 0;
-    ENetHost* server = enet_host_create(&address, 4, 1, 0, 0);
-    ENetAddress bound;
-    enet_socket_get_address(server->socket, &bound);
-    ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-    ENetPeer* peer = enet_host_connect(client, &bound, 1, 0);
+    ENetPair pair;
     ENetEvent event;
-    bool connected = false;
-    for (int i = 0; i < 2000 && !connected; ++i)
-    {
-        while (enet_host_service(client, &event, 1) > 0)
-            connected = connected || event.type == ENET_EVENT_TYPE_CONNECT;
-        while (enet_host_service(server, &event, 0) > 0) {}
-    }
     char message[64] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
     {
         int arrived = 0;
         for (int i = 0; i < kMessages; ++i)
         {
-            enet_peer_send(peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+            enet_peer_send(pair.peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
             if (i % 64 == 63)
-                enet_host_service(client, &event, 0);
+                enet_host_service(pair.client, &event, 0);
         }
         while (arrived < kMessages)
         {
-            while (enet_host_service(client, &event, 0) > 0) {}
-            while (enet_host_service(server, &event, 0) > 0)
-                if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                {
-                    ++arrived;
-                    enet_packet_destroy(event.packet);
-                }
+            while (enet_host_service(pair.client, &event, 0) > 0) {}
+            arrived += ENetPair::Service(pair.server);
         }
     }
-    enet_peer_reset(peer);
-    enet_host_destroy(client);
-    enet_host_destroy(server);
-    ReleaseENet();
 }
 BENCHMARK(BM_ENetDirectReliable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Ratio target: at most 1.3 x BM_ENetDirectReliable.
-void BM_KitReliable(benchmark::State& state)
+// The same with the server serviced while the client sends (its acknowledgements come back during
+// the sends, as the kit's service thread sends them): the reference of BM_KitReliable.
+void BM_ENetDirectReliableServiced(benchmark::State& state)
 {
-    RakPeerInterface* server = RakPeerInterface::GetInstance();
-    RakPeerInterface* client = RakPeerInterface::GetInstance();
-    SocketDescriptor serverSocket(0, "127.0.0.1"), clientSocket(0, "127.0.0.2");
-    server->Startup(4, 1, &serverSocket, 1);
-    server->SetMaximumIncomingConnections(4);
-    client->Startup(1, 1, &clientSocket, 1);
-    const SystemAddress at = server->GetInternalID();
-    client->Connect("127.0.0.1", at.port, nullptr, 0);
-    bool connected = false;
-    for (int i = 0; i < 5000 && !connected; ++i)
+    ENetPair pair;
+    if (!pair.Ready())
     {
-        if (Packet* p = client->Receive())
-        {
-            connected = p->data[0] == ID_CONNECTION_REQUEST_ACCEPTED;
-            client->DeallocatePacket(p);
-        }
-        else
-            Thread::Sleep(0.001);
+        state.SkipWithError("ENet did not connect");
+        return;
     }
-    while (Packet* p = server->Receive())
-        server->DeallocatePacket(p);
     char message[64] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
     {
         int arrived = 0;
         for (int i = 0; i < kMessages; ++i)
-            client->Send(message, sizeof(message), HIGH_PRIORITY, RELIABLE_ORDERED, 0, at, false);
+        {
+            enet_peer_send(pair.peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+            if (i % 64 == 63)
+            {
+                ENetPair::Service(pair.client);
+                arrived += ENetPair::Service(pair.server);
+            }
+        }
         while (arrived < kMessages)
         {
-            Packet* p = server->Receive();
+            ENetPair::Service(pair.client);
+            arrived += ENetPair::Service(pair.server);
+        }
+        if (arrived != kMessages)
+            state.SkipWithError("not every message arrived");
+    }
+}
+BENCHMARK(BM_ENetDirectReliableServiced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The round-trip reference: a reliable 32-byte message to the server and its answer back, both
+// hosts serviced on this thread.
+void BM_ENetDirectRoundTrip32(benchmark::State& state)
+{
+    ENetPair pair;
+    if (!pair.Ready())
+    {
+        state.SkipWithError("ENet did not connect");
+        return;
+    }
+    char message[32] = {char(ID_USER_PACKET_ENUM)};
+    for (auto _ : state)
+    {
+        enet_peer_send(pair.peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(pair.client);
+        while (ENetPair::Service(pair.server) == 0)
+            ENetPair::Service(pair.client);
+        enet_peer_send(pair.serverPeer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(pair.server);
+        while (ENetPair::Service(pair.client) == 0)
+            ENetPair::Service(pair.server);
+    }
+}
+BENCHMARK(BM_ENetDirectRoundTrip32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Two kit peers on loopback, the client connected to the server.
+struct KitPair
+{
+    RakPeerInterface* server = RakPeerInterface::GetInstance();
+    RakPeerInterface* client = RakPeerInterface::GetInstance();
+    SystemAddress at;
+    bool connected = false;
+
+    KitPair()
+    {
+        SocketDescriptor serverSocket(0, "127.0.0.1"), clientSocket(0, "127.0.0.2");
+        server->Startup(4, 1, &serverSocket, 1);
+        server->SetMaximumIncomingConnections(4);
+        client->Startup(1, 1, &clientSocket, 1);
+        at = server->GetInternalID();
+        client->Connect("127.0.0.1", at.port, nullptr, 0);
+        for (int i = 0; i < 5000 && !connected; ++i)
+        {
+            if (Packet* p = client->Receive())
+            {
+                connected = p->data[0] == ID_CONNECTION_REQUEST_ACCEPTED;
+                client->DeallocatePacket(p);
+            }
+            else
+                Thread::Sleep(0.001);
+        }
+        // The server's announcement and the clock pings of the first half second pass.
+        Thread::Sleep(0.6);
+        while (Packet* p = server->Receive())
+            server->DeallocatePacket(p);
+        while (Packet* p = client->Receive())
+            client->DeallocatePacket(p);
+    }
+    ~KitPair()
+    {
+        RakPeerInterface::DestroyInstance(client);
+        RakPeerInterface::DestroyInstance(server);
+    }
+};
+
+// Ratio target: at most 1.3 x BM_ENetDirectReliable, 1.5 x BM_ENetDirectReliableServiced.
+void BM_KitReliable(benchmark::State& state)
+{
+    KitPair pair;
+    if (!pair.connected)
+    {
+        state.SkipWithError("the kit did not connect");
+        return;
+    }
+    char message[64] = {char(ID_USER_PACKET_ENUM)};
+    for (auto _ : state)
+    {
+        int arrived = 0;
+        for (int i = 0; i < kMessages; ++i)
+            pair.client->Send(message, sizeof(message), HIGH_PRIORITY, RELIABLE_ORDERED, 0, pair.at, false);
+        while (arrived < kMessages)
+        {
+            Packet* p = pair.server->Receive();
             if (!p)
             {
                 Thread::Sleep(0.0002);
                 continue;
             }
             arrived += p->data[0] == ID_USER_PACKET_ENUM;
-            server->DeallocatePacket(p);
+            pair.server->DeallocatePacket(p);
         }
     }
-    RakPeerInterface::DestroyInstance(client);
-    RakPeerInterface::DestroyInstance(server);
 }
 BENCHMARK(BM_KitReliable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Waits for the next user packet of the peer, yielding the processor between looks.
+bool NextUserPacket(RakPeerInterface& peer)
+{
+    for (int looks = 0; looks < 20000000; ++looks)
+    {
+        if (Packet* p = peer.Receive())
+        {
+            const bool user = p->data[0] == ID_USER_PACKET_ENUM;
+            peer.DeallocatePacket(p);
+            if (user)
+                return true;
+        }
+        else
+            std::this_thread::yield();
+    }
+    return false;
+}
+
+// Ratio target: at most 3 x BM_ENetDirectRoundTrip32.
+void BM_KitRoundTrip32(benchmark::State& state)
+{
+    KitPair pair;
+    if (!pair.connected)
+    {
+        state.SkipWithError("the kit did not connect");
+        return;
+    }
+    const SystemAddress clientAt = pair.client->GetInternalID();
+    char message[32] = {char(ID_USER_PACKET_ENUM)};
+    for (auto _ : state)
+    {
+        pair.client->Send(message, sizeof(message), HIGH_PRIORITY, RELIABLE_ORDERED, 0, pair.at, false);
+        if (!NextUserPacket(*pair.server))
+        {
+            state.SkipWithError("the message did not arrive");
+            break;
+        }
+        pair.server->Send(message, sizeof(message), HIGH_PRIORITY, RELIABLE_ORDERED, 0, clientAt, false);
+        if (!NextUserPacket(*pair.client))
+        {
+            state.SkipWithError("the answer did not arrive");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_KitRoundTrip32)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace

@@ -18,7 +18,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
 
 using namespace kittest;
 
@@ -141,18 +144,24 @@ protected:
     void Pump(double seconds)
     {
         ReceiveUntil(*server, [&](Packet& p) {
-            uint32_t tag, sequence;
-            if (ParseSequenced(p, tag, sequence) && tag < 2)
-            {
-                ordered = ordered && sequence == next[tag];
-                next[tag] = sequence + 1;
-            }
-            else if (p.data[0] == ID_CONNECTION_LOST || p.data[0] == ID_DISCONNECTION_NOTIFICATION)
-                lostAddresses.push_back(p.systemAddress);
-            else if (p.data[0] == ID_NEW_INCOMING_CONNECTION)
-                ++newConnections;
+            Note(p);
             return false;
         }, seconds);
+    }
+
+    // Checks the honest sequences and counts what the server announced.
+    void Note(const Packet& p)
+    {
+        uint32_t tag, sequence;
+        if (ParseSequenced(p, tag, sequence) && tag < 2)
+        {
+            ordered = ordered && sequence == next[tag];
+            next[tag] = sequence + 1;
+        }
+        else if (p.data[0] == ID_CONNECTION_LOST || p.data[0] == ID_DISCONNECTION_NOTIFICATION)
+            lostAddresses.push_back(p.systemAddress);
+        else if (p.data[0] == ID_NEW_INCOMING_CONNECTION)
+            ++newConnections;
     }
 
     void ExpectHonestIntact()
@@ -427,6 +436,193 @@ TEST_F(KitHostile, UnconnectedPingFloodsGetAtMostTwentyAnswersASecond)
     close(fd);
     EXPECT_GT(answers, 0);
     EXPECT_LE(answers, RakPeerInterface::kPingAnswersPerSecond * (int(took) + 1));
+    ExpectHonestIntact();
+}
+} // namespace
+
+namespace
+{
+// 144 CONNECTs from 18 addresses (8 each) that never acknowledge the server's answer, sent anew
+// every second: a newcomer still joins within 5 s (ENet alone keeps each such connect for 30 s,
+// and 46 of them take every free peer), and one line names each source.
+TEST_F(KitHostile, HalfOpenConnectsLeaveRoomForANewcomer)
+{
+    LogRecorder log;
+    const int kSources = 18, kPerSource = 8;
+    std::vector<std::unique_ptr<RawClient>> flooders;
+    std::vector<std::string> sources;
+    for (int a = 0; a < kSources; ++a)
+    {
+        sources.push_back("127.0.0." + std::to_string(20 + a));
+        flooders.emplace_back(new RawClient(kPerSource, sources.back().c_str()));
+        ASSERT_NE(flooders.back()->host, nullptr);
+    }
+    // Each burst forgets the last one's peers locally (the server still waits for them) and sends
+    // fresh CONNECTs; the flooders never read, so nothing is acknowledged.
+    const auto burst = [&] {
+        for (auto& raw : flooders)
+        {
+            for (ENetPeer* peer : raw->peers)
+                enet_peer_reset(peer);
+            raw->peers.clear();
+            for (int i = 0; i < kPerSource; ++i)
+                raw->Connect(at.port);
+            enet_host_flush(raw->host);
+        }
+    };
+    burst();
+    Pump(0.2);
+    PeerPtr newcomer = StartPeer("127.0.0.4", 2, 0, 503);
+    ASSERT_TRUE(newcomer);
+    const double start = Now();
+    double lastBurst = start;
+    ASSERT_TRUE(newcomer->Connect("127.0.0.1", at.port, nullptr, 0, 0, 20, 500));
+    bool joined = false;
+    while (!joined && Now() - start < 5)
+    {
+        joined = WaitForID(*newcomer, ID_CONNECTION_REQUEST_ACCEPTED, 0.02);
+        if (Now() - lastBurst >= 1)
+        {
+            burst();
+            lastBurst = Now();
+        }
+        Pump(0.01);
+    }
+    const double joinSeconds = Now() - start;
+    EXPECT_TRUE(joined) << "the newcomer did not join within 5 s";
+    std::printf("the newcomer joined after %.3f s\n", joinSeconds);
+    // Every source is named in a line about its closed connects.
+    std::vector<std::string> unnamed;
+    const double end = Now() + 5;
+    do
+    {
+        Pump(0.05);
+        unnamed.clear();
+        const std::vector<std::string> messages = log.Messages();
+        for (const std::string& source : sources)
+        {
+            bool named = false;
+            for (const std::string& m : messages)
+                named = named || (m.find("did not finish ENet's connect") != std::string::npos &&
+                                  m.find("from " + source + " ") != std::string::npos);
+            if (!named)
+                unnamed.push_back(source);
+        }
+    } while (!unnamed.empty() && Now() < end);
+    EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " sources not named, the first " << unnamed[0];
+    newcomer.reset();
+    flooders.clear();
+    for (const SystemAddress& lost : lostAddresses)
+        EXPECT_EQ(lost.ToString(false), "127.0.0.4");
+    lostAddresses.clear();
+    ExpectHonestIntact();
+}
+
+// Unanswered CONNECTs are given up after the handshake's 3 s: the server, which sends its answer
+// again 0.5, 1.5, 3.5 and 7.5 s after a CONNECT while it waits, sends nothing from 3.25 s on.
+TEST_F(KitHostile, ConnectsLeftInENetsConnectPhaseEndAfterTheHandshakesBound)
+{
+    std::vector<std::unique_ptr<RawClient>> flooders;
+    for (const char* source : {"127.0.0.20", "127.0.0.21"})
+    {
+        flooders.emplace_back(new RawClient(4, source));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_NE(flooders.back()->Connect(at.port), nullptr);
+        enet_host_flush(flooders.back()->host);
+    }
+    const double sent = Now();
+    // Read past ENet (so nothing is acknowledged): how many datagrams reached the flooders.
+    const auto drain = [&] {
+        int datagrams = 0;
+        unsigned char buffer[1500];
+        for (auto& raw : flooders)
+            while (recv(raw->host->socket, buffer, sizeof(buffer), MSG_DONTWAIT) > 0)
+                ++datagrams;
+        return datagrams;
+    };
+    while (Now() - sent < 3.25)
+        Exchange(1);
+    EXPECT_GT(drain(), 0) << "the server answered no CONNECT";
+    while (Now() - sent < 4.5)
+        Exchange(1);
+    EXPECT_EQ(drain(), 0) << "the server still answers the CONNECTs 3.25 to 4.5 s after them";
+    ExpectHonestIntact();
+}
+
+// 100 pings (or plug-in datagrams) from each of 200 addresses, more sources than the kit keeps
+// counts for: no source gets more than 20 answers (deliveries) a second, and all sources
+// together no more than the kit's budget.
+TEST_F(KitHostile, FloodsFromManySourcesKeepEverySourcesLimit)
+{
+    const int kSources = 200, kRounds = 100;
+    for (const unsigned char kind : {uint8_t(1), uint8_t(3)})
+    {
+        SCOPED_TRACE(kind == 1 ? "pings" : "plug-in datagrams");
+        std::vector<int> sockets;
+        for (int a = 0; a < kSources; ++a)
+        {
+            const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in from = {};
+            from.sin_family = AF_INET;
+            from.sin_addr.s_addr = htonl(0x7F000100u + uint32_t(kind) * 256 + uint32_t(a));
+            ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)), 0) << a;
+            sockets.push_back(fd);
+        }
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(0x7F000001u);
+        to.sin_port = htons(at.port);
+        unsigned char datagram[14] = {kKitOfflineMagic[0], kKitOfflineMagic[1], kKitOfflineMagic[2], kKitOfflineMagic[3], kind, 0};
+        std::vector<int> answers(kSources, 0);
+        std::map<uint32_t, int> delivered;
+        const auto count = [&] {
+            unsigned char answer[64];
+            for (int a = 0; a < kSources; ++a)
+                while (recv(sockets[a], answer, sizeof(answer), MSG_DONTWAIT) > 0)
+                    ++answers[a];
+            for (Packet* p = server->Receive(); p; p = server->Receive())
+            {
+                if (p->data[0] == ID_UNCONNECTED_DATAGRAM)
+                    ++delivered[p->systemAddress.binaryAddress];
+                else
+                    Note(*p);
+                server->DeallocatePacket(p);
+            }
+        };
+        const double start = Now();
+        for (int round = 0; round < kRounds; ++round)
+        {
+            for (int a = 0; a < kSources; ++a)
+                sendto(sockets[a], datagram, kind == 1 ? 14 : 9, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+            Thread::Sleep(0.002);
+            count();
+            if (round % 20 == 0)
+                Exchange(3);
+        }
+        const double took = Now() - start;
+        Thread::Sleep(0.1);
+        count();
+        for (int fd : sockets)
+            close(fd);
+        int total = 0, most = 0;
+        if (kind == 1)
+            for (int n : answers)
+            {
+                total += n;
+                most = std::max(most, n);
+            }
+        else
+            for (const auto& source : delivered)
+            {
+                total += source.second;
+                most = std::max(most, source.second);
+            }
+        const int seconds = int(took) + 1;
+        std::printf("%s: %d answers in %.2f s, at most %d for one source\n", kind == 1 ? "pings" : "datagrams", total, took, most);
+        EXPECT_GT(total, 0);
+        EXPECT_LE(most, RakPeerInterface::kPingAnswersPerSecond * seconds);
+        EXPECT_LE(total, RakPeerInterface::kUnconnectedAnswersPerSecond * seconds);
+    }
     ExpectHonestIntact();
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "Platform/NetworkKit/Tests/KitTestSupport.h"
 #include "Platform/NetworkKit/TestSupport/KitTestProcess.h"
 
+#include "Runtime/Core/Tests/LogRecorder.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,45 @@ INSTANTIATE_TEST_SUITE_P(Codes, KitHandshakeRefusals, ::testing::Values(
     RefusalCase{"full", ID_NO_FREE_INCOMING_CONNECTIONS},
     RefusalCase{"already", ID_ALREADY_CONNECTED}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// The kit has no security layer: it says so once per peer, before or after start-up, and the
+// peers still connect and exchange their bytes as they are.
+TEST(KitSecurity, OneLinePerPeerAndNothingElseChanges)
+{
+    const std::string line = "The network kit does not support a security layer.";
+    LogRecorder log;
+    const auto lines = [&] {
+        int count = 0, others = 0;
+        for (const std::string& m : log.Messages())
+            (m == line ? count : others) += 1;
+        EXPECT_EQ(others, 0);
+        return count;
+    };
+    PeerPtr client = StartPeer("127.0.0.2", 8, 0);
+    RakPeerInterface* server = RakPeerInterface::GetInstance();
+    for (int i = 0; i < 3; ++i)
+        server->InitializeSecurity(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(lines(), 1);
+    SocketDescriptor socket(0, "127.0.0.1");
+    ASSERT_TRUE(server->Startup(8, 1, &socket, 1));
+    server->SetMaximumIncomingConnections(8);
+    server->InitializeSecurity(nullptr, nullptr, nullptr, nullptr);
+    client->InitializeSecurity("e", "n", "p", "q");
+    client->InitializeSecurity(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(lines(), 2);
+    EXPECT_TRUE(ConnectPair(*client, *server));
+    const std::vector<char> message = SequencedMessage(7, 1);
+    ASSERT_TRUE(client->Send(message.data(), int(message.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, server->GetInternalID(), false));
+    std::vector<char> arrived;
+    EXPECT_TRUE(ReceiveUntil(*server, [&](Packet& p) {
+        arrived.assign(p.data, p.data + p.length);
+        return p.data[0] == ID_USER_PACKET_ENUM;
+    }, 2.0));
+    EXPECT_EQ(arrived, message);
+    client->DisableSecurity();
+    EXPECT_EQ(lines(), 2);
+    RakPeerInterface::DestroyInstance(server);
+}
 
 TEST(KitHandshake, IncomingPasswordTwoCallForm)
 {
