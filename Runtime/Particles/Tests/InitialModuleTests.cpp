@@ -205,7 +205,10 @@ TEST_F(InitialModuleGravity, UpdateAddsGravityAndClearsTheStepValues)
         particles.stepVelocity[i] = Vector3f(2.0f, 2.0f, 2.0f);
         particles.angularVelocity[i] = 3.0f;
     }
-    module.Update(particles, 0, 2, 0.02f, world, ParticleSystemState());
+    // The frame hands the jobs the gravity it read on the main thread.
+    ParticleSystemState state;
+    state.gravity = QueryParticleGravity();
+    module.Update(particles, 0, 2, 0.02f, world, state);
     EXPECT_NEAR(particles.velocity[0].y, -0.1962f, 1e-6f);
     EXPECT_EQ(particles.velocity[0].x, 1.0f);
     EXPECT_EQ(SqrMagnitude(particles.stepVelocity[1]), 0.0f);
@@ -216,7 +219,7 @@ TEST_F(InitialModuleGravity, UpdateAddsGravityAndClearsTheStepValues)
 
     // |Δv| below 1e-4 adds nothing.
     module.gravityModifier = 0.0005f;
-    module.Update(particles, 0, 1, 0.02f, world, ParticleSystemState());
+    module.Update(particles, 0, 1, 0.02f, world, state);
     EXPECT_NEAR(particles.velocity[0].y, -0.1962f, 1e-6f);
 }
 
@@ -226,6 +229,7 @@ TEST_F(InitialModuleGravity, LocalSpaceTurnsGravityIntoTheEmitterAxes)
     module.gravityModifier = 1.0f;
     ParticleSystemReadOnlyState local;
     ParticleSystemState state;
+    state.gravity = QueryParticleGravity();
     const float h = std::sqrt(0.5f);
     state.localToWorld.SetTR(Vector3f(5.0f, 6.0f, 7.0f), Quaternionf(0.0f, 0.0f, h, h));  // 90° about z
     Vector3f g = module.GetGravity(local, state);
