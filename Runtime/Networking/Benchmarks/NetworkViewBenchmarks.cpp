@@ -5,6 +5,7 @@
 
 #include "Platform/NetworkKit/RakPeerInterface.h"
 #include "Runtime/Networking/Benchmarks/NetworkBenchmarkSupport.h"
+#include "Runtime/Networking/DeltaStatePacker.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkView.h"
 #include "Runtime/Core/Utilities/StaticInitCallbacks.h"
@@ -168,8 +169,34 @@ void BM_MemcpyTransformState(benchmark::State& state)
         source[0] += 1.0f;
     }
     benchmark::DoNotOptimize(copy);
+    // The last copy was taken before the last step of the first value.
+    if (state.iterations() > 0 &&
+        (copy[0] + 1.0f != source[0] || std::memcmp(copy + 1, source + 1, sizeof copy - sizeof copy[0]) != 0))
+        state.SkipWithError("the copy differs from the state it copied");
 }
 BENCHMARK(BM_MemcpyTransformState);
+
+// Whether the stream holds one state update of the view: the time stamp, the message, the view ID
+// and the delta of its pose against the previous state, decoding to the pose, with the new state
+// the pose itself.
+bool HoldsPoseUpdate(BitStream& stream, const NetworkView& view, const DynamicArray<uint8_t>& previous,
+                     const DynamicArray<uint8_t>& next, const float (&pose)[10])
+{
+    stream.ResetReadPointer();
+    uint8_t timestamp = 0, message = 0;
+    uint64_t time = 0;
+    NetworkViewID id;
+    if (!stream.Read(timestamp) || !stream.Read(time) || !stream.Read(message) || !id.Read(stream) ||
+        timestamp != ID_TIMESTAMP || message != ID_STATE_UPDATE || !(id == view.GetViewID()))
+        return false;
+    DynamicArray<uint8_t> decoded;
+    DeltaStatePacker reader(stream, &decoded, previous.data(), int(previous.size()), true);
+    float values[10];
+    for (float& value : values)
+        reader.Serialize(value, 0.00001f);
+    return reader.IsOk() && std::memcmp(values, pose, sizeof pose) == 0 && next.size() == sizeof pose &&
+           std::memcmp(next.data(), pose, sizeof pose) == 0 && stream.GetReadOffset() == stream.GetNumberOfBitsUsed();
+}
 
 // Ratio target: at most 8 x BM_MemcpyTransformState.
 void BM_PackTransformViewDelta(benchmark::State& state)
@@ -185,8 +212,14 @@ void BM_PackTransformViewDelta(benchmark::State& state)
     view->PackState(stream, &previous, nullptr, 0, ID_STATE_INITIAL);
     // Every pass packs the moved pose against the first one: the position values changed.
     transform.SetLocalTRS(Vector3f(4, 5, 6), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
+    int64_t changed = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(view->PackState(stream, &next, previous.data(), int(previous.size()), ID_STATE_UPDATE));
+        changed += view->PackState(stream, &next, previous.data(), int(previous.size()), ID_STATE_UPDATE) ? 1 : 0;
+    const float pose[10] = {4, 5, 6, 0, 0, 0, 1, 1, 1, 1};
+    if (changed != int64_t(state.iterations()))
+        state.SkipWithError("a pass did not pack the moved pose as a change");
+    else if (!HoldsPoseUpdate(stream, *view, previous, next, pose))
+        state.SkipWithError("the packed update does not decode to the view's pose");
     DestroyObjectImmediate(object, false);
 }
 BENCHMARK(BM_PackTransformViewDelta);
