@@ -15,9 +15,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,12 +101,22 @@ struct Session
             objects[v]->GetTransformPtr()->SetLocalTRS(Vector3f(float(pass), float(v), 0.5f * float(pass)),
                                                        Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1));
     }
-    void Drain()
+    // Takes what the clients received, waiting (at most 0.5 s) until `expected` time-stamped state
+    // messages arrived; returns how many did.
+    int Drain(int expected = 0)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        for (RakPeerInterface* client : clients)
-            while (Packet* packet = client->Receive())
-                client->DeallocatePacket(packet);
+        int states = 0;
+        for (int round = 0; round == 0 || (states < expected && round < 50); ++round)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (RakPeerInterface* client : clients)
+                while (Packet* packet = client->Receive())
+                {
+                    states += packet->length > 0 && packet->data[0] == ID_TIMESTAMP ? 1 : 0;
+                    client->DeallocatePacket(packet);
+                }
+        }
+        return states;
     }
 };
 
@@ -125,15 +137,19 @@ void BM_KitSendPackedStates(benchmark::State& state)
         messages.push_back(std::move(message));
     }
     const std::vector<NetworkPlayerEntry> players = manager.GetPlayers();
+    const int expected = kViews * kClients;
+    int arrived = expected;
     for (auto _ : state)
     {
         for (const std::unique_ptr<BitStream>& message : messages)
             for (const NetworkPlayerEntry& player : players)
                 manager.GetPeer()->Send(message.get(), HIGH_PRIORITY, RELIABLE_ORDERED, 0, AddressOrGUID(player.address), false);
         state.PauseTiming();
-        session.Drain();
+        arrived = std::min(arrived, session.Drain(expected));
         state.ResumeTiming();
     }
+    if (session.ok && arrived != expected)
+        state.SkipWithError(("a pass's state messages did not all reach the clients: " + std::to_string(arrived)).c_str());
 }
 BENCHMARK(BM_KitSendPackedStates)->Unit(benchmark::kMicrosecond)->Iterations(30);
 
@@ -143,6 +159,9 @@ void BM_ServerStateSendPass(benchmark::State& state)
     Session session;
     if (!session.ok)
         state.SkipWithError("no loopback session");
+    // Every view moved: each pass sends every view's update to every client.
+    const int expected = kViews * kClients;
+    int arrived = expected;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -151,9 +170,11 @@ void BM_ServerStateSendPass(benchmark::State& state)
         for (NetworkView* view : session.views)
             view->BroadcastState();
         state.PauseTiming();
-        session.Drain();
+        arrived = std::min(arrived, session.Drain(expected));
         state.ResumeTiming();
     }
+    if (session.ok && arrived != expected)
+        state.SkipWithError(("a pass's state updates did not all reach the clients: " + std::to_string(arrived)).c_str());
 }
 BENCHMARK(BM_ServerStateSendPass)->Unit(benchmark::kMicrosecond)->Iterations(30);
 
