@@ -32,8 +32,8 @@ const int kClients = 8;
 
 NetworkManager& Manager() { return BenchmarkNetworkManager(); }
 
-// A server with 8 introduced kit clients and 500 reliable views that have sent their initial
-// states.
+// A server with 8 introduced kit clients and 500 reliable views of its own that have sent their
+// initial states.
 struct Session
 {
     std::vector<RakPeerInterface*> clients;
@@ -76,7 +76,10 @@ struct Session
         {
             GameObject* object = CreateGameObjectWithComponents("Viewed", {"Transform", "NetworkView"});
             NetworkView* view = static_cast<NetworkView*>(object->QueryComponentExactClass(NetworkView::kClassID));
-            view->SetViewID(NetworkViewID::MakeAllocated(uint32_t(v + 1)));
+            // The server's own IDs: a view owned by a client is not sent to that client.
+            const NetworkViewID id = manager.AllocateViewID();
+            ok = ok && id.type == 0 && id.id != 0 && manager.GetViewIDAllocator().FindOwner(id) == manager.GetPlayerID();
+            view->SetViewID(id);
             objects.push_back(object);
             views.push_back(view);
         }
