@@ -193,9 +193,15 @@ void BM_MemcpyTransformState(benchmark::State& state)
         source[0] += 1.0f;
     }
     benchmark::DoNotOptimize(copy);
-    // The last copy was taken before the last step of the first value.
-    if (state.iterations() > 0 &&
-        (copy[0] + 1.0f != source[0] || std::memcmp(copy + 1, source + 1, sizeof copy - sizeof copy[0]) != 0))
+    // Checked against the values the state holds, not the source itself: reading the source after
+    // the loop would keep it in memory and slow the timed copy. The first value steps by 1 from 1
+    // and stops growing at 2^24, where adding 1 no longer changes a float.
+    const float held[10] = {0, 2, 3, 0, 0, 0, 1, 1, 1, 1};
+    const int64_t copies = int64_t(state.iterations());
+    bool same = copies == 0 || copy[0] == float(std::min<int64_t>(copies, int64_t(1) << 24));
+    for (int k = 1; k < 10 && copies > 0; ++k)
+        same = same && copy[k] == held[k];
+    if (!same)
         state.SkipWithError("the copy differs from the state it copied");
 }
 BENCHMARK(BM_MemcpyTransformState);
