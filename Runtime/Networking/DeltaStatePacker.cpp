@@ -178,8 +178,55 @@ void DeltaStatePacker::Serialize(char& value) { SerializeExact(value); }
 void DeltaStatePacker::Serialize(short& value) { SerializeExact(value); }
 void DeltaStatePacker::Serialize(int& value) { SerializeExact(value); }
 
+template <int Count>
+[[gnu::always_inline]] inline void DeltaStatePacker::WriteDeltaFloats(const float (&current)[Count], float maxDelta)
+{
+    constexpr int count = Count;
+    const uint8_t* const previousState = m_PreviousState;
+    const int previousSize = m_PreviousSize;
+    const int previousAt = m_PreviousPosition;
+    const int newAt = m_NewStatePosition;
+    m_PreviousPosition = previousAt + 4 * count;
+    m_NewStatePosition = newAt + 4 * count;
+    if (size_t(m_NewStatePosition) > m_NewState->size())
+        m_NewState->resize_uninitialized(size_t(m_NewStatePosition));
+    uint8_t* const slots = m_NewState->data() + newAt;
+    NetworkKit::BitStream& stream = m_Stream;
+    uint32_t stored[Count];
+    bool changed = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const int at = previousAt + 4 * i;
+        uint32_t previousBits = 0;
+        if (at + 4 <= previousSize)
+            std::memcpy(&previousBits, previousState + at, 4);
+        float previous;
+        std::memcpy(&previous, &previousBits, 4);
+        if (maxDelta > 0.0f && std::fabs(current[i] - previous) < maxDelta)
+        {
+            stream.Write0();
+            stored[i] = previousBits;
+            continue;
+        }
+        uint32_t valueBits;
+        std::memcpy(&valueBits, &current[i], 4);
+        stream.WriteBitsBE((uint64_t(1) << 32) | valueBits, 33);
+        stored[i] = valueBits;
+        changed = true;
+    }
+    std::memcpy(slots, stored, sizeof stored);
+    if (changed)
+        m_Changed = true;
+}
+
 void DeltaStatePacker::Serialize(Vector3f& value, float maxDelta)
 {
+    if (m_NewState && !m_Reading)
+    {
+        const float values[3] = {value.x, value.y, value.z};
+        WriteDeltaFloats(values, maxDelta);
+        return;
+    }
     Serialize(value.x, maxDelta);
     Serialize(value.y, maxDelta);
     Serialize(value.z, maxDelta);
@@ -187,6 +234,12 @@ void DeltaStatePacker::Serialize(Vector3f& value, float maxDelta)
 
 void DeltaStatePacker::Serialize(Quaternionf& value, float maxDelta)
 {
+    if (m_NewState && !m_Reading)
+    {
+        const float values[4] = {value.x, value.y, value.z, value.w};
+        WriteDeltaFloats(values, maxDelta);
+        return;
+    }
     Serialize(value.x, maxDelta);
     Serialize(value.y, maxDelta);
     Serialize(value.z, maxDelta);

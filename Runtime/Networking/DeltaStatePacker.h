@@ -98,6 +98,9 @@ private:
         std::memcpy(slot, &valueBits, 4);
         m_Changed = true;
     }
+    // Count floats in a row, each written as WriteDeltaFloat writes it: the places taken and the
+    // new state grown once, the packer's fields held in locals across the stream writes.
+    template <int Count> void WriteDeltaFloats(const float (&values)[Count], float maxDelta);
     void WriteString(const std::string& value);
     bool ReadString(std::string& value);
 

@@ -11,10 +11,18 @@ using NetworkKit::BitStream;
 
 namespace
 {
-void WriteField(BitStream& stream, uint32_t value, int bits)
+// A field of `bits` bits as it travels, read as one big-endian number: the value's little-endian
+// bytes in turn, whole bytes from their top bit, then the low bits of the last partial byte (the
+// mirror of ReadField).
+uint64_t FieldBits(uint32_t value, int bits)
 {
-    const unsigned char bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    stream.WriteBits(bytes, NetworkKit::BitSize_t(bits), true);
+    uint64_t field = 0;
+    int remaining = bits;
+    for (; remaining >= 8; remaining -= 8, value >>= 8)
+        field = field << 8 | (value & 0xFFu);
+    if (remaining)
+        field = field << remaining | (value & ((1u << remaining) - 1u));
+    return field;
 }
 
 uint32_t ReadField(BitStream& stream, int bits)
@@ -27,46 +35,30 @@ uint32_t ReadField(BitStream& stream, int bits)
 
 bool NetworkViewID::Write(BitStream& stream) const
 {
+    // The size and kind bits and the fields, most significant first, in one write.
+    uint64_t bits = 0;
+    int count = 0;
     if (type == 1)
     {
         if (id > kMaxSceneID || levelPrefix > kMaxLevelPrefix)
             return false;
         if (id < 1024 && levelPrefix <= 15)
-        {
-            stream.Write0();
-            stream.Write0();
-            WriteField(stream, levelPrefix, 4);
-            WriteField(stream, id, 10);
-        }
+            bits = FieldBits(levelPrefix, 4) << 10 | FieldBits(id, 10), count = 16; // 0 0
         else
-        {
-            stream.Write1();
-            stream.Write0();
-            stream.Write0();
-            WriteField(stream, levelPrefix, 15);
-            WriteField(stream, id, 14);
-        }
+            bits = uint64_t(0b100) << 29 | FieldBits(levelPrefix, 15) << 14 | FieldBits(id, 14), count = 32;
     }
     else if (type == 0)
     {
         if (id > kMaxAllocatedID)
             return false;
         if (id <= 16383)
-        {
-            stream.Write0();
-            stream.Write1();
-            WriteField(stream, id, 14);
-        }
+            bits = uint64_t(0b01) << 14 | FieldBits(id, 14), count = 16;
         else
-        {
-            stream.Write1();
-            stream.Write0();
-            stream.Write1();
-            WriteField(stream, id, 29);
-        }
+            bits = uint64_t(0b101) << 29 | FieldBits(id, 29), count = 32;
     }
     else
         return false;
+    stream.WriteBitsBE(bits, count);
     return !stream.HasWriteFailed();
 }
 

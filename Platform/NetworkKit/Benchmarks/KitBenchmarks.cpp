@@ -29,6 +29,24 @@ std::vector<float> Floats()
     return values;
 }
 
+// Whether the stream holds exactly the floats (each after the bit of its index's parity when
+// withBits), read back from its start.
+bool HoldsFloats(BitStream& stream, const std::vector<float>& values, bool withBits)
+{
+    if (stream.GetNumberOfBitsUsed() != BitSize_t(values.size()) * (withBits ? 33 : 32))
+        return false;
+    stream.ResetReadPointer();
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        bool bit = false;
+        float value = 0.0f;
+        if ((withBits && (!stream.Read(bit) || bit != ((i & 1) != 0))) || !stream.Read(value) ||
+            std::memcmp(&value, &values[i], 4) != 0)
+            return false;
+    }
+    return true;
+}
+
 void BM_MemcpyFloats(benchmark::State& state)
 {
     const std::vector<float> values = Floats();
@@ -44,14 +62,17 @@ void BM_MemcpyFloats(benchmark::State& state)
         }
         benchmark::DoNotOptimize(buffer.data());
     }
+    if (std::memcmp(buffer.data(), values.data(), kFloats * 4) != 0)
+        state.SkipWithError("the buffer differs from the floats");
 }
 BENCHMARK(BM_MemcpyFloats)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyFloatsBack(benchmark::State& state)
 {
-    std::vector<float> values = Floats();
+    std::vector<float> values(kFloats);
+    const std::vector<float> expected = Floats();
     std::vector<unsigned char> buffer(kFloats * 4 + 16);
-    std::memcpy(buffer.data(), values.data(), kFloats * 4);
+    std::memcpy(buffer.data(), expected.data(), kFloats * 4);
     for (auto _ : state)
     {
         const unsigned char* in = buffer.data();
@@ -63,6 +84,8 @@ void BM_MemcpyFloatsBack(benchmark::State& state)
         }
         benchmark::DoNotOptimize(values.data());
     }
+    if (values != expected)
+        state.SkipWithError("the floats read back differ from the buffer's");
 }
 BENCHMARK(BM_MemcpyFloatsBack)->Unit(benchmark::kMillisecond);
 
@@ -78,6 +101,8 @@ void BM_BitStreamWriteFloats(benchmark::State& state)
             stream.Write(values[i]);
         benchmark::DoNotOptimize(stream.GetData());
     }
+    if (!HoldsFloats(stream, values, false))
+        state.SkipWithError("the stream does not hold the floats written");
 }
 BENCHMARK(BM_BitStreamWriteFloats)->Unit(benchmark::kMillisecond);
 
@@ -96,6 +121,8 @@ void BM_BitStreamReadFloats(benchmark::State& state)
             stream.Read(back[i]);
         benchmark::DoNotOptimize(back.data());
     }
+    if (back != values || stream.GetReadOffset() != stream.GetNumberOfBitsUsed())
+        state.SkipWithError("the floats read differ from the floats written");
 }
 BENCHMARK(BM_BitStreamReadFloats)->Unit(benchmark::kMillisecond);
 
@@ -114,6 +141,8 @@ void BM_BitStreamWriteBitsAndFloats(benchmark::State& state)
         }
         benchmark::DoNotOptimize(stream.GetData());
     }
+    if (!HoldsFloats(stream, values, true))
+        state.SkipWithError("the stream does not hold the bits and floats written");
 }
 BENCHMARK(BM_BitStreamWriteBitsAndFloats)->Unit(benchmark::kMillisecond);
 
@@ -142,6 +171,11 @@ void BM_BitStreamReadBitsAndFloats(benchmark::State& state)
         benchmark::DoNotOptimize(back.data());
         benchmark::DoNotOptimize(flags.data());
     }
+    bool flagsMatch = true;
+    for (int i = 0; i < kFloats && flagsMatch; ++i)
+        flagsMatch = flags[i] == char((i & 1) != 0);
+    if (back != values || !flagsMatch || stream.GetReadOffset() != stream.GetNumberOfBitsUsed())
+        state.SkipWithError("the bits and floats read differ from the ones written");
 }
 BENCHMARK(BM_BitStreamReadBitsAndFloats)->Unit(benchmark::kMillisecond);
 

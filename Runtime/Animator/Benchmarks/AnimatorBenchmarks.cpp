@@ -117,6 +117,16 @@ std::vector<uint8_t> FiftyStateController()
     return writer.GetBuffer();
 }
 
+// The state count of a read controller's first state machine; 0 when it has none.
+uint32_t ReadStateCount(const AnimatorController& controller)
+{
+    const ControllerConstant* constant = controller.GetControllerConstant();
+    if (!constant || constant->m_StateMachineCount == 0)
+        return 0;
+    const Kinemor::StateMachineConstant* machine = constant->m_StateMachineArray.Get()[0].Get();
+    return machine ? machine->m_StateConstantCount : 0;
+}
+
 void BM_ControllerRead(benchmark::State& state)
 {
     StartAnimatorObjectModel();
@@ -126,20 +136,42 @@ void BM_ControllerRead(benchmark::State& state)
     const uint32_t count = uint32_t(bytes.size() / 4);
     std::memcpy(words.data(), &count, 4);
     std::memcpy(words.data() + 4, bytes.data(), size_t(count) * 4);
+    // Outside the timing, once: a read controller writes back the bytes it was read from.
+    {
+        ScopedObject<AnimatorController> controller;
+        BinaryReadTransfer reader(bytes.data(), bytes.size());
+        controller->TransferRead(reader);
+        BinaryWriteTransfer writer;
+        controller->TransferWrite(writer);
+        if (reader.IsCorrupted() || writer.GetBuffer() != bytes)
+        {
+            state.SkipWithError("the read controller does not write back the bytes it was read from");
+            return;
+        }
+    }
+    uint64_t statesRead = 0, wordsRead = 0, wordSum = 0;
     RunAgainstReference(
         state,
         [&] {
             ScopedObject<AnimatorController> controller;
             BinaryReadTransfer reader(bytes.data(), bytes.size());
             controller->TransferRead(reader);
-            benchmark::DoNotOptimize(controller->GetControllerConstant());
+            statesRead += reader.IsCorrupted() ? 0 : ReadStateCount(*controller);
         },
         [&] {
             std::vector<uint32_t> values;
             BinaryReadTransfer reader(words.data(), words.size());
             reader.Transfer(values, "words");
-            benchmark::DoNotOptimize(values.data());
+            wordsRead += values.size();
+            wordSum += values.empty() ? 0 : values.back();
         });
+    uint32_t lastWord = 0;
+    std::memcpy(&lastWord, bytes.data() + (size_t(count) - 1) * 4, 4);
+    const uint64_t iterations = uint64_t(state.iterations());
+    if (statesRead != 50 * iterations)
+        state.SkipWithError("a timed read did not give the 50-state controller");
+    else if (wordsRead != uint64_t(count) * iterations || wordSum != uint64_t(lastWord) * iterations)
+        state.SkipWithError("a timed reference read did not give the stored words");
 }
 BENCHMARK(BM_ControllerRead)->UseManualTime();
 } // namespace

@@ -86,7 +86,8 @@ private:
     memory::ChainedAllocator m_Allocator;
 };
 
-// The reference: the same update written directly.
+// The reference: the same update written directly. As in the controller, a transition advances
+// on the frame it starts, and the machine takes no new transition while one runs.
 struct PlainMachine
 {
     int current = 0;
@@ -99,35 +100,49 @@ struct PlainMachine
 
 void PlainUpdate(PlainMachine& m, float speed, float dt)
 {
-    if (m.inTransition)
-    {
-        m.transition += dt / kTransitionDuration;
-        m.time += dt;
-        m.nextTime += dt;
-        if (m.transition >= 1.0f)
-        {
-            m.current = m.next;
-            m.time = m.nextTime;
-            m.inTransition = false;
-            m.transition = 0.0f;
-        }
-        return;
-    }
-    bool go = false;
-    switch (m.current)
-    {
-        case 0: go = speed > kThreshold; break;
-        case 1: go = speed < kThreshold; break;
-        default: break;
-    }
     m.time += dt;
-    if (go)
+    if (m.inTransition)
+        m.nextTime += dt;
+    else
     {
+        bool go = false;
+        switch (m.current)
+        {
+            case 0: go = speed > kThreshold; break;
+            case 1: go = speed < kThreshold; break;
+            default: break;
+        }
+        if (!go)
+            return;
         m.next = 1 - m.current;
         m.nextTime = 0.0f;
         m.transition = 0.0f;
         m.inTransition = true;
     }
+    m.transition += dt / kTransitionDuration;
+    if (m.transition >= 1.0f)
+    {
+        m.current = m.next;
+        m.time = m.nextTime;
+        m.inTransition = false;
+        m.transition = 0.0f;
+    }
+}
+
+// The first animator whose machine differs from its plain twin (state, transition and its
+// progress), or -1.
+int FirstDifferentMachine(const std::vector<std::unique_ptr<AnimatorRecords>>& animators,
+                          const std::vector<PlainMachine>& plain)
+{
+    for (size_t i = 0; i < animators.size(); ++i)
+    {
+        const StateMachineMemory& m = *animators[i]->controllerMemory->m_StateMachineMemory.Get()[0].Get();
+        const PlainMachine& p = plain[i];
+        if (m.m_CurrentStateIndex != uint32_t(p.current) || m.m_InTransition != p.inTransition ||
+            (p.inTransition && m.m_NextStateIndex != uint32_t(p.next)) || m.m_TransitionTime != p.transition)
+            return int(i);
+    }
+    return -1;
 }
 
 // Speed flips every 40 frames, offset per animator.
@@ -151,6 +166,18 @@ void BM_ControllerEvaluate(benchmark::State& state)
         blocks.emplace_back(new memory::ChainedAllocator(8192));
         animators.emplace_back(new AnimatorRecords(*avatar.constant, *controller.constant, *set, *dynamic, *blocks.back()));
     }
+    const auto release = [&] {
+        animators.clear();
+        DestroyValueArrayConstant(dynamic, allocator);
+        DestroyAnimationSet(set, allocator);
+    };
+    for (const std::unique_ptr<AnimatorRecords>& r : animators)
+        if (!r->ok)
+        {
+            state.SkipWithError("an animator's records could not be made");
+            release();
+            return;
+        }
     std::vector<PlainMachine> plain(kAnimators);
     int frame = 0, plainFrame = 0;
     RunAgainstReference(
@@ -171,9 +198,12 @@ void BM_ControllerEvaluate(benchmark::State& state)
             benchmark::DoNotOptimize(plain.data());
             ++plainFrame;
         });
-    animators.clear();
-    DestroyValueArrayConstant(dynamic, allocator);
-    DestroyAnimationSet(set, allocator);
+    if (frame == 0 || frame != plainFrame)
+        state.SkipWithError("the controller and the reference ran no frames or different frames");
+    else if (const int different = FirstDifferentMachine(animators, plain); different >= 0)
+        state.SkipWithError(("animator " + std::to_string(different) + "'s state machine differs from the reference's")
+                                .c_str());
+    release();
 }
 BENCHMARK(BM_ControllerEvaluate)->UseManualTime();
 

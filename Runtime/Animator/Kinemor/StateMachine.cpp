@@ -542,10 +542,16 @@ float EvaluateStateBlendTrees(const StateConstant& state, StateOutput& stateOutp
     float duration = 0.0f;
     // Walked from the last motion set down, so the product over later sets builds as it goes.
     float laterShare = 1.0f;
+    const int32_t* treeIndices = state.m_BlendTreeConstantIndexArray.Get();
     for (uint32_t i = sets; i-- > 0;)
     {
-        const BlendTreeConstant* tree = GetStateBlendTreeConstant(state, i);
-        BlendTreeMemory* treeMemory = GetStateBlendTreeMemory(state, stateMemory, i);
+        // The lookups of GetStateBlendTreeConstant and GetStateBlendTreeMemory, the index read once
+        // (i is below the state's motion set count).
+        const int32_t index = treeIndices[i];
+        if (index < 0 || uint32_t(index) >= state.m_BlendTreeConstantCount || uint32_t(index) >= stateMemory.m_BlendTreeCount)
+            continue;
+        const BlendTreeConstant* tree = state.m_BlendTreeConstantArray[index].Get();
+        BlendTreeMemory* treeMemory = stateMemory.m_BlendTreeMemoryArray[index].Get();
         if (!tree || !treeMemory)
             continue;
         BlendTreeInput& treeInput = *buffers.m_InputArray[i];

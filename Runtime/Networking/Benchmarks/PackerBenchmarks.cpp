@@ -46,8 +46,37 @@ void BM_MemcpyViewStates(benchmark::State& state)
         }
         benchmark::DoNotOptimize(copy.data());
     }
+    if (copy != views.current)
+        state.SkipWithError("the copied states differ from the views'");
 }
 BENCHMARK(BM_MemcpyViewStates);
+
+// Whether the stream holds one delta pass of the views: a 0 bit for each unchanged value and a 1
+// bit and the value for each changed one, decoding to the current values, with every new state a
+// copy of its view's values.
+bool HoldsDeltaPass(NetworkKit::BitStream& stream, const Views& views, const std::vector<DynamicArray<uint8_t>>& next)
+{
+    const NetworkKit::BitSize_t changed = NetworkKit::BitSize_t(kViews / 2) * kFloats;
+    if (stream.GetNumberOfBitsUsed() != NetworkKit::BitSize_t(kViews) * kFloats + changed * 32)
+        return false;
+    stream.ResetReadPointer();
+    DynamicArray<uint8_t> decoded;
+    for (int v = 0; v < kViews; ++v)
+    {
+        DeltaStatePacker reader(stream, &decoded, views.previous[v].data(), int(views.previous[v].size()), true);
+        for (int f = 0; f < kFloats; ++f)
+        {
+            float value = 0.0f;
+            reader.Serialize(value, 0.001f);
+            if (value != views.current[v * kFloats + f])
+                return false;
+        }
+        if (!reader.IsOk() || next[v].size() != size_t(kFloats * 4) ||
+            std::memcmp(next[v].data(), &views.current[v * kFloats], kFloats * 4) != 0)
+            return false;
+    }
+    return true;
+}
 
 // Ratio target: at most 8 x BM_MemcpyViewStates.
 void BM_PackerDeltaPass(benchmark::State& state)
@@ -68,6 +97,8 @@ void BM_PackerDeltaPass(benchmark::State& state)
         }
         benchmark::DoNotOptimize(stream.GetData());
     }
+    if (!HoldsDeltaPass(stream, views, next))
+        state.SkipWithError("the packed pass does not decode to the views' values");
 }
 BENCHMARK(BM_PackerDeltaPass);
 } // namespace
