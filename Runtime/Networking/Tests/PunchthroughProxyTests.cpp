@@ -548,6 +548,37 @@ TEST_P(NetworkProxyRelay, CallsAndStatePassAndTheDepartureArrives)
 INSTANTIATE_TEST_SUITE_P(Lines, NetworkProxyRelay, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Lossy" : "Direct"); });
 
+// Eight servers on one address ask the proxy for relay ports: that address gets a quarter of the
+// pool, the rest get the "no ports" answer, and a server on another address still gets one.
+TEST(NetworkProxyPorts, OneAddressTakesAQuarterOfThePool)
+{
+    int port = 0;
+    std::unique_ptr<KitChildProcess> proxy = StartService("proxy", "127.0.0.191", port, {"--relay-ports", "8"});
+    ASSERT_TRUE(proxy);
+    const SystemAddress proxyAddress("127.0.0.191", uint16_t(port));
+    // The relayed port each server's set-up is answered with; -1 when no answer came.
+    auto askForPort = [&](ScriptedPeer& server) {
+        if (!server.Peer().Connect("127.0.0.191", uint16_t(port), nullptr, 0) ||
+            !PumpUntil([&] { return FindPacket(server, ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 5000, {&server}))
+            return -1;
+        server.SendBytes({uint8_t(ID_PROXY_SERVER_INIT), 0, 0, 0, 1}, proxyAddress);
+        if (!PumpUntil([&] { return FindPacket(server, ID_PROXY_SERVER_INIT) != nullptr; }, 5000, {&server}))
+            return -1;
+        const std::vector<uint8_t>& reply = FindPacket(server, ID_PROXY_SERVER_INIT)->bytes;
+        return reply.size() == 7 ? int(reply[5]) << 8 | reply[6] : -1;
+    };
+    std::vector<std::unique_ptr<ScriptedPeer>> servers;
+    std::vector<int> ports;
+    for (int i = 0; i < 8; ++i)
+    {
+        servers.emplace_back(new ScriptedPeer(2, "127.0.0.1"));
+        ports.push_back(askForPort(*servers.back()));
+    }
+    EXPECT_EQ(ports, (std::vector<int>{port + 1, port + 2, 0, 0, 0, 0, 0, 0}));
+    ScriptedPeer elsewhere(2, "127.0.0.2");
+    EXPECT_EQ(askForPort(elsewhere), port + 3);
+}
+
 // Two clients behind the proxy: one sends a second client init. The server refuses that player
 // alone (it leaves, and is told through the proxy); the link to the proxy and the other player's
 // round trips go on.
