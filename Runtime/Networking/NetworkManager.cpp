@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 using namespace NetworkKit;
 
@@ -704,7 +705,13 @@ void NetworkManager::CountUnknown(const SystemAddress& sender, const std::string
     UnknownSender& record = found->second;
     const int64_t second = int64_t(NetworkKit::GetTime() / 1000);
     auto logged = record.loggedSecond.find(kind);
-    if (logged == record.loggedSecond.end() || logged->second != second)
+    // The kinds are bounded too: those not logged this second are forgotten first, and beyond
+    // the bound a new kind is counted without a line.
+    if (logged == record.loggedSecond.end() && record.loggedSecond.size() >= kMaxLoggedKinds)
+        for (auto it = record.loggedSecond.begin(); it != record.loggedSecond.end();)
+            it = it->second != second ? record.loggedSecond.erase(it) : std::next(it);
+    if ((logged == record.loggedSecond.end() && record.loggedSecond.size() < kMaxLoggedKinds) ||
+        (logged != record.loggedSecond.end() && logged->second != second))
     {
         record.loggedSecond[kind] = second;
         NetworkError(line);

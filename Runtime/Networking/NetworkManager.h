@@ -360,6 +360,8 @@ public:
     // Most senders the records of unknown messages and of refused senders each keep; beyond, the
     // oldest record goes.
     static constexpr size_t kMaxSenderRecords = 1024;
+    // Most kinds of unknown message (IDs, RPC names) one sender's record tells apart for its lines.
+    static constexpr size_t kMaxLoggedKinds = 64;
     // Most packets one frame update takes from the kit.
     static constexpr int kMaxPacketsPerFrame = 1024;
     // Per sending player: most buffered calls and parameter bytes.

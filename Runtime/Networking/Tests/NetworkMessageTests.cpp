@@ -226,6 +226,27 @@ TEST_F(NetworkMessages, TheRecordsOfMisbehavingSendersAreBoundedOldestOut)
     EXPECT_EQ(log.Count("Unhandled message 200 from " + address(0).ToString()), 1);
 }
 
+// Calls of ever new unknown names from one sender: a line for each of the first names, then the
+// sender's record tells no more names apart, and the sender is still dropped at the bound.
+TEST_F(NetworkMessages, UnknownCallNamesAreBoundedPerSender)
+{
+    NetworkLogRecorder log;
+    for (int i = 0; i < NetworkManager::kMaxUnknownMessages; ++i)
+    {
+        const std::string name = "Unknown" + std::to_string(i);
+        BitStream call;
+        call.Write(uint8_t(ID_RPC));
+        call.Write(uint16_t(name.size()));
+        call.Write(name.data(), unsigned(name.size()));
+        call.Write(uint32_t(0));
+        Deliver(Manager(), std::vector<uint8_t>(call.GetData(), call.GetData() + call.GetNumberOfBytesUsed()), kPlayerAddress);
+    }
+    const int lines = log.Count("Unknown RPC Unknown");
+    EXPECT_GE(lines, int(NetworkManager::kMaxLoggedKinds));
+    EXPECT_LE(lines, 3 * int(NetworkManager::kMaxLoggedKinds));
+    EXPECT_EQ(log.Count("Too many unknown messages from 127.0.0.1:40001"), 1);
+}
+
 TEST_F(NetworkMessages, ThePongOfAnAddressNotPingedIsIgnored)
 {
     FreshManager();
