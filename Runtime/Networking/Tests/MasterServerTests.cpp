@@ -689,8 +689,15 @@ TEST(MasterServerAbuse, OversizedRowsAreRefusedAndTheHonestHostStaysListed)
     const long end = ResidentKB(pid);
     std::printf("master server resident memory: %ld kB at the start, %ld kB after the oversized rows, %ld kB with 256 "
                 "rows at the bounds\n", start, afterOversized, end);
-    EXPECT_LT(afterOversized - start, 16 * 1024);
-    EXPECT_LT(end - start, 24 * 1024);
+#if defined(VOREL_SANITIZER_BUILD)
+    // A sanitizer's master server keeps freed blocks in quarantine and sizes them up: its memory
+    // follows the traffic, not the rows it keeps (the rows are checked in the release tree).
+    const long slack = 8;
+#else
+    const long slack = 1;
+#endif
+    EXPECT_LT(afterOversized - start, slack * 16 * 1024);
+    EXPECT_LT(end - start, slack * 24 * 1024);
 }
 // A table whose reply would pass the message limit is answered with its first rows.
 TEST(MasterServerAbuse, AReplyBeyondTheMessageLimitCarriesTheFirstRows)
