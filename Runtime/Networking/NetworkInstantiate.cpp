@@ -214,6 +214,20 @@ Object* NetworkManager::InstantiateFromStream(BitStream& stream, const SystemAdd
         }
         source = &gameObject->GetComponentAtIndex(int(header.componentIndex));
     }
+    // A client's call names one view ID per network view of the prefab: any other count would make
+    // a clone whose views it does not own, or none, at the cost of a clone each.
+    if (m_PeerType == kServer && sender != GetLocalSystemAddress())
+    {
+        Transform* prefabRoot = gameObject->GetTransformPtr();
+        const int views = prefabRoot ? AssignViewIDs(*prefabRoot, nullptr, 0, false) : 0;
+        if (views != count)
+        {
+            malformed = true;
+            NetworkError(FormatString("Network.Instantiate from player %d names %d view IDs for a prefab with %d network views",
+                                      GetPlayerIDFromAddress(sender), count, views));
+            return nullptr;
+        }
+    }
     TempRemapTable table;
     Object* clone = InstantiateObjectWithTransform(*source, header.position, header.rotation, table);
     if (!clone)

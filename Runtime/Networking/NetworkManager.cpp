@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 using namespace NetworkKit;
 
@@ -313,6 +314,7 @@ void NetworkManager::Disconnect(int timeoutMS, bool resetSecurity)
     m_BatchRequests.clear();
     m_UnknownSenders.clear();
     m_RefusedSenders.clear();
+    m_RelayedSender = Unassigned();
     m_RelayedPort = 0;
 }
 
@@ -615,14 +617,50 @@ void NetworkManager::ClientConnectionDisconnected(int reason)
     m_Players.clear();
 }
 
+void NetworkManager::RememberRefused(const SystemAddress& sender)
+{
+    m_RefusedSenders[sender] = ++m_SenderRecordsMade;
+    if (m_RefusedSenders.size() <= kMaxSenderRecords)
+        return;
+    auto oldest = m_RefusedSenders.begin();
+    for (auto it = m_RefusedSenders.begin(); it != m_RefusedSenders.end(); ++it)
+        if (it->second < oldest->second)
+            oldest = it;
+    m_RefusedSenders.erase(oldest);
+}
+
+void NetworkManager::RefuseRelayed(const SystemAddress& relayed)
+{
+    RememberRefused(relayed);
+    if (!FindPlayerByAddress(relayed))
+        return;
+    // The player learns it was dropped as a direct one does: a disconnection, here from its
+    // server through the proxy.
+    BitStream gone;
+    gone.Write(uint8_t(ID_PROXY_SERVER_MESSAGE));
+    gone.Write(relayed);
+    gone.Write(uint8_t(ID_DISCONNECTION_NOTIFICATION));
+    if (!SendReliable(gone, m_ProxyAddress))
+        NetworkError(FormatString("Failed to tell the proxied client %s it was disconnected", relayed.ToString().c_str()));
+    ServerConnectionDisconnected(relayed);
+}
+
 void NetworkManager::RefuseSender(int id, const SystemAddress& sender, const char* text)
 {
     if (text)
         VOREL_ERROR(text);
     else
         VOREL_ERROR(FormatString("Malformed message %d from %s", id, sender.ToString().c_str()).c_str());
-    const bool wasPlayer = FindPlayerByAddress(sender) != nullptr;
-    m_RefusedSenders.insert(sender);
+    // A relayed sender is refused alone: closing its connection would close the proxy's, and with
+    // it every other relayed player.
+    const NetworkPlayerEntry* player = FindPlayerByAddress(sender);
+    if (m_PeerType == kServer && ((player && player->relayed) || (!m_RelayedSender.IsUnassigned() && sender == m_RelayedSender)))
+    {
+        RefuseRelayed(sender);
+        return;
+    }
+    const bool wasPlayer = player != nullptr;
+    RememberRefused(sender);
     // With the notification the sender learns at once; its further packets are discarded.
     m_Peer->CloseConnection(AddressOrGUID(sender), true, 0, LOW_PRIORITY);
     if (m_PeerType == kServer)
@@ -645,17 +683,42 @@ void NetworkManager::RefuseSender(int id, const SystemAddress& sender, const cha
 
 void NetworkManager::Unhandled(int id, const SystemAddress& sender)
 {
-    UnknownSender& record = m_UnknownSenders[sender];
-    const int64_t second = int64_t(NetworkKit::GetTime() / 1000);
-    auto logged = record.loggedSecond.find(id);
-    if (logged == record.loggedSecond.end() || logged->second != second)
+    CountUnknown(sender, std::to_string(id), FormatString("Unhandled message %d from %s", id, sender.ToString().c_str()), id);
+}
+
+void NetworkManager::CountUnknown(const SystemAddress& sender, const std::string& kind, const std::string& line, int id)
+{
+    auto found = m_UnknownSenders.find(sender);
+    if (found == m_UnknownSenders.end())
     {
-        record.loggedSecond[id] = second;
-        NetworkError(FormatString("Unhandled message %d from %s", id, sender.ToString().c_str()));
+        if (m_UnknownSenders.size() >= kMaxSenderRecords)
+        {
+            auto oldest = m_UnknownSenders.begin();
+            for (auto it = m_UnknownSenders.begin(); it != m_UnknownSenders.end(); ++it)
+                if (it->second.made < oldest->second.made)
+                    oldest = it;
+            m_UnknownSenders.erase(oldest);
+        }
+        found = m_UnknownSenders.emplace(sender, UnknownSender()).first;
+        found->second.made = ++m_SenderRecordsMade;
+    }
+    UnknownSender& record = found->second;
+    const int64_t second = int64_t(NetworkKit::GetTime() / 1000);
+    auto logged = record.loggedSecond.find(kind);
+    // The kinds are bounded too: those not logged this second are forgotten first, and beyond
+    // the bound a new kind is counted without a line.
+    if (logged == record.loggedSecond.end() && record.loggedSecond.size() >= kMaxLoggedKinds)
+        for (auto it = record.loggedSecond.begin(); it != record.loggedSecond.end();)
+            it = it->second != second ? record.loggedSecond.erase(it) : std::next(it);
+    if ((logged == record.loggedSecond.end() && record.loggedSecond.size() < kMaxLoggedKinds) ||
+        (logged != record.loggedSecond.end() && logged->second != second))
+    {
+        record.loggedSecond[kind] = second;
+        NetworkError(line);
     }
     if (++record.count >= kMaxUnknownMessages)
     {
-        m_UnknownSenders.erase(sender);
+        m_UnknownSenders.erase(found);
         RefuseSender(id, sender, FormatString("Too many unknown messages from %s", sender.ToString().c_str()).c_str());
     }
 }
@@ -672,7 +735,7 @@ void NetworkManager::MsgClientInit(Packet* packet, BitStream& stream, const Syst
     }
     if (FindPlayerByAddress(playerAddress))
     {
-        RefuseSender(ID_REQUEST_CLIENT_INIT, packet->systemAddress);
+        RefuseSender(ID_REQUEST_CLIENT_INIT, playerAddress);
         return;
     }
     NetworkLog(FormatString("Network protocol version %u connected", version));
@@ -842,11 +905,25 @@ void NetworkManager::MsgRelayed(Packet* packet)
     }
     unsigned int innerOffset = 7;
     uint8_t inner = packet->data[7];
+    // A refused relayed player's messages are discarded until the proxy reports it gone.
+    if (m_RefusedSenders.count(relayed))
+    {
+        if (inner == ID_DISCONNECTION_NOTIFICATION)
+            m_RefusedSenders.erase(relayed);
+        return;
+    }
+    // Refusals while the relayed message is handled name the relayed player, not the proxy.
+    struct RelayedScope
+    {
+        SystemAddress& held;
+        RelayedScope(SystemAddress& slot, const SystemAddress& relayedSender) : held(slot) { held = relayedSender; }
+        ~RelayedScope() { held = UNASSIGNED_SYSTEM_ADDRESS; }
+    } scope(m_RelayedSender, relayed);
     if (inner == ID_TIMESTAMP)
     {
         if (packet->length < 17)
         {
-            RefuseSender(ID_PROXY_MESSAGE, packet->systemAddress);
+            RefuseSender(ID_PROXY_MESSAGE, relayed);
             return;
         }
         inner = packet->data[16];
@@ -856,7 +933,14 @@ void NetworkManager::MsgRelayed(Packet* packet)
         case ID_RPC:
         {
             if (const char* error = m_Peer->HandleRPCPacket(packet->data + innerOffset, int(packet->length - innerOffset), relayed))
-                NetworkError(FormatString("Error receiving proxy RPC: %s", error));
+            {
+                if (std::strncmp(error, "Malformed", 9) == 0)
+                    RefuseSender(ID_RPC, relayed, FormatString("Error receiving proxy RPC: %s from %s", error,
+                                                               relayed.ToString().c_str()).c_str());
+                else
+                    CountUnknown(relayed, std::string("RPC ") + error,
+                                 FormatString("Error receiving proxy RPC: %s from %s", error, relayed.ToString().c_str()), ID_RPC);
+            }
             break;
         }
         case ID_DISCONNECTION_NOTIFICATION:
@@ -878,7 +962,7 @@ void NetworkManager::MsgRelayed(Packet* packet)
             uint32_t version = 0;
             if (!innerStream.Read(version))
             {
-                RefuseSender(ID_PROXY_MESSAGE, packet->systemAddress);
+                RefuseSender(ID_PROXY_MESSAGE, relayed);
                 return;
             }
             NetworkLog(FormatString("Proxy version %u", version));
@@ -939,6 +1023,14 @@ void NetworkManager::HandleDisconnection(Packet* packet, int id)
         NetworkLog(FormatString("Lost connection to proxy server at %s", sender.ToString().c_str()));
         if (m_PeerType == kClient)
             ClientConnectionDisconnected(id);
+        // The relayed players left with the proxy.
+        std::vector<SystemAddress> relayed;
+        for (const NetworkPlayerEntry& player : m_Players)
+            if (player.relayed)
+                relayed.push_back(player.address);
+        if (m_PeerType == kServer)
+            for (const SystemAddress& address : relayed)
+                ServerConnectionDisconnected(address);
         return;
     }
     if (m_PeerType == kServer)
@@ -985,7 +1077,8 @@ void NetworkManager::ProcessPacket(Packet* packet)
                 if (std::strncmp(error, "Malformed", 9) == 0)
                     RefuseSender(ID_RPC, sender, FormatString("%s from %s", error, sender.ToString().c_str()).c_str());
                 else
-                    NetworkError(error);
+                    CountUnknown(sender, std::string("RPC ") + error, FormatString("%s from %s", error, sender.ToString().c_str()),
+                                 ID_RPC);
             }
             break;
         case ID_CONNECTION_REQUEST_ACCEPTED:

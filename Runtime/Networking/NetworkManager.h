@@ -132,6 +132,16 @@ public:
                            NetworkView& view) = 0;
     // Calls "OnNetworkInstantiate" on the scripts of the new hierarchy.
     virtual void SendOnNetworkInstantiate(Transform& root, const NetworkKit::SystemAddress& sender, uint64_t timestamp) = 0;
+    // Reads the call's arguments, the stream positioned at them, against the declarations of the
+    // game object's scripts without running anything; false (logged as an invocation would log it)
+    // when no script declares the call or its arguments cannot be read. A server passes a call on
+    // only when this answers true. This base accepts every call.
+    virtual bool ReadRPCArguments(GameObject& gameObject, const char* name, NetworkKit::BitStream& stream,
+                                  NetworkView& view)
+    {
+        (void)gameObject, (void)name, (void)stream, (void)view;
+        return true;
+    }
 };
 void SetNetworkScriptBridge(NetworkScriptBridge* bridge);
 NetworkScriptBridge* GetNetworkScriptBridge();
@@ -266,6 +276,9 @@ public:
     void QueuePing(PingTime* ping);
     bool IsPingThreadRunning() const { return m_PingThread.IsRunning(); }
     NetworkKit::RakPeerInterface* GetPeer() { return m_Peer; }
+    // The senders the records of unknown messages and of refusals hold now.
+    size_t GetUnknownSenderRecordCount() const { return m_UnknownSenders.size(); }
+    size_t GetRefusedSenderRecordCount() const { return m_RefusedSenders.size(); }
 
     PrefabMap& GetPrefabMap() { return m_AssetToPrefab; }
     const std::map<int, NetworkAssetGUID>& GetPrefabLookup() const { return m_PrefabLookup; }
@@ -341,8 +354,14 @@ public:
     // Registers a prefab for network instantiation under the GUID.
     void AddPrefab(const NetworkAssetGUID& guid, GameObject& prefab);
 
-    // Most unknown messages one sender may send before it is dropped.
+    // Most unknown messages (unknown IDs, unknown RPC names, calls that do not match their
+    // declaration) one sender may send before it is dropped.
     static constexpr int kMaxUnknownMessages = 1000;
+    // Most senders the records of unknown messages and of refused senders each keep; beyond, the
+    // oldest record goes.
+    static constexpr size_t kMaxSenderRecords = 1024;
+    // Most kinds of unknown message (IDs, RPC names) one sender's record tells apart for its lines.
+    static constexpr size_t kMaxLoggedKinds = 64;
     // Most packets one frame update takes from the kit.
     static constexpr int kMaxPacketsPerFrame = 1024;
     // Per sending player: most buffered calls and parameter bytes.
@@ -368,6 +387,14 @@ private:
     // its player.
     void RefuseSender(int id, const NetworkKit::SystemAddress& sender, const char* text = nullptr);
     void Unhandled(int id, const NetworkKit::SystemAddress& sender);
+    // Counts one unknown or unreadable message of the sender: the line (at most once a second per
+    // sender and kind) and, at the bound, the sender refused.
+    void CountUnknown(const NetworkKit::SystemAddress& sender, const std::string& kind, const std::string& line, int id);
+    // Refuses a player relayed by the proxy: its relayed messages are discarded until the proxy
+    // reports it gone, it is told it was disconnected and its player is removed; the link to the
+    // proxy stays.
+    void RefuseRelayed(const NetworkKit::SystemAddress& relayed);
+    void RememberRefused(const NetworkKit::SystemAddress& sender);
     void MsgClientInit(NetworkKit::Packet* packet, NetworkKit::BitStream& stream,
                        const NetworkKit::SystemAddress& relayed);
     void MsgServerInit(NetworkKit::Packet* packet);
@@ -428,16 +455,23 @@ private:
     uint16_t m_RelayedPort = 0;
     PrefabMap m_AssetToPrefab;
     std::map<int, NetworkAssetGUID> m_PrefabLookup;
-    // Unknown messages per sender: the count and, per ID, the second last logged.
+    // Unknown messages per sender: the count and, per kind (message ID or RPC name), the second
+    // last logged; the order of the record's making, so the oldest can go.
     struct UnknownSender
     {
         int count = 0;
-        std::map<int, int64_t> loggedSecond;
+        uint64_t made = 0;
+        std::map<std::string, int64_t> loggedSecond;
     };
     std::map<NetworkKit::SystemAddress, UnknownSender> m_UnknownSenders;
-    // Senders refused and closed: the packets of theirs still queued are discarded until they
-    // connect again.
-    std::set<NetworkKit::SystemAddress> m_RefusedSenders;
+    // Senders refused and closed, with the order of their refusal: the packets of theirs still
+    // queued are discarded until they connect again (a relayed player: until the proxy reports it
+    // gone).
+    std::map<NetworkKit::SystemAddress, uint64_t> m_RefusedSenders;
+    uint64_t m_SenderRecordsMade = 0;
+    // The relayed sender of the message the server is handling (unassigned outside one): a
+    // refusal of that address refuses the relayed player, not the proxy.
+    NetworkKit::SystemAddress m_RelayedSender;
     std::vector<RPCBufferEntry> m_RPCBuffer;
     // Per sending player: buffered calls and parameter bytes, and whether "full" was logged.
     struct BufferShare

@@ -296,11 +296,23 @@ void NetworkManager::ReceiveRPC(RPCParameters* parameters)
         return;
     }
     const BitSize_t arguments = stream.GetReadOffset();
+    NetworkScriptBridge* bridge = GetNetworkScriptBridge();
+    GameObject* gameObject = view->GetGameObjectPtr();
+    // A server passes on and buffers only a call it can read against its declaration: what it
+    // cannot read would reach every other player, and every later one from the buffer.
+    const int receivers = mode & 3;
+    const bool passedOn = manager->IsServer() && (receivers == kRPCOthers || receivers == kRPCAll || (mode & kRPCBuffered));
+    if (passedOn && bridge && gameObject && !bridge->ReadRPCArguments(*gameObject, name, stream, *view))
+    {
+        manager->CountUnknown(sender, std::string("unreadable RPC ") + name,
+                              FormatString("RPC '%s' from %s does not match its declaration: not passed on", name,
+                                           sender.ToString().c_str()),
+                              ID_RPC);
+        return;
+    }
     BitStream whole(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, false);
     whole.SetWriteOffset(parameters->numberOfBitsOfData);
     manager->RelayRemoteCall(name, mode, viewID, view->GetGroup(), parameters->remoteTimestamp, sender, whole);
-    NetworkScriptBridge* bridge = GetNetworkScriptBridge();
-    GameObject* gameObject = view->GetGameObjectPtr();
     if (!bridge || !gameObject)
     {
         VOREL_ERROR_OBJECT(FormatString("RPC call '%s' cannot be invoked: no script runtime", name).c_str(),

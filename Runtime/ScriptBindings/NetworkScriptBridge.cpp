@@ -415,8 +415,9 @@ static_assert(sizeof(ScriptingNetworkMessageInfo) <= sizeof(ArgumentSlot) && siz
               "every argument value fits its slot");
 
 
+// With run clear the arguments are only read against the declaration: true when they can be.
 bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitStream& stream, const SystemAddress& sender,
-                        const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view)
+                        const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view, bool run = true)
 {
     const std::vector<DeclaredParameter>& declared = GetRPCMethodInfo(method).parameters;
     // The call's argument storage: its slots, pointer list and pin handles in one 1,024-byte chunk
@@ -550,6 +551,8 @@ bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitSt
                                         MethodName(method).c_str(), behaviour.GetScriptClassName().c_str()));
         return false;
     }
+    if (!run)
+        return true;
     if (!IsThreadAttachedToScriptingRuntime())
     {
         VOREL_ERROR("Thread is not attached to scripting runtime");
@@ -571,8 +574,9 @@ bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, ScriptingMethod& method, BitSt
 }
 
 // Every script of the game object that declares the method is invoked with the same arguments.
+// With run clear nothing is invoked: true when every declaring script can read the arguments.
 bool InvokeScriptRPC(GameObject& gameObject, const char* name, BitStream& stream, const SystemAddress& sender,
-                     const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view)
+                     const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view, bool run = true)
 {
     const NetworkKit::BitSize_t start = stream.GetReadOffset();
     bool found = false;
@@ -590,7 +594,11 @@ bool InvokeScriptRPC(GameObject& gameObject, const char* name, BitStream& stream
             continue;
         found = true;
         stream.SetReadOffset(start);
-        invoked |= UnpackAndInvokeRPC(*static_cast<MonoBehaviour*>(behaviour), *method, stream, sender, viewID, timestamp, view);
+        const bool done =
+            UnpackAndInvokeRPC(*static_cast<MonoBehaviour*>(behaviour), *method, stream, sender, viewID, timestamp, view, run);
+        if (!run && !done)
+            return false;
+        invoked |= done;
     }
     if (!found)
     {
@@ -651,6 +659,15 @@ public:
                    const NetworkViewID& viewID, uint64_t timestamp, NetworkView& view) override
     {
         return InvokeScriptRPC(gameObject, name, stream, sender, viewID, timestamp, view);
+    }
+
+    bool ReadRPCArguments(GameObject& gameObject, const char* name, BitStream& stream, NetworkView& view) override
+    {
+        const NetworkKit::BitSize_t start = stream.GetReadOffset();
+        const bool readable = InvokeScriptRPC(gameObject, name, stream, NetworkKit::UNASSIGNED_SYSTEM_ADDRESS,
+                                              view.GetViewID(), 0, view, false);
+        stream.SetReadOffset(start);
+        return readable;
     }
 
     void SendOnNetworkInstantiate(Transform& root, const SystemAddress& sender, uint64_t timestamp) override

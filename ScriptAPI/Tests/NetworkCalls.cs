@@ -15,6 +15,11 @@ namespace VorelTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool InvokeArriving(NetworkView view, string name, byte[] arguments);
 
+        // Reads the argument bytes against the declarations of the view's scripts as a server does
+        // before it passes a call on, running nothing; answers whether they can be read.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool ReadArriving(NetworkView view, string name, byte[] arguments);
+
         // Packs the view ID, mode 1 and the position natively and sends the call "Move", count times.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int SendNativeMove(NetworkView view, ref Vector3 position, int count);

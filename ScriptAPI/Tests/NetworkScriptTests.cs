@@ -226,6 +226,23 @@ namespace VorelTests
             CollectionAssert.AreEqual(new[] {"TakeInts 1,-1", "TakeInts "}, RpcReceiver.Rows);
         }
 
+        // What a server reads of a call before passing it on: the same refusals as an invocation,
+        // a name no script of the view declares refused too, and nothing runs either way.
+        [TestCase("TakeInts", new byte[] {0xFF, 0xFF, 0xFF, 0xFF}, false)]
+        [TestCase("TakeInts", new byte[] {0, 0, 0, 3, 1, 0, 0, 0, 2, 0, 0, 0}, false)]
+        [TestCase("TakeString", new byte[] {0xFF, 0xFF, 0x41}, false)]
+        [TestCase("TakeInt", new byte[] {1, 2}, false)]
+        [TestCase("Relay", new byte[] {0}, false)]
+        [TestCase("NotDeclaredByAnyScript", new byte[] {0, 0, 0, 1}, false)]
+        [TestCase("TakeInt", new byte[] {0, 0, 0, 7}, true)]
+        [TestCase("TakeInts", new byte[] {0, 0, 0, 2, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, true)]
+        public void AServerReadsACallItPassesOnWithoutRunningIt(string name, byte[] payload, bool readable)
+        {
+            Assert.AreEqual(readable, NetworkCalls.ReadArriving(m_View, name, payload));
+            CollectionAssert.IsEmpty(RpcReceiver.Rows);
+            Assert.AreEqual(readable ? 0 : 1, Logged(name), name);
+        }
+
         [Test]
         public void AStringArrayIsNotSupported()
         {

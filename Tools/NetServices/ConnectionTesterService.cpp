@@ -86,32 +86,63 @@ public:
             RakPeerInterface::DestroyInstance(m_Peer);
     }
 
+    // Port 0: a free service port whose second port (and second address) can be bound as well;
+    // a few ports are tried.
     bool Start()
+    {
+        const int attempts = m_Options.port == 0 ? 20 : 1;
+        for (int attempt = 1; attempt <= attempts; ++attempt)
+        {
+            if (StartOn(attempt == attempts))
+                return true;
+            Close();
+        }
+        return false;
+    }
+
+    int Port() const { return m_Port; }
+
+    void Run() { ServePackets(*m_Peer, [this](Packet& packet) { Handle(packet); }, [this] { return ReadPortProbes(); }); }
+
+private:
+    bool StartOn(bool last)
     {
         m_Peer = StartListening(m_Options, 64, "tester");
         if (!m_Peer)
             return false;
-        m_SecondPort = OpenUdp(m_Options.address, m_Options.port + 1);
+        m_Port = m_Peer->GetInternalID().port;
+        m_SecondPort = m_Port < 65535 ? OpenUdp(m_Options.address, m_Port + 1) : -1;
         if (m_SecondPort < 0)
         {
-            LogLine("tester: cannot bind the second port %s:%d", m_Options.address.c_str(), m_Options.port + 1);
+            if (last)
+                LogLine("tester: cannot bind the second port %s:%d", m_Options.address.c_str(), m_Port + 1);
             return false;
         }
         if (!m_Options.secondAddress.empty())
         {
-            m_SecondAddress = OpenUdp(m_Options.secondAddress, m_Options.port);
+            m_SecondAddress = OpenUdp(m_Options.secondAddress, m_Port);
             if (m_SecondAddress < 0)
             {
-                LogLine("tester: cannot bind the second address %s:%d", m_Options.secondAddress.c_str(), m_Options.port);
+                if (last)
+                    LogLine("tester: cannot bind the second address %s:%d", m_Options.secondAddress.c_str(), m_Port);
                 return false;
             }
         }
         return true;
     }
 
-    void Run() { ServePackets(*m_Peer, [this](Packet& packet) { Handle(packet); }, [this] { return ReadPortProbes(); }); }
+    void Close()
+    {
+        if (m_SecondPort >= 0)
+            close(m_SecondPort);
+        if (m_SecondAddress >= 0)
+            close(m_SecondAddress);
+        m_SecondPort = m_SecondAddress = -1;
+        if (m_Peer)
+            RakPeerInterface::DestroyInstance(m_Peer);
+        m_Peer = nullptr;
+    }
 
-private:
     void Refuse(const Packet& packet, const char* why)
     {
         LogLine("tester: refused message %d (%u bytes) from %s: %s; closing the connection",
@@ -279,6 +310,7 @@ private:
 
     const Options& m_Options;
     RakPeerInterface* m_Peer = nullptr;
+    int m_Port = 0;
     int m_SecondPort = -1;
     int m_SecondAddress = -1;
     std::map<SystemAddress, Session> m_Sessions;
@@ -292,7 +324,7 @@ int RunConnectionTester(const Options& options)
     Tester tester(options);
     if (!tester.Start())
         return 1;
-    ReportPort(options.port);
+    ReportPort(tester.Port());
     tester.Run();
     return 0;
 }

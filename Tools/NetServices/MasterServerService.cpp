@@ -4,7 +4,9 @@
 // registering connection's address text, 1 its port, 2 the row identifier, 3 the seconds since
 // the service started, 4 to 11 the host data as registered, 12 the connection's GUID text. A row
 // changes only through the connection that registered it; the rows of a connection that leaves
-// are removed.
+// are removed. The cells of a host row are short (a name, a comment, a few 16-byte addresses): a
+// registration with a longer one is refused. A reply carries the table's rows in order as far as
+// the kit's message limit allows.
 
 #include "Platform/NetworkKit/BitStream.h"
 #include "Platform/NetworkKit/LightweightDatabase.h"
@@ -36,6 +38,11 @@ const Table::ColumnType kHostTypes[8] = {Table::NUMERIC, Table::STRING,  Table::
 const size_t kRowsPerConnection = 16;
 const size_t kMaxRows = 20000;
 const size_t kMaxTables = 256;
+// Longest text cell (game name, comment) and address cell (16 bytes per address) of a host row.
+const size_t kMaxTextCell = 1024;
+const size_t kMaxAddressCell = 16 * 16;
+// The largest reply: the kit's message limit, less room for its own framing.
+const size_t kMaxReplyBytes = RakPeerInterface::kMaxPacketBytes - 4096;
 
 bool ParseAddress(const std::string& text, SystemAddress& address)
 {
@@ -75,6 +82,8 @@ public:
         if (m_Peer)
             RakPeerInterface::DestroyInstance(m_Peer);
     }
+
+    int Port() const { return m_Peer ? m_Peer->GetInternalID().port : 0; }
 
     bool Start()
     {
@@ -144,7 +153,36 @@ private:
 
     void Send(const BitStream& stream, const SystemAddress& to)
     {
-        m_Peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 0, AddressOrGUID(to), false);
+        if (!m_Peer->Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 0, AddressOrGUID(to), false))
+            LogLine("master: could not send message %d (%u bytes) to %s", stream.GetNumberOfBytesUsed() ? stream.GetData()[0] : -1,
+                    unsigned(stream.GetNumberOfBytesUsed()), to.ToString().c_str());
+    }
+
+    // The table's reply (78): its rows in order while the message stays within the limit.
+    void WriteReply(const Table& table, const std::string& type, const SystemAddress& to, BitStream& reply)
+    {
+        Table head = NewTable();
+        BitStream measure;
+        head.Serialize(measure);
+        size_t bits = 8 + measure.GetNumberOfBitsUsed();
+        size_t kept = 0;
+        for (const Table::Row& row : table.GetRows())
+        {
+            BitStream one;
+            one.Write(row.id);
+            for (size_t i = 0; i < table.GetColumns().size(); ++i)
+                Table::WriteCell(one, table.GetColumns()[i].type, i < row.cells.size() ? row.cells[i] : Table::Cell());
+            if ((bits + one.GetNumberOfBitsUsed() + 7) / 8 > kMaxReplyBytes)
+                break;
+            bits += one.GetNumberOfBitsUsed();
+            head.GetRows().push_back(row);
+            ++kept;
+        }
+        if (kept < table.GetRows().size())
+            LogLine("master: the reply to %s carries %zu of the %zu rows of %s (message limit)", to.ToString().c_str(), kept,
+                    table.GetRows().size(), type.c_str());
+        reply.Write(uint8_t(ID_DATABASE_QUERY_REPLY));
+        head.Serialize(reply);
     }
 
     void Refuse(const Packet& packet, const char* why)
@@ -273,8 +311,7 @@ private:
                     Send(reply, sender);
                     break;
                 }
-                reply.Write(uint8_t(ID_DATABASE_QUERY_REPLY));
-                table->second.Serialize(reply);
+                WriteReply(table->second, query.tableName, sender, reply);
                 Send(reply, sender);
                 break;
             }
@@ -286,8 +323,14 @@ private:
                 if (update.updateMode != 1 || update.cells.size() != 8)
                     return Refuse(packet, "a row update is mode 1 with the 8 host cells");
                 for (int i = 0; i < 8; ++i)
-                    if (update.cells[i].columnName != kHostColumns[i] || update.cells[i].columnType != kHostTypes[i])
+                {
+                    const DatabaseCellUpdate& cell = update.cells[i];
+                    if (cell.columnName != kHostColumns[i] || cell.columnType != kHostTypes[i])
                         return Refuse(packet, "a cell that is not the host cell of its place");
+                    const size_t bound = cell.columnType == Table::BINARY ? kMaxAddressCell : kMaxTextCell;
+                    if (!cell.cellValue.isEmpty && cell.cellValue.c.size() > bound)
+                        return Refuse(packet, "a host cell longer than a host row holds");
+                }
                 if (!m_Tables.count(update.tableName) && m_Tables.size() >= kMaxTables)
                     return Refuse(packet, "too many tables");
                 Table& table = m_Tables.emplace(update.tableName, NewTable()).first->second;
@@ -369,7 +412,7 @@ int RunMasterServer(const Options& options)
     MasterServer server(options);
     if (!server.Start())
         return 1;
-    ReportPort(options.port);
+    ReportPort(server.Port());
     server.Run();
     return 0;
 }

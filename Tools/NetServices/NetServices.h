@@ -25,7 +25,8 @@ struct Options
     std::string role;
     // The address the role binds (a loopback address in the tests) and its port.
     std::string address = "127.0.0.1";
-    // -1: the role's default port; 0: a free port (facilitator and proxy), reported as "PORT <n>".
+    // -1: the role's default port; 0: a free port, reported as "PORT <n>" (the connection tester's:
+    // a free port whose next port is free too).
     int port = -1;
     // The connection tester's second address (its probes of another host).
     std::string secondAddress;

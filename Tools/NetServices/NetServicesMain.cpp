@@ -42,13 +42,13 @@ int main(int argc, char** argv)
     }
     if (options.role == "tester")
     {
-        if (options.port <= 0)
+        if (options.port < 0)
             options.port = 10737;
         return NetServices::RunConnectionTester(options);
     }
     if (options.role == "master")
     {
-        if (options.port <= 0)
+        if (options.port < 0)
             options.port = 23466;
         return NetServices::RunMasterServer(options);
     }

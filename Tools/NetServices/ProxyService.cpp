@@ -1,7 +1,9 @@
 // The relay proxy: servers and clients connect to it (with its password, when one is set).
 // - A server's 136 (u8 136, u32 1) is answered with 136, u32 proxy version, u16 relayed port: the
 //   next free port of the pool (the service port + 1 onwards, --relay-ports of them), 0 when none
-//   is left. The port names the server for clients: proxy address and that port.
+//   is left or the server's address (its host, whatever the port) holds a quarter of the pool
+//   already (at least one port each). The port names the server for clients: proxy address and
+//   that port.
 // - A client's 132 (u8 132, u32 1, server address, bit password present [u32 length, bytes],
 //   bit use NAT, u32 1) names a server by its relayed identity or by its own address as the proxy
 //   sees it; the proxy then hands the server 135, client address, 131, u32 proxy version.
@@ -132,8 +134,15 @@ private:
             return Refuse(packet, "a relayed client asks for a relay port");
         uint16_t port = 0;
         auto known = m_Servers.find(sender);
+        size_t held = 0;
+        for (const auto& server : m_Servers)
+            held += server.first.binaryAddress == sender.binaryAddress;
+        const size_t share = m_Options.relayPorts / 4 > 1 ? size_t(m_Options.relayPorts / 4) : 1;
         if (known != m_Servers.end())
             port = known->second;
+        else if (held >= share)
+            LogLine("proxy: no relay port for %s: its address holds %zu of the %d ports", sender.ToString().c_str(), held,
+                    m_Options.relayPorts);
         else
             for (int i = 1; i <= m_Options.relayPorts && m_Self.port + i <= 65535; ++i)
                 if (!m_UsedPorts.count(uint16_t(m_Self.port + i)))

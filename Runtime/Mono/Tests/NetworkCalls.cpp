@@ -39,6 +39,23 @@ MonoBoolean ICall_VorelTests_NetworkCalls_InvokeArriving(MonoObject* view, MonoS
     return result;
 }
 
+MonoBoolean ICall_VorelTests_NetworkCalls_ReadArriving(MonoObject* view, MonoString* name, MonoArray* arguments)
+{
+    NetworkView* target = ScriptingObjectTo<NetworkView>(view);
+    NetworkScriptBridge* bridge = GetNetworkScriptBridge();
+    if (!target || !bridge || !target->GetGameObjectPtr())
+        return false;
+    const unsigned length = arguments ? unsigned(mono_array_length(arguments)) : 0u;
+    std::vector<unsigned char> bytes(length);
+    if (length)
+        std::memcpy(bytes.data(), mono_array_addr_with_size(arguments, 1, 0), length);
+    NetworkKit::BitStream stream(bytes.data(), length, false);
+    char* text = mono_string_to_utf8(name);
+    const bool result = bridge->ReadRPCArguments(*target->GetGameObjectPtr(), text, stream, *target);
+    mono_free(text);
+    return result;
+}
+
 // The native reference of the RPC benchmark: `count` times, the view ID, mode 1 and a Vector3
 // packed into a fresh stream and sent to the others, as a script's call is.
 int32_t ICall_VorelTests_NetworkCalls_SendNativeMove(MonoObject* view, Vector3f* position, int32_t count)

@@ -24,11 +24,12 @@ SystemAddress Loopback(const char* host, uint16_t port)
     return address;
 }
 
-// The tester role on host:port with the second address; null when it did not start.
-std::unique_ptr<KitChildProcess> StartTesterService(const char* host, const char* second, int port,
+// The tester role on host with the second address, on a free port (set to it); null when it did
+// not start.
+std::unique_ptr<KitChildProcess> StartTesterService(const char* host, const char* second, int& port,
                                                     const std::string& hostile = "")
 {
-    std::vector<std::string> args = {"--role", "tester", "--address", host, "--port", std::to_string(port),
+    std::vector<std::string> args = {"--role", "tester", "--address", host, "--port", "0",
                                      "--second-address", second, "--time-limit", "40", "--verbose"};
     if (!hostile.empty())
     {
@@ -36,7 +37,8 @@ std::unique_ptr<KitChildProcess> StartTesterService(const char* host, const char
         args.push_back(hostile);
     }
     std::unique_ptr<KitChildProcess> child = KitChildProcess::Exec(VOREL_NETSERVICES_PATH, args);
-    if (child->WaitForPort(10) != port)
+    port = child->WaitForPort(10);
+    if (port <= 0)
         return nullptr;
     return child;
 }
@@ -78,13 +80,14 @@ class ConnectionTesterService : public ::testing::TestWithParam<ServiceCase>
 TEST_P(ConnectionTesterService, EndsWithTheCodeOfWhatTheServiceSaw)
 {
     const ServiceCase& c = GetParam();
-    std::unique_ptr<KitChildProcess> service = StartTesterService(c.host, "127.0.0.99", 10737, c.hostile);
+    int port = 0;
+    std::unique_ptr<KitChildProcess> service = StartTesterService(c.host, "127.0.0.99", port, c.hostile);
     ASSERT_TRUE(service) << "the tester service did not start";
     NetworkLogRecorder log;
     NetworkManager& manager = FreshManager();
     if (c.server)
         ASSERT_EQ(manager.InitializeServer(4, 0, false), 0);
-    const SystemAddress address = Loopback(c.host, 10737);
+    const SystemAddress address = Loopback(c.host, uint16_t(port));
     ConnectionTester& tester = PrepareTester(manager, address, c.publicAddress);
     if (c.dropTester)
         manager.GetPeer()->SetIgnoredSourceForTests(address);
@@ -204,10 +207,11 @@ TEST(ConnectionTester, ASilentServiceTimesOutAndTheErrorHoldsFor61Seconds)
 
 TEST(ConnectionTester, AStoredResultIsKeptUnlessATestIsForced)
 {
-    std::unique_ptr<KitChildProcess> service = StartTesterService("127.0.0.37", "127.0.0.98", 10737);
+    int port = 0;
+    std::unique_ptr<KitChildProcess> service = StartTesterService("127.0.0.37", "127.0.0.98", port);
     ASSERT_TRUE(service);
     NetworkManager& manager = FreshManager();
-    ConnectionTester& tester = PrepareTester(manager, Loopback("127.0.0.37", 10737), false);
+    ConnectionTester& tester = PrepareTester(manager, Loopback("127.0.0.37", uint16_t(port)), false);
     manager.TestConnection(false, false);
     ASSERT_EQ(WaitForResult(manager, 10000), kConnTestPublicIPIsConnectable);
     const int64_t firstStart = tester.GetStartTime();

@@ -189,8 +189,13 @@ TEST_F(NetworkMessages, RelayedMessagesComeOnlyFromTheConfiguredProxy)
         Deliver(Manager(), std::vector<uint8_t>(relayedHello.begin(), relayedHello.begin() + long(length)), kProxy);
     }
     EXPECT_EQ(Manager().GetConnectionCount(), 0);
-    EXPECT_EQ(log.Count("Malformed message 135 from 127.0.0.1:40002"), int(relayedHello.size()));
-    Deliver(Manager(), {ID_CONNECTION_REQUEST_ACCEPTED}, kProxy);
+    // Cut before the inner message the proxy's message is refused; cut inside the inner hello only
+    // the relayed client is, once: its messages are discarded until the proxy reports it gone.
+    EXPECT_EQ(log.Count("Malformed message 135 from 127.0.0.1:40002"), 1 + 7);
+    EXPECT_EQ(log.Count("Malformed message 135 from 127.0.0.9:40003"), 1);
+    Deliver(Manager(), relayedHello, kProxy);
+    EXPECT_EQ(Manager().GetConnectionCount(), 0);
+    Deliver(Manager(), Concat(Concat({135}, AddressBytes(kRelayedClient)), {19}), kProxy);
     Deliver(Manager(), relayedHello, kProxy);
     ASSERT_EQ(Manager().GetConnectionCount(), 1);
     EXPECT_TRUE(Manager().GetPlayers()[0].relayed);
@@ -198,6 +203,48 @@ TEST_F(NetworkMessages, RelayedMessagesComeOnlyFromTheConfiguredProxy)
     Deliver(Manager(), Concat(Concat({135}, AddressBytes(kRelayedClient)), {19}), kProxy);
     EXPECT_TRUE(HasMessage("OnPlayerDisconnected", 1));
     EXPECT_EQ(Manager().GetConnectionCount(), 0);
+}
+
+// Misbehaving senders from ever new addresses: the records of unknown messages and of refused
+// senders keep the newest senders, up to their bound.
+TEST_F(NetworkMessages, TheRecordsOfMisbehavingSendersAreBoundedOldestOut)
+{
+    const size_t bound = NetworkManager::kMaxSenderRecords;
+    auto address = [](size_t i) { return SystemAddress::FromBytes(127, 1, uint8_t(i >> 8), uint8_t(i), uint16_t(1000 + i % 7)); };
+    NetworkLogRecorder log;
+    for (size_t i = 0; i < 3 * bound; ++i)
+        Deliver(Manager(), {200}, address(i));
+    EXPECT_EQ(Manager().GetUnknownSenderRecordCount(), bound);
+    for (size_t i = 0; i < 3 * bound; ++i)
+        Deliver(Manager(), {ID_REMOVE_RPCS}, address(i));
+    EXPECT_EQ(Manager().GetRefusedSenderRecordCount(), bound);
+    // The newest refused sender's packets are still discarded; the oldest one's are read again.
+    log.Clear();
+    Deliver(Manager(), {200}, address(3 * bound - 1));
+    Deliver(Manager(), {200}, address(0));
+    EXPECT_EQ(log.Count("Unhandled message 200 from " + address(3 * bound - 1).ToString()), 0);
+    EXPECT_EQ(log.Count("Unhandled message 200 from " + address(0).ToString()), 1);
+}
+
+// Calls of ever new unknown names from one sender: a line for each of the first names, then the
+// sender's record tells no more names apart, and the sender is still dropped at the bound.
+TEST_F(NetworkMessages, UnknownCallNamesAreBoundedPerSender)
+{
+    NetworkLogRecorder log;
+    for (int i = 0; i < NetworkManager::kMaxUnknownMessages; ++i)
+    {
+        const std::string name = "Unknown" + std::to_string(i);
+        BitStream call;
+        call.Write(uint8_t(ID_RPC));
+        call.Write(uint16_t(name.size()));
+        call.Write(name.data(), unsigned(name.size()));
+        call.Write(uint32_t(0));
+        Deliver(Manager(), std::vector<uint8_t>(call.GetData(), call.GetData() + call.GetNumberOfBytesUsed()), kPlayerAddress);
+    }
+    const int lines = log.Count("Unknown RPC Unknown");
+    EXPECT_GE(lines, int(NetworkManager::kMaxLoggedKinds));
+    EXPECT_LE(lines, 3 * int(NetworkManager::kMaxLoggedKinds));
+    EXPECT_EQ(log.Count("Too many unknown messages from 127.0.0.1:40001"), 1);
 }
 
 TEST_F(NetworkMessages, ThePongOfAnAddressNotPingedIsIgnored)

@@ -165,7 +165,14 @@ public:
     {
         instantiated.push_back(root.GetGameObject().GetName());
     }
+    // "Ping" declares one int.
+    bool ReadRPCArguments(GameObject&, const char*, BitStream& stream, NetworkView&) override
+    {
+        ++argumentReads;
+        return stream.GetNumberOfUnreadBits() >= 32;
+    }
     std::vector<Invocation> invocations;
+    int argumentReads = 0;
     std::vector<std::string> instantiated;
 };
 
@@ -923,5 +930,96 @@ TEST_F(NetworkRPCClient, AllocatingPastTheMinimumRequestsABatchAndOnlyTheServers
     HandleExactly(Manager(), RPCPacket("__RPCReceiveViewIDBatch", batch), m_Server.Address());
     EXPECT_EQ(Manager().GetViewIDAllocator().GetRequestedBatches(), 0);
     EXPECT_EQ(Manager().GetViewIDAllocator().FreeIDs(), 98u + 50u);
+}
+// Calls the server cannot read against the declaration are neither passed on nor buffered; a
+// readable call from the same client still is, with its time stamp.
+TEST_F(NetworkRPCServer, ACallTheServerCannotReadIsNeitherRelayedNorBuffered)
+{
+    Client sender(Manager()), other(Manager());
+    ASSERT_TRUE(sender.ready && other.ready);
+    NetworkLogRecorder log;
+    // The view ID and mode bits, then two bytes of a four-byte int, in every passing-on mode.
+    for (uint8_t mode : {uint8_t(1), uint8_t(2), uint8_t(5), uint8_t(6)})
+    {
+        BitStream cut;
+        kViewID.Write(cut);
+        cut.WriteBits(&mode, 3, true);
+        cut.Write(uint16_t(0xFFFF));
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(sender.Send(RPCPacket("Ping", cut)));
+    }
+    const uint64_t old = sender.peer.Peer().GetTime() - 50000;
+    ASSERT_TRUE(sender.Send(RPCPacket("Ping", *Payload(kViewID, 6, 21), &old)));
+    ASSERT_TRUE(PumpUntil([&] { return !CallsNamed(other.peer, "Ping").empty(); }, 3000, {&sender.peer, &other.peer}));
+    Pump(150, {&sender.peer, &other.peer});
+    const std::vector<Call> relayed = CallsNamed(other.peer, "Ping");
+    ASSERT_EQ(relayed.size(), 1u);
+    EXPECT_NEAR(double(relayed[0].time), double(old), 1000.0);
+    ASSERT_EQ(Manager().GetRPCBuffer().size(), 1u);
+    ASSERT_EQ(m_Bridge.invocations.size(), 1u);
+    EXPECT_EQ(m_Bridge.invocations[0].argument, 21);
+    EXPECT_EQ(m_Bridge.argumentReads, 41);
+    const std::string line = "RPC 'Ping' from " + sender.peer.Address().ToString() + " does not match its declaration";
+    EXPECT_GE(log.Count(line), 1);
+    EXPECT_LE(log.Count(line), 3);
+    EXPECT_NE(Manager().FindPlayer(sender.playerID), nullptr);
+}
+
+// A flood of calls of a name the server does not know: a few lines naming the sender, which is
+// dropped at the bound; the honest client stays.
+TEST_F(NetworkRPCServer, UnknownCallsAreLoggedSparinglyAndDropTheirSender)
+{
+    Client flooder(Manager()), honest(Manager());
+    ASSERT_TRUE(flooder.ready && honest.ready);
+    NetworkLogRecorder log;
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(flooder.Send(RPCPacket("NoOneDeclaresThis", *Payload(kViewID, 0, i))));
+    ASSERT_TRUE(PumpUntil([&] { return Manager().GetConnectionCount() == 1; }, 10000, {&flooder.peer, &honest.peer}));
+    Pump(200, {&flooder.peer, &honest.peer});
+    EXPECT_EQ(Manager().FindPlayer(flooder.playerID), nullptr);
+    EXPECT_NE(Manager().FindPlayer(honest.playerID), nullptr);
+    const int lines = log.Count("Unknown RPC NoOneDeclaresThis from " + flooder.peer.Address().ToString());
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 12);
+    EXPECT_EQ(log.Count("Unknown RPC NoOneDeclaresThis"), lines);
+    EXPECT_EQ(log.Count("Too many unknown messages from " + flooder.peer.Address().ToString()), 1);
+    ASSERT_TRUE(honest.Send(RPCPacket("Ping", *Payload(kViewID, 0, 5))));
+    ASSERT_TRUE(PumpUntil([&] { return !m_Bridge.invocations.empty(); }, 3000, {&honest.peer}));
+    EXPECT_EQ(m_Bridge.invocations[0].argument, 5);
+}
+
+// Instantiations whose view-ID count differs from the prefab's network views make no clone, are
+// not passed on or buffered, and drop their sender.
+TEST_F(NetworkInstantiation, ACountOtherThanThePrefabsViewsMakesNoCloneAndDropsTheSender)
+{
+    Client hostile(Manager()), honest(Manager());
+    ASSERT_TRUE(hostile.ready && honest.ready);
+    NetworkLogRecorder log;
+    for (int i = 0; i < 1000; ++i)
+        hostile.Send(RPCPacket("__RPCNetworkInstantiate", *Parameters(kGUID, 255, 0, {})));
+    ASSERT_TRUE(PumpUntil([&] { return Manager().GetConnectionCount() == 1; }, 5000, {&hostile.peer, &honest.peer}));
+    Pump(200, {&hostile.peer, &honest.peer});
+    EXPECT_TRUE(m_Bridge.instantiated.empty());
+    EXPECT_TRUE(Manager().GetRPCBuffer().empty());
+    EXPECT_TRUE(CallsNamed(honest.peer, "__RPCNetworkInstantiate").empty());
+    EXPECT_EQ(log.Count("names 0 view IDs for a prefab with 3 network views"), 1);
+    EXPECT_NE(Manager().FindPlayer(honest.playerID), nullptr);
+    // Fewer or more IDs than views are refused as well; the exact count still instantiates.
+    for (int count : {2, 4})
+    {
+        Client other(Manager());
+        ASSERT_TRUE(other.ready);
+        std::vector<NetworkViewID> ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back(other.OwnID(uint32_t(i + 1)));
+        ASSERT_TRUE(other.Send(RPCPacket("__RPCNetworkInstantiate", *Parameters(kGUID, 255, count, ids))));
+        ASSERT_TRUE(PumpUntil([&] { return Manager().FindPlayer(other.playerID) == nullptr; }, 3000, {&other.peer, &honest.peer}));
+        EXPECT_TRUE(m_Bridge.instantiated.empty()) << count;
+    }
+    ASSERT_TRUE(honest.Send(RPCPacket("__RPCNetworkInstantiate",
+                                      *Parameters(kGUID, 255, 3, {honest.OwnID(1), honest.OwnID(2), honest.OwnID(3)}))));
+    ASSERT_TRUE(PumpUntil([&] { return Manager().FindView(honest.OwnID(3)) != nullptr; }, 3000, {&honest.peer}));
+    Track(Manager().FindView(honest.OwnID(1))->GetGameObjectPtr());
+    EXPECT_EQ(m_Bridge.instantiated.size(), 1u);
 }
 } // namespace NetworkRPCTests

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace NetworkKit;
@@ -125,7 +126,7 @@ bool ParseAddress(const std::string& text, SystemAddress& address)
 
 // A game server child: "--nat host:port" (with use NAT, connected to that facilitator),
 // "--proxy host:port" (behind that proxy), "--ignore-loopback" (drops every datagram from
-// 127.0.0.1, the clients' address). Reports "PORT", "GUID", "INIT <player>", "RELAY <port>",
+// 127.0.0.1, the clients' address), "--leaves n" (serves until n players left, else 1). Reports "PORT", "GUID", "INIT <player>", "RELAY <port>",
 // "JOIN <id> <relayed>", "NOTE <n>" (answered to the others with n + 100), "ACCEPTED" and
 // "RECEIVING-FAILED" (the punch-through logs), "OWN <x>" (the state of a player's own view, named
 // by a note of 1000 + its ID), "LEAVE <id>", and at the end "MESSAGES <names>".
@@ -138,9 +139,15 @@ int RunGameServer(const std::vector<std::string>& args)
     manager.RegisterRPC("Note", &NetworkManager::ReceiveRPC);
     GameObject* mover = CreateMover();
     bool useNat = false, ignoreLoopback = false;
+    int leaves = 1;
     for (size_t i = 0; i < args.size(); ++i)
     {
         SystemAddress address;
+        if (args[i] == "--leaves" && i + 1 < args.size())
+        {
+            leaves = std::atoi(args[++i].c_str());
+            continue;
+        }
         if (args[i] == "--nat" && i + 1 < args.size() && ParseAddress(args[++i], address))
         {
             manager.SetFacilitatorAddress(address);
@@ -166,7 +173,8 @@ int RunGameServer(const std::vector<std::string>& args)
     KitChildReport("PORT " + std::to_string(manager.GetLocalPort()));
     KitChildReport("GUID " + manager.GetLocalGUID());
     size_t seenMessages = 0, seenNotes = 0;
-    bool accepted = false, receivingFailed = false, left = false, ownReported = false;
+    bool accepted = false, receivingFailed = false, ownReported = false;
+    int left = 0;
     GameObject* theirs = nullptr;
     int pass = 0;
     PumpUntil([&] {
@@ -187,7 +195,7 @@ int RunGameServer(const std::vector<std::string>& args)
             else if (message.name == "OnPlayerDisconnected")
             {
                 KitChildReport("LEAVE " + std::to_string(message.value));
-                left = true;
+                ++left;
             }
         }
         for (; seenNotes < bridge.notes.size(); ++seenNotes)
@@ -217,7 +225,7 @@ int RunGameServer(const std::vector<std::string>& args)
             mover->GetTransformPtr()->SetLocalTRS(Vector3f(float(pass), 2.0f, 3.0f), Quaternionf(0, 0, 0, 1),
                                                   Vector3f(1, 1, 1));
         }
-        return left;
+        return left >= leaves;
     }, 45000);
     std::string names;
     for (const ReceivedMessage& message : Received())
@@ -539,6 +547,108 @@ TEST_P(NetworkProxyRelay, CallsAndStatePassAndTheDepartureArrives)
 
 INSTANTIATE_TEST_SUITE_P(Lines, NetworkProxyRelay, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Lossy" : "Direct"); });
+
+// Eight servers on one address ask the proxy for relay ports: that address gets a quarter of the
+// pool, the rest get the "no ports" answer, and a server on another address still gets one.
+TEST(NetworkProxyPorts, OneAddressTakesAQuarterOfThePool)
+{
+    int port = 0;
+    std::unique_ptr<KitChildProcess> proxy = StartService("proxy", "127.0.0.191", port, {"--relay-ports", "8"});
+    ASSERT_TRUE(proxy);
+    const SystemAddress proxyAddress("127.0.0.191", uint16_t(port));
+    // The relayed port each server's set-up is answered with; -1 when no answer came.
+    auto askForPort = [&](ScriptedPeer& server) {
+        if (!server.Peer().Connect("127.0.0.191", uint16_t(port), nullptr, 0) ||
+            !PumpUntil([&] { return FindPacket(server, ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 5000, {&server}))
+            return -1;
+        server.SendBytes({uint8_t(ID_PROXY_SERVER_INIT), 0, 0, 0, 1}, proxyAddress);
+        if (!PumpUntil([&] { return FindPacket(server, ID_PROXY_SERVER_INIT) != nullptr; }, 5000, {&server}))
+            return -1;
+        const std::vector<uint8_t>& reply = FindPacket(server, ID_PROXY_SERVER_INIT)->bytes;
+        return reply.size() == 7 ? int(reply[5]) << 8 | reply[6] : -1;
+    };
+    std::vector<std::unique_ptr<ScriptedPeer>> servers;
+    std::vector<int> ports;
+    for (int i = 0; i < 8; ++i)
+    {
+        servers.emplace_back(new ScriptedPeer(2, "127.0.0.1"));
+        ports.push_back(askForPort(*servers.back()));
+    }
+    EXPECT_EQ(ports, (std::vector<int>{port + 1, port + 2, 0, 0, 0, 0, 0, 0}));
+    ScriptedPeer elsewhere(2, "127.0.0.2");
+    EXPECT_EQ(askForPort(elsewhere), port + 3);
+}
+
+// Two clients behind the proxy: one sends a second client init. The server refuses that player
+// alone (it leaves, and is told through the proxy); the link to the proxy and the other player's
+// round trips go on.
+TEST(NetworkProxyRefusal, ASecondClientInitDropsThatRelayedClientAlone)
+{
+    int port = 0;
+    std::unique_ptr<KitChildProcess> proxy = StartService("proxy", "127.0.0.190", port);
+    ASSERT_TRUE(proxy);
+    GameServer server({"--proxy", "127.0.0.190:" + std::to_string(port), "--leaves", "2"});
+    ASSERT_TRUE(server.Ready());
+    std::string line;
+    ASSERT_TRUE(server.out.Wait("RELAY ", line, 10000));
+    const int relayedPort = std::stoi(line);
+    NoteBridge bridge;
+    NetworkManager& manager = FreshManager();
+    manager.RegisterRPC("Note", &NetworkManager::ReceiveRPC);
+    GameObject* mover = CreateMover();
+    manager.SetUseProxy(true);
+    manager.SetProxyAddress(SystemAddress("127.0.0.190", uint16_t(port)));
+    ASSERT_EQ(manager.Connect("127.0.0.190", relayedPort, 0, ""), 0);
+    ASSERT_TRUE(PumpUntil([&] { return manager.IsClient(); }, 20000));
+    ASSERT_TRUE(server.out.Wait("JOIN 1 1", line, 10000));
+    // A round trip: a note to the server comes back as note + 100.
+    int trips = 0;
+    auto roundTrip = [&](int note) {
+        SendNote(manager, kRPCServer, note);
+        const bool back = PumpUntil([&] {
+            return std::find(bridge.notes.begin(), bridge.notes.end(), note + 100) != bridge.notes.end();
+        }, 10000);
+        trips += back;
+        return back;
+    };
+    ASSERT_TRUE(roundTrip(1));
+
+    // The second client: the proxy's client setup naming the relayed server, then its hello.
+    ScriptedPeer hostile;
+    const SystemAddress proxyAddress("127.0.0.190", uint16_t(port));
+    ASSERT_TRUE(hostile.Peer().Connect("127.0.0.190", uint16_t(port), nullptr, 0));
+    ASSERT_TRUE(PumpUntil([&] { return FindPacket(hostile, ID_CONNECTION_REQUEST_ACCEPTED) != nullptr; }, 5000, {&hostile}));
+    BitStream setup;
+    setup.Write(uint8_t(ID_PROXY_INIT_MESSAGE));
+    setup.Write(uint32_t(1));
+    setup.Write(SystemAddress("127.0.0.190", uint16_t(relayedPort)));
+    setup.Write(false);
+    setup.Write(false);
+    setup.Write(uint32_t(1));
+    ASSERT_TRUE(hostile.Send(setup, proxyAddress));
+    ASSERT_TRUE(PumpUntil([&] { return FindPacket(hostile, ID_CLIENT_INIT) != nullptr; }, 10000, {&hostile}));
+    EXPECT_TRUE(server.out.Wait("JOIN 2 1", line, 10000));
+    ASSERT_TRUE(roundTrip(2));
+    const std::vector<uint8_t> again = {uint8_t(ID_RELAY_FROM_CLIENT), uint8_t(ID_REQUEST_CLIENT_INIT), 0, 0, 0, 1};
+    ASSERT_TRUE(hostile.SendBytes(again, proxyAddress));
+    EXPECT_TRUE(server.out.Wait("LEAVE 2", line, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return FindPacket(hostile, ID_DISCONNECTION_NOTIFICATION) != nullptr; }, 5000, {&hostile}))
+        << "the refused client is told";
+    // The honest client's round trips go on through the same proxy link.
+    for (int note = 3; note < 53; ++note)
+        if (!roundTrip(note))
+            break;
+    EXPECT_EQ(trips, 52);
+    EXPECT_TRUE(manager.IsClient());
+    EXPECT_EQ(CountMessage("OnDisconnectedFromServer", 19) + CountMessage("OnDisconnectedFromServer", 20), 0);
+    manager.Disconnect(200, false);
+    EXPECT_TRUE(server.out.Wait("LEAVE 1", line, 15000));
+    ASSERT_TRUE(server.out.Wait("MESSAGES ", line, 20000));
+    EXPECT_EQ(line, "OnServerInitialized:-2,OnPlayerConnected:1,OnPlayerConnected:2,OnPlayerDisconnected:2,"
+                    "OnPlayerDisconnected:1");
+    DestroyObjectImmediate(mover, false);
+    FreshManager();
+}
 } // namespace NetworkServiceTests
 
 int RunNetworkServiceRole(const std::string& role, const std::vector<std::string>& args)
