@@ -466,10 +466,12 @@ struct RemovalCase
 };
 
 Collider2D* s_ToRemove = nullptr;
+size_t s_RemovedAt = 0;
 void DeactivateOnStay(const RecordedContact2D& entry, MessageData&)
 {
-    if (entry.message != "OnCollisionStay2D" || !s_ToRemove)
+    if (entry.message != "OnCollisionStay2D" || entry.receiver != "Middle" || !s_ToRemove)
         return;
+    s_RemovedAt = ContactRecorder2D::All().size();
     s_ToRemove->GetGameObject().Activate(false);
     s_ToRemove = nullptr;
 }
@@ -522,15 +524,44 @@ INSTANTIATE_TEST_SUITE_P(
         RemovalCase{"DestroyTheTrigger",
                     [](Contacts2DTest&, BoxCollider2D*[3], BoxCollider2D* t) { DestroyGameObjectHierarchy(t->GetGameObject()); },
                     Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left", "OnCollisionStay2D Middle Right", "OnCollisionStay2D Right Floor", "OnCollisionStay2D Right Middle"},
-                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left", "OnCollisionStay2D Middle Right", "OnCollisionStay2D Right Floor", "OnCollisionStay2D Right Middle"}},
-        RemovalCase{"DeactivateTheMiddleWhileItsStaysAreDelivered",
-                    [](Contacts2DTest&, BoxCollider2D* b[3], BoxCollider2D*) {
-                        s_ToRemove = b[1];
-                        ContactRecorder2D::SetReaction(&DeactivateOnStay);
-                    },
-                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Right Floor", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"},
-                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Right Floor", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"}}),
+                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left", "OnCollisionStay2D Middle Right", "OnCollisionStay2D Right Floor", "OnCollisionStay2D Right Middle"}}),
     [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+
+// The middle box deactivated by the first stay it receives: none of its queued copies is
+// delivered after that (whichever were delivered before, in the records' order), and the other
+// pairs' stays all arrive.
+TEST_F(ColliderRemoval2D, DeactivatingABoxWhileItsStaysAreDeliveredStopsItsOtherCopies)
+{
+    Floor();
+    BoxCollider2D* boxes[3] = {Box("Left", Vector3f(-1, 0.5f, 0), Vector2f(1, 1), true),
+                               Box("Middle", Vector3f(0, 0.5f, 0), Vector2f(1, 1), true),
+                               Box("Right", Vector3f(1, 0.5f, 0), Vector2f(1, 1), true)};
+    BoxCollider2D* trigger = Box("Trigger", Vector3f(1, 1.2f, 0), Vector2f(0.6f, 0.6f), false);
+    trigger->SetIsTrigger(true);
+    Frames(10);
+    for (BoxCollider2D* box : boxes)
+        box->GetAttachedRigidbody()->WakeUp();
+    ContactRecorder2D::Clear();
+    s_ToRemove = boxes[1];
+    s_RemovedAt = 0;
+    ContactRecorder2D::SetReaction(&DeactivateOnStay);
+    GetPlayerLoopCallbacks().Physics2DFixedStep();
+    ContactRecorder2D::SetReaction(nullptr);
+    const Lines lines = ContactRecorder2D::Lines();
+    ContactRecorder2D::Clear();
+    ASSERT_GT(s_RemovedAt, 0u);
+    Lines others;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("Middle") == std::string::npos)
+            others.push_back(lines[i]);
+        else
+            EXPECT_LT(i, s_RemovedAt) << lines[i] << " after the middle box was deactivated";
+    std::sort(others.begin(), others.end());
+    const Lines rest = {"OnCollisionStay2D Floor Left",  "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor",
+                        "OnCollisionStay2D Right Floor", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"};
+    EXPECT_EQ(others, rest);
+    EXPECT_EQ(Step(), rest);
+}
 
 // 10,000 floating boxes in a touching grid, each touching its neighbours: destroying them all
 // costs each collider its own contacts (it took seconds when every removal scanned every record).
