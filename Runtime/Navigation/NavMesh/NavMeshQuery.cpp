@@ -359,6 +359,7 @@ NavMeshStatus NavMeshQuery::StartPathSearch(NavMeshPolyRef startRef, NavMeshPoly
     start->parentAndState = kSearchNodeOpen;
     start->cost = 0.0f;
     start->total = QDistance3(endPos, closest) * kHeuristicScale;
+    start->heuristic = start->total;
     m_OpenList->PushNode(start);
     m_LastBestNode = start;
     m_LastBestNodeCost = start->total;
@@ -420,11 +421,14 @@ void NavMeshQuery::ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentR
     float heuristic = 0.0f;
     if (target == m_EndRef)
         cost += QDistance3(m_EndPos, node->pos) * PolygonCost(*m_Mesh, *m_Filter, target);
+    const bool seen = (node->parentAndState & (kSearchNodeOpen | kSearchNodeClosed)) != 0;
     // A node seen before already offered its heuristic (the same value) to the best-node test, and
     // no heuristic can bring a total below its cost: such a node that cannot improve is done here.
-    if ((node->parentAndState & (kSearchNodeOpen | kSearchNodeClosed)) != 0 && cost >= node->total)
+    if (seen && cost >= node->total)
         return;
-    if (target == m_EndRef)
+    if (seen)
+        heuristic = node->heuristic;
+    else if (target == m_EndRef)
     {
     }
     else if (targetPoly != nullptr)
@@ -445,8 +449,9 @@ void NavMeshQuery::ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentR
     }
     const float total = cost + heuristic;
     const bool wasOpen = node->IsOpen();
-    if ((wasOpen || node->IsClosed()) && total >= node->total)
+    if (seen && total >= node->total)
         return;
+    node->heuristic = heuristic;
     node->parentAndState = (node->parentAndState & kSearchNodeOpen) | (m_NodePool->NodeIndex(best) & kSearchNodeParentMask);
     node->ref = target;
     node->cost = cost;

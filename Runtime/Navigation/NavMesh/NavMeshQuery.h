@@ -47,6 +47,9 @@ struct SearchNode
     float cost;
     // Cost plus heuristic.
     float total;
+    // The path search's heuristic of the polygon, kept from its first visit (it depends on the
+    // polygon and the end point only).
+    float heuristic;
     // Bits 0-29: 1-based index of the parent in the same pool (0: none); bits 30-31 the state.
     uint32_t parentAndState;
     // 0 is the shared node of every solid edge in the boundary search.
