@@ -114,10 +114,13 @@ public:
     void RaiseNode(SearchNode* node);
 
 private:
-    void BubbleUp(int index, SearchNode* node);
-    void TrickleDown(int index, SearchNode* node);
+    void BubbleUp(int index, SearchNode* node, float total);
+    void TrickleDown(int index, SearchNode* node, float total);
 
     SearchNode** m_Heap;
+    // The total of each heap entry's node, beside it, so that the heap compares without reading
+    // the nodes.
+    float* m_Totals;
     int32_t m_Capacity;
     int32_t m_Size;
 };
