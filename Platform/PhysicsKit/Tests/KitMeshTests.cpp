@@ -714,6 +714,8 @@ TEST_F(KitMeshTest, AStoredHullOfSeventyThousandPointsReadsToAtMost256Vertices)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (NxActor* body : bodies)
         EXPECT_NEAR(body->getGlobalPosition().y, 1, 0.05f) << "the reduced ball rests on the floor";
+    RecordProperty("steps_ms", int(seconds * 1000));
+    RecordProperty("vertices", int(hulls[0]->getNbVertices()));
     EXPECT_LT(seconds, 1.0);
     for (NxActor* body : bodies)
         scene->releaseActor(*body);

@@ -585,5 +585,6 @@ TEST_F(Contacts2DTest, DestroyingATouchingGridOfTenThousandBoxesIsQuick)
     m_Objects.clear();
     EXPECT_EQ(GetCollisionListener2D()->GetRecordCount(), 0u);
     EXPECT_EQ(Step(), Lines()) << "nothing is said of destroyed colliders";
+    RecordProperty("destroy_ms", int(seconds * 1000));
     EXPECT_LT(seconds, 0.5);
 }
