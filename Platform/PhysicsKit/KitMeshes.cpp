@@ -423,6 +423,27 @@ NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
     hull.compute(&points[0].x, 12, int(points.size()), 0, 0);
     if (!HullHasVolume(hull))
         return Refuse(*this, what, "the points have no volume"), nullptr;
+    // A stream cooked elsewhere may hold more points than cooking keeps: they get the same
+    // reduction, and the shape, its planes and its mass are those of the reduced hull.
+    if (points.size() > kMaxHullVertices)
+    {
+        const KitVector<btVector3> kept = ReduceHull(hull);
+        try
+        {
+            KitVector<NxVec3> reduced;
+            reduced.reserve(kept.size());
+            for (const btVector3& v : kept)
+                reduced.push_back(ToNx(v));
+            points.swap(reduced);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return Refuse(*this, what, "out of memory"), nullptr;
+        }
+        hull.compute(&points[0].x, 12, int(points.size()), 0, 0);
+        if (!HullHasVolume(hull))
+            return Refuse(*this, what, "the points have no volume"), nullptr;
+    }
     HullMass mass = MassOfHull(hull);
     NxConvexMesh* mesh = new (NxKitAlloc(sizeof(NxConvexMesh))) NxConvexMesh();
     mesh->m_Points.swap(points);

@@ -105,6 +105,7 @@ void CollisionListener2D::Attach(b2World& world)
 void CollisionListener2D::Clear()
 {
     m_Contacts.clear();
+    m_RecordsOf.clear();
     m_SensorPairs.clear();
     m_SensorCurrent.clear();
     for (ContactRecord2D& copy : m_PendingMessages)
@@ -128,7 +129,10 @@ void CollisionListener2D::BeginPair(b2Fixture* fa, b2Fixture* fb)
     int32_t state = kContactStateEntered;
     bool keepReported = false;
     if (inserted.second)
+    {
         std::memset(&record, 0, sizeof(record));
+        ListRecord(inserted.first->first);
+    }
     else if (record.state == kContactStateEntered || record.state == kContactStateStaying)
     {
         ++record.touchCount;
@@ -174,7 +178,7 @@ void CollisionListener2D::EndPair(b2Fixture* fa, b2Fixture* fb)
         if (record.state == kContactStateNone || record.state == kContactStateRefreshing)
             return;
         if (!record.reported)
-            m_Contacts.erase(it);
+            EraseRecord(it);
         else
             record.state = kContactStateExited;
     }
@@ -209,26 +213,86 @@ void CollisionListener2D::PreSolve(b2Contact* contact)
     record.relativeVelocity = Vector2f(vb.x - va.x, vb.y - va.y);
 }
 
+void CollisionListener2D::ListRecord(const ColliderPair& pair)
+{
+    m_RecordsOf[pair.first].push_back(pair);
+    if (pair.second != pair.first)
+        m_RecordsOf[pair.second].push_back(pair);
+}
+
+CollisionListener2D::ContactMap::iterator CollisionListener2D::EraseRecord(ContactMap::iterator it)
+{
+    const ColliderPair pair = it->first;
+    for (const Object* side : {pair.first, pair.second})
+    {
+        auto listed = m_RecordsOf.find(side);
+        if (listed == m_RecordsOf.end())
+            continue;
+        std::vector<ColliderPair>& pairs = listed->second;
+        auto at = std::find(pairs.begin(), pairs.end(), pair);
+        if (at != pairs.end())
+        {
+            *at = pairs.back();
+            pairs.pop_back();
+        }
+        if (pairs.empty())
+            m_RecordsOf.erase(listed);
+    }
+    return m_Contacts.erase(it);
+}
+
+const std::vector<uint32_t>* CollisionListener2D::PendingOf(const Collider2D& collider)
+{
+    if (m_PendingMessages.empty())
+        return nullptr;
+    if (!m_PendingListed)
+    {
+        m_PendingOf.clear();
+        for (size_t i = 0; i < m_PendingMessages.size(); ++i)
+        {
+            const ContactRecord2D& copy = m_PendingMessages[i];
+            m_PendingOf[copy.colliderA].push_back(uint32_t(i));
+            if (copy.colliderB != copy.colliderA)
+                m_PendingOf[copy.colliderB].push_back(uint32_t(i));
+        }
+        m_PendingListed = true;
+    }
+    auto it = m_PendingOf.find(&collider);
+    return it == m_PendingOf.end() ? nullptr : &it->second;
+}
+
 void CollisionListener2D::MarkColliderContacts(const Collider2D& collider, int state)
 {
-    for (auto& entry : m_Contacts)
-        if (entry.first.first == &collider || entry.first.second == &collider)
-            entry.second.state = state;
-    for (ContactRecord2D& copy : m_PendingMessages)
-        if (copy.colliderA == &collider || copy.colliderB == &collider)
-            copy.state = kContactStateNone;
+    auto listed = m_RecordsOf.find(&collider);
+    if (listed != m_RecordsOf.end())
+        for (const ColliderPair& pair : listed->second)
+        {
+            auto it = m_Contacts.find(pair);
+            if (it != m_Contacts.end())
+                it->second.state = state;
+        }
+    if (const std::vector<uint32_t>* pending = PendingOf(collider))
+        for (uint32_t i : *pending)
+            m_PendingMessages[i].state = kContactStateNone;
 }
 
 void CollisionListener2D::RemoveColliderContacts(const Collider2D& collider)
 {
-    for (auto it = m_Contacts.begin(); it != m_Contacts.end();)
-        if (it->first.first == &collider || it->first.second == &collider)
-            it = m_Contacts.erase(it);
-        else
-            ++it;
-    for (ContactRecord2D& copy : m_PendingMessages)
-        if (copy.colliderA == &collider || copy.colliderB == &collider)
-            copy.state = kContactStateNone;
+    auto listed = m_RecordsOf.find(&collider);
+    if (listed != m_RecordsOf.end())
+    {
+        const std::vector<ColliderPair> pairs = std::move(listed->second);
+        m_RecordsOf.erase(listed);
+        for (const ColliderPair& pair : pairs)
+        {
+            auto it = m_Contacts.find(pair);
+            if (it != m_Contacts.end())
+                EraseRecord(it);
+        }
+    }
+    if (const std::vector<uint32_t>* pending = PendingOf(collider))
+        for (uint32_t i : *pending)
+            m_PendingMessages[i].state = kContactStateNone;
 }
 
 void CollisionListener2D::ForgetFixture(b2Fixture* fixture)
@@ -346,16 +410,16 @@ void CollisionListener2D::ReportContacts()
         switch (record.state)
         {
         case kContactStateNone:
-            it = m_Contacts.erase(it);
+            it = EraseRecord(it);
             continue;
         case kContactStateRefreshing:
             record.state = kContactStateExited;
             m_PendingMessages.push_back(record);
-            it = m_Contacts.erase(it);
+            it = EraseRecord(it);
             continue;
         case kContactStateExited:
             m_PendingMessages.push_back(record);
-            it = m_Contacts.erase(it);
+            it = EraseRecord(it);
             continue;
         default:
         {
@@ -374,6 +438,8 @@ void CollisionListener2D::ReportContacts()
     for (size_t i = 0; i < m_PendingMessages.size(); ++i)
         Deliver(m_PendingMessages[i]);
     std::vector<ContactRecord2D>().swap(m_PendingMessages);
+    m_PendingOf.clear();
+    m_PendingListed = false;
 }
 
 void CollisionListener2D::Deliver(ContactRecord2D& copy)

@@ -136,10 +136,19 @@ private:
     // collider or the pair has no record.
     ContactMap::iterator FindFixturePair(b2Fixture* fa, b2Fixture* fb);
     void Deliver(ContactRecord2D& copy);
+    // Every record is listed under both its colliders, so that a collider's records are found
+    // without a scan of all of them; a record leaves the map through EraseRecord only.
+    void ListRecord(const ColliderPair& pair);
+    ContactMap::iterator EraseRecord(ContactMap::iterator it);
+    // The queued copies of a collider, listed at the first question while messages are delivered.
+    const std::vector<uint32_t>* PendingOf(const Collider2D& collider);
 
     Box2DHooks* m_Hooks;
     ContactMap m_Contacts;
+    std::unordered_map<const Object*, std::vector<ColliderPair>> m_RecordsOf;
     std::vector<ContactRecord2D> m_PendingMessages;
+    std::unordered_map<const Object*, std::vector<uint32_t>> m_PendingOf;
+    bool m_PendingListed = false;
     // The pass's overlapping pairs, sorted; the scratch lists are kept between passes.
     std::vector<FixturePair> m_SensorPairs;
     std::vector<FixturePair> m_SensorCurrent;

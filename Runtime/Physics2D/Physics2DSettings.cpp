@@ -83,6 +83,15 @@ void Physics2DSettings::CheckConsistency()
     GlobalGameManager::CheckConsistency();
     m_VelocityIterations = std::max(m_VelocityIterations, int32_t(1));
     m_PositionIterations = std::max(m_PositionIterations, int32_t(1));
+    for (int32_t* iterations : {&m_VelocityIterations, &m_PositionIterations})
+        if (*iterations > kMaxStoredIterations)
+        {
+            VOREL_WARNING_OBJECT(FormatString("The 2D physics settings' %s of %d is more than %d; %d is used.",
+                                              iterations == &m_VelocityIterations ? "velocity iterations" : "position iterations",
+                                              int(*iterations), int(kMaxStoredIterations), int(kMaxStoredIterations)),
+                                 GetInstanceID());
+            *iterations = kMaxStoredIterations;
+        }
     for (float& value : m_SolverValues)
         value = Physics2DSettingsDetail::ClampSolverValue(value);
     CompleteMatrix();

@@ -58,7 +58,10 @@ public:
     {
         kLayerCount = 32,
         kDefaultVelocityIterations = 8,
-        kDefaultPositionIterations = 3
+        kDefaultPositionIterations = 3,
+        // The most iterations a stored settings object keeps: a damaged count would make every
+        // fixed step take seconds. The setters store what they are given.
+        kMaxStoredIterations = 1000
     };
     static constexpr float kMinSolverValue = 0.0001f;
     static constexpr float kMaxSolverValue = 1000000.0f;

@@ -29,6 +29,26 @@ namespace VorelTests
             Assert.Less(Vector3.Distance(expected, actual), tolerance, what + ": " + actual);
         }
 
+        // The largest float as a radius is kept as given; with a second agent in the crowd the
+        // neighbour grid's bounds then span 10^9 rows of cells, and 60 frames still take their
+        // usual time.
+        [Test]
+        public void AHugeRadiusKeepsTheNavigationFramesShort()
+        {
+            NavMeshAgent first = MakeAgent("open", new Vector3(2, 0, 2));
+            GameObject go = Make("Second");
+            go.transform.position = new Vector3(10, 0, 10);
+            NavMeshAgent second = go.AddComponent<NavMeshAgent>();
+            Assert.IsTrue(second.Warp(new Vector3(10, 0, 10)));
+            second.radius = 3.4e38f;
+            Assert.AreEqual(3.4e38f, second.radius);
+            Assert.IsTrue(first.SetDestination(new Vector3(14, 0, 14)));
+            Assert.IsTrue(second.SetDestination(new Vector3(2, 0, 14)));
+            System.Diagnostics.Stopwatch watch = System.Diagnostics.Stopwatch.StartNew();
+            NavMeshCalls.Frames(60);
+            Assert.Less(watch.Elapsed.TotalSeconds, 2.0, "60 frames");
+        }
+
         [Test]
         public void AnAgentWalksToItsDestination()
         {

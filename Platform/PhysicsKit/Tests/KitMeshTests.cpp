@@ -4,6 +4,7 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -660,6 +661,67 @@ TEST_F(KitMeshTest, ALargeHullIsReducedToAtMost256VerticesThatStillHoldEveryPoin
     }
     EXPECT_LE(worst, 0.02f);
     sdk->releaseConvexMesh(*mesh);
+}
+
+// A cooked hull stream made elsewhere: the valid cube's stream with its 8 points replaced by
+// 70,000 on a unit sphere (the count patched to match). Reading it applies cooking's reduction,
+// so 120 steps of two bodies of it on a floor take a hull's usual cost (about 100 ms a step when
+// the points were kept as stored; the creations' hull of 70,000 points is not timed).
+TEST_F(KitMeshTest, AStoredHullOfSeventyThousandPointsReadsToAtMost256Vertices)
+{
+    ByteStream valid;
+    ASSERT_TRUE(NxCookConvexMesh(Points(kCubeCorners, 8), valid));
+    const size_t header = 20; // magic, version, flags, vertex and triangle counts
+    ASSERT_EQ(valid.bytes.size(), header + 8 * 12);
+    NxU32 count = 0;
+    std::memcpy(&count, &valid.bytes[12], 4);
+    ASSERT_EQ(count, 8u);
+    ByteStream patched;
+    patched.bytes.assign(valid.bytes.begin(), valid.bytes.begin() + long(header));
+    const NxU32 points = 70000;
+    std::memcpy(&patched.bytes[12], &points, 4);
+    std::mt19937 rng(11);
+    std::normal_distribution<float> normal;
+    for (NxU32 i = 0; i < points; ++i)
+    {
+        btVector3 v(normal(rng), normal(rng), normal(rng));
+        v.normalize();
+        const float p[3] = {v.x(), v.y(), v.z()};
+        patched.put(p, sizeof p);
+    }
+    NxConvexMesh* hulls[2] = {};
+    for (NxConvexMesh*& hull : hulls)
+    {
+        patched.at = 0;
+        hull = sdk->createConvexMesh(patched);
+        ASSERT_NE(hull, nullptr);
+        EXPECT_LE(hull->getNbVertices(), 256u);
+        EXPECT_GE(hull->getNbVertices(), 200u);
+    }
+    NxBoxShapeDesc ground;
+    ground.dimensions = NxVec3(20, 1, 20);
+    NxActor* floor = actor(At(0, -1, 0), ground, false);
+    NxActor* bodies[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        NxConvexShapeDesc hs;
+        hs.meshData = hulls[i];
+        bodies[i] = actor(At(3.0f * i, 2 + 2.5f * i, 0), hs, true);
+        ASSERT_NE(bodies[i], nullptr);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    step(120);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (NxActor* body : bodies)
+        EXPECT_NEAR(body->getGlobalPosition().y, 1, 0.05f) << "the reduced ball rests on the floor";
+    RecordProperty("steps_ms", int(seconds * 1000));
+    RecordProperty("vertices", int(hulls[0]->getNbVertices()));
+    EXPECT_LT(seconds, 1.0);
+    for (NxActor* body : bodies)
+        scene->releaseActor(*body);
+    scene->releaseActor(*floor);
+    for (NxConvexMesh* hull : hulls)
+        EXPECT_TRUE(sdk->releaseConvexMesh(*hull));
 }
 
 // A 2 x 2 field with one raised corner (row 1, column 1): the ray at (row 0.6, column 0.2) lands

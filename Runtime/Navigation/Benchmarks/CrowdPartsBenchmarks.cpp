@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -51,11 +52,21 @@ struct Scene
     }
 };
 
+// The reference's sampling (below): the chosen velocity, in out.
+void ReferenceSample(const Scene& scene, float* out);
+
+// The sampler's velocity agrees with the reference's.
+bool SameVelocity(const float* a, const float* b)
+{
+    return std::fabs(a[0] - b[0]) <= 1e-4f && std::fabs(a[2] - b[2]) <= 1e-4f;
+}
+
 void BM_SamplePreset3(benchmark::State& state)
 {
     const Scene scene;
     VelocitySampler sampler;
-    float out[3];
+    float out[3] = {0, 0, 0}, expected[3] = {0, 0, 0};
+    ReferenceSample(scene, expected);
     for (auto _ : state)
     {
         sampler.Reset();
@@ -67,16 +78,16 @@ void BM_SamplePreset3(benchmark::State& state)
                                                 DefaultAvoidancePreset(3), out));
         benchmark::DoNotOptimize(out);
     }
+    if (!SameVelocity(out, expected))
+        state.SkipWithError("the sampled velocity differs from the reference's");
 }
 BENCHMARK(BM_SamplePreset3);
 
-void BM_SamplePreset3Reference(benchmark::State& state)
+void ReferenceSample(const Scene& scene, float* out)
 {
-    const Scene scene;
     const AvoidancePreset& p = DefaultAvoidancePreset(3);
     const navtest::RefWeights w{p.desiredWeight, p.currentWeight, p.sideWeight, p.impactWeight, p.horizon};
     const float maxSpeed = 1.5f;
-    for (auto _ : state)
     {
         float pattern[(1 + 2 * 7) * 2];
         int points = 1;
@@ -112,8 +123,31 @@ void BM_SamplePreset3Reference(benchmark::State& state)
             centre[2] = best[2];
             cr *= 0.5f;
         }
-        benchmark::DoNotOptimize(centre);
+        out[0] = centre[0];
+        out[1] = 0;
+        out[2] = centre[2];
     }
+}
+
+void BM_SamplePreset3Reference(benchmark::State& state)
+{
+    const Scene scene;
+    float out[3] = {0, 0, 0};
+    for (auto _ : state)
+    {
+        ReferenceSample(scene, out);
+        benchmark::DoNotOptimize(out);
+    }
+    // The reference's answer is the sampler's (its work happened and matches).
+    VelocitySampler sampler;
+    for (const auto& c : scene.circles)
+        sampler.AddCircle(c.pos, c.radius, c.weight, c.vel, c.dvel);
+    for (const auto& sg : scene.segments)
+        sampler.AddSegment(sg.start, sg.end);
+    float expected[3] = {0, 0, 0};
+    sampler.Sample(scene.pos, 0.5f, 1.5f, scene.vel, scene.dvel, DefaultAvoidancePreset(3), expected);
+    if (!SameVelocity(out, expected))
+        state.SkipWithError("the reference's velocity differs from the sampler's");
 }
 BENCHMARK(BM_SamplePreset3Reference);
 
@@ -141,6 +175,32 @@ struct Crowd
 
 const float kCell = 1.0f + 2.0f * 0.7f;
 
+// The reference's answer for one agent's box: every agent whose centre is within the box grown by
+// its radius.
+int ReferenceNeighbours(const Crowd& crowd, const float* b, uint16_t* ids, int maxIds)
+{
+    int n = 0;
+    for (int i = 0; i < 1000 && n < maxIds; ++i)
+    {
+        const float px = crowd.x[size_t(i)], pz = crowd.z[size_t(i)];
+        const float dx = px < b[0] ? b[0] - px : (px > b[2] ? px - b[2] : 0.0f);
+        const float dz = pz < b[1] ? b[1] - pz : (pz > b[3] ? pz - b[3] : 0.0f);
+        if (dx * dx + dz * dz < 0.25f)
+            ids[n++] = uint16_t(i);
+    }
+    return n;
+}
+
+// Each agent's count of ids found and the sum over the agents the rows visit; the rows add up
+// what they found and end with an error when the sums differ.
+double ExpectedSum(const std::vector<int>& counts, int64_t iterations)
+{
+    double sum = 0;
+    for (int64_t k = 0; k < iterations; ++k)
+        sum += counts[size_t(k % 1000)];
+    return sum;
+}
+
 void BM_GridQueryItems(benchmark::State& state)
 {
     const Crowd crowd;
@@ -151,13 +211,33 @@ void BM_GridQueryItems(benchmark::State& state)
         grid.AddItem(uint16_t(i), crowd.box[size_t(i) * 4], crowd.box[size_t(i) * 4 + 1],
                      crowd.box[size_t(i) * 4 + 2], crowd.box[size_t(i) * 4 + 3]);
     uint16_t ids[64];
+    // Set-up check: the grid finds every agent the reference finds (it may find more).
+    std::vector<int> counts(1000, 0);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const float* b = &crowd.box[size_t(i) * 4];
+        uint16_t expected[64];
+        const int want = ReferenceNeighbours(crowd, b, expected, 64);
+        counts[size_t(i)] = grid.QueryItems(b[0], b[1], b[2], b[3], ids, 64, 0);
+        for (int k = 0; k < want; ++k)
+            if (std::find(ids, ids + counts[size_t(i)], expected[k]) == ids + counts[size_t(i)])
+            {
+                state.SkipWithError("the grid misses a neighbour the reference finds");
+                return;
+            }
+    }
     int agent = 0;
+    double found = 0;
     for (auto _ : state)
     {
         const float* b = &crowd.box[size_t(agent) * 4];
-        benchmark::DoNotOptimize(grid.QueryItems(b[0], b[1], b[2], b[3], ids, 64, 0));
+        const int n = grid.QueryItems(b[0], b[1], b[2], b[3], ids, 64, 0);
+        benchmark::DoNotOptimize(n);
+        found += n;
         agent = (agent + 1) % 1000;
     }
+    if (found != ExpectedSum(counts, int64_t(state.iterations())))
+        state.SkipWithError("the queries found other counts than at set-up");
 }
 BENCHMARK(BM_GridQueryItems);
 
@@ -165,7 +245,20 @@ void BM_GridQueryItemsReference(benchmark::State& state)
 {
     const Crowd crowd;
     uint16_t ids[64];
+    std::vector<int> counts(1000, 0);
+    int withNeighbours = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        counts[size_t(i)] = ReferenceNeighbours(crowd, &crowd.box[size_t(i) * 4], ids, 64);
+        withNeighbours += counts[size_t(i)] > 1;
+    }
+    if (withNeighbours == 0)
+    {
+        state.SkipWithError("no agent has a neighbour: the crowd measures nothing");
+        return;
+    }
     int agent = 0;
+    double found = 0;
     for (auto _ : state)
     {
         const float* b = &crowd.box[size_t(agent) * 4];
@@ -181,8 +274,11 @@ void BM_GridQueryItemsReference(benchmark::State& state)
         }
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(ids);
+        found += n;
         agent = (agent + 1) % 1000;
     }
+    if (found != ExpectedSum(counts, int64_t(state.iterations())))
+        state.SkipWithError("the scans found other counts than at set-up");
 }
 BENCHMARK(BM_GridQueryItemsReference);
 } // namespace

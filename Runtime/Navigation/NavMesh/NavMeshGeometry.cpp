@@ -85,28 +85,6 @@ void ClosestPointOnTriangle(float* closest, const float* p, const float* a, cons
     closest[2] = a[2] + ab[2] * v + ac[2] * w;
 }
 
-bool ClosestHeightOnTriangle(const float* p, const float* a, const float* b, const float* c, float& height)
-{
-    const float e0x = c[0] - a[0], e0z = c[2] - a[2];
-    const float e1x = b[0] - a[0], e1z = b[2] - a[2];
-    const float e2x = p[0] - a[0], e2z = p[2] - a[2];
-    const float dot00 = e0x * e0x + e0z * e0z;
-    const float dot01 = e0x * e1x + e0z * e1z;
-    const float dot02 = e0x * e2x + e0z * e2z;
-    const float dot11 = e1x * e1x + e1z * e1z;
-    const float dot12 = e1x * e2x + e1z * e2z;
-    const float inv = 1.0f / (dot00 * dot11 - dot01 * dot01);
-    const float u = (dot11 * dot02 - dot01 * dot12) * inv;
-    const float v = (dot00 * dot12 - dot01 * dot02) * inv;
-    const float tolerance = 1e-4f;
-    if (u >= -tolerance && v >= -tolerance && (u + v) <= 1.0f + tolerance)
-    {
-        height = a[1] + (c[1] - a[1]) * u + (b[1] - a[1]) * v;
-        return true;
-    }
-    return false;
-}
-
 bool IntersectSegmentPoly2D(const float* p0, const float* p1, const float* verts, int count, float& tmin,
                             float& tmax, int& entryEdge, int& exitEdge)
 {

@@ -12,7 +12,28 @@ void ClosestPointOnTriangle(float* closest, const float* p, const float* a, cons
 
 // True when p lies over the triangle in x/z (with a 0.0001 tolerance, so points on shared edges
 // get a height); then height is the triangle's y at p. Otherwise height is left alone.
-bool ClosestHeightOnTriangle(const float* p, const float* a, const float* b, const float* c, float& height);
+// Inline: every height and closest-point query of the searches runs it per triangle.
+inline bool ClosestHeightOnTriangle(const float* p, const float* a, const float* b, const float* c, float& height)
+{
+    const float e0x = c[0] - a[0], e0z = c[2] - a[2];
+    const float e1x = b[0] - a[0], e1z = b[2] - a[2];
+    const float e2x = p[0] - a[0], e2z = p[2] - a[2];
+    const float dot00 = e0x * e0x + e0z * e0z;
+    const float dot01 = e0x * e1x + e0z * e1z;
+    const float dot02 = e0x * e2x + e0z * e2z;
+    const float dot11 = e1x * e1x + e1z * e1z;
+    const float dot12 = e1x * e2x + e1z * e2z;
+    const float inv = 1.0f / (dot00 * dot11 - dot01 * dot01);
+    const float u = (dot11 * dot02 - dot01 * dot12) * inv;
+    const float v = (dot00 * dot12 - dot01 * dot02) * inv;
+    const float tolerance = 1e-4f;
+    if (u >= -tolerance && v >= -tolerance && (u + v) <= 1.0f + tolerance)
+    {
+        height = a[1] + (c[1] - a[1]) * u + (b[1] - a[1]) * v;
+        return true;
+    }
+    return false;
+}
 
 // True when the segment p0 -> p1 crosses or lies in the convex polygon; tmin and tmax bound the
 // part inside, entryEdge and exitEdge name the edges (starting at that vertex) it enters and

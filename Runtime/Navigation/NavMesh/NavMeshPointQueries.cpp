@@ -35,24 +35,53 @@ uint8_t FunnelCornerFlag(NavMeshPolyRef sideRef, uint8_t sideType)
 const float* PolyVertex(const NavMeshTile* tile, const NavPolygon* poly, int k) { return &tile->verts[poly->verts[k] * 3]; }
 
 // The ground polygon's point nearest to pos in x/z (pos itself when inside), y from the edge or pos.
+// One pass over the polygon's own vertices: the crossing test of DistancePointPolyEdgesSqr and
+// the nearest edge (the lowest index among equals) with its parameter, as DistancePointSegmentSqr2D
+// computes them.
 void ClosestPointOnEdges(const NavMeshTile* tile, const NavPolygon* poly, const float* pos, float* closest)
 {
-    float verts[kNavMaxPolygonVertices * 3], distances[kNavMaxPolygonVertices], params[kNavMaxPolygonVertices];
-    const int count = QGatherVertices(tile, poly, verts);
-    if (DistancePointPolyEdgesSqr(pos, verts, count, distances, params))
+    const int count = poly->vertCount <= kNavMaxPolygonVertices ? poly->vertCount : kNavMaxPolygonVertices;
+    bool inside = false;
+    int best = 0;
+    float bestDistance = 0.0f, bestT = 0.0f;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const float* vi = &tile->verts[poly->verts[i] * 3];
+        const float* vj = &tile->verts[poly->verts[j] * 3];
+        if (((vi[2] > pos[2]) != (vj[2] > pos[2])) && (pos[0] < (vj[0] - vi[0]) * (pos[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+            inside = !inside;
+        // The edge from vertex j to vertex i.
+        const float pqx = vi[0] - vj[0], pqz = vi[2] - vj[2];
+        float dx = pos[0] - vj[0], dz = pos[2] - vj[2];
+        const float d = pqx * pqx + pqz * pqz;
+        float t = 0.0f, distance;
+        if (d > 0.0f)
+        {
+            t = (pqx * dx + pqz * dz) / d;
+            if (t < 0.0f)
+                t = 0.0f;
+            else if (t > 1.0f)
+                t = 1.0f;
+            dx = vj[0] + t * pqx - pos[0];
+            dz = vj[2] + t * pqz - pos[2];
+        }
+        distance = dx * dx + dz * dz;
+        if (i == 0 || distance < bestDistance || (distance == bestDistance && j < best))
+        {
+            best = j;
+            bestDistance = distance;
+            bestT = t;
+        }
+    }
+    if (inside)
     {
         QCopy3(closest, pos);
         return;
     }
-    int best = 0;
-    for (int k = 1; k < count; ++k)
-        if (distances[k] < distances[best])
-            best = k;
-    const float* a = &verts[best * 3];
-    const float* b = &verts[((best + 1) % count) * 3];
-    const float t = params[best];
+    const float* a = &tile->verts[poly->verts[best] * 3];
+    const float* b = &tile->verts[poly->verts[(best + 1) % count] * 3];
     for (int k = 0; k < 3; ++k)
-        closest[k] = a[k] + (b[k] - a[k]) * t;
+        closest[k] = a[k] + (b[k] - a[k]) * bestT;
 }
 
 void ClosestOffMeshVertex(const NavMeshTile* tile, const NavPolygon* poly, const float* pos, float* closest)

@@ -129,7 +129,9 @@ SearchNodeQueue* SearchNodeQueue::Create(int capacity)
     if (memory == nullptr)
         return nullptr;
     SearchNodeQueue* queue = new (memory) SearchNodeQueue();
-    queue->m_Heap = static_cast<SearchNode**>(NavMeshAlloc(sizeof(SearchNode*) * (size_t(capacity) + 1)));
+    // One block: the entries, then their totals.
+    const size_t entries = size_t(capacity) + 1;
+    queue->m_Heap = static_cast<SearchNode**>(NavMeshAlloc((sizeof(SearchNode*) + sizeof(float)) * entries));
     queue->m_Capacity = capacity;
     queue->m_Size = 0;
     if (queue->m_Heap == nullptr)
@@ -137,6 +139,7 @@ SearchNodeQueue* SearchNodeQueue::Create(int capacity)
         Destroy(queue);
         return nullptr;
     }
+    queue->m_Totals = reinterpret_cast<float*>(queue->m_Heap + entries);
     return queue;
 }
 
@@ -149,31 +152,34 @@ void SearchNodeQueue::Destroy(SearchNodeQueue* queue)
     NavMeshFree(queue);
 }
 
-void SearchNodeQueue::BubbleUp(int index, SearchNode* node)
+inline void SearchNodeQueue::BubbleUp(int index, SearchNode* node, float total)
 {
     int parent = (index - 1) / 2;
     // A parent of equal total stays above: equal totals keep their order.
-    while (index > 0 && m_Heap[parent]->total > node->total)
+    while (index > 0 && m_Totals[parent] > total)
     {
         m_Heap[index] = m_Heap[parent];
+        m_Totals[index] = m_Totals[parent];
         index = parent;
         parent = (index - 1) / 2;
     }
     m_Heap[index] = node;
+    m_Totals[index] = total;
 }
 
-void SearchNodeQueue::TrickleDown(int index, SearchNode* node)
+inline void SearchNodeQueue::TrickleDown(int index, SearchNode* node, float total)
 {
     int child = index * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Heap[child]->total > m_Heap[child + 1]->total)
+        if (child + 1 < m_Size && m_Totals[child] > m_Totals[child + 1])
             ++child;
         m_Heap[index] = m_Heap[child];
+        m_Totals[index] = m_Totals[child];
         index = child;
         child = index * 2 + 1;
     }
-    BubbleUp(index, node);
+    BubbleUp(index, node, total);
 }
 
 void SearchNodeQueue::PushNode(SearchNode* node)
@@ -181,7 +187,7 @@ void SearchNodeQueue::PushNode(SearchNode* node)
     if (m_Size >= m_Capacity)
         return;
     ++m_Size;
-    BubbleUp(m_Size - 1, node);
+    BubbleUp(m_Size - 1, node, node->total);
 }
 
 SearchNode* SearchNodeQueue::PopNode()
@@ -191,7 +197,7 @@ SearchNode* SearchNodeQueue::PopNode()
     SearchNode* top = m_Heap[0];
     --m_Size;
     if (m_Size > 0)
-        TrickleDown(0, m_Heap[m_Size]);
+        TrickleDown(0, m_Heap[m_Size], m_Totals[m_Size]);
     return top;
 }
 
@@ -200,7 +206,7 @@ void SearchNodeQueue::RaiseNode(SearchNode* node)
     for (int i = 0; i < m_Size; ++i)
         if (m_Heap[i] == node)
         {
-            BubbleUp(i, node);
+            BubbleUp(i, node, node->total);
             return;
         }
 }
@@ -359,6 +365,7 @@ NavMeshStatus NavMeshQuery::StartPathSearch(NavMeshPolyRef startRef, NavMeshPoly
     start->parentAndState = kSearchNodeOpen;
     start->cost = 0.0f;
     start->total = QDistance3(endPos, closest) * kHeuristicScale;
+    start->heuristic = start->total;
     m_OpenList->PushNode(start);
     m_LastBestNode = start;
     m_LastBestNodeCost = start->total;
@@ -420,11 +427,14 @@ void NavMeshQuery::ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentR
     float heuristic = 0.0f;
     if (target == m_EndRef)
         cost += QDistance3(m_EndPos, node->pos) * PolygonCost(*m_Mesh, *m_Filter, target);
+    const bool seen = (node->parentAndState & (kSearchNodeOpen | kSearchNodeClosed)) != 0;
     // A node seen before already offered its heuristic (the same value) to the best-node test, and
     // no heuristic can bring a total below its cost: such a node that cannot improve is done here.
-    if ((node->parentAndState & (kSearchNodeOpen | kSearchNodeClosed)) != 0 && cost >= node->total)
+    if (seen && cost >= node->total)
         return;
-    if (target == m_EndRef)
+    if (seen)
+        heuristic = node->heuristic;
+    else if (target == m_EndRef)
     {
     }
     else if (targetPoly != nullptr)
@@ -445,8 +455,9 @@ void NavMeshQuery::ExpandNeighbour(NavMeshPolyRef target, NavMeshPolyRef parentR
     }
     const float total = cost + heuristic;
     const bool wasOpen = node->IsOpen();
-    if ((wasOpen || node->IsClosed()) && total >= node->total)
+    if (seen && total >= node->total)
         return;
+    node->heuristic = heuristic;
     node->parentAndState = (node->parentAndState & kSearchNodeOpen) | (m_NodePool->NodeIndex(best) & kSearchNodeParentMask);
     node->ref = target;
     node->cost = cost;
@@ -502,7 +513,9 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* iteration
         }
         const SearchNode* parent = m_NodePool->NodeAtIndex(best->Parent());
         const NavMeshPolyRef parentRef = parent != nullptr ? parent->ref : 0;
-        if (parentRef != 0)
+        // A parent that is a polygon of the mesh is valid; one that is not may be a run-time
+        // connection.
+        if (parentRef != 0 && NavMeshStatusFailed(m_Mesh->ResolvePolygon(parentRef, nullptr, nullptr)))
         {
             const NavMeshTile* parentTile = m_Mesh->ResolveTile(parentRef);
             const bool parentOk = parentTile != nullptr && parentTile->header != nullptr &&
@@ -516,7 +529,10 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* iteration
                 return m_Status;
             }
         }
-        const float bestCost = PolygonCost(*m_Mesh, *m_Filter, bestRef);
+        // A ground polygon's cost is its area's (as PolygonCost answers, without resolving it again).
+        const float bestCost = poly != nullptr && poly->GetType() != kNavPolygonOffMeshConnection
+                                   ? m_Filter->areaCost[poly->GetArea() & (kNavMaxAreas - 1)]
+                                   : PolygonCost(*m_Mesh, *m_Filter, bestRef);
         for (const NavPolyLink* link = FirstRuntimeLink(m_Mesh, tile, bestRef); link != nullptr;
              link = NextRuntimeLink(m_Mesh, tile, link))
             ExpandNeighbour(link->ref, parentRef, bestRef, tile, poly, bestCost, best);

@@ -47,6 +47,9 @@ struct SearchNode
     float cost;
     // Cost plus heuristic.
     float total;
+    // The path search's heuristic of the polygon, kept from its first visit (it depends on the
+    // polygon and the end point only).
+    float heuristic;
     // Bits 0-29: 1-based index of the parent in the same pool (0: none); bits 30-31 the state.
     uint32_t parentAndState;
     // 0 is the shared node of every solid edge in the boundary search.
@@ -111,10 +114,13 @@ public:
     void RaiseNode(SearchNode* node);
 
 private:
-    void BubbleUp(int index, SearchNode* node);
-    void TrickleDown(int index, SearchNode* node);
+    void BubbleUp(int index, SearchNode* node, float total);
+    void TrickleDown(int index, SearchNode* node, float total);
 
     SearchNode** m_Heap;
+    // The total of each heap entry's node, beside it, so that the heap compares without reading
+    // the nodes.
+    float* m_Totals;
     int32_t m_Capacity;
     int32_t m_Size;
 };

@@ -148,6 +148,9 @@ int NeighbourGrid::QueryItems(float minX, float minZ, float maxX, float maxZ, ui
         return n;
     }
     const bool xDown = (orderFlags & 1) != 0, zDown = (orderFlags & 2) != 0;
+    // A box over more cells than the pool holds items (a huge radius) walks the items instead.
+    if ((x1 - x0 + 1) * (z1 - z0 + 1) > int64_t(m_PoolHead))
+        return QueryByItems(x0, z0, x1, z1, xDown, zDown, ids, maxIds);
     for (int64_t zi = 0; zi <= z1 - z0; ++zi)
     {
         const int32_t z = int32_t(zDown ? z1 - zi : z0 + zi);
@@ -170,5 +173,54 @@ int NeighbourGrid::QueryItems(float minX, float minZ, float maxX, float maxZ, ui
             }
         }
     }
+    return n;
+}
+
+// The same answer as the cell walk: the cells are visited row by row in the flags' order, the
+// items of one cell in their bucket's order (the latest entered first), and each id is kept at its
+// first visit until maxIds are found. The pool indices of the maxIds earliest distinct ids seen so
+// far are kept in ids, sorted by that order, and turned into ids at the end.
+int NeighbourGrid::QueryByItems(int64_t x0, int64_t z0, int64_t x1, int64_t z1, bool xDown, bool zDown, uint16_t* ids,
+                                int maxIds) const
+{
+    const auto before = [&](int a, int b) {
+        const GridItem& p = m_Pool[a];
+        const GridItem& q = m_Pool[b];
+        if (p.z != q.z)
+            return zDown ? p.z > q.z : p.z < q.z;
+        if (p.x != q.x)
+            return xDown ? p.x > q.x : p.x < q.x;
+        return a > b;
+    };
+    int n = 0;
+    for (int i = 0; i < m_PoolHead; ++i)
+    {
+        const GridItem& item = m_Pool[i];
+        if (item.x < x0 || item.x > x1 || item.z < z0 || item.z > z1)
+            continue;
+        int at = 0;
+        while (at < n && m_Pool[ids[at]].id != item.id)
+            ++at;
+        if (at < n)
+        {
+            // Seen: the earlier of its two visits counts.
+            if (!before(i, ids[at]))
+                continue;
+        }
+        else if (n < maxIds)
+            at = n++;
+        else if (before(i, ids[n - 1]))
+            at = n - 1;
+        else
+            continue;
+        while (at > 0 && before(i, ids[at - 1]))
+        {
+            ids[at] = ids[at - 1];
+            --at;
+        }
+        ids[at] = uint16_t(i);
+    }
+    for (int k = 0; k < n; ++k)
+        ids[k] = m_Pool[ids[k]].id;
     return n;
 }

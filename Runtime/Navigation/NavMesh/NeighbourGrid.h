@@ -40,6 +40,8 @@ private:
     void ResetBounds();
     bool ToCells(float minX, float minZ, float maxX, float maxZ, int64_t* cells) const;
     int Bucket(int32_t x, int32_t z) const;
+    int QueryByItems(int64_t x0, int64_t z0, int64_t x1, int64_t z1, bool xDown, bool zDown, uint16_t* ids,
+                     int maxIds) const;
 
     float m_InverseCellWidth = 1.0f;
     float m_InverseCellDepth = 1.0f;

@@ -438,21 +438,6 @@ NavMeshPolyRef TiledNavMesh::EncodePolyRef(uint32_t salt, uint32_t tileIndex, ui
            ShiftLeft(tileIndex & FieldMask(m_TileBits), m_PolyBits) | (polyIndex & FieldMask(m_PolyBits));
 }
 
-uint32_t TiledNavMesh::DecodeSalt(NavMeshPolyRef ref) const
-{
-    return ShiftRight(ref, m_PolyBits + m_TileBits) & FieldMask(m_SaltBits);
-}
-
-uint32_t TiledNavMesh::DecodeTileIndex(NavMeshPolyRef ref) const
-{
-    return ShiftRight(ref, m_PolyBits) & FieldMask(m_TileBits);
-}
-
-uint32_t TiledNavMesh::DecodePolyIndex(NavMeshPolyRef ref) const
-{
-    return ref & FieldMask(m_PolyBits);
-}
-
 NavMeshPolyRef TiledNavMesh::PolyRefBase(const NavMeshTile* tile) const
 {
     return tile != nullptr ? EncodePolyRef(tile->salt, uint32_t(tile - m_Tiles), 0) : 0;
@@ -510,26 +495,6 @@ NavMeshTile* TiledNavMesh::ResolveTile(NavMeshPolyRef ref) const
     if (tileIndex >= uint32_t(m_MaxTiles) || m_Tiles[tileIndex].salt != DecodeSalt(ref))
         return nullptr;
     return &m_Tiles[tileIndex];
-}
-
-NavMeshStatus TiledNavMesh::ResolvePolygon(NavMeshPolyRef ref, const NavMeshTile** tile, const NavPolygon** poly) const
-{
-    if (ref == 0)
-        return kNavMeshFailure;
-    if (m_Tiles == nullptr)
-        return kMeshRefused;
-    const uint32_t tileIndex = DecodeTileIndex(ref);
-    const uint32_t polyIndex = DecodePolyIndex(ref);
-    if (tileIndex >= uint32_t(m_MaxTiles))
-        return kMeshRefused;
-    const NavMeshTile* t = &m_Tiles[tileIndex];
-    if (t->salt != DecodeSalt(ref) || t->header == nullptr || polyIndex >= uint32_t(t->header->polyCount))
-        return kMeshRefused;
-    if (tile != nullptr)
-        *tile = t;
-    if (poly != nullptr)
-        *poly = &t->polys[polyIndex];
-    return kNavMeshSuccess;
 }
 
 void TiledNavMesh::ResolvePolygonUnchecked(NavMeshPolyRef ref, const NavMeshTile** tile, const NavPolygon** poly) const

@@ -185,6 +185,44 @@ TiledNavMesh* CreateTiledNavMesh();
 // Frees everything the mesh owns; null does nothing.
 void DestroyTiledNavMesh(TiledNavMesh* mesh);
 
+// The reference decoders and the polygon resolution are on every search's path: inline.
+// A field of 32 bits or more shifts everything out.
+inline uint32_t TiledNavMesh::DecodeSalt(NavMeshPolyRef ref) const
+{
+    const uint32_t shift = m_PolyBits + m_TileBits;
+    return (shift >= 32 ? 0u : ref >> shift) & (m_SaltBits >= 32 ? 0xFFFFFFFFu : (1u << m_SaltBits) - 1u);
+}
+
+inline uint32_t TiledNavMesh::DecodeTileIndex(NavMeshPolyRef ref) const
+{
+    return (m_PolyBits >= 32 ? 0u : ref >> m_PolyBits) & (m_TileBits >= 32 ? 0xFFFFFFFFu : (1u << m_TileBits) - 1u);
+}
+
+inline uint32_t TiledNavMesh::DecodePolyIndex(NavMeshPolyRef ref) const
+{
+    return ref & (m_PolyBits >= 32 ? 0xFFFFFFFFu : (1u << m_PolyBits) - 1u);
+}
+
+inline NavMeshStatus TiledNavMesh::ResolvePolygon(NavMeshPolyRef ref, const NavMeshTile** tile, const NavPolygon** poly) const
+{
+    if (ref == 0)
+        return kNavMeshFailure;
+    if (m_Tiles == nullptr)
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    const uint32_t tileIndex = DecodeTileIndex(ref);
+    const uint32_t polyIndex = DecodePolyIndex(ref);
+    if (tileIndex >= uint32_t(m_MaxTiles))
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    const NavMeshTile* t = &m_Tiles[tileIndex];
+    if (t->salt != DecodeSalt(ref) || t->header == nullptr || polyIndex >= uint32_t(t->header->polyCount))
+        return kNavMeshFailure | kNavMeshInvalidParam;
+    if (tile != nullptr)
+        *tile = t;
+    if (poly != nullptr)
+        *poly = &t->polys[polyIndex];
+    return kNavMeshSuccess;
+}
+
 // The tile set's head (magic and version first); kNavMeshInvalidParam when the bytes are too few
 // for it or for the entries the count states.
 NavMeshStatus ReadNavTileSetHeader(const void* data, size_t size, NavTileSetHeader& header);

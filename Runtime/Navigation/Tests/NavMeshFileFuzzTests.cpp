@@ -17,7 +17,9 @@
 #include "Runtime/Objects/Tests/SerializedFileDamage.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 
@@ -108,7 +110,7 @@ protected:
 
     // Loads the copy, asks the asset everything, runs a frame and destroys the objects. Answers
     // the number of assets that got a run-time mesh.
-    int LoadAndQuery(const std::vector<uint8_t>& bytes, const std::string& label)
+    int LoadAndQuery(const std::vector<uint8_t>& bytes, const std::string& label, int frames = 3)
     {
         PathNamePersistentManager& manager = *m_Manager;
         const std::string name = label + ".assets";
@@ -145,6 +147,14 @@ protected:
         const bool wasPlaying = IsWorldPlaying();
         SetIsWorldPlaying(true);
         std::vector<int> gameObjects;
+        // A second agent of the test's own joins the crowd first, when asked.
+        if (m_CompanionAgent)
+        {
+            GameObject* companion = CreateGameObjectWithComponents("Companion", {"Transform", "NavMeshAgent"});
+            companion->QueryComponent<Transform>()->SetPosition(Vector3f(3.5f, 0, 0.5f));
+            companion->QueryComponent<NavMeshAgent>()->SetDestination(Vector3f(0.5f, 0, 3.5f));
+            gameObjects.push_back(companion->GetInstanceID());
+        }
         for (int id : ids)
             if (InstanceIDToObjectNoLock(id))
                 manager.MakeObjectUnpersistent(id, 0);
@@ -157,15 +167,20 @@ protected:
                 {
                     agent->SetDestination(Vector3f(3.5f, 0, 3.5f));
                     CheckRepaired(*agent, label);
+                    // As a script sets it.
+                    if (m_SetRadius > 0.0f)
+                        agent->SetRadius(m_SetRadius);
                 }
                 if (OffMeshLink* link = go->QueryComponent<OffMeshLink>())
                     link->GetOccupied();
             }
-        for (int frame = 0; frame < 3; ++frame)
+        const auto framesStart = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < frames; ++frame)
         {
             GetTimeManager().Update();
             GetNavMeshManager()->Update();
         }
+        m_FramesSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - framesStart).count();
         m_Joined = m_Connected = 0;
         for (int id : gameObjects)
             if (GameObject* go = InstanceIDToObjectOfClass<GameObject>(id))
@@ -218,6 +233,9 @@ protected:
 
     std::string m_Folder;
     std::string m_OldBase;
+    bool m_CompanionAgent = false;
+    float m_SetRadius = 0.0f; // given to the file's agent after it joined, when positive
+    double m_FramesSeconds = 0.0; // of the last copy's navigation frames
     int m_Joined = 0;     // of the last copy: agents with a crowd slot, links with a connection
     int m_Connected = 0;
     std::unique_ptr<PathNamePersistentManager> m_Persistent;
@@ -237,5 +255,34 @@ TEST_F(NavMeshFileFuzz, DamagedFilesAreRefusedOrAnsweredWithoutReadingPastTheByt
         kBoundaryValues, [&](const std::vector<uint8_t>& bytes, const std::string& label) { built += LoadAndQuery(bytes, label); });
     EXPECT_GT(copies, 500u);
     EXPECT_GT(built, 0);
+}
+// The file's agent with a stored radius of 3.4e38 (one word), or given it as a script would,
+// kept as given, in a crowd with a second agent: the neighbour grid's bounds then span 10^9 rows of cells, and the navigation
+// frames take their usual time.
+TEST_F(NavMeshFileFuzz, AHugeStoredAgentRadiusKeepsTheNavigationFramesShort)
+{
+    SerializedFile file;
+    uint8_t* block = m_Valid.data();
+    ASSERT_TRUE(file.InitializeReadFromMemory(&block, m_Valid.size(), 0, 0));
+    const ObjectEntry* entry = file.FindEntry(6);
+    ASSERT_NE(entry, nullptr);
+    // The radius is the agent's first float; nothing before it in the object holds 0.5.
+    const uint32_t half = 0x3F000000u;
+    size_t radiusAt = 0;
+    for (size_t at = entry->byteStart; at + 4 <= size_t(entry->byteStart) + entry->byteSize && !radiusAt; at += 4)
+        if (std::memcmp(&m_Valid[at], &half, 4) == 0)
+            radiusAt = at;
+    ASSERT_NE(radiusAt, 0u) << "the agent's stored radius";
+    m_CompanionAgent = true;
+    EXPECT_EQ(1, LoadAndQuery(m_Valid, "valid", 60));
+    EXPECT_EQ(2, m_Joined) << "the file's agent and the companion";
+    const double valid = m_FramesSeconds;
+    EXPECT_EQ(1, LoadAndQuery(m_Damage.WithWord(radiusAt, 0x7F7FFFFFu), "huge-radius", 60));
+    EXPECT_EQ(2, m_Joined) << "the agent with the huge radius joined the crowd";
+    EXPECT_LT(m_FramesSeconds, 2.0) << "60 frames (valid file: " << valid << " s)";
+    m_SetRadius = 3.4e38f;
+    EXPECT_EQ(1, LoadAndQuery(m_Valid, "set-radius", 60));
+    EXPECT_EQ(2, m_Joined);
+    EXPECT_LT(m_FramesSeconds, 2.0) << "60 frames with the radius set (valid file: " << valid << " s)";
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The neighbour grid and the path request queue.
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 #include "Runtime/Navigation/NavMesh/NeighbourGrid.h"
@@ -122,6 +123,111 @@ TEST(NeighbourGrid, BadBoxesAndSizes)
     ASSERT_TRUE(grid.Init(100000));
     EXPECT_EQ(65535, grid.GetPoolSize());
     EXPECT_EQ(65536, grid.GetBucketCount());
+}
+
+// The grid's answer restated over the entered boxes: the cells of the query box row by row in the
+// flags' order, in each cell the ids entered there the latest first, each id once, at most maxIds.
+struct EnteredBox
+{
+    uint16_t id;
+    float box[4];
+};
+
+std::vector<uint16_t> CellWalkReference(const std::vector<EnteredBox>& entered, float cell, const float* q, int flags,
+                                        int maxIds)
+{
+    const auto cellOf = [cell](float v) { return int64_t(std::floor(double(v) / double(cell))); };
+    struct Entry
+    {
+        int64_t x, z;
+        uint16_t id;
+    };
+    std::vector<Entry> entries;
+    for (const EnteredBox& e : entered)
+        for (int64_t z = cellOf(e.box[1]); z <= cellOf(e.box[3]); ++z)
+            for (int64_t x = cellOf(e.box[0]); x <= cellOf(e.box[2]); ++x)
+                entries.push_back(Entry{x, z, e.id});
+    const int64_t x0 = cellOf(q[0]), z0 = cellOf(q[1]), x1 = cellOf(q[2]), z1 = cellOf(q[3]);
+    std::vector<uint16_t> ids;
+    for (int64_t zi = 0; zi <= z1 - z0; ++zi)
+        for (int64_t xi = 0; xi <= x1 - x0; ++xi)
+        {
+            const int64_t z = (flags & 2) ? z1 - zi : z0 + zi, x = (flags & 1) ? x1 - xi : x0 + xi;
+            for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+                if (it->x == x && it->z == z && std::find(ids.begin(), ids.end(), it->id) == ids.end())
+                {
+                    if (int(ids.size()) == maxIds)
+                        return ids;
+                    ids.push_back(it->id);
+                }
+        }
+    return ids;
+}
+
+// Small crowds (seeded): boxes of one to a few cells, some ids entered twice, and query boxes
+// from one cell to far more cells than the grid holds items, in every order and with few and
+// many ids: the grid answers what the cell walk over the entered boxes gives.
+TEST(NeighbourGrid, SmallCrowdsGiveTheCellWalksNeighboursForEveryBoxSize)
+{
+    uint32_t seed = 12345u;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    int large = 0, cases = 0;
+    for (int crowd = 0; crowd < 40; ++crowd)
+    {
+        const float cell = crowd % 3 == 0 ? 1.0f : 2.5f;
+        const int count = 1 + crowd % 12;
+        std::vector<EnteredBox> entered;
+        NeighbourGrid grid;
+        ASSERT_TRUE(grid.Init(256));
+        grid.Clear(cell, cell);
+        for (int k = 0; k < count; ++k)
+        {
+            const float x = next(-8, 8), z = next(-8, 8), r = next(0.1f, 1.6f);
+            const uint16_t id = uint16_t(k % 5 == 4 ? k - 1 : k);
+            entered.push_back(EnteredBox{id, {x - r, z - r, x + r, z + r}});
+            grid.AddItem(id, x - r, z - r, x + r, z + r);
+        }
+        for (int k = 0; k < 12; ++k)
+        {
+            const float x = next(-8, 8), z = next(-8, 8), r = k < 4 ? next(0.1f, 2) : k < 8 ? next(2, 8) : next(8, 25);
+            const float q[4] = {x - r, z - r, x + r * 0.7f, z + r * 1.3f};
+            for (int flags = 0; flags < 4; ++flags)
+            {
+                const std::vector<uint16_t> all = CellWalkReference(entered, cell, q, flags, 64);
+                for (int maxIds : {1, 3, 64})
+                {
+                    const int64_t cells = (int64_t(std::floor(q[2] / cell)) - int64_t(std::floor(q[0] / cell)) + 1) *
+                                          (int64_t(std::floor(q[3] / cell)) - int64_t(std::floor(q[1] / cell)) + 1);
+                    large += cells > grid.GetPoolHead();
+                    ++cases;
+                    const std::vector<uint16_t> expected(all.begin(), all.begin() + std::min<long>(maxIds, long(all.size())));
+                    EXPECT_EQ(expected, Query(grid, q[0], q[1], q[2], q[3], flags, maxIds))
+                        << "crowd " << crowd << " box " << k << " flags " << flags << " max " << maxIds;
+                }
+            }
+        }
+    }
+    EXPECT_GT(large, cases / 4) << "boxes over more cells than items";
+    EXPECT_GT(cases - large, cases / 4);
+}
+
+// One item over a box of 10^9 x 10^9 cells (clamped), entered after a small one far from it: the
+// bounds span 10^9 rows, and a query over all of it answers at once.
+TEST(NeighbourGrid, AHugeBoxAnswersByTheItemsItHolds)
+{
+    NeighbourGrid grid;
+    ASSERT_TRUE(grid.Init(64));
+    grid.Clear(1.0f, 1.0f);
+    grid.AddItem(1, 2.5f, 3.5f, 2.5f, 3.5f);
+    const float huge = 3.4e38f;
+    grid.AddItem(2, -huge, -huge, huge, huge);
+    EXPECT_EQ(64, grid.GetPoolHead());
+    EXPECT_EQ((std::vector<uint16_t>{2, 1}), Query(grid, -huge, -huge, huge, huge));
+    EXPECT_EQ((std::vector<uint16_t>{1, 2}), Query(grid, -huge, -huge, huge, huge, 2));
+    EXPECT_EQ((std::vector<uint16_t>{1}), Query(grid, -huge, 0.0f, huge, huge));
 }
 
 // A long strip of unit squares: a search along it takes about one iteration per square.

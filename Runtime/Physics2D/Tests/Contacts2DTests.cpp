@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <functional>
 
 namespace Contacts2DTestsFile
@@ -450,4 +451,140 @@ TEST_F(Contacts2DTest, ABoxFallingOntoAScaledEdgeEntersOnce)
         }
     EXPECT_EQ(enters, 2);
     EXPECT_EQ(exits, 0);
+}
+
+namespace Contacts2DTestsFile
+{
+// A scene of three touching boxes resting on a floor and a trigger over the right one, one change
+// to it after they settled, and the lines of the two steps after the change.
+struct RemovalCase
+{
+    const char* name;
+    void (*change)(Contacts2DTest& test, BoxCollider2D* boxes[3], BoxCollider2D* trigger);
+    Lines first;
+    Lines second;
+};
+
+Collider2D* s_ToRemove = nullptr;
+size_t s_RemovedAt = 0;
+void DeactivateOnStay(const RecordedContact2D& entry, MessageData&)
+{
+    if (entry.message != "OnCollisionStay2D" || entry.receiver != "Middle" || !s_ToRemove)
+        return;
+    s_RemovedAt = ContactRecorder2D::All().size();
+    s_ToRemove->GetGameObject().Activate(false);
+    s_ToRemove = nullptr;
+}
+
+class ColliderRemoval2D : public Contacts2DTest, public ::testing::WithParamInterface<RemovalCase>
+{
+};
+}
+
+TEST_P(ColliderRemoval2D, SendsTheExitsAndStaysOfTheRemainingPairs)
+{
+    Floor();
+    BoxCollider2D* boxes[3] = {Box("Left", Vector3f(-1, 0.5f, 0), Vector2f(1, 1), true),
+                               Box("Middle", Vector3f(0, 0.5f, 0), Vector2f(1, 1), true),
+                               Box("Right", Vector3f(1, 0.5f, 0), Vector2f(1, 1), true)};
+    BoxCollider2D* trigger = Box("Trigger", Vector3f(1, 1.2f, 0), Vector2f(0.6f, 0.6f), false);
+    trigger->SetIsTrigger(true);
+    Frames(10);
+    for (BoxCollider2D* box : boxes)
+        box->GetAttachedRigidbody()->WakeUp();
+    ContactRecorder2D::Clear();
+    GetParam().change(*this, boxes, trigger);
+    EXPECT_EQ(Step(), GetParam().first);
+    ContactRecorder2D::SetReaction(nullptr);
+    EXPECT_EQ(Step(), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColliderRemoval2D,
+    ::testing::Values(
+        RemovalCase{"DestroyTheMiddle",
+                    [](Contacts2DTest&, BoxCollider2D* b[3], BoxCollider2D*) { DestroyGameObjectHierarchy(b[1]->GetGameObject()); },
+                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Right Floor", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"},
+                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Right Floor", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"}},
+        RemovalCase{"DeactivateTheRight",
+                    [](Contacts2DTest&, BoxCollider2D* b[3], BoxCollider2D*) { b[2]->GetGameObject().Activate(false); }, Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left"},
+                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left"}},
+        RemovalCase{"DisableTheLeft", [](Contacts2DTest&, BoxCollider2D* b[3], BoxCollider2D*) { b[0]->SetEnabled(false); },
+                    Lines{"OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Right", "OnCollisionStay2D Right Floor", "OnCollisionStay2D Right Middle", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"},
+                    Lines{"OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Right", "OnCollisionStay2D Right Floor", "OnCollisionStay2D Right Middle", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"}},
+        RemovalCase{"ResizeTheMiddle",
+                    [](Contacts2DTest&, BoxCollider2D* b[3], BoxCollider2D*) { b[1]->SetSize(Vector2f(0.9f, 1)); }, Lines{"OnCollisionExit2D Left Middle", "OnCollisionExit2D Middle Left", "OnCollisionExit2D Middle Right", "OnCollisionExit2D Right Middle", "OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Right Floor", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"},
+                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Right Floor", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"}},
+        RemovalCase{"LiftTheRightOutOfEverything",
+                    [](Contacts2DTest&, BoxCollider2D* b[3], BoxCollider2D*) {
+                        b[2]->GetAttachedRigidbody()->SetPosition(Vector2f(6, 5));
+                    },
+                    Lines{"OnCollisionExit2D Floor Right", "OnCollisionExit2D Middle Right", "OnCollisionExit2D Right Floor", "OnCollisionExit2D Right Middle", "OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left", "OnTriggerExit2D Right Trigger", "OnTriggerExit2D Trigger Right"},
+                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left"}},
+        RemovalCase{"DestroyTheTrigger",
+                    [](Contacts2DTest&, BoxCollider2D*[3], BoxCollider2D* t) { DestroyGameObjectHierarchy(t->GetGameObject()); },
+                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left", "OnCollisionStay2D Middle Right", "OnCollisionStay2D Right Floor", "OnCollisionStay2D Right Middle"},
+                    Lines{"OnCollisionStay2D Floor Left", "OnCollisionStay2D Floor Middle", "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor", "OnCollisionStay2D Left Middle", "OnCollisionStay2D Middle Floor", "OnCollisionStay2D Middle Left", "OnCollisionStay2D Middle Right", "OnCollisionStay2D Right Floor", "OnCollisionStay2D Right Middle"}}),
+    [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+
+// The middle box deactivated by the first stay it receives: none of its queued copies is
+// delivered after that (whichever were delivered before, in the records' order), and the other
+// pairs' stays all arrive.
+TEST_F(ColliderRemoval2D, DeactivatingABoxWhileItsStaysAreDeliveredStopsItsOtherCopies)
+{
+    Floor();
+    BoxCollider2D* boxes[3] = {Box("Left", Vector3f(-1, 0.5f, 0), Vector2f(1, 1), true),
+                               Box("Middle", Vector3f(0, 0.5f, 0), Vector2f(1, 1), true),
+                               Box("Right", Vector3f(1, 0.5f, 0), Vector2f(1, 1), true)};
+    BoxCollider2D* trigger = Box("Trigger", Vector3f(1, 1.2f, 0), Vector2f(0.6f, 0.6f), false);
+    trigger->SetIsTrigger(true);
+    Frames(10);
+    for (BoxCollider2D* box : boxes)
+        box->GetAttachedRigidbody()->WakeUp();
+    ContactRecorder2D::Clear();
+    s_ToRemove = boxes[1];
+    s_RemovedAt = 0;
+    ContactRecorder2D::SetReaction(&DeactivateOnStay);
+    GetPlayerLoopCallbacks().Physics2DFixedStep();
+    ContactRecorder2D::SetReaction(nullptr);
+    const Lines lines = ContactRecorder2D::Lines();
+    ContactRecorder2D::Clear();
+    ASSERT_GT(s_RemovedAt, 0u);
+    Lines others;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("Middle") == std::string::npos)
+            others.push_back(lines[i]);
+        else
+            EXPECT_LT(i, s_RemovedAt) << lines[i] << " after the middle box was deactivated";
+    std::sort(others.begin(), others.end());
+    const Lines rest = {"OnCollisionStay2D Floor Left",  "OnCollisionStay2D Floor Right", "OnCollisionStay2D Left Floor",
+                        "OnCollisionStay2D Right Floor", "OnTriggerStay2D Right Trigger", "OnTriggerStay2D Trigger Right"};
+    EXPECT_EQ(others, rest);
+    EXPECT_EQ(Step(), rest);
+}
+
+// 10,000 floating boxes in a touching grid, each touching its neighbours: destroying them all
+// costs each collider its own contacts (it took seconds when every removal scanned every record).
+TEST_F(Contacts2DTest, DestroyingATouchingGridOfTenThousandBoxesIsQuick)
+{
+    const int side = 100;
+    std::vector<GameObject*> objects;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            BoxCollider2D* box = Box("Cell", Vector3f(float(x), float(y), 0), Vector2f(1, 1), true);
+            box->GetAttachedRigidbody()->SetGravityScale(0);
+            objects.push_back(&box->GetGameObject());
+        }
+    Step();
+    EXPECT_GT(GetCollisionListener2D()->GetRecordCount(), size_t(2 * side * (side - 1))) << "the grid touches";
+    const auto start = std::chrono::steady_clock::now();
+    for (GameObject* go : objects)
+        DestroyGameObjectHierarchy(*go);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m_Objects.clear();
+    EXPECT_EQ(GetCollisionListener2D()->GetRecordCount(), 0u);
+    EXPECT_EQ(Step(), Lines()) << "nothing is said of destroyed colliders";
+    RecordProperty("destroy_ms", int(seconds * 1000));
+    EXPECT_LT(seconds, 0.5);
 }

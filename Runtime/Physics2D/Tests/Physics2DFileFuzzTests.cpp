@@ -20,7 +20,9 @@
 
 #include <box2d/box2d.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace Physics2DFileFuzzTestsFile
@@ -191,7 +193,7 @@ protected:
 
     // Loads the copy, checks the loaded settings and the world, plays a clone of the game object
     // and checks its body. Answers the number of objects checked.
-    int LoadAndPlay(const std::vector<uint8_t>& bytes, const std::string& label)
+    int LoadAndPlay(const std::vector<uint8_t>& bytes, const std::string& label, int frames = 1)
     {
         int checked = 0;
         PathNamePersistentManager& manager = *m_Persistent;
@@ -216,6 +218,8 @@ protected:
                 }
                 const b2Vec2 g = GetPhysics2DWorld()->GetGravity();
                 EXPECT_TRUE(std::isfinite(g.x) && std::isfinite(g.y)) << label;
+                if (m_StepWithLoadedSettings)
+                    SetManagerPtrInContext(ManagerSlot::Physics2DSettings, settings);
                 continue;
             }
             GameObject* owner = dynamic_cast<GameObject*>(object);
@@ -263,7 +267,11 @@ protected:
                     body->MovePosition(Vector2f(2, 2));
                 }
         }
-        Frame();
+        const auto framesStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i)
+            Frame();
+        m_FramesSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - framesStart).count();
+        SetManagerPtrInContext(ManagerSlot::Physics2DSettings, m_Settings);
         for (int id : clones)
             if (GameObject* go = dynamic_cast<GameObject*>(InstanceIDToObjectNoLock(id)))
             {
@@ -305,6 +313,8 @@ protected:
     PhysicsMaterial2D* m_Material = nullptr;
     int m_PolygonPieces = 0;
     int m_LiveJoints = 0;
+    double m_FramesSeconds = 0.0; // of the last copy's frames
+    bool m_StepWithLoadedSettings = false; // the frames step with the loaded settings in the slot
 };
 }
 using namespace Physics2DFileFuzzTestsFile;
@@ -320,6 +330,56 @@ TEST_F(Physics2DFileFuzz, NothingNonFiniteReachesBox2D)
         kBoundaryValues, [&](const std::vector<uint8_t>& bytes, const std::string& label) { checked += LoadAndPlay(bytes, label); });
     EXPECT_GT(copies, 100u);
     EXPECT_GT(checked, 0);
+}
+
+// The stored velocity and position iterations set to 16,777,215 (one word each): the loaded
+// settings keep 1,000 with one warning naming each setting, and 40 frames of the joined bodies run
+// at about the valid file's pace.
+TEST_F(Physics2DFileFuzz, HugeStoredIterationCountsAreBoundedWithAWarning)
+{
+    SerializedFile file;
+    uint8_t* block = m_Valid.data();
+    ASSERT_TRUE(file.InitializeReadFromMemory(&block, m_Valid.size(), 0, 0));
+    const ObjectEntry* entry = file.FindEntry(1);
+    ASSERT_NE(entry, nullptr);
+    // The two counts follow each other (8 and 3 as written); no earlier pair of words is 8, 3.
+    size_t at = 0;
+    for (size_t i = entry->byteStart; i + 8 <= size_t(entry->byteStart) + entry->byteSize && !at; i += 4)
+    {
+        int32_t words[2];
+        std::memcpy(words, &m_Valid[i], 8);
+        if (words[0] == Physics2DSettings::kDefaultVelocityIterations && words[1] == Physics2DSettings::kDefaultPositionIterations)
+            at = i;
+    }
+    ASSERT_NE(at, 0u) << "the stored iterations";
+    m_StepWithLoadedSettings = true;
+    {
+        LogRecorder log;
+        EXPECT_EQ(LoadAndPlay(m_Valid, "valid", 40), 12);
+        EXPECT_TRUE(log.Entries().empty());
+    }
+    const double valid = m_FramesSeconds;
+    std::vector<uint8_t> bytes = m_Damage.WithWord(at, 16777215u);
+    PutU32(bytes, at + 4, 16777215u);
+    for (int which = 0; which < 2; ++which)
+    {
+        LogRecorder log;
+        // The velocity count alone, then both.
+        EXPECT_EQ(LoadAndPlay(which == 0 ? m_Damage.WithWord(at, 16777215u) : bytes, "iterations", 40), 12);
+        std::vector<std::string> warnings;
+        for (const LogRecorder::Entry& e : log.Entries())
+            warnings.push_back(e.message);
+        ASSERT_EQ(warnings.size(), size_t(which + 1)) << (warnings.empty() ? "" : warnings[0]);
+        EXPECT_NE(warnings[0].find("velocity iterations"), std::string::npos) << warnings[0];
+        if (which == 1)
+            EXPECT_NE(warnings[1].find("position iterations"), std::string::npos) << warnings[1];
+        EXPECT_LT(m_FramesSeconds, 4 * valid + 0.25) << "40 frames; the valid file's took " << valid << " s";
+    }
+    // The setters store what they are given.
+    m_Settings->SetVelocityIterations(5000);
+    m_Settings->SetPositionIterations(2000);
+    EXPECT_EQ(m_Settings->GetVelocityIterations(), 5000);
+    EXPECT_EQ(m_Settings->GetPositionIterations(), 2000);
 }
 
 TEST_F(Physics2DTest, AMatrixCountBeyondTheBytesLeftIsRefused)
