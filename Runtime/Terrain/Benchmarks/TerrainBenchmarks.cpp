@@ -56,8 +56,25 @@ namespace
 {
 const int kSide = 513;
 
+// A new terrain data with a rolling 513 x 513 map of size 1000 x 200 x 1000.
+TerrainData& NewRollingTerrain()
+{
+    TerrainData* data = static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
+    data->Reset();
+    data->AfterLoad(kAwakeDefault);
+    Heightmap& map = data->GetHeightmap();
+    map.SetResolution(kSide);
+    std::vector<float> values(size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            values[size_t(x) + size_t(y) * kSide] = 0.5f + 0.3f * std::sin(x * 0.05f) * std::cos(y * 0.037f);
+    map.SetHeights(0, 0, kSide, kSide, values.data(), false);
+    map.SetSize(Vector3f(1000, 200, 1000));
+    return *data;
+}
+
 // The object model with the built modules (3D physics with its SDK, terrain), once per process,
-// and one terrain data with a rolling 513 x 513 map of size 1000 x 200 x 1000 and its height field.
+// and the shared rolling terrain data with its height field.
 TerrainData& Terrain()
 {
     static TerrainData* data = nullptr;
@@ -69,18 +86,8 @@ TerrainData& Terrain()
     SetManagerPtrInContext(ManagerSlot::PhysicsManager, manager);
     manager->Reset();
     manager->AfterLoad(kAwakeDefault);
-    data = static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
-    data->Reset();
-    data->AfterLoad(kAwakeDefault);
-    Heightmap& map = data->GetHeightmap();
-    map.SetResolution(kSide);
-    std::vector<float> values(size_t(kSide) * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            values[size_t(x) + size_t(y) * kSide] = 0.5f + 0.3f * std::sin(x * 0.05f) * std::cos(y * 0.037f);
-    map.SetHeights(0, 0, kSide, kSide, values.data(), false);
-    map.SetSize(Vector3f(1000, 200, 1000));
-    map.GetHeightField();
+    data = &NewRollingTerrain();
+    data->GetHeightmap().GetHeightField();
     return *data;
 }
 
@@ -847,23 +854,52 @@ void TerrainBenchmarkScriptMapper() { MaterialScene(); }
 
 namespace
 {
-// Four native terrains of the 513^2 data in a linked 2 x 2 block on their game objects, driven by
-// a manager of their own, and the same block as plain renderers for the direct calls.
+// The renderers one pass over these renderers' current selection queues: one per pass material for
+// each drawn patch near the camera, the base map's for each far one.
+size_t ExpectedQueued(TerrainRenderer* const* renderers, int passes)
+{
+    size_t expected = 0;
+    for (int i = 0; i < 4; ++i)
+        for (const TerrainNode& n : renderers[i]->GetNodes())
+            if (n.state == kNodeDrawn)
+                expected += n.flags & kNodeNear ? size_t(passes) : 1u;
+    return expected;
+}
+
+// Four native terrains in a linked 2 x 2 block on their game objects, driven by a manager of their
+// own, and the same block as plain renderers for the direct calls. All of it is the rows' own: a
+// rolling 513^2 data of its own with six splat layers (two pass materials per near patch) and a
+// camera of its own, so the rows that edit, re-layer or move the shared terrain and camera leave
+// these rows' work as it is.
 struct ManagedBlock
 {
+    TerrainData* data = nullptr;
+    Camera* camera = nullptr;
     TerrainManager manager;
     NativeTerrain* t[4];
     TerrainRenderer* r[4];
+    size_t expected = 0; // renderers one pass queues, both ways
     ManagedBlock()
     {
-        const int id = Terrain().GetInstanceID();
+        MaterialScene();
+        data = &NewRollingTerrain();
+        std::vector<SplatPrototype> layers = SplatTerrain().GetSplatDatabase().GetSplatPrototypes();
+        layers.push_back(layers[0]);
+        layers.push_back(layers[1]);
+        data->GetSplatDatabase().SetAlphamapResolution(16);
+        data->GetSplatDatabase().SetBaseMapResolution(16);
+        data->GetSplatDatabase().SetSplatPrototypes(layers);
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        GameObject* eye = CreateGameObjectWithComponents("Cull Camera", {"Transform", "Camera"});
+        camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+        const int id = data->GetInstanceID();
         for (int i = 0; i < 4; ++i)
         {
             const Vector3f position(1000.0f * (i & 1), 0, 1000.0f * (i >> 1));
             GameObject* go = CreateGameObjectWithComponents("Bench Terrain", {"Transform"});
             go->GetTransformPtr()->SetPosition(position);
             t[i] = new NativeTerrain(go);
-            t[i]->SetTerrainData(&Terrain());
+            t[i]->SetTerrainData(data);
             manager.AddTerrain(t[i]);
             r[i] = new TerrainRenderer(id, position, -1);
         }
@@ -871,6 +907,23 @@ struct ManagedBlock
         t[1]->SetNeighbors(t[0], t[3], nullptr, nullptr);
         t[2]->SetNeighbors(nullptr, nullptr, t[3], t[0]);
         t[3]->SetNeighbors(t[2], nullptr, nullptr, t[1]);
+        Place();
+        for (int i = 0; i < 4; ++i)
+            r[i]->SelectLOD(*camera, 0, kPixelError, 1000.0f);
+        r[0]->SetNeighbors(nullptr, r[2], r[1], nullptr);
+        r[1]->SetNeighbors(r[0], r[3], nullptr, nullptr);
+        r[2]->SetNeighbors(nullptr, nullptr, r[3], r[0]);
+        r[3]->SetNeighbors(r[2], nullptr, nullptr, r[1]);
+        for (int i = 0; i < 4; ++i)
+            r[i]->FixNeighborLevels();
+        expected = ExpectedQueued(r, 2);
+    }
+    // The window and the camera's place, at the start of each row.
+    void Place()
+    {
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        camera->GetTransformPtr()->SetPosition(kCameraPosition);
+        camera->GetIntermediateRenderers().Clear();
     }
 };
 ManagedBlock& TheManagedBlock()
@@ -878,13 +931,26 @@ ManagedBlock& TheManagedBlock()
     static ManagedBlock* block = new ManagedBlock();
     return *block;
 }
+
+// Empty when a pass queued the block's renderers; else what differs.
+std::string CheckCulled(const ManagedBlock& block, TerrainRenderer* const* renderers, size_t queued)
+{
+    const size_t expected = ExpectedQueued(renderers, 2);
+    if (block.expected == 0)
+        return "the block draws no patch";
+    if (expected != block.expected)
+        return "the selection differs from the block's";
+    if (queued != expected)
+        return "expected two pass materials per near patch and the base map per far one";
+    return std::string();
+}
 } // namespace
 
 void BM_CullAllTerrains4x513_DirectCallsReference(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
     ManagedBlock& block = TheManagedBlock();
-    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    block.Place();
+    Camera& camera = *block.camera;
     ScopedCurrentCamera current(&camera);
     TerrainRenderer** r = block.r;
     size_t queued = 0;
@@ -904,14 +970,17 @@ void BM_CullAllTerrains4x513_DirectCallsReference(benchmark::State& state)
         camera.GetIntermediateRenderers().Clear();
     }
     state.counters["renderers"] = double(queued);
+    const std::string failure = CheckCulled(block, r, queued);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_CullAllTerrains4x513_DirectCallsReference)->Unit(benchmark::kMicrosecond);
 
 void BM_CullAllTerrains4x513_Manager(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
     ManagedBlock& block = TheManagedBlock();
-    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    block.Place();
+    Camera& camera = *block.camera;
     ScopedCurrentCamera current(&camera);
     size_t queued = 0;
     for (auto _ : state)
@@ -922,6 +991,19 @@ void BM_CullAllTerrains4x513_Manager(benchmark::State& state)
     }
     state.counters["renderers"] = double(queued);
     if (block.manager.GetCulledTerrains().size() != 4)
+    {
         state.SkipWithError("expected the four terrains culled");
+        return;
+    }
+    TerrainRenderer* r[4];
+    for (int i = 0; i < 4; ++i)
+        if (!(r[i] = block.t[i]->FindRenderersForCamera()))
+        {
+            state.SkipWithError("a terrain has no renderer for the camera");
+            return;
+        }
+    const std::string failure = CheckCulled(block, r, queued);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_CullAllTerrains4x513_Manager)->Unit(benchmark::kMicrosecond);
