@@ -631,19 +631,142 @@ Camera& BenchCamera()
     return *camera;
 }
 
-// Four renderers of the 513^2 data in a 2 x 2 block (5,460 node records).
+const Vector3f kCameraPosition(900, 150, 1100);
+const float kPixelError = 5;
+
+// A camera of its own on its game object, for rows whose work must not follow where other rows
+// left the shared one.
+Camera& NewBenchCamera(const char* name)
+{
+    GameObject* go = CreateGameObjectWithComponents(name, {"Transform", "Camera"});
+    return *static_cast<Camera*>(go->QueryComponentExactClass(ClassID::Camera));
+}
+
+// The reference's selection and balancing of a 2 x 2 block of terrains of `levels` levels over
+// plain node records (error and world bounds, level-major as the renderers hold them), kept as the
+// level of the drawn patch over each finest cell of the block's 2^(levels+1) square: a node splits
+// while the camera is within its error times the distance scale and it is above level 0; then any
+// patch more than one level coarser than a patch beside it splits until none is. The drawn patches
+// and the sum of their stitch flags (an edge is full where the same-level place beyond it is
+// outside the block or not covered by a coarser patch) are the answer.
+struct PlainSelection
+{
+    int drawn = 0;
+    long stitchSum = 0;
+};
+
+PlainSelection PlainSelectAndBalance(const std::vector<AABB> (&boxes)[4], const std::vector<float> (&errors)[4], int levels,
+                                     const Vector3f& eye, float distanceScale)
+{
+    const int side = 1 << levels, cells = 2 * side;
+    std::vector<int> offset(size_t(levels) + 1);
+    for (int level = 0, o = 0; level <= levels; ++level)
+        offset[size_t(level)] = o, o += (side >> level) * (side >> level);
+    std::vector<int> cover(size_t(cells) * cells, 0);
+    auto paint = [&](int gx, int gy, int level) {
+        for (int y = gy << level; y < (gy + 1) << level; ++y)
+            for (int x = gx << level; x < (gx + 1) << level; ++x)
+                cover[size_t(x) + size_t(y) * cells] = level;
+    };
+    for (int t = 0; t < 4; ++t)
+    {
+        struct Place { int x, y, level; };
+        std::vector<Place> stack{{0, 0, levels}};
+        while (!stack.empty())
+        {
+            const Place p = stack.back();
+            stack.pop_back();
+            const size_t index = size_t(offset[size_t(p.level)] + p.x + p.y * (side >> p.level));
+            const float d2 = CalculateSqrDistancePointAABB(eye, boxes[t][index]);
+            const float limit = errors[t][index] * distanceScale;
+            if (d2 > limit * limit || p.level == 0)
+            {
+                paint(p.x + (t & 1) * (side >> p.level), p.y + (t >> 1) * (side >> p.level), p.level);
+                continue;
+            }
+            for (int c = 0; c < 4; ++c)
+                stack.push_back({2 * p.x + (c & 1), 2 * p.y + (c >> 1), p.level - 1});
+        }
+    }
+    auto at = [&](int x, int y) { return cover[size_t(x) + size_t(y) * cells]; };
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        for (int y = 0; y < cells; ++y)
+            for (int x = 0; x < cells; ++x)
+            {
+                const int level = at(x, y);
+                const int near[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                for (const auto& n : near)
+                    if (n[0] >= 0 && n[1] >= 0 && n[0] < cells && n[1] < cells && level > at(n[0], n[1]) + 1)
+                    {
+                        paint(x >> level << 1, y >> level << 1, level - 1);
+                        paint((x >> level << 1) + 1, y >> level << 1, level - 1);
+                        paint(x >> level << 1, (y >> level << 1) + 1, level - 1);
+                        paint((x >> level << 1) + 1, (y >> level << 1) + 1, level - 1);
+                        changed = true;
+                        break;
+                    }
+            }
+    }
+    PlainSelection answer;
+    static const int kDX[4] = {-1, 1, 0, 0}, kDY[4] = {0, 0, 1, -1};
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x)
+        {
+            const int level = at(x, y);
+            if (x & ((1 << level) - 1) || y & ((1 << level) - 1))
+                continue; // not the patch's first cell
+            ++answer.drawn;
+            const int px = x >> level, py = y >> level, places = cells >> level;
+            for (int i = 0; i < 4; ++i)
+            {
+                const int nx = px + kDX[i], ny = py + kDY[i];
+                if (nx < 0 || ny < 0 || nx >= places || ny >= places || at(nx << level, ny << level) <= level)
+                    answer.stitchSum += 1 << i;
+            }
+        }
+    return answer;
+}
+
+// Four renderers in a linked 2 x 2 block (5,460 node records) of a rolling 513^2 data of their own
+// with one rough 64 x 64 block (the edit rows' block: near the camera it needs splits that the
+// balancing must carry to its neighbours), and a camera of their own, so the rows that edit the
+// shared terrain or move the shared camera leave the selection as it is. The reference's answer for
+// the block under the row's camera is kept at set-up.
 struct LinkedBlock
 {
+    TerrainData* data = nullptr;
+    Camera* camera = nullptr;
     TerrainRenderer* r[4];
+    PlainSelection expected;
     LinkedBlock()
     {
-        const int id = Terrain().GetInstanceID();
+        Terrain();
+        data = &NewRollingTerrain();
+        data->GetHeightmap().SetHeights(kBlockX, kBlockY, kBlock, kBlock, Block(1).data(), false);
+        camera = &NewBenchCamera("Select Camera");
+        const int id = data->GetInstanceID();
         for (int i = 0; i < 4; ++i)
             r[i] = new TerrainRenderer(id, Vector3f(1000.0f * (i & 1), 0, 1000.0f * (i >> 1)), -1);
         r[0]->SetNeighbors(nullptr, r[2], r[1], nullptr);
         r[1]->SetNeighbors(r[0], r[3], nullptr, nullptr);
         r[2]->SetNeighbors(nullptr, nullptr, r[3], r[0]);
         r[3]->SetNeighbors(r[2], nullptr, nullptr, r[1]);
+        Place();
+        r[0]->SelectLOD(*camera, 0, kPixelError, 0);
+        std::vector<AABB> boxes[4];
+        std::vector<float> errors[4];
+        for (int i = 0; i < 4; ++i)
+            for (const TerrainNode& n : r[i]->GetNodes())
+                boxes[i].push_back(n.worldBounds), errors[i].push_back(n.error);
+        expected = PlainSelectAndBalance(boxes, errors, r[0]->GetLevels(), kCameraPosition, r[0]->GetDistanceScale());
+    }
+    // The window and the camera's place, at the start of each row.
+    void Place()
+    {
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        camera->GetTransformPtr()->SetPosition(kCameraPosition);
     }
 };
 LinkedBlock& TheBlock()
@@ -651,16 +774,13 @@ LinkedBlock& TheBlock()
     static LinkedBlock* block = new LinkedBlock();
     return *block;
 }
-const Vector3f kCameraPosition(900, 150, 1100);
-const float kPixelError = 5;
 } // namespace
 
 void BM_SelectLOD4x513_PlainNodeLoopReference(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
     LinkedBlock& block = TheBlock();
-    camera.GetTransformPtr()->SetPosition(kCameraPosition);
-    block.r[0]->SelectLOD(camera, 0, kPixelError, 0);
+    block.Place();
+    block.r[0]->SelectLOD(*block.camera, 0, kPixelError, 0);
     const float k = block.r[0]->GetDistanceScale();
     struct Record { AABB box; float error; };
     std::vector<Record> records;
@@ -684,10 +804,11 @@ BENCHMARK(BM_SelectLOD4x513_PlainNodeLoopReference)->Unit(benchmark::kMicrosecon
 
 void BM_SelectLOD4x513_SelectFixAndStitch(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
     LinkedBlock& block = TheBlock();
-    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    block.Place();
+    Camera& camera = *block.camera;
     int drawn = 0;
+    long stitchSum = 0;
     for (auto _ : state)
     {
         for (TerrainRenderer* r : block.r)
@@ -701,8 +822,15 @@ void BM_SelectLOD4x513_SelectFixAndStitch(benchmark::State& state)
                 if (n.state == kNodeDrawn)
                     flags += r->ComputeStitchFlags(n), ++drawn;
         benchmark::DoNotOptimize(flags);
+        stitchSum = flags;
     }
     state.counters["drawn"] = double(drawn);
+    if (block.expected.drawn == 0)
+        state.SkipWithError("the block draws no patch");
+    else if (drawn != block.expected.drawn)
+        state.SkipWithError("the drawn patches differ from the reference's selection");
+    else if (stitchSum != block.expected.stitchSum)
+        state.SkipWithError("the stitch flags differ from the reference's");
 }
 BENCHMARK(BM_SelectLOD4x513_SelectFixAndStitch)->Unit(benchmark::kMicrosecond);
 
@@ -756,14 +884,25 @@ BENCHMARK(BM_PatchVertices_BuildPatchVertices)->Unit(benchmark::kMicrosecond);
 
 namespace
 {
-// One renderer of the data with about 300 drawn patches under a high camera, every one near: six
-// splat layers (the splat scene's shaders, "SplatCount" 4) give each patch two pass materials.
+// One renderer with about 300 drawn patches under a high camera, every one near, on a rolling
+// 513^2 data of its own with six splat layers (the splat scene's shaders, "SplatCount" 4: two pass
+// materials per patch) and a camera of its own, so the rows that edit the shared terrain or move the
+// shared camera leave the rows' work as it is. The renderers one pass queues are kept at set-up.
 struct QueueScene
 {
+    TerrainData* data = nullptr;
+    Camera* camera = nullptr;
     TerrainRenderer* renderer = nullptr;
     int drawn = 0;
     int queued = 0;
     Material* materials[2] = {};
+    // The window and the camera's place, at the start of each row.
+    void Place()
+    {
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        camera->GetTransformPtr()->SetPosition(Vector3f(500, 100, 500));
+        camera->GetIntermediateRenderers().Clear();
+    }
 };
 
 QueueScene& QueueRenderer()
@@ -772,18 +911,19 @@ QueueScene& QueueRenderer()
     if (scene.renderer)
         return scene;
     MaterialScene();
-    TerrainData& data = Terrain();
+    scene.data = &NewRollingTerrain();
     std::vector<SplatPrototype> layers = SplatTerrain().GetSplatDatabase().GetSplatPrototypes();
     layers.push_back(layers[0]);
     layers.push_back(layers[1]);
-    data.GetSplatDatabase().SetAlphamapResolution(16);
-    data.GetSplatDatabase().SetBaseMapResolution(16);
-    data.GetSplatDatabase().SetSplatPrototypes(layers);
-    Camera& camera = BenchCamera();
-    TerrainRenderer* r = new TerrainRenderer(data.GetInstanceID(), Vector3f(0, 0, 0), -1);
+    scene.data->GetSplatDatabase().SetAlphamapResolution(16);
+    scene.data->GetSplatDatabase().SetBaseMapResolution(16);
+    scene.data->GetSplatDatabase().SetSplatPrototypes(layers);
+    scene.camera = &NewBenchCamera("Queue Camera");
+    scene.Place();
+    Camera& camera = *scene.camera;
+    TerrainRenderer* r = new TerrainRenderer(scene.data->GetInstanceID(), Vector3f(0, 0, 0), -1);
     // Pixel error chosen so that about 300 patches are drawn.
     float lo = 0.01f, hi = 1000;
-    camera.GetTransformPtr()->SetPosition(Vector3f(500, 100, 500));
     const float near = 1e6f;
     for (int k = 0; k < 40; ++k)
     {
@@ -806,30 +946,53 @@ QueueScene& QueueRenderer()
     scene.renderer = r;
     return scene;
 }
+
+// Empty when the scene draws patches, a pass queued two pass materials for each and the renderer's
+// selection is the one made at set-up; else what differs.
+std::string CheckQueued(QueueScene& scene, size_t queued)
+{
+    int drawn = 0;
+    for (const TerrainNode& n : scene.renderer->GetNodes())
+        drawn += n.state == kNodeDrawn && (n.flags & kNodeNear);
+    if (scene.drawn == 0)
+        return "the scene draws no patch";
+    if (drawn != scene.drawn)
+        return "the selection differs from the set-up's";
+    if (queued != size_t(2 * scene.drawn))
+        return "expected two pass materials per drawn patch";
+    return std::string();
+}
 } // namespace
 
 void BM_QueuePatches_DrawMeshIntermediateReference(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
-    const QueueScene& scene = QueueRenderer();
+    QueueScene& scene = QueueRenderer();
+    scene.Place();
+    Camera& camera = *scene.camera;
     Matrix4x4f matrix;
     matrix.SetIdentity();
+    size_t queued = 0;
     for (auto _ : state)
     {
         for (int i = 0; i < scene.queued; ++i)
             DrawMeshIntermediate(matrix, nullptr, PPtr<Material>(scene.materials[i & 1]), 0, false, true, 0,
                                  &camera.GetIntermediateRenderers());
+        queued = camera.GetIntermediateRenderers().GetCount();
         camera.GetIntermediateRenderers().Clear();
     }
     state.counters["patches"] = scene.drawn;
-    state.counters["renderers"] = scene.queued;
+    state.counters["renderers"] = double(queued);
+    const std::string failure = CheckQueued(scene, queued);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_QueuePatches_DrawMeshIntermediateReference)->Unit(benchmark::kMicrosecond);
 
 void BM_QueuePatches_Render(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
-    const QueueScene& scene = QueueRenderer();
+    QueueScene& scene = QueueRenderer();
+    scene.Place();
+    Camera& camera = *scene.camera;
     size_t queued = 0;
     for (auto _ : state)
     {
@@ -839,8 +1002,9 @@ void BM_QueuePatches_Render(benchmark::State& state)
     }
     state.counters["patches"] = scene.drawn;
     state.counters["renderers"] = double(queued);
-    if (queued != size_t(2 * scene.drawn))
-        state.SkipWithError("expected two pass materials per drawn patch");
+    const std::string failure = CheckQueued(scene, queued);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_QueuePatches_Render)->Unit(benchmark::kMicrosecond);
 
@@ -869,7 +1033,7 @@ size_t ExpectedQueued(TerrainRenderer* const* renderers, int passes)
 // Four native terrains in a linked 2 x 2 block on their game objects, driven by a manager of their
 // own, and the same block as plain renderers for the direct calls. All of it is the rows' own: a
 // rolling 513^2 data of its own with six splat layers (two pass materials per near patch) and a
-// camera of its own, so the rows that edit, re-layer or move the shared terrain and camera leave
+// camera of its own, so the rows that edit the shared terrain or move the shared camera leave
 // these rows' work as it is.
 struct ManagedBlock
 {
