@@ -158,7 +158,9 @@ void BM_ControllerEvaluate(benchmark::State& state)
     RuntimeAvatarSource avatar(RuntimeAvatar::kNone);
     AnimationSet* set = CreateAnimationSet(*controller.constant, allocator);
     ValueArrayConstant* dynamic = CreateValueArrayConstantOfType(kFloatType, 0, allocator);
-    // Each animator's records in a chained allocator of its own, as the component carves them.
+    // Each animator's records bump-allocated in a chained allocator of 8 KB blocks of its own, so one
+    // animator's records lie together. The component differs: it takes its evaluation records one
+    // by one from the engine heap (under the animation label) and chains only its sampling records.
     std::vector<std::unique_ptr<memory::ChainedAllocator>> blocks;
     std::vector<std::unique_ptr<AnimatorRecords>> animators;
     for (int i = 0; i < kAnimators; ++i)

@@ -56,8 +56,25 @@ namespace
 {
 const int kSide = 513;
 
+// A new terrain data with a rolling 513 x 513 map of size 1000 x 200 x 1000.
+TerrainData& NewRollingTerrain()
+{
+    TerrainData* data = static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
+    data->Reset();
+    data->AfterLoad(kAwakeDefault);
+    Heightmap& map = data->GetHeightmap();
+    map.SetResolution(kSide);
+    std::vector<float> values(size_t(kSide) * kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            values[size_t(x) + size_t(y) * kSide] = 0.5f + 0.3f * std::sin(x * 0.05f) * std::cos(y * 0.037f);
+    map.SetHeights(0, 0, kSide, kSide, values.data(), false);
+    map.SetSize(Vector3f(1000, 200, 1000));
+    return *data;
+}
+
 // The object model with the built modules (3D physics with its SDK, terrain), once per process,
-// and one terrain data with a rolling 513 x 513 map of size 1000 x 200 x 1000 and its height field.
+// and the shared rolling terrain data with its height field.
 TerrainData& Terrain()
 {
     static TerrainData* data = nullptr;
@@ -69,18 +86,8 @@ TerrainData& Terrain()
     SetManagerPtrInContext(ManagerSlot::PhysicsManager, manager);
     manager->Reset();
     manager->AfterLoad(kAwakeDefault);
-    data = static_cast<TerrainData*>(Object::Produce(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
-    data->Reset();
-    data->AfterLoad(kAwakeDefault);
-    Heightmap& map = data->GetHeightmap();
-    map.SetResolution(kSide);
-    std::vector<float> values(size_t(kSide) * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            values[size_t(x) + size_t(y) * kSide] = 0.5f + 0.3f * std::sin(x * 0.05f) * std::cos(y * 0.037f);
-    map.SetHeights(0, 0, kSide, kSide, values.data(), false);
-    map.SetSize(Vector3f(1000, 200, 1000));
-    map.GetHeightField();
+    data = &NewRollingTerrain();
+    data->GetHeightmap().GetHeightField();
     return *data;
 }
 
@@ -624,19 +631,142 @@ Camera& BenchCamera()
     return *camera;
 }
 
-// Four renderers of the 513^2 data in a 2 x 2 block (5,460 node records).
+const Vector3f kCameraPosition(900, 150, 1100);
+const float kPixelError = 5;
+
+// A camera of its own on its game object, for rows whose work must not follow where other rows
+// left the shared one.
+Camera& NewBenchCamera(const char* name)
+{
+    GameObject* go = CreateGameObjectWithComponents(name, {"Transform", "Camera"});
+    return *static_cast<Camera*>(go->QueryComponentExactClass(ClassID::Camera));
+}
+
+// The reference's selection and balancing of a 2 x 2 block of terrains of `levels` levels over
+// plain node records (error and world bounds, level-major as the renderers hold them), kept as the
+// level of the drawn patch over each finest cell of the block's 2^(levels+1) square: a node splits
+// while the camera is within its error times the distance scale and it is above level 0; then any
+// patch more than one level coarser than a patch beside it splits until none is. The drawn patches
+// and the sum of their stitch flags (an edge is full where the same-level place beyond it is
+// outside the block or not covered by a coarser patch) are the answer.
+struct PlainSelection
+{
+    int drawn = 0;
+    long stitchSum = 0;
+};
+
+PlainSelection PlainSelectAndBalance(const std::vector<AABB> (&boxes)[4], const std::vector<float> (&errors)[4], int levels,
+                                     const Vector3f& eye, float distanceScale)
+{
+    const int side = 1 << levels, cells = 2 * side;
+    std::vector<int> offset(size_t(levels) + 1);
+    for (int level = 0, o = 0; level <= levels; ++level)
+        offset[size_t(level)] = o, o += (side >> level) * (side >> level);
+    std::vector<int> cover(size_t(cells) * cells, 0);
+    auto paint = [&](int gx, int gy, int level) {
+        for (int y = gy << level; y < (gy + 1) << level; ++y)
+            for (int x = gx << level; x < (gx + 1) << level; ++x)
+                cover[size_t(x) + size_t(y) * cells] = level;
+    };
+    for (int t = 0; t < 4; ++t)
+    {
+        struct Place { int x, y, level; };
+        std::vector<Place> stack{{0, 0, levels}};
+        while (!stack.empty())
+        {
+            const Place p = stack.back();
+            stack.pop_back();
+            const size_t index = size_t(offset[size_t(p.level)] + p.x + p.y * (side >> p.level));
+            const float d2 = CalculateSqrDistancePointAABB(eye, boxes[t][index]);
+            const float limit = errors[t][index] * distanceScale;
+            if (d2 > limit * limit || p.level == 0)
+            {
+                paint(p.x + (t & 1) * (side >> p.level), p.y + (t >> 1) * (side >> p.level), p.level);
+                continue;
+            }
+            for (int c = 0; c < 4; ++c)
+                stack.push_back({2 * p.x + (c & 1), 2 * p.y + (c >> 1), p.level - 1});
+        }
+    }
+    auto at = [&](int x, int y) { return cover[size_t(x) + size_t(y) * cells]; };
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        for (int y = 0; y < cells; ++y)
+            for (int x = 0; x < cells; ++x)
+            {
+                const int level = at(x, y);
+                const int near[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                for (const auto& n : near)
+                    if (n[0] >= 0 && n[1] >= 0 && n[0] < cells && n[1] < cells && level > at(n[0], n[1]) + 1)
+                    {
+                        paint(x >> level << 1, y >> level << 1, level - 1);
+                        paint((x >> level << 1) + 1, y >> level << 1, level - 1);
+                        paint(x >> level << 1, (y >> level << 1) + 1, level - 1);
+                        paint((x >> level << 1) + 1, (y >> level << 1) + 1, level - 1);
+                        changed = true;
+                        break;
+                    }
+            }
+    }
+    PlainSelection answer;
+    static const int kDX[4] = {-1, 1, 0, 0}, kDY[4] = {0, 0, 1, -1};
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x)
+        {
+            const int level = at(x, y);
+            if (x & ((1 << level) - 1) || y & ((1 << level) - 1))
+                continue; // not the patch's first cell
+            ++answer.drawn;
+            const int px = x >> level, py = y >> level, places = cells >> level;
+            for (int i = 0; i < 4; ++i)
+            {
+                const int nx = px + kDX[i], ny = py + kDY[i];
+                if (nx < 0 || ny < 0 || nx >= places || ny >= places || at(nx << level, ny << level) <= level)
+                    answer.stitchSum += 1 << i;
+            }
+        }
+    return answer;
+}
+
+// Four renderers in a linked 2 x 2 block (5,460 node records) of a rolling 513^2 data of their own
+// with one rough 64 x 64 block (the edit rows' block: near the camera it needs splits that the
+// balancing must carry to its neighbours), and a camera of their own, so the rows that edit the
+// shared terrain or move the shared camera leave the selection as it is. The reference's answer for
+// the block under the row's camera is kept at set-up.
 struct LinkedBlock
 {
+    TerrainData* data = nullptr;
+    Camera* camera = nullptr;
     TerrainRenderer* r[4];
+    PlainSelection expected;
     LinkedBlock()
     {
-        const int id = Terrain().GetInstanceID();
+        Terrain();
+        data = &NewRollingTerrain();
+        data->GetHeightmap().SetHeights(kBlockX, kBlockY, kBlock, kBlock, Block(1).data(), false);
+        camera = &NewBenchCamera("Select Camera");
+        const int id = data->GetInstanceID();
         for (int i = 0; i < 4; ++i)
             r[i] = new TerrainRenderer(id, Vector3f(1000.0f * (i & 1), 0, 1000.0f * (i >> 1)), -1);
         r[0]->SetNeighbors(nullptr, r[2], r[1], nullptr);
         r[1]->SetNeighbors(r[0], r[3], nullptr, nullptr);
         r[2]->SetNeighbors(nullptr, nullptr, r[3], r[0]);
         r[3]->SetNeighbors(r[2], nullptr, nullptr, r[1]);
+        Place();
+        r[0]->SelectLOD(*camera, 0, kPixelError, 0);
+        std::vector<AABB> boxes[4];
+        std::vector<float> errors[4];
+        for (int i = 0; i < 4; ++i)
+            for (const TerrainNode& n : r[i]->GetNodes())
+                boxes[i].push_back(n.worldBounds), errors[i].push_back(n.error);
+        expected = PlainSelectAndBalance(boxes, errors, r[0]->GetLevels(), kCameraPosition, r[0]->GetDistanceScale());
+    }
+    // The window and the camera's place, at the start of each row.
+    void Place()
+    {
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        camera->GetTransformPtr()->SetPosition(kCameraPosition);
     }
 };
 LinkedBlock& TheBlock()
@@ -644,16 +774,13 @@ LinkedBlock& TheBlock()
     static LinkedBlock* block = new LinkedBlock();
     return *block;
 }
-const Vector3f kCameraPosition(900, 150, 1100);
-const float kPixelError = 5;
 } // namespace
 
 void BM_SelectLOD4x513_PlainNodeLoopReference(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
     LinkedBlock& block = TheBlock();
-    camera.GetTransformPtr()->SetPosition(kCameraPosition);
-    block.r[0]->SelectLOD(camera, 0, kPixelError, 0);
+    block.Place();
+    block.r[0]->SelectLOD(*block.camera, 0, kPixelError, 0);
     const float k = block.r[0]->GetDistanceScale();
     struct Record { AABB box; float error; };
     std::vector<Record> records;
@@ -677,10 +804,11 @@ BENCHMARK(BM_SelectLOD4x513_PlainNodeLoopReference)->Unit(benchmark::kMicrosecon
 
 void BM_SelectLOD4x513_SelectFixAndStitch(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
     LinkedBlock& block = TheBlock();
-    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    block.Place();
+    Camera& camera = *block.camera;
     int drawn = 0;
+    long stitchSum = 0;
     for (auto _ : state)
     {
         for (TerrainRenderer* r : block.r)
@@ -694,8 +822,15 @@ void BM_SelectLOD4x513_SelectFixAndStitch(benchmark::State& state)
                 if (n.state == kNodeDrawn)
                     flags += r->ComputeStitchFlags(n), ++drawn;
         benchmark::DoNotOptimize(flags);
+        stitchSum = flags;
     }
     state.counters["drawn"] = double(drawn);
+    if (block.expected.drawn == 0)
+        state.SkipWithError("the block draws no patch");
+    else if (drawn != block.expected.drawn)
+        state.SkipWithError("the drawn patches differ from the reference's selection");
+    else if (stitchSum != block.expected.stitchSum)
+        state.SkipWithError("the stitch flags differ from the reference's");
 }
 BENCHMARK(BM_SelectLOD4x513_SelectFixAndStitch)->Unit(benchmark::kMicrosecond);
 
@@ -749,14 +884,25 @@ BENCHMARK(BM_PatchVertices_BuildPatchVertices)->Unit(benchmark::kMicrosecond);
 
 namespace
 {
-// One renderer of the data with about 300 drawn patches under a high camera, every one near: six
-// splat layers (the splat scene's shaders, "SplatCount" 4) give each patch two pass materials.
+// One renderer with about 300 drawn patches under a high camera, every one near, on a rolling
+// 513^2 data of its own with six splat layers (the splat scene's shaders, "SplatCount" 4: two pass
+// materials per patch) and a camera of its own, so the rows that edit the shared terrain or move the
+// shared camera leave the rows' work as it is. The renderers one pass queues are kept at set-up.
 struct QueueScene
 {
+    TerrainData* data = nullptr;
+    Camera* camera = nullptr;
     TerrainRenderer* renderer = nullptr;
     int drawn = 0;
     int queued = 0;
     Material* materials[2] = {};
+    // The window and the camera's place, at the start of each row.
+    void Place()
+    {
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        camera->GetTransformPtr()->SetPosition(Vector3f(500, 100, 500));
+        camera->GetIntermediateRenderers().Clear();
+    }
 };
 
 QueueScene& QueueRenderer()
@@ -765,18 +911,19 @@ QueueScene& QueueRenderer()
     if (scene.renderer)
         return scene;
     MaterialScene();
-    TerrainData& data = Terrain();
+    scene.data = &NewRollingTerrain();
     std::vector<SplatPrototype> layers = SplatTerrain().GetSplatDatabase().GetSplatPrototypes();
     layers.push_back(layers[0]);
     layers.push_back(layers[1]);
-    data.GetSplatDatabase().SetAlphamapResolution(16);
-    data.GetSplatDatabase().SetBaseMapResolution(16);
-    data.GetSplatDatabase().SetSplatPrototypes(layers);
-    Camera& camera = BenchCamera();
-    TerrainRenderer* r = new TerrainRenderer(data.GetInstanceID(), Vector3f(0, 0, 0), -1);
+    scene.data->GetSplatDatabase().SetAlphamapResolution(16);
+    scene.data->GetSplatDatabase().SetBaseMapResolution(16);
+    scene.data->GetSplatDatabase().SetSplatPrototypes(layers);
+    scene.camera = &NewBenchCamera("Queue Camera");
+    scene.Place();
+    Camera& camera = *scene.camera;
+    TerrainRenderer* r = new TerrainRenderer(scene.data->GetInstanceID(), Vector3f(0, 0, 0), -1);
     // Pixel error chosen so that about 300 patches are drawn.
     float lo = 0.01f, hi = 1000;
-    camera.GetTransformPtr()->SetPosition(Vector3f(500, 100, 500));
     const float near = 1e6f;
     for (int k = 0; k < 40; ++k)
     {
@@ -799,30 +946,53 @@ QueueScene& QueueRenderer()
     scene.renderer = r;
     return scene;
 }
+
+// Empty when the scene draws patches, a pass queued two pass materials for each and the renderer's
+// selection is the one made at set-up; else what differs.
+std::string CheckQueued(QueueScene& scene, size_t queued)
+{
+    int drawn = 0;
+    for (const TerrainNode& n : scene.renderer->GetNodes())
+        drawn += n.state == kNodeDrawn && (n.flags & kNodeNear);
+    if (scene.drawn == 0)
+        return "the scene draws no patch";
+    if (drawn != scene.drawn)
+        return "the selection differs from the set-up's";
+    if (queued != size_t(2 * scene.drawn))
+        return "expected two pass materials per drawn patch";
+    return std::string();
+}
 } // namespace
 
 void BM_QueuePatches_DrawMeshIntermediateReference(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
-    const QueueScene& scene = QueueRenderer();
+    QueueScene& scene = QueueRenderer();
+    scene.Place();
+    Camera& camera = *scene.camera;
     Matrix4x4f matrix;
     matrix.SetIdentity();
+    size_t queued = 0;
     for (auto _ : state)
     {
         for (int i = 0; i < scene.queued; ++i)
             DrawMeshIntermediate(matrix, nullptr, PPtr<Material>(scene.materials[i & 1]), 0, false, true, 0,
                                  &camera.GetIntermediateRenderers());
+        queued = camera.GetIntermediateRenderers().GetCount();
         camera.GetIntermediateRenderers().Clear();
     }
     state.counters["patches"] = scene.drawn;
-    state.counters["renderers"] = scene.queued;
+    state.counters["renderers"] = double(queued);
+    const std::string failure = CheckQueued(scene, queued);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_QueuePatches_DrawMeshIntermediateReference)->Unit(benchmark::kMicrosecond);
 
 void BM_QueuePatches_Render(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
-    const QueueScene& scene = QueueRenderer();
+    QueueScene& scene = QueueRenderer();
+    scene.Place();
+    Camera& camera = *scene.camera;
     size_t queued = 0;
     for (auto _ : state)
     {
@@ -832,8 +1002,9 @@ void BM_QueuePatches_Render(benchmark::State& state)
     }
     state.counters["patches"] = scene.drawn;
     state.counters["renderers"] = double(queued);
-    if (queued != size_t(2 * scene.drawn))
-        state.SkipWithError("expected two pass materials per drawn patch");
+    const std::string failure = CheckQueued(scene, queued);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_QueuePatches_Render)->Unit(benchmark::kMicrosecond);
 
@@ -847,23 +1018,52 @@ void TerrainBenchmarkScriptMapper() { MaterialScene(); }
 
 namespace
 {
-// Four native terrains of the 513^2 data in a linked 2 x 2 block on their game objects, driven by
-// a manager of their own, and the same block as plain renderers for the direct calls.
+// The renderers one pass over these renderers' current selection queues: one per pass material for
+// each drawn patch near the camera, the base map's for each far one.
+size_t ExpectedQueued(TerrainRenderer* const* renderers, int passes)
+{
+    size_t expected = 0;
+    for (int i = 0; i < 4; ++i)
+        for (const TerrainNode& n : renderers[i]->GetNodes())
+            if (n.state == kNodeDrawn)
+                expected += n.flags & kNodeNear ? size_t(passes) : 1u;
+    return expected;
+}
+
+// Four native terrains in a linked 2 x 2 block on their game objects, driven by a manager of their
+// own, and the same block as plain renderers for the direct calls. All of it is the rows' own: a
+// rolling 513^2 data of its own with six splat layers (two pass materials per near patch) and a
+// camera of its own, so the rows that edit the shared terrain or move the shared camera leave
+// these rows' work as it is.
 struct ManagedBlock
 {
+    TerrainData* data = nullptr;
+    Camera* camera = nullptr;
     TerrainManager manager;
     NativeTerrain* t[4];
     TerrainRenderer* r[4];
+    size_t expected = 0; // renderers one pass queues, both ways
     ManagedBlock()
     {
-        const int id = Terrain().GetInstanceID();
+        MaterialScene();
+        data = &NewRollingTerrain();
+        std::vector<SplatPrototype> layers = SplatTerrain().GetSplatDatabase().GetSplatPrototypes();
+        layers.push_back(layers[0]);
+        layers.push_back(layers[1]);
+        data->GetSplatDatabase().SetAlphamapResolution(16);
+        data->GetSplatDatabase().SetBaseMapResolution(16);
+        data->GetSplatDatabase().SetSplatPrototypes(layers);
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        GameObject* eye = CreateGameObjectWithComponents("Cull Camera", {"Transform", "Camera"});
+        camera = static_cast<Camera*>(eye->QueryComponentExactClass(ClassID::Camera));
+        const int id = data->GetInstanceID();
         for (int i = 0; i < 4; ++i)
         {
             const Vector3f position(1000.0f * (i & 1), 0, 1000.0f * (i >> 1));
             GameObject* go = CreateGameObjectWithComponents("Bench Terrain", {"Transform"});
             go->GetTransformPtr()->SetPosition(position);
             t[i] = new NativeTerrain(go);
-            t[i]->SetTerrainData(&Terrain());
+            t[i]->SetTerrainData(data);
             manager.AddTerrain(t[i]);
             r[i] = new TerrainRenderer(id, position, -1);
         }
@@ -871,6 +1071,23 @@ struct ManagedBlock
         t[1]->SetNeighbors(t[0], t[3], nullptr, nullptr);
         t[2]->SetNeighbors(nullptr, nullptr, t[3], t[0]);
         t[3]->SetNeighbors(t[2], nullptr, nullptr, t[1]);
+        Place();
+        for (int i = 0; i < 4; ++i)
+            r[i]->SelectLOD(*camera, 0, kPixelError, 1000.0f);
+        r[0]->SetNeighbors(nullptr, r[2], r[1], nullptr);
+        r[1]->SetNeighbors(r[0], r[3], nullptr, nullptr);
+        r[2]->SetNeighbors(nullptr, nullptr, r[3], r[0]);
+        r[3]->SetNeighbors(r[2], nullptr, nullptr, r[1]);
+        for (int i = 0; i < 4; ++i)
+            r[i]->FixNeighborLevels();
+        expected = ExpectedQueued(r, 2);
+    }
+    // The window and the camera's place, at the start of each row.
+    void Place()
+    {
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
+        camera->GetTransformPtr()->SetPosition(kCameraPosition);
+        camera->GetIntermediateRenderers().Clear();
     }
 };
 ManagedBlock& TheManagedBlock()
@@ -878,13 +1095,26 @@ ManagedBlock& TheManagedBlock()
     static ManagedBlock* block = new ManagedBlock();
     return *block;
 }
+
+// Empty when a pass queued the block's renderers; else what differs.
+std::string CheckCulled(const ManagedBlock& block, TerrainRenderer* const* renderers, size_t queued)
+{
+    const size_t expected = ExpectedQueued(renderers, 2);
+    if (block.expected == 0)
+        return "the block draws no patch";
+    if (expected != block.expected)
+        return "the selection differs from the block's";
+    if (queued != expected)
+        return "expected two pass materials per near patch and the base map per far one";
+    return std::string();
+}
 } // namespace
 
 void BM_CullAllTerrains4x513_DirectCallsReference(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
     ManagedBlock& block = TheManagedBlock();
-    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    block.Place();
+    Camera& camera = *block.camera;
     ScopedCurrentCamera current(&camera);
     TerrainRenderer** r = block.r;
     size_t queued = 0;
@@ -904,14 +1134,17 @@ void BM_CullAllTerrains4x513_DirectCallsReference(benchmark::State& state)
         camera.GetIntermediateRenderers().Clear();
     }
     state.counters["renderers"] = double(queued);
+    const std::string failure = CheckCulled(block, r, queued);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_CullAllTerrains4x513_DirectCallsReference)->Unit(benchmark::kMicrosecond);
 
 void BM_CullAllTerrains4x513_Manager(benchmark::State& state)
 {
-    Camera& camera = BenchCamera();
     ManagedBlock& block = TheManagedBlock();
-    camera.GetTransformPtr()->SetPosition(kCameraPosition);
+    block.Place();
+    Camera& camera = *block.camera;
     ScopedCurrentCamera current(&camera);
     size_t queued = 0;
     for (auto _ : state)
@@ -922,6 +1155,19 @@ void BM_CullAllTerrains4x513_Manager(benchmark::State& state)
     }
     state.counters["renderers"] = double(queued);
     if (block.manager.GetCulledTerrains().size() != 4)
+    {
         state.SkipWithError("expected the four terrains culled");
+        return;
+    }
+    TerrainRenderer* r[4];
+    for (int i = 0; i < 4; ++i)
+        if (!(r[i] = block.t[i]->FindRenderersForCamera()))
+        {
+            state.SkipWithError("a terrain has no renderer for the camera");
+            return;
+        }
+    const std::string failure = CheckCulled(block, r, queued);
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
 }
 BENCHMARK(BM_CullAllTerrains4x513_Manager)->Unit(benchmark::kMicrosecond);
