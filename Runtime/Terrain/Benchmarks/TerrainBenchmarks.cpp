@@ -619,18 +619,6 @@ BENCHMARK(BM_SplatMaterials8_GetSplatMaterials)->Unit(benchmark::kMicrosecond);
 
 namespace
 {
-Camera& BenchCamera()
-{
-    static Camera* camera = nullptr;
-    if (camera)
-        return *camera;
-    Terrain();
-    GetRenderManager().SetWindowRect(Rectf(0, 0, 640, 480));
-    GameObject* go = CreateGameObjectWithComponents("Terrain Camera", {"Transform", "Camera"});
-    camera = static_cast<Camera*>(go->QueryComponentExactClass(ClassID::Camera));
-    return *camera;
-}
-
 const Vector3f kCameraPosition(900, 150, 1100);
 const float kPixelError = 5;
 
@@ -1008,10 +996,9 @@ void BM_QueuePatches_Render(benchmark::State& state)
 }
 BENCHMARK(BM_QueuePatches_Render)->Unit(benchmark::kMicrosecond);
 
-// The shared set-up the detail rows (DetailBenchmarks.cpp) start from: the object model, the
-// script mapper with the splat scene's shaders and the benchmark camera.
+// The shared set-up the detail, tree and collider rows start from: the object model with the
+// shared terrain, and the script mapper with the splat scene's shaders.
 TerrainData& TerrainBenchmarkTerrain() { return Terrain(); }
-Camera& TerrainBenchmarkCamera() { return BenchCamera(); }
 void TerrainBenchmarkScriptMapper() { MaterialScene(); }
 
 // ---- the terrain manager's camera pass ----
