@@ -161,7 +161,7 @@ void BM_BitStreamReadBitsAndFloats(benchmark::State& state)
     for (auto _ : state)
     {
         stream.ResetReadPointer();
-        bool b;
+        bool b = false;
         for (int i = 0; i < kFloats; ++i)
         {
             stream.Read(b);

@@ -383,7 +383,6 @@ TEST_F(KitHostile, OversizedPacketsAndFloodsDropTheSender)
         RawClient raw;
         ENetPeer* peer = raw.Connect(at.port);
         ASSERT_TRUE(raw.WaitConnected(peer, 5));
-        hello.size();
         const std::vector<unsigned char> second = Hello(901, "", SystemAddress("127.0.0.1", at.port));
         raw.Send(peer, kKitControlChannel, second.data(), second.size());
         raw.Service(0.3);

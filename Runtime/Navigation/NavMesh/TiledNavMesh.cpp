@@ -38,7 +38,6 @@ uint32_t Log2(uint32_t v)
 
 uint32_t FieldMask(uint32_t bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 uint32_t ShiftLeft(uint32_t v, uint32_t bits) { return bits >= 32 ? 0u : v << bits; }
-uint32_t ShiftRight(uint32_t v, uint32_t bits) { return bits >= 32 ? 0u : v >> bits; }
 
 int CellHash(int x, int y, int mask)
 {
