@@ -181,6 +181,14 @@ BENCHMARK(BM_BitStreamReadBitsAndFloats)->Unit(benchmark::kMillisecond);
 
 const int kMessages = 10000;
 
+// Whether a row's pair of peers connected; the row is skipped with `failure` when not.
+bool Connected(benchmark::State& state, bool connected, const char* failure)
+{
+    if (!connected)
+        state.SkipWithError(failure);
+    return connected;
+}
+
 // Two ENet hosts on loopback, the client connected to the server; both serviced on the caller's
 // thread.
 struct ENetPair
@@ -265,11 +273,8 @@ BENCHMARK(BM_ENetDirectReliable)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ENetDirectReliableServiced(benchmark::State& state)
 {
     ENetPair pair;
-    if (!pair.Ready())
-    {
-        state.SkipWithError("ENet did not connect");
+    if (!Connected(state, pair.Ready(), "ENet did not connect"))
         return;
-    }
     char message[64] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
     {
@@ -299,11 +304,8 @@ BENCHMARK(BM_ENetDirectReliableServiced)->Unit(benchmark::kMillisecond)->UseReal
 void BM_ENetDirectRoundTrip32(benchmark::State& state)
 {
     ENetPair pair;
-    if (!pair.Ready())
-    {
-        state.SkipWithError("ENet did not connect");
+    if (!Connected(state, pair.Ready(), "ENet did not connect"))
         return;
-    }
     char message[32] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
     {
@@ -363,11 +365,8 @@ struct KitPair
 void BM_KitReliable(benchmark::State& state)
 {
     KitPair pair;
-    if (!pair.connected)
-    {
-        state.SkipWithError("the kit did not connect");
+    if (!Connected(state, pair.connected, "the kit did not connect"))
         return;
-    }
     char message[64] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
     {
@@ -411,11 +410,8 @@ bool NextUserPacket(RakPeerInterface& peer)
 void BM_KitRoundTrip32(benchmark::State& state)
 {
     KitPair pair;
-    if (!pair.connected)
-    {
-        state.SkipWithError("the kit did not connect");
+    if (!Connected(state, pair.connected, "the kit did not connect"))
         return;
-    }
     const SystemAddress clientAt = pair.client->GetInternalID();
     char message[32] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)

@@ -68,9 +68,14 @@ struct World
         NxBoxShapeDesc s;
         s.dimensions = half;
         s.shapeFlags = flags;
+        return actor(s, at, dynamic);
+    }
+    // An actor of the one shape at `at`; a dynamic one has density 1.
+    NxActor* actor(NxShapeDesc& shape, const NxVec3& at, bool dynamic)
+    {
         NxActorDesc a;
         a.globalPose.t = at;
-        a.shapes.push_back(&s);
+        a.shapes.push_back(&shape);
         NxBodyDesc body;
         if (dynamic)
         {
@@ -279,26 +284,14 @@ void BM_Drop1000Layer(benchmark::State& state)
             {
                 NxSphereShapeDesc s;
                 s.radius = 0.5f;
-                NxActorDesc a;
-                a.globalPose.t = d.at;
-                a.shapes.push_back(&s);
-                NxBodyDesc body;
-                a.body = &body;
-                a.density = 1;
-                bodies.push_back(w->scene->createActor(a));
+                bodies.push_back(w->actor(s, d.at, true));
             }
             else
             {
                 NxBoxShapeDesc s;
                 s.dimensions = NxVec3(0.5f);
                 s.localPose.M.fromQuat(d.turn);
-                NxActorDesc a;
-                a.globalPose.t = d.at;
-                a.shapes.push_back(&s);
-                NxBodyDesc body;
-                a.body = &body;
-                a.density = 1;
-                bodies.push_back(w->scene->createActor(a));
+                bodies.push_back(w->actor(s, d.at, true));
             }
         }
         state.ResumeTiming();

@@ -165,6 +165,33 @@ struct FieldBlock
 
 float FrameValue(int frame, int i) { return float((frame + i) % 7) * 0.25f - 0.5f; }
 
+// The reference of the field-writing rows: the frame's values stored straight through the
+// curves' targets, a float or a bool byte by the target's place in the block.
+template <typename Curve>
+void WriteFieldsDirectly(const std::vector<Curve>& curves, int frame)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        const float v = FrameValue(frame, i);
+        if (i % 2)
+            *static_cast<uint8_t*>(curves[size_t(i)].target) = v > 0.001f || v < -0.001f;
+        else
+            *static_cast<float*>(curves[size_t(i)].target) = v;
+    }
+}
+
+// Empty when the block holds the frame's values, else the first target that does not.
+std::string CheckFrameValues(const FieldBlock& block, int frame)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        const float v = FrameValue(frame, i);
+        if (i % 2 ? block.bools[i / 2] != uint8_t(v > 0.001f || v < -0.001f) : block.floats[i / 2] != v)
+            return "target " + std::to_string(i) + " does not hold frame " + std::to_string(frame) + "'s value";
+    }
+    return std::string();
+}
+
 void BM_WriteBoundFieldsAnimator(benchmark::State& state)
 {
     static FieldBlock block;
@@ -186,26 +213,11 @@ void BM_WriteBoundFieldsAnimator(benchmark::State& state)
         },
         [&] {
             ++frame;
-            for (int i = 0; i < 1000; ++i)
-            {
-                const float v = FrameValue(frame, i);
-                if (i % 2)
-                    *static_cast<uint8_t*>(curves[size_t(i)].target) = v > 0.001f || v < -0.001f;
-                else
-                    *static_cast<float*>(curves[size_t(i)].target) = v;
-            }
+            WriteFieldsDirectly(curves, frame);
             benchmark::DoNotOptimize(&block);
         },
-        [&] {
-            // The block holds the values of the frame the later side wrote.
-            for (int i = 0; i < 1000; ++i)
-            {
-                const float v = FrameValue(frame, i);
-                if (i % 2 ? block.bools[i / 2] != uint8_t(v > 0.001f || v < -0.001f) : block.floats[i / 2] != v)
-                    return "target " + std::to_string(i) + " does not hold frame " + std::to_string(frame) + "'s value";
-            }
-            return std::string();
-        });
+        // The block holds the values of the frame the later side wrote.
+        [&] { return CheckFrameValues(block, frame); });
 }
 BENCHMARK(BM_WriteBoundFieldsAnimator)->UseManualTime();
 
@@ -230,26 +242,11 @@ void BM_WriteBoundFieldsLegacy(benchmark::State& state)
         },
         [&] {
             ++frame;
-            for (int i = 0; i < 1000; ++i)
-            {
-                const float v = FrameValue(frame, i);
-                if (i % 2)
-                    *static_cast<uint8_t*>(curves[size_t(i)].target) = v > 0.001f || v < -0.001f;
-                else
-                    *static_cast<float*>(curves[size_t(i)].target) = v;
-            }
+            WriteFieldsDirectly(curves, frame);
             benchmark::DoNotOptimize(&block);
         },
-        [&] {
-            // The block holds the values of the frame the later side wrote.
-            for (int i = 0; i < 1000; ++i)
-            {
-                const float v = FrameValue(frame, i);
-                if (i % 2 ? block.bools[i / 2] != uint8_t(v > 0.001f || v < -0.001f) : block.floats[i / 2] != v)
-                    return "target " + std::to_string(i) + " does not hold frame " + std::to_string(frame) + "'s value";
-            }
-            return std::string();
-        });
+        // The block holds the values of the frame the later side wrote.
+        [&] { return CheckFrameValues(block, frame); });
 }
 BENCHMARK(BM_WriteBoundFieldsLegacy)->UseManualTime();
 

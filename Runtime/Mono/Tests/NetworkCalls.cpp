@@ -20,40 +20,51 @@
 
 int32_t ICall_VorelTests_NetworkCalls_LivePingRecords() { return GetLivePingRecordCountForTests(); }
 
-MonoBoolean ICall_VorelTests_NetworkCalls_InvokeArriving(MonoObject* view, MonoString* name, MonoArray* arguments)
+namespace
+{
+// The array's bytes copied into a block of exactly their size, so a read past them is caught by ASan.
+std::vector<unsigned char> CopyBytes(MonoArray* array)
+{
+    const unsigned length = array ? unsigned(mono_array_length(array)) : 0u;
+    std::vector<unsigned char> bytes(length);
+    if (length)
+        std::memcpy(bytes.data(), mono_array_addr_with_size(array, 1, 0), length);
+    return bytes;
+}
+
+// Hands `call` the view's game object, the call's name and a stream over the argument bytes;
+// false when the view, its game object or the bridge is missing.
+template <typename Call>
+MonoBoolean WithArrivingCall(MonoObject* view, MonoString* name, MonoArray* arguments, Call call)
 {
     NetworkView* target = ScriptingObjectTo<NetworkView>(view);
     NetworkScriptBridge* bridge = GetNetworkScriptBridge();
     if (!target || !bridge || !target->GetGameObjectPtr())
         return false;
-    const unsigned length = arguments ? unsigned(mono_array_length(arguments)) : 0u;
-    // The payload is copied into a block of exactly its size, so a read past it is caught by ASan.
-    std::vector<unsigned char> bytes(length);
-    if (length)
-        std::memcpy(bytes.data(), mono_array_addr_with_size(arguments, 1, 0), length);
-    NetworkKit::BitStream stream(bytes.data(), length, false);
+    std::vector<unsigned char> bytes = CopyBytes(arguments);
+    NetworkKit::BitStream stream(bytes.data(), unsigned(bytes.size()), false);
     char* text = mono_string_to_utf8(name);
-    const bool result = bridge->InvokeRPC(*target->GetGameObjectPtr(), text, stream, NetworkKit::UNASSIGNED_SYSTEM_ADDRESS,
-                                          target->GetViewID(), 0, *target);
+    const bool result = call(*bridge, *target, text, stream);
     mono_free(text);
     return result;
+}
+} // namespace
+
+MonoBoolean ICall_VorelTests_NetworkCalls_InvokeArriving(MonoObject* view, MonoString* name, MonoArray* arguments)
+{
+    return WithArrivingCall(view, name, arguments, [](NetworkScriptBridge& bridge, NetworkView& target, const char* text,
+                                                      NetworkKit::BitStream& stream) {
+        return bridge.InvokeRPC(*target.GetGameObjectPtr(), text, stream, NetworkKit::UNASSIGNED_SYSTEM_ADDRESS,
+                                target.GetViewID(), 0, target);
+    });
 }
 
 MonoBoolean ICall_VorelTests_NetworkCalls_ReadArriving(MonoObject* view, MonoString* name, MonoArray* arguments)
 {
-    NetworkView* target = ScriptingObjectTo<NetworkView>(view);
-    NetworkScriptBridge* bridge = GetNetworkScriptBridge();
-    if (!target || !bridge || !target->GetGameObjectPtr())
-        return false;
-    const unsigned length = arguments ? unsigned(mono_array_length(arguments)) : 0u;
-    std::vector<unsigned char> bytes(length);
-    if (length)
-        std::memcpy(bytes.data(), mono_array_addr_with_size(arguments, 1, 0), length);
-    NetworkKit::BitStream stream(bytes.data(), length, false);
-    char* text = mono_string_to_utf8(name);
-    const bool result = bridge->ReadRPCArguments(*target->GetGameObjectPtr(), text, stream, *target);
-    mono_free(text);
-    return result;
+    return WithArrivingCall(view, name, arguments, [](NetworkScriptBridge& bridge, NetworkView& target, const char* text,
+                                                      NetworkKit::BitStream& stream) {
+        return bridge.ReadRPCArguments(*target.GetGameObjectPtr(), text, stream, target);
+    });
 }
 
 // The native reference of the RPC benchmark: `count` times, the view ID, mode 1 and a Vector3
@@ -102,11 +113,8 @@ MonoBoolean ICall_VorelTests_NetworkCalls_ReadScriptState(MonoObject* script, Mo
     NetworkScriptBridge* bridge = GetNetworkScriptBridge();
     if (!behaviour || !bridge)
         return false;
-    const unsigned length = state ? unsigned(mono_array_length(state)) : 0u;
-    std::vector<unsigned char> bytes(length);
-    if (length)
-        std::memcpy(bytes.data(), mono_array_addr_with_size(state, 1, 0), length);
-    NetworkKit::BitStream stream(bytes.data(), length, false);
+    std::vector<unsigned char> bytes = CopyBytes(state);
+    NetworkKit::BitStream stream(bytes.data(), unsigned(bytes.size()), false);
     DeltaStatePacker packer(stream, true);
     bridge->SerializeScriptState(*behaviour, packer, NetworkMessageInfo());
     return packer.IsOk();

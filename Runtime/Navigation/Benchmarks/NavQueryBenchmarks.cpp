@@ -98,6 +98,24 @@ void BM_NavPathSearch(benchmark::State& state)
 }
 BENCHMARK(BM_NavPathSearch)->Unit(benchmark::kMicrosecond);
 
+// The dense index of the mesh's polygons the plain searches use: tile by tile, in polygon order.
+struct DenseIndex
+{
+    std::vector<int> base; // per tile slot, its first polygon's index
+    int total = 0;
+    const TiledNavMesh* mesh;
+
+    explicit DenseIndex(const World& w) : base(size_t(w.mesh->GetMaxTiles()), 0), mesh(w.mesh)
+    {
+        for (int s = 0; s < w.mesh->GetMaxTiles(); ++s)
+        {
+            base[size_t(s)] = total;
+            total += w.mesh->TileAtIndex(s)->header->polyCount;
+        }
+    }
+    int operator()(NavMeshPolyRef ref) const { return base[mesh->DecodeTileIndex(ref)] + int(mesh->DecodePolyIndex(ref)); }
+};
+
 // The plain A*: polygons by dense index, links as adjacency lists, centres as positions.
 struct PlainGraph
 {
@@ -112,17 +130,8 @@ PlainGraph BuildPlainGraph(const World& w)
 {
     PlainGraph g;
     const int slots = w.mesh->GetMaxTiles();
-    std::vector<int> base(size_t(slots), 0);
-    int total = 0;
-    for (int s = 0; s < slots; ++s)
-    {
-        base[size_t(s)] = total;
-        total += w.mesh->TileAtIndex(s)->header->polyCount;
-    }
-    auto indexOf = [&](NavMeshPolyRef ref) {
-        return base[w.mesh->DecodeTileIndex(ref)] + int(w.mesh->DecodePolyIndex(ref));
-    };
-    g.centres.resize(size_t(total) * 3);
+    const DenseIndex indexOf(w);
+    g.centres.resize(size_t(indexOf.total) * 3);
     for (int s = 0; s < slots; ++s)
     {
         const NavMeshTile* tile = w.mesh->TileAtIndex(s);
@@ -133,7 +142,7 @@ PlainGraph BuildPlainGraph(const World& w)
             for (int k = 0; k < poly.vertCount; ++k)
                 for (int a = 0; a < 3; ++a)
                     c[a] += tile->verts[poly.verts[k] * 3 + a] / poly.vertCount;
-            std::memcpy(&g.centres[size_t(base[size_t(s)] + p) * 3], c, sizeof(c));
+            std::memcpy(&g.centres[size_t(indexOf.base[size_t(s)] + p) * 3], c, sizeof(c));
             g.firstNeighbour.push_back(int(g.neighbours.size()));
             for (uint32_t l = poly.firstLink; l != kNavNullLink; l = tile->links[l].next)
                 g.neighbours.push_back(indexOf(tile->links[l].ref));
@@ -145,14 +154,18 @@ PlainGraph BuildPlainGraph(const World& w)
     return g;
 }
 
-struct PlainAStar
+// The search both plain A* references share: a binary heap on preallocated arrays by dense
+// polygon index, the start opened first, the best open polygon closed and expanded (by the
+// caller's `expand`) until the end polygon is closed.
+struct AStarQueue
 {
     std::vector<float> cost, total;
     std::vector<int> parent, heapIndex, heap;
     std::vector<uint8_t> state;  // 0 new, 1 open, 2 closed
     int size = 0;
+    int expanded = 0;
 
-    explicit PlainAStar(size_t n) : cost(n), total(n), parent(n), heapIndex(n), heap(n), state(n) {}
+    explicit AStarQueue(size_t n) : cost(n), total(n), parent(n), heapIndex(n), heap(n), state(n) {}
 
     void Up(int i)
     {
@@ -192,55 +205,76 @@ struct PlainAStar
         return top;
     }
 
-    int expanded = 0;
-
-    int Run(const PlainGraph& g, int* path, int capacity)
+    template <typename Expand>
+    void Search(int start, int end, float startTotal, Expand expand)
     {
         expanded = 0;
         std::fill(state.begin(), state.end(), uint8_t(0));
-        auto dist = [&](int a, int b) {
-            const float* p = &g.centres[size_t(a) * 3];
-            const float* q = &g.centres[size_t(b) * 3];
-            return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
-        };
         size = 0;
-        cost[size_t(g.start)] = 0;
-        total[size_t(g.start)] = dist(g.start, g.end);
-        parent[size_t(g.start)] = -1;
-        state[size_t(g.start)] = 1;
-        heap[size_t(size++)] = g.start;
+        cost[size_t(start)] = 0;
+        total[size_t(start)] = startTotal;
+        parent[size_t(start)] = -1;
+        state[size_t(start)] = 1;
+        heap[size_t(size++)] = start;
         Up(0);
         while (size > 0)
         {
             const int best = Pop();
             state[size_t(best)] = 2;
             ++expanded;
-            if (best == g.end)
+            if (best == end)
                 break;
+            expand(best);
+        }
+    }
+    // Polygon n reached from `from` at cost c with estimate f: opened, or moved up the heap.
+    void Reach(int n, int from, float c, float f)
+    {
+        cost[size_t(n)] = c;
+        total[size_t(n)] = f;
+        parent[size_t(n)] = from;
+        if (state[size_t(n)] == 1)
+            Up(heapIndex[size_t(n)]);
+        else
+        {
+            state[size_t(n)] = 1;
+            heap[size_t(size)] = n;
+            Up(size++);
+        }
+    }
+    // The polygons from the start to `end`, at most capacity of them.
+    int Path(int end, int* path, int capacity) const
+    {
+        int count = 0;
+        for (int n = end; n >= 0 && count < capacity; n = parent[size_t(n)])
+            path[count++] = n;
+        std::reverse(path, path + count);
+        return count;
+    }
+};
+
+struct PlainAStar : AStarQueue
+{
+    using AStarQueue::AStarQueue;
+
+    int Run(const PlainGraph& g, int* path, int capacity)
+    {
+        auto dist = [&](int a, int b) {
+            const float* p = &g.centres[size_t(a) * 3];
+            const float* q = &g.centres[size_t(b) * 3];
+            return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+        };
+        Search(g.start, g.end, dist(g.start, g.end), [&](int best) {
             for (int k = g.firstNeighbour[size_t(best)]; k < g.firstNeighbour[size_t(best) + 1]; ++k)
             {
                 const int n = g.neighbours[size_t(k)];
                 const float c = cost[size_t(best)] + dist(best, n);
                 if (state[size_t(n)] != 0 && c >= cost[size_t(n)])
                     continue;
-                cost[size_t(n)] = c;
-                total[size_t(n)] = c + dist(n, g.end);
-                parent[size_t(n)] = best;
-                if (state[size_t(n)] == 1)
-                    Up(heapIndex[size_t(n)]);
-                else
-                {
-                    state[size_t(n)] = 1;
-                    heap[size_t(size)] = n;
-                    Up(size++);
-                }
+                Reach(n, best, c, c + dist(n, g.end));
             }
-        }
-        int count = 0;
-        for (int n = g.end; n >= 0 && count < capacity; n = parent[size_t(n)])
-            path[count++] = n;
-        std::reverse(path, path + count);
-        return count;
+        });
+        return Path(g.end, path, capacity);
     }
 };
 
@@ -289,16 +323,7 @@ PortalGraph BuildPortalGraph(const World& w)
 {
     PortalGraph g;
     const int slots = w.mesh->GetMaxTiles();
-    std::vector<int> base(size_t(slots), 0);
-    int total = 0;
-    for (int s = 0; s < slots; ++s)
-    {
-        base[size_t(s)] = total;
-        total += w.mesh->TileAtIndex(s)->header->polyCount;
-    }
-    auto indexOf = [&](NavMeshPolyRef ref) {
-        return base[w.mesh->DecodeTileIndex(ref)] + int(w.mesh->DecodePolyIndex(ref));
-    };
+    const DenseIndex indexOf(w);
     for (int s = 0; s < slots; ++s)
     {
         const NavMeshTile* tile = w.mesh->TileAtIndex(s);
@@ -385,53 +410,12 @@ void ClosestOnPolygon(const float* v, int n, const float* p, float* out)
     }
 }
 
-struct PortalAStar
+struct PortalAStar : AStarQueue
 {
-    std::vector<float> cost, total, pos;
-    std::vector<int> parent, heapIndex, heap;
-    std::vector<uint8_t> state; // 0 new, 1 open, 2 closed
-    int size = 0;
-    int expanded = 0;
+    std::vector<float> pos;
 
-    explicit PortalAStar(size_t n) : cost(n), total(n), pos(n * 3), parent(n), heapIndex(n), heap(n), state(n) {}
+    explicit PortalAStar(size_t n) : AStarQueue(n), pos(n * 3) {}
 
-    void Up(int i)
-    {
-        const int node = heap[size_t(i)];
-        while (i > 0)
-        {
-            const int up = (i - 1) / 2;
-            if (total[size_t(heap[size_t(up)])] <= total[size_t(node)])
-                break;
-            heap[size_t(i)] = heap[size_t(up)];
-            heapIndex[size_t(heap[size_t(i)])] = i;
-            i = up;
-        }
-        heap[size_t(i)] = node;
-        heapIndex[size_t(node)] = i;
-    }
-    int Pop()
-    {
-        const int top = heap[0];
-        const int last = heap[size_t(--size)];
-        int i = 0;
-        for (;;)
-        {
-            int child = 2 * i + 1;
-            if (child >= size)
-                break;
-            if (child + 1 < size && total[size_t(heap[size_t(child + 1)])] < total[size_t(heap[size_t(child)])])
-                ++child;
-            if (total[size_t(heap[size_t(child)])] >= total[size_t(last)])
-                break;
-            heap[size_t(i)] = heap[size_t(child)];
-            heapIndex[size_t(heap[size_t(i)])] = i;
-            i = child;
-        }
-        heap[size_t(i)] = last;
-        heapIndex[size_t(last)] = i;
-        return top;
-    }
     float Heuristic(const PortalGraph& g, int n, const float* endPos) const
     {
         float closest[3];
@@ -442,23 +426,8 @@ struct PortalAStar
 
     int Run(const PortalGraph& g, const float* startPos, const float* endPos, int* path, int capacity)
     {
-        expanded = 0;
-        std::fill(state.begin(), state.end(), uint8_t(0));
-        size = 0;
-        cost[size_t(g.start)] = 0;
         std::memcpy(&pos[size_t(g.start) * 3], startPos, sizeof(float) * 3);
-        total[size_t(g.start)] = Heuristic(g, g.start, endPos);
-        parent[size_t(g.start)] = -1;
-        state[size_t(g.start)] = 1;
-        heap[size_t(size++)] = g.start;
-        Up(0);
-        while (size > 0)
-        {
-            const int best = Pop();
-            state[size_t(best)] = 2;
-            ++expanded;
-            if (best == g.end)
-                break;
+        Search(g.start, g.end, Heuristic(g, g.start, endPos), [&](int best) {
             const float* bestPos = &pos[size_t(best) * 3];
             for (int k = g.firstNeighbour[size_t(best)]; k < g.firstNeighbour[size_t(best) + 1]; ++k)
             {
@@ -488,24 +457,10 @@ struct PortalAStar
                 const float f = c + h;
                 if (state[size_t(n)] != 0 && f >= total[size_t(n)])
                     continue;
-                cost[size_t(n)] = c;
-                total[size_t(n)] = f;
-                parent[size_t(n)] = best;
-                if (state[size_t(n)] == 1)
-                    Up(heapIndex[size_t(n)]);
-                else
-                {
-                    state[size_t(n)] = 1;
-                    heap[size_t(size)] = n;
-                    Up(size++);
-                }
+                Reach(n, best, c, f);
             }
-        }
-        int count = 0;
-        for (int n = g.end; n >= 0 && count < capacity; n = parent[size_t(n)])
-            path[count++] = n;
-        std::reverse(path, path + count);
-        return count;
+        });
+        return Path(g.end, path, capacity);
     }
 };
 

@@ -130,27 +130,6 @@ bool IntersectSegmentPoly2D(const float* p0, const float* p1, const float* verts
     return true;
 }
 
-float DistancePointSegmentSqr2D(const float* point, const float* p, const float* q, float& t)
-{
-    const float pqx = q[0] - p[0], pqz = q[2] - p[2];
-    float dx = point[0] - p[0], dz = point[2] - p[2];
-    const float d = pqx * pqx + pqz * pqz;
-    t = 0.0f;
-    if (d > 0.0f)
-    {
-        t = (pqx * dx + pqz * dz) / d;
-        if (t < 0.0f)
-            t = 0.0f;
-        else if (t > 1.0f)
-            t = 1.0f;
-    }
-    else
-        return dx * dx + dz * dz;
-    dx = p[0] + t * pqx - point[0];
-    dz = p[2] + t * pqz - point[2];
-    return dx * dx + dz * dz;
-}
-
 bool PointInConvexPoly2D(const float* point, const float* verts, int count)
 {
     for (int i = 0, j = count - 1; i < count; j = i++)

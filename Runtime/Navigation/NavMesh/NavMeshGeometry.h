@@ -42,8 +42,27 @@ bool IntersectSegmentPoly2D(const float* p0, const float* p1, const float* verts
                             float& tmax, int& entryEdge, int& exitEdge);
 
 // Squared 2D distance from point to the segment p -> q; t is the parameter of the nearest point
-// (0 for a degenerate segment).
-float DistancePointSegmentSqr2D(const float* point, const float* p, const float* q, float& t);
+// (0 for a degenerate segment). Inline: the closest-point query runs it per polygon edge.
+inline float DistancePointSegmentSqr2D(const float* point, const float* p, const float* q, float& t)
+{
+    const float pqx = q[0] - p[0], pqz = q[2] - p[2];
+    float dx = point[0] - p[0], dz = point[2] - p[2];
+    const float d = pqx * pqx + pqz * pqz;
+    t = 0.0f;
+    if (d > 0.0f)
+    {
+        t = (pqx * dx + pqz * dz) / d;
+        if (t < 0.0f)
+            t = 0.0f;
+        else if (t > 1.0f)
+            t = 1.0f;
+    }
+    else
+        return dx * dx + dz * dz;
+    dx = p[0] + t * pqx - point[0];
+    dz = p[2] + t * pqz - point[2];
+    return dx * dx + dz * dz;
+}
 
 // A point on an edge counts as inside.
 bool PointInConvexPoly2D(const float* point, const float* verts, int count);

@@ -36,8 +36,7 @@ const float* PolyVertex(const NavMeshTile* tile, const NavPolygon* poly, int k) 
 
 // The ground polygon's point nearest to pos in x/z (pos itself when inside), y from the edge or pos.
 // One pass over the polygon's own vertices: the crossing test of DistancePointPolyEdgesSqr and
-// the nearest edge (the lowest index among equals) with its parameter, as DistancePointSegmentSqr2D
-// computes them.
+// the nearest edge (the lowest index among equals) with its parameter by DistancePointSegmentSqr2D.
 void ClosestPointOnEdges(const NavMeshTile* tile, const NavPolygon* poly, const float* pos, float* closest)
 {
     const int count = poly->vertCount <= kNavMaxPolygonVertices ? poly->vertCount : kNavMaxPolygonVertices;
@@ -51,21 +50,8 @@ void ClosestPointOnEdges(const NavMeshTile* tile, const NavPolygon* poly, const 
         if (((vi[2] > pos[2]) != (vj[2] > pos[2])) && (pos[0] < (vj[0] - vi[0]) * (pos[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
             inside = !inside;
         // The edge from vertex j to vertex i.
-        const float pqx = vi[0] - vj[0], pqz = vi[2] - vj[2];
-        float dx = pos[0] - vj[0], dz = pos[2] - vj[2];
-        const float d = pqx * pqx + pqz * pqz;
-        float t = 0.0f, distance;
-        if (d > 0.0f)
-        {
-            t = (pqx * dx + pqz * dz) / d;
-            if (t < 0.0f)
-                t = 0.0f;
-            else if (t > 1.0f)
-                t = 1.0f;
-            dx = vj[0] + t * pqx - pos[0];
-            dz = vj[2] + t * pqz - pos[2];
-        }
-        distance = dx * dx + dz * dz;
+        float t;
+        const float distance = DistancePointSegmentSqr2D(pos, vj, vi, t);
         if (i == 0 || distance < bestDistance || (distance == bestDistance && j < best))
         {
             best = j;

@@ -478,21 +478,30 @@ void DeactivateOnStay(const RecordedContact2D& entry, MessageData&)
 
 class ColliderRemoval2D : public Contacts2DTest, public ::testing::WithParamInterface<RemovalCase>
 {
+protected:
+    // The floor, the three boxes settled on it and woken again, the trigger over the right one
+    // (returned); the recorder cleared.
+    BoxCollider2D* SettledRow(BoxCollider2D* boxes[3])
+    {
+        Floor();
+        boxes[0] = Box("Left", Vector3f(-1, 0.5f, 0), Vector2f(1, 1), true);
+        boxes[1] = Box("Middle", Vector3f(0, 0.5f, 0), Vector2f(1, 1), true);
+        boxes[2] = Box("Right", Vector3f(1, 0.5f, 0), Vector2f(1, 1), true);
+        BoxCollider2D* trigger = Box("Trigger", Vector3f(1, 1.2f, 0), Vector2f(0.6f, 0.6f), false);
+        trigger->SetIsTrigger(true);
+        Frames(10);
+        for (int i = 0; i < 3; ++i)
+            boxes[i]->GetAttachedRigidbody()->WakeUp();
+        ContactRecorder2D::Clear();
+        return trigger;
+    }
 };
 }
 
 TEST_P(ColliderRemoval2D, SendsTheExitsAndStaysOfTheRemainingPairs)
 {
-    Floor();
-    BoxCollider2D* boxes[3] = {Box("Left", Vector3f(-1, 0.5f, 0), Vector2f(1, 1), true),
-                               Box("Middle", Vector3f(0, 0.5f, 0), Vector2f(1, 1), true),
-                               Box("Right", Vector3f(1, 0.5f, 0), Vector2f(1, 1), true)};
-    BoxCollider2D* trigger = Box("Trigger", Vector3f(1, 1.2f, 0), Vector2f(0.6f, 0.6f), false);
-    trigger->SetIsTrigger(true);
-    Frames(10);
-    for (BoxCollider2D* box : boxes)
-        box->GetAttachedRigidbody()->WakeUp();
-    ContactRecorder2D::Clear();
+    BoxCollider2D* boxes[3];
+    BoxCollider2D* trigger = SettledRow(boxes);
     GetParam().change(*this, boxes, trigger);
     EXPECT_EQ(Step(), GetParam().first);
     ContactRecorder2D::SetReaction(nullptr);
@@ -532,16 +541,8 @@ INSTANTIATE_TEST_SUITE_P(
 // pairs' stays all arrive.
 TEST_F(ColliderRemoval2D, DeactivatingABoxWhileItsStaysAreDeliveredStopsItsOtherCopies)
 {
-    Floor();
-    BoxCollider2D* boxes[3] = {Box("Left", Vector3f(-1, 0.5f, 0), Vector2f(1, 1), true),
-                               Box("Middle", Vector3f(0, 0.5f, 0), Vector2f(1, 1), true),
-                               Box("Right", Vector3f(1, 0.5f, 0), Vector2f(1, 1), true)};
-    BoxCollider2D* trigger = Box("Trigger", Vector3f(1, 1.2f, 0), Vector2f(0.6f, 0.6f), false);
-    trigger->SetIsTrigger(true);
-    Frames(10);
-    for (BoxCollider2D* box : boxes)
-        box->GetAttachedRigidbody()->WakeUp();
-    ContactRecorder2D::Clear();
+    BoxCollider2D* boxes[3];
+    BoxCollider2D* trigger = SettledRow(boxes);
     s_ToRemove = boxes[1];
     s_RemovedAt = 0;
     ContactRecorder2D::SetReaction(&DeactivateOnStay);
