@@ -32,6 +32,7 @@ struct WindowState
     bool destroyed = false; // by another client (xdotool windowclose): nothing more is drawn into it
     GC gc = nullptr;
     std::vector<char> image; // the read-back path's rows, top first, in the visual's 32-bit pixels
+    std::vector<int> sourceColumns; // per window column of the fitted frame: its frame column's byte offset
     bool held[256] = {};     // key codes down: a press of a held key is its auto-repeat
 };
 WindowState gWindow;
@@ -140,6 +141,10 @@ void ReadBackToWindow(const unsigned char* rgba, int width, int height, void*)
     const Visual* v = gWindow.visual;
     const int rs = __builtin_ctzl(v->red_mask), gs = __builtin_ctzl(v->green_mask), bs = __builtin_ctzl(v->blue_mask);
     uint32_t* out = reinterpret_cast<uint32_t*>(gWindow.image.data());
+    std::vector<int>& columns = gWindow.sourceColumns;
+    columns.resize((size_t)fitWidth);
+    for (int x = 0; x < fitWidth; ++x)
+        columns[(size_t)x] = 4 * (int)((int64_t)x * width / fitWidth);
     for (int y = 0; y < fitHeight; ++y)
     {
         const int sourceY = (int)((int64_t)y * height / fitHeight);
@@ -147,7 +152,7 @@ void ReadBackToWindow(const unsigned char* rgba, int width, int height, void*)
         uint32_t* dst = out + (size_t)(top + y) * (size_t)windowWidth + fitX;
         for (int x = 0; x < fitWidth; ++x)
         {
-            const unsigned char* p = row + 4 * (fitWidth == width ? x : (int)((int64_t)x * width / fitWidth));
+            const unsigned char* p = row + columns[(size_t)x];
             dst[x] = ((uint32_t)p[0] << rs) | ((uint32_t)p[1] << gs) | ((uint32_t)p[2] << bs);
         }
     }
