@@ -760,10 +760,7 @@ void NxActor::updateBodyFrame()
         m_BodyLocalPose = frame;
         m_BodyLocalInverse = frame.inverseRT();
         m_BodyLocalInverseQuat = m_BodyLocalInverse.M.toQuat();
-        const NxMat33& m = frame.M;
-        const NxVec3& t = frame.t;
-        m_BodyAtOrigin = t.x == 0 && t.y == 0 && t.z == 0 && m.m[0][0] == 1 && m.m[1][1] == 1 && m.m[2][2] == 1 &&
-                         m.m[0][1] == 0 && m.m[0][2] == 0 && m.m[1][0] == 0 && m.m[1][2] == 0 && m.m[2][0] == 0 && m.m[2][1] == 0;
+        m_BodyAtOrigin = SamePose(frame, NxMat34());
         if (m_Dynamic)
         {
             m_Body->setWorldTransform(m_Body->getWorldTransform() * change);
