@@ -728,15 +728,16 @@ void NxActor::updateBodyFrame()
 {
     NxMat33 fold;
     bool folded = false;
+    NxVec3 inertia = m_Inertia;
     if (m_Compound->getNumChildShapes() == 1 && m_Compound->getChildShape(0)->isConvex())
         if (const NxShape* s = KitShapeOf(m_Compound->getChildShape(0)))
         {
             const NxMat34 child = m_MassLocalPose.inverseRT() * s->m_LocalPose;
             const NxReal reach = std::max(NxReal(1), std::max(m_MassLocalPose.t.magnitude(), s->m_LocalPose.t.magnitude()));
             bool diagonal = true;
+            NxReal along[3][3];
             if (m_Dynamic)
             {
-                NxReal along[3][3];
                 InertiaAlong(child.M, m_Inertia, along);
                 const NxReal largest = std::max(m_Inertia.x, std::max(m_Inertia.y, m_Inertia.z));
                 diagonal = std::fabs(along[0][1]) <= 1e-5f * largest && std::fabs(along[0][2]) <= 1e-5f * largest &&
@@ -746,17 +747,12 @@ void NxActor::updateBodyFrame()
             {
                 fold = child.M;
                 folded = true;
+                if (m_Dynamic)
+                    inertia = NxVec3(along[0][0], along[1][1], along[2][2]);
             }
         }
     m_ShapeFolded = folded;
     const NxMat34 frame(m_MassLocalPose.M * fold, m_MassLocalPose.t);
-    NxVec3 inertia = m_Inertia;
-    if (folded && m_Dynamic)
-    {
-        NxReal along[3][3];
-        InertiaAlong(fold, m_Inertia, along);
-        inertia = NxVec3(along[0][0], along[1][1], along[2][2]);
-    }
     if (!SamePose(frame, m_BodyLocalPose))
     {
         ++m_PoseSerial;
@@ -764,10 +760,7 @@ void NxActor::updateBodyFrame()
         m_BodyLocalPose = frame;
         m_BodyLocalInverse = frame.inverseRT();
         m_BodyLocalInverseQuat = m_BodyLocalInverse.M.toQuat();
-        const NxMat33& m = frame.M;
-        const NxVec3& t = frame.t;
-        m_BodyAtOrigin = t.x == 0 && t.y == 0 && t.z == 0 && m.m[0][0] == 1 && m.m[1][1] == 1 && m.m[2][2] == 1 &&
-                         m.m[0][1] == 0 && m.m[0][2] == 0 && m.m[1][0] == 0 && m.m[1][2] == 0 && m.m[2][0] == 0 && m.m[2][1] == 0;
+        m_BodyAtOrigin = SamePose(frame, NxMat34());
         if (m_Dynamic)
         {
             m_Body->setWorldTransform(m_Body->getWorldTransform() * change);
