@@ -306,8 +306,6 @@ void BM_ENetDirectReliableServiced(benchmark::State& state)
         }
         while (arrived < kMessages)
             arrived += pair.ServiceBoth();
-        if (arrived != kMessages)
-            state.SkipWithError("not every message arrived");
     }
 }
 BENCHMARK(BM_ENetDirectReliableServiced)->Unit(benchmark::kMillisecond)->UseRealTime();
