@@ -830,6 +830,7 @@ struct RakPeerInterface::Impl
 
     void NoteClosedConnect(uint32_t address)
     {
+        const uint64_t now = NowUS();
         ClosedSource* free = nullptr;
         for (ClosedSource& source : closedSources)
         {
@@ -839,7 +840,7 @@ struct RakPeerInterface::Impl
                 return;
             }
             // A source without news whose line is old gives its place up.
-            if (source.count == 0 && (source.loggedUS == 0 || NowUS() - source.loggedUS >= kSourceLineIntervalUS) &&
+            if (source.count == 0 && (source.loggedUS == 0 || now - source.loggedUS >= kSourceLineIntervalUS) &&
                 (!free || source.loggedUS < free->loggedUS))
                 free = &source;
         }

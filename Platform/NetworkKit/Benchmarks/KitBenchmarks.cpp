@@ -227,7 +227,17 @@ struct ENetPair
         enet_host_destroy(server);
         ReleaseENet();
     }
-    bool Ready() const { return peer->state == ENET_PEER_STATE_CONNECTED && serverPeer; }
+    // Whether both ends saw the connect; the row is skipped when not.
+    bool Ready(benchmark::State& state) const
+    {
+        return Connected(state, peer->state == ENET_PEER_STATE_CONNECTED && serverPeer, "ENet did not connect");
+    }
+    // Queues a reliable user message of `size` bytes (at most 64) to `to`.
+    static void SendReliable(ENetPeer* to, size_t size)
+    {
+        static const char message[64] = {char(ID_USER_PACKET_ENUM)};
+        enet_peer_send(to, 0, enet_packet_create(message, size, ENET_PACKET_FLAG_RELIABLE));
+    }
     // Services one host once; counts its received packets.
     static int Service(ENetHost* host)
     {
@@ -241,6 +251,18 @@ struct ENetPair
             }
         return received;
     }
+    // Services the client, then the server; counts the server's received packets.
+    int ServiceBoth() const
+    {
+        Service(client);
+        return Service(server);
+    }
+    // Services `at` and `other` in turn until `at` received a packet.
+    static void AwaitPacket(ENetHost* at, ENetHost* other)
+    {
+        while (Service(at) == 0)
+            Service(other);
+    }
 };
 
 // The reference: one ENet host sending reliable 64-byte packets to another, both serviced on
@@ -248,22 +270,20 @@ struct ENetPair
 void BM_ENetDirectReliable(benchmark::State& state)
 {
     ENetPair pair;
+    if (!pair.Ready(state))
+        return;
     ENetEvent event;
-    char message[64] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
     {
         int arrived = 0;
         for (int i = 0; i < kMessages; ++i)
         {
-            enet_peer_send(pair.peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+            ENetPair::SendReliable(pair.peer, 64);
             if (i % 64 == 63)
                 enet_host_service(pair.client, &event, 0);
         }
         while (arrived < kMessages)
-        {
-            while (enet_host_service(pair.client, &event, 0) > 0) {}
-            arrived += ENetPair::Service(pair.server);
-        }
+            arrived += pair.ServiceBoth();
     }
 }
 BENCHMARK(BM_ENetDirectReliable)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -273,28 +293,19 @@ BENCHMARK(BM_ENetDirectReliable)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ENetDirectReliableServiced(benchmark::State& state)
 {
     ENetPair pair;
-    if (!Connected(state, pair.Ready(), "ENet did not connect"))
+    if (!pair.Ready(state))
         return;
-    char message[64] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
     {
         int arrived = 0;
         for (int i = 0; i < kMessages; ++i)
         {
-            enet_peer_send(pair.peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+            ENetPair::SendReliable(pair.peer, 64);
             if (i % 64 == 63)
-            {
-                ENetPair::Service(pair.client);
-                arrived += ENetPair::Service(pair.server);
-            }
+                arrived += pair.ServiceBoth();
         }
         while (arrived < kMessages)
-        {
-            ENetPair::Service(pair.client);
-            arrived += ENetPair::Service(pair.server);
-        }
-        if (arrived != kMessages)
-            state.SkipWithError("not every message arrived");
+            arrived += pair.ServiceBoth();
     }
 }
 BENCHMARK(BM_ENetDirectReliableServiced)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -304,19 +315,16 @@ BENCHMARK(BM_ENetDirectReliableServiced)->Unit(benchmark::kMillisecond)->UseReal
 void BM_ENetDirectRoundTrip32(benchmark::State& state)
 {
     ENetPair pair;
-    if (!Connected(state, pair.Ready(), "ENet did not connect"))
+    if (!pair.Ready(state))
         return;
-    char message[32] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
     {
-        enet_peer_send(pair.peer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+        ENetPair::SendReliable(pair.peer, 32);
         enet_host_flush(pair.client);
-        while (ENetPair::Service(pair.server) == 0)
-            ENetPair::Service(pair.client);
-        enet_peer_send(pair.serverPeer, 0, enet_packet_create(message, sizeof(message), ENET_PACKET_FLAG_RELIABLE));
+        ENetPair::AwaitPacket(pair.server, pair.client);
+        ENetPair::SendReliable(pair.serverPeer, 32);
         enet_host_flush(pair.server);
-        while (ENetPair::Service(pair.client) == 0)
-            ENetPair::Service(pair.server);
+        ENetPair::AwaitPacket(pair.client, pair.server);
     }
 }
 BENCHMARK(BM_ENetDirectRoundTrip32)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -359,13 +367,15 @@ struct KitPair
         RakPeerInterface::DestroyInstance(client);
         RakPeerInterface::DestroyInstance(server);
     }
+    // Whether the client's connect was accepted; the row is skipped when not.
+    bool Ready(benchmark::State& state) const { return Connected(state, connected, "the kit did not connect"); }
 };
 
 // Ratio target: at most 1.3 x BM_ENetDirectReliable, 1.5 x BM_ENetDirectReliableServiced.
 void BM_KitReliable(benchmark::State& state)
 {
     KitPair pair;
-    if (!Connected(state, pair.connected, "the kit did not connect"))
+    if (!pair.Ready(state))
         return;
     char message[64] = {char(ID_USER_PACKET_ENUM)};
     for (auto _ : state)
@@ -410,7 +420,7 @@ bool NextUserPacket(RakPeerInterface& peer)
 void BM_KitRoundTrip32(benchmark::State& state)
 {
     KitPair pair;
-    if (!Connected(state, pair.connected, "the kit did not connect"))
+    if (!pair.Ready(state))
         return;
     const SystemAddress clientAt = pair.client->GetInternalID();
     char message[32] = {char(ID_USER_PACKET_ENUM)};
