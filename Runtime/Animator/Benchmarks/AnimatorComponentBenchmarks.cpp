@@ -147,9 +147,10 @@ void BM_AnimatorPassOrchestration(benchmark::State& state)
             }
             benchmark::ClobberMemory();
         },
-        [&] {
-            // Every bone took the swing's position (its height between 1 and 1.5); then all are
-            // moved away, so that each side's writes are seen again.
+        // After each side (both write the same bones): every bone took the swing's position (its
+        // height between 1 and 1.5); then all are moved away, so that the other side's writes are
+        // seen on their own.
+        animation_benchmarks::CheckEachSide([&] {
             std::string error;
             for (size_t a = 0; a < crowd.animators.size(); ++a)
             {
@@ -164,7 +165,7 @@ void BM_AnimatorPassOrchestration(benchmark::State& state)
                 }
             }
             return error;
-        });
+        }));
 }
 BENCHMARK(BM_AnimatorPassOrchestration)->UseManualTime();
 
@@ -176,15 +177,22 @@ void BM_AnimatorSetFloat(benchmark::State& state)
     const Kinemor::ValueArrayConstant& table = *animator.GetEvaluationState().m_ControllerConstant->m_Values.Get();
     Kinemor::ValueArray& values = *animator.GetEvaluationState().m_ControllerMemory->m_Values.Get();
     const int kCalls = 1000000;
-    // Each side answers its calls that did not set the value (none) and the value it left, which
-    // the other side's calls overwrite: the two must agree.
-    const auto storedValue = [&] {
+    // Each side answers its calls that did not set the value (none) and the value it left: the two
+    // must agree. After each side the value is checked and cleared, so that the other side's
+    // calls are seen on their own.
+    float* slot = nullptr;
+    {
         const Kinemor::ValueConstant* records = table.m_ValueArray.Get();
-        for (uint32_t r = 0; r < table.m_Count; ++r)
+        for (uint32_t r = 0; r < table.m_Count && !slot; ++r)
             if (records[r].m_ID == uint32_t(hash) && records[r].m_Type == Kinemor::kFloatType)
-                return double(values.m_FloatValues.Get()[records[r].m_Index]);
-        return -1.0;
-    };
+                slot = &values.m_FloatValues.Get()[records[r].m_Index];
+    }
+    if (!slot)
+    {
+        state.SkipWithError("the controller has no float parameter 'Last'");
+        return;
+    }
+    const auto storedValue = [&] { return double(*slot); };
     RunAgainstReference(
         state,
         [&] {
@@ -214,9 +222,10 @@ void BM_AnimatorSetFloat(benchmark::State& state)
             benchmark::ClobberMemory();
             return double(failures) * 1e9 + storedValue();
         },
-        [&] {
-            return storedValue() == double(float(kCalls - 1)) ? std::string()
-                                                               : std::string("the parameter does not hold the last value set");
-        });
+        animation_benchmarks::CheckEachSide([&] {
+            const bool holdsLast = storedValue() == double(float(kCalls - 1));
+            *slot = -1.0f;
+            return holdsLast ? std::string() : std::string("the parameter does not hold the last value set");
+        }));
 }
 BENCHMARK(BM_AnimatorSetFloat)->UseManualTime()->Iterations(20);

@@ -510,9 +510,9 @@ void BM_SetTransformValues(benchmark::State& state)
             }
             benchmark::ClobberMemory();
         },
-        [&] {
-            // Every bone holds its values (the later side's stores); then all are cleared, so
-            // that each side's stores are seen again.
+        // After each side (both store into the same transforms): every bone holds its values; then
+        // all are cleared, so that the other side's stores are seen on their own.
+        animation_benchmarks::CheckEachSide([&] {
             const float4* p = values->m_PositionValues.Get();
             const float4* q = values->m_QuaternionValues.Get();
             std::string error;
@@ -530,7 +530,7 @@ void BM_SetTransformValues(benchmark::State& state)
                     *t->GetLocalRotationAddress() = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
                 }
             return error;
-        });
+        }));
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
     {
         (*it)->GetTransformPtr()->RemoveFromParent();

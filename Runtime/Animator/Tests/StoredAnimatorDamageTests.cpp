@@ -171,6 +171,25 @@ std::ostream& operator<<(std::ostream& out, const StreamedCountCase& c)
     return out << (c.humanoid ? "humanoid " : "generic ") << c.curveCount;
 }
 
+// A scene of the case's kind (a humanoid walking or a generic rig idling) and its played clip, named.
+struct CaseScene
+{
+    std::unique_ptr<HumanoidScene> human;
+    std::unique_ptr<StandardScene> generic;
+    AnimationClip* clip;
+
+    explicit CaseScene(bool humanoid)
+        : human(humanoid ? new HumanoidScene : nullptr), generic(humanoid ? nullptr : new StandardScene),
+          clip(humanoid ? human->walk : generic->idle)
+    {
+        clip->SetName(humanoid ? "Walk" : "Idle");
+    }
+    Animator* AddAnimator()
+    {
+        return human ? human->scene.AddAnimator(human->rig, human->avatar, human->controller) : generic->AddAnimator();
+    }
+};
+
 class StreamedCurveCount : public ::testing::TestWithParam<StreamedCountCase>
 {
 protected:
@@ -178,31 +197,17 @@ protected:
     // given); the resident memory the read and five frames took, the messages of the read.
     size_t Play(const std::vector<uint8_t>* bytes, std::vector<std::string>& messages, std::vector<uint8_t>* valid = nullptr)
     {
-        std::unique_ptr<HumanoidScene> human;
-        std::unique_ptr<StandardScene> generic;
-        AnimationClip* clip;
-        if (GetParam().humanoid)
-        {
-            human.reset(new HumanoidScene);
-            clip = human->walk;
-        }
-        else
-        {
-            generic.reset(new StandardScene);
-            clip = generic->idle;
-        }
-        clip->SetName(GetParam().humanoid ? "Walk" : "Idle");
+        CaseScene s(GetParam().humanoid);
         if (valid)
-            *valid = WriteObjectBytes(*clip);
+            *valid = WriteObjectBytes(*s.clip);
         const size_t before = ResidentBytes();
         {
             LogRecorder log;
-            EXPECT_TRUE(ReadObjectBytes(*clip, bytes ? *bytes : WriteObjectBytes(*clip)));
-            clip->AfterLoad(kAwakeDefault);
+            EXPECT_TRUE(ReadObjectBytes(*s.clip, bytes ? *bytes : WriteObjectBytes(*s.clip)));
+            s.clip->AfterLoad(kAwakeDefault);
             messages = log.Messages();
         }
-        Animator* animator = human ? human->scene.AddAnimator(human->rig, human->avatar, human->controller)
-                                   : generic->AddAnimator();
+        Animator* animator = s.AddAnimator();
         EXPECT_NE(animator, nullptr);
         Animator* list[1] = {animator};
         for (int frame = 0; frame < 5; ++frame)
@@ -222,14 +227,11 @@ TEST_P(StreamedCurveCount, PastItsStreamIsRefusedNamingTheClipWithinTheValidMemo
     // The same stored clip with its streamed curve count changed (one word).
     std::vector<uint8_t> damaged;
     {
-        std::unique_ptr<HumanoidScene> human(GetParam().humanoid ? new HumanoidScene : nullptr);
-        std::unique_ptr<StandardScene> generic(GetParam().humanoid ? nullptr : new StandardScene);
-        AnimationClip& clip = human ? *human->walk : *generic->idle;
-        clip.SetName(GetParam().humanoid ? "Walk" : "Idle");
-        ASSERT_EQ(WriteObjectBytes(clip), valid);
-        Kinemor::Clip& curves = *clip.GetMuscleClip()->m_Clip.Get();
+        CaseScene s(GetParam().humanoid);
+        ASSERT_EQ(WriteObjectBytes(*s.clip), valid);
+        Kinemor::Clip& curves = *s.clip->GetMuscleClip()->m_Clip.Get();
         curves.m_StreamedClip.curveCount = GetParam().curveCount;
-        damaged = WriteObjectBytes(clip);
+        damaged = WriteObjectBytes(*s.clip);
     }
     ASSERT_EQ(damaged.size(), valid.size());
     size_t changed = 0;

@@ -7,7 +7,10 @@
 // Every row checks its work. When the path and the reference each return their answer (a count, a
 // checksum), the two are compared after each iteration; a row whose two sides do different work
 // passes a check instead, called after each iteration outside the timing, which answers what went
-// wrong ("" when nothing did). A difference ends the row with SkipWithError.
+// wrong ("" when nothing did). A difference ends the row with SkipWithError. Where both sides write
+// the same targets, a check after the pair sees the later side's writes over a side that did
+// nothing: such a row wraps its check in CheckEachSide, which calls it after each side instead
+// (outside the timing), and its check clears what it looked at.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +46,25 @@ struct NoCheck
 {
     std::string operator()() const { return std::string(); }
 };
+
+template<class F>
+struct EachSide
+{
+    F check;
+};
+template<class F>
+EachSide<F> CheckEachSide(F check)
+{
+    return EachSide<F>{check};
+}
+template<class T>
+struct IsEachSide : std::false_type
+{
+};
+template<class F>
+struct IsEachSide<EachSide<F>> : std::true_type
+{
+};
 } // namespace animation_benchmarks
 
 template<class Path, class Reference, class Check = animation_benchmarks::NoCheck>
@@ -72,6 +94,9 @@ void RunAgainstReference(benchmark::State& state, Path path, Reference reference
                     pathTime = seconds;
                 else
                     referenceSeconds += seconds;
+                if constexpr (animation_benchmarks::IsEachSide<Check>::value)
+                    if (error.empty() && !(error = check.check()).empty())
+                        error = (runPath ? "the path: " : "the reference: ") + error;
             }
         }
         else
@@ -87,15 +112,19 @@ void RunAgainstReference(benchmark::State& state, Path path, Reference reference
                     pathTime = seconds;
                 else
                     referenceSeconds += seconds;
+                if constexpr (animation_benchmarks::IsEachSide<Check>::value)
+                    if (error.empty() && !(error = check.check()).empty())
+                        error = (runPath ? "the path: " : "the reference: ") + error;
             }
-            if (!animation_benchmarks::SameAnswer(answers[0], answers[1]))
+            if (error.empty() && !animation_benchmarks::SameAnswer(answers[0], answers[1]))
                 error = animation_benchmarks::DifferentAnswers(answers[0], answers[1]);
         }
         pathSeconds += pathTime;
         state.SetIterationTime(pathTime);
         pathFirst = !pathFirst;
-        if (error.empty())
-            error = check();
+        if constexpr (!animation_benchmarks::IsEachSide<Check>::value)
+            if (error.empty())
+                error = check();
         if (!error.empty())
         {
             state.SkipWithError(error.c_str());
