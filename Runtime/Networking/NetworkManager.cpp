@@ -1016,13 +1016,15 @@ void NetworkManager::HandleDisconnection(Packet* packet, int id)
         if (m_PeerType == kClient)
             ClientConnectionDisconnected(id);
         // The relayed players left with the proxy.
-        std::vector<SystemAddress> relayed;
-        for (const NetworkPlayerEntry& player : m_Players)
-            if (player.relayed)
-                relayed.push_back(player.address);
         if (m_PeerType == kServer)
+        {
+            std::vector<SystemAddress> relayed;
+            for (const NetworkPlayerEntry& player : m_Players)
+                if (player.relayed)
+                    relayed.push_back(player.address);
             for (const SystemAddress& address : relayed)
                 ServerConnectionDisconnected(address);
+        }
         return;
     }
     if (m_PeerType == kServer)
