@@ -10,6 +10,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/TimeManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -620,13 +621,9 @@ void NetworkManager::ClientConnectionDisconnected(int reason)
 void NetworkManager::RememberRefused(const SystemAddress& sender)
 {
     m_RefusedSenders[sender] = ++m_SenderRecordsMade;
-    if (m_RefusedSenders.size() <= kMaxSenderRecords)
-        return;
-    auto oldest = m_RefusedSenders.begin();
-    for (auto it = m_RefusedSenders.begin(); it != m_RefusedSenders.end(); ++it)
-        if (it->second < oldest->second)
-            oldest = it;
-    m_RefusedSenders.erase(oldest);
+    if (m_RefusedSenders.size() > kMaxSenderRecords)
+        m_RefusedSenders.erase(std::min_element(m_RefusedSenders.begin(), m_RefusedSenders.end(),
+                                                [](const auto& a, const auto& b) { return a.second < b.second; }));
 }
 
 void NetworkManager::RefuseRelayed(const SystemAddress& relayed)
@@ -692,13 +689,8 @@ void NetworkManager::CountUnknown(const SystemAddress& sender, const std::string
     if (found == m_UnknownSenders.end())
     {
         if (m_UnknownSenders.size() >= kMaxSenderRecords)
-        {
-            auto oldest = m_UnknownSenders.begin();
-            for (auto it = m_UnknownSenders.begin(); it != m_UnknownSenders.end(); ++it)
-                if (it->second.made < oldest->second.made)
-                    oldest = it;
-            m_UnknownSenders.erase(oldest);
-        }
+            m_UnknownSenders.erase(std::min_element(m_UnknownSenders.begin(), m_UnknownSenders.end(),
+                                                    [](const auto& a, const auto& b) { return a.second.made < b.second.made; }));
         found = m_UnknownSenders.emplace(sender, UnknownSender()).first;
         found->second.made = ++m_SenderRecordsMade;
     }
@@ -1024,13 +1016,15 @@ void NetworkManager::HandleDisconnection(Packet* packet, int id)
         if (m_PeerType == kClient)
             ClientConnectionDisconnected(id);
         // The relayed players left with the proxy.
-        std::vector<SystemAddress> relayed;
-        for (const NetworkPlayerEntry& player : m_Players)
-            if (player.relayed)
-                relayed.push_back(player.address);
         if (m_PeerType == kServer)
+        {
+            std::vector<SystemAddress> relayed;
+            for (const NetworkPlayerEntry& player : m_Players)
+                if (player.relayed)
+                    relayed.push_back(player.address);
             for (const SystemAddress& address : relayed)
                 ServerConnectionDisconnected(address);
+        }
         return;
     }
     if (m_PeerType == kServer)

@@ -76,15 +76,7 @@ class Tester
 {
 public:
     explicit Tester(const Options& options) : m_Options(options) {}
-    ~Tester()
-    {
-        if (m_SecondPort >= 0)
-            close(m_SecondPort);
-        if (m_SecondAddress >= 0)
-            close(m_SecondAddress);
-        if (m_Peer)
-            RakPeerInterface::DestroyInstance(m_Peer);
-    }
+    ~Tester() { Close(); }
 
     // Port 0: a free service port whose second port (and second address) can be bound as well;
     // a few ports are tried.
