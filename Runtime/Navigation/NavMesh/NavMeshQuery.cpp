@@ -519,8 +519,7 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* iteration
         {
             const NavMeshTile* parentTile = m_Mesh->ResolveTile(parentRef);
             const bool parentOk = parentTile != nullptr && parentTile->header != nullptr &&
-                                  (IsRuntimeOffMeshConnectionReference(m_Mesh, parentRef) ||
-                                   m_Mesh->IsPolygonReferenceValid(parentRef));
+                                  IsRuntimeOffMeshConnectionReference(m_Mesh, parentRef);
             if (!parentOk)
             {
                 m_Status = kNavMeshFailure;
