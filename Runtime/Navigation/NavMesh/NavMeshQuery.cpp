@@ -230,20 +230,27 @@ bool PolygonPassesFilter(const TiledNavMesh& mesh, NavMeshPolyRef ref, const Nav
     return (filter.includeMask & poly->flags) != 0;
 }
 
+namespace
+{
+// The cost of a polygon of the mesh, already resolved.
+inline float ResolvedPolygonCost(const NavMeshQueryFilter& filter, const NavMeshTile* tile, const NavPolygon* poly)
+{
+    if (poly->GetType() == kNavPolygonOffMeshConnection)
+    {
+        const int index = int(poly - tile->polys) - tile->header->offMeshBase;
+        if (index >= 0 && index < tile->header->offMeshConCount && tile->offMeshCons[index].costOverride != -1.0f)
+            return tile->offMeshCons[index].costOverride;
+    }
+    return filter.areaCost[poly->GetArea() & (kNavMaxAreas - 1)];
+}
+} // namespace
+
 float PolygonCost(const TiledNavMesh& mesh, const NavMeshQueryFilter& filter, NavMeshPolyRef ref)
 {
     const NavMeshTile* tile = nullptr;
     const NavPolygon* poly = nullptr;
     if (ref != 0 && !NavMeshStatusFailed(mesh.ResolvePolygon(ref, &tile, &poly)))
-    {
-        if (poly->GetType() == kNavPolygonOffMeshConnection)
-        {
-            const int index = int(poly - tile->polys) - tile->header->offMeshBase;
-            if (index >= 0 && index < tile->header->offMeshConCount && tile->offMeshCons[index].costOverride != -1.0f)
-                return tile->offMeshCons[index].costOverride;
-        }
-        return filter.areaCost[poly->GetArea() & (kNavMaxAreas - 1)];
-    }
+        return ResolvedPolygonCost(filter, tile, poly);
     if (const RuntimeOffMeshConnection* con = FindRuntimeOffMeshConnection(&mesh, ref))
     {
         if (con->costOverride != -1.0f)
@@ -519,8 +526,7 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* iteration
         {
             const NavMeshTile* parentTile = m_Mesh->ResolveTile(parentRef);
             const bool parentOk = parentTile != nullptr && parentTile->header != nullptr &&
-                                  (IsRuntimeOffMeshConnectionReference(m_Mesh, parentRef) ||
-                                   m_Mesh->IsPolygonReferenceValid(parentRef));
+                                  IsRuntimeOffMeshConnectionReference(m_Mesh, parentRef);
             if (!parentOk)
             {
                 m_Status = kNavMeshFailure;
@@ -529,10 +535,9 @@ NavMeshStatus NavMeshQuery::ContinuePathSearch(int maxIterations, int* iteration
                 return m_Status;
             }
         }
-        // A ground polygon's cost is its area's (as PolygonCost answers, without resolving it again).
-        const float bestCost = poly != nullptr && poly->GetType() != kNavPolygonOffMeshConnection
-                                   ? m_Filter->areaCost[poly->GetArea() & (kNavMaxAreas - 1)]
-                                   : PolygonCost(*m_Mesh, *m_Filter, bestRef);
+        // A polygon of the mesh is resolved already; a run-time connection is looked up.
+        const float bestCost = poly != nullptr ? ResolvedPolygonCost(*m_Filter, tile, poly)
+                                               : PolygonCost(*m_Mesh, *m_Filter, bestRef);
         for (const NavPolyLink* link = FirstRuntimeLink(m_Mesh, tile, bestRef); link != nullptr;
              link = NextRuntimeLink(m_Mesh, tile, link))
             ExpandNeighbour(link->ref, parentRef, bestRef, tile, poly, bestCost, best);
