@@ -180,6 +180,21 @@ const AlphamapCase kAlphamapCases[] = {
          EXPECT_EQ(s.GetAlphamapResolution(), 16);
          EXPECT_EQ(weights.size(), 16u * 16u * 2u);
      }},
+    // A first map 2049 pixels wide makes the resolution 2049: its 16 layers' weights would take
+    // more than the budget, so none are read.
+    {"AFirstMapTooWideForTheWeightBudgetReadsNoWeights",
+     [](SplatAlphamapTest& t, TerrainData& data, LogRecorder& log) {
+         t.SetLayerCount(data, 16);
+         SplatDatabase& s = data.GetSplatDatabase();
+         s.GetAlphamapTexture(0)->Resize(2049, 1, kTexFormatARGB32, false);
+         log.Clear();
+         std::vector<uint8_t> weights(3, 1);
+         s.GetAlphamapWeights(weights);
+         EXPECT_EQ(s.GetAlphamapResolution(), 2049);
+         EXPECT_TRUE(weights.empty()) << weights.size();
+         EXPECT_EQ(log.Count("splatdatabase: 16 layers at an alpha map resolution of 2049 need more than"), 1u)
+             << log.Text();
+     }},
     {"ALaterMapOfAnotherSizeIsReportedAndReadsZeros",
      [](SplatAlphamapTest& t, TerrainData& data, LogRecorder& log) {
          t.SetLayerCount(data, 5);
