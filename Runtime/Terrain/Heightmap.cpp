@@ -37,6 +37,16 @@ Vector3f NormalizedOrAsIs(const Vector3f& v)
     return length > 0 ? Vector3f(v.x / length, v.y / length, v.z / length) : v;
 }
 
+// wanted with each zero or non-finite component taken from kept.
+Vector3f UsableScale(const Vector3f& wanted, const Vector3f& kept)
+{
+    Vector3f scale = wanted;
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(scale[c]) || scale[c] == 0)
+            scale[c] = kept[c];
+    return scale;
+}
+
 // The Sobel normal over a height lookup h(i, j).
 template<class Lookup>
 Vector3f SobelNormal(int x, int y, const Vector3f& scale, const Lookup& h)
@@ -409,10 +419,7 @@ const char* Heightmap::TerrainName() const { return m_TerrainData ? m_TerrainDat
 
 void Heightmap::KeepUsableScale(const Vector3f& previous)
 {
-    Vector3f kept = m_Scale;
-    for (int c = 0; c < 3; ++c)
-        if (!std::isfinite(kept[c]) || kept[c] == 0)
-            kept[c] = previous[c];
+    const Vector3f kept = UsableScale(m_Scale, previous);
     if (kept == m_Scale)
         return;
     VOREL_WARNING(FormatString("Terrain data '%s' stores a heightmap scale of (%g, %g, %g): zero and non-finite "
@@ -425,10 +432,7 @@ void Heightmap::KeepUsableScale(const Vector3f& previous)
 void Heightmap::SetSize(const Vector3f& size)
 {
     const Vector3f wanted(size.x / float(std::max(1, m_Width - 1)), size.y, size.z / float(std::max(1, m_Height - 1)));
-    Vector3f scale = wanted;
-    for (int c = 0; c < 3; ++c)
-        if (!std::isfinite(scale[c]) || scale[c] == 0)
-            scale[c] = m_Scale[c];
+    const Vector3f scale = UsableScale(wanted, m_Scale);
     if (!(scale == wanted))
         VOREL_WARNING(FormatString("Terrain data '%s': the size (%g, %g, %g) has zero or non-finite components: "
                                    "they keep their old value",

@@ -5,6 +5,7 @@
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
 #include "Runtime/Textures/TextureFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 class SplatAlphamapTest;
@@ -179,6 +180,21 @@ const AlphamapCase kAlphamapCases[] = {
          EXPECT_EQ(s.GetAlphamapResolution(), 16);
          EXPECT_EQ(weights.size(), 16u * 16u * 2u);
      }},
+    // A first map 2049 pixels wide makes the resolution 2049: its 16 layers' weights would take
+    // more than the budget, so none are read.
+    {"AFirstMapTooWideForTheWeightBudgetReadsNoWeights",
+     [](SplatAlphamapTest& t, TerrainData& data, LogRecorder& log) {
+         t.SetLayerCount(data, 16);
+         SplatDatabase& s = data.GetSplatDatabase();
+         s.GetAlphamapTexture(0)->Resize(2049, 1, kTexFormatARGB32, false);
+         log.Clear();
+         std::vector<uint8_t> weights(3, 1);
+         s.GetAlphamapWeights(weights);
+         EXPECT_EQ(s.GetAlphamapResolution(), 2049);
+         EXPECT_TRUE(weights.empty()) << weights.size();
+         EXPECT_EQ(log.Count("splatdatabase: 16 layers at an alpha map resolution of 2049 need more than"), 1u)
+             << log.Text();
+     }},
     {"ALaterMapOfAnotherSizeIsReportedAndReadsZeros",
      [](SplatAlphamapTest& t, TerrainData& data, LogRecorder& log) {
          t.SetLayerCount(data, 5);
@@ -262,6 +278,48 @@ TEST_F(SplatAfterLoadTest, ReplacesMissingMapsExceptOnTheLoadingThread)
     s.AfterLoad(kAwakeDidLoadFromDisk);
     ASSERT_EQ(s.GetAlphamapCount(), 3);
     EXPECT_TRUE(AllPixels(Pixels(*s.GetAlphamapTexture(2)), kBlack));
+}
+
+// Patched copies of a terrain data of 17 layers at a 16 x 16 alpha map whose stored resolution
+// says 2048 or 1024: at 2048 the weights of 16 layers fill the budget, so the copy keeps the first
+// 16 with one error naming the terrain data; at 1024 every layer stays.
+TEST_F(SplatAfterLoadTest, StoredLayersPastTheWeightBudgetAreDroppedAfterTheRead)
+{
+    TerrainData* data = MakeTerrainData("Layered");
+    SplatDatabase& s = data->GetSplatDatabase();
+    s.SetAlphamapResolution(16);
+    std::vector<SplatPrototype> layers(17);
+    for (size_t i = 0; i < layers.size(); ++i)
+        layers[i].tileSize = Vector2f(float(i + 1), 1);
+    s.SetSplatPrototypes(layers);
+    const std::vector<uint8_t> valid = WriteObjectBytes(*data);
+    // Where the resolution is stored: the first word that changes when only it changes.
+    s.SetAlphamapResolution(32);
+    const std::vector<uint8_t> resized = WriteObjectBytes(*data);
+    ASSERT_EQ(valid.size(), resized.size());
+    const size_t at = size_t(std::mismatch(valid.begin(), valid.end(), resized.begin()).first - valid.begin()) & ~size_t(3);
+    ASSERT_LT(at + 4, valid.size());
+
+    const struct
+    {
+        uint32_t stored;
+        int kept;
+        size_t errors;
+    } rows[] = {{2048, 16, 1}, {1024, 17, 0}};
+    for (const auto& row : rows)
+    {
+        std::vector<uint8_t> patched = valid;
+        PutU32(patched, at, row.stored);
+        TerrainData* copy = ProduceTerrainData();
+        LogRecorder log;
+        ASSERT_TRUE(ReadObjectBytes(*copy, patched)) << row.stored;
+        const SplatDatabase& read = copy->GetSplatDatabase();
+        EXPECT_EQ(read.GetAlphamapResolution(), int(row.stored));
+        ASSERT_EQ(read.GetSplatCount(), row.kept) << row.stored;
+        for (int i = 0; i < row.kept; ++i)
+            EXPECT_EQ(read.GetSplatPrototypes()[size_t(i)].tileSize, Vector2f(float(i + 1), 1)) << i;
+        EXPECT_EQ(log.Count("'Layered' stores 17 splat layers, more than 16"), row.errors) << log.Text();
+    }
 }
 
 // The script form of a layer: a Texture2D handle's object becomes its instance ID, any other

@@ -228,8 +228,7 @@ TEST_F(TerrainBundleTest, StoredSplatResolutionsOutsideTheRangeAreClampedWithOne
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string validCopy = std::string(folder) + "/valid.assets";
     WriteFileBytes(validCopy, file);
-    size_t validGrowth = 0;
-    validGrowth = PeakGrowth([&] { ASSERT_NE(LoadThreadedFrom("terrain-valid-copy.assets", validCopy, 1), nullptr); });
+    const size_t validGrowth = PeakGrowth([&] { ASSERT_NE(LoadThreadedFrom("terrain-valid-copy.assets", validCopy, 1), nullptr); });
 
     struct Row
     {
